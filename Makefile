@@ -1,0 +1,34 @@
+# make test   install what the build needs, build everything, run every test
+# make run    ENGINE=<name> [ARGS="..."] [RUNDIR=<dir>]: run one program in the foreground
+# make bench  run the benchmarks that exist
+# make clean  remove the build tree
+
+BUILD   ?= build
+ENGINE  ?=
+ARGS    ?=
+RUNDIR  ?=
+DEFAULT_ENGINE := miret
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: test build configure run bench clean deps
+
+deps:
+	@scripts/install-deps
+
+configure:
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja; fi
+
+build: deps configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+run: deps configure
+	@scripts/run-program "$(BUILD)" "$(ENGINE)" "$(DEFAULT_ENGINE)" "$(RUNDIR)" $(ARGS)
+
+bench: build
+	@scripts/bench "$(BUILD)"
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,56 @@
+# Helpers shared by every component.
+
+# component_tests(<target>): registers a GoogleTest program with CTest.
+function(component_tests target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()
+
+# tests_use_programs(<test target> <program>...): the test program depends on the
+# listed programs and finds each one through testing::programPath("<program>").
+function(tests_use_programs target)
+  foreach(program IN LISTS ARGN)
+    add_dependencies(${target} ${program})
+  endforeach()
+endfunction()
+
+# embed_resource(<target> FILE <path> SYMBOL <name>): links the bytes of <path>
+# into <target>. Code declares them through platform/resource.h:
+#   PLATFORM_RESOURCE(<name>)  ->  platform::Resource <name>()
+function(embed_resource target)
+  cmake_parse_arguments(ARG "" "FILE;SYMBOL" "" ${ARGN})
+  if(NOT ARG_FILE OR NOT ARG_SYMBOL)
+    message(FATAL_ERROR "embed_resource needs FILE and SYMBOL")
+  endif()
+  get_filename_component(path "${ARG_FILE}" ABSOLUTE)
+  set(asm "${CMAKE_CURRENT_BINARY_DIR}/resource_${ARG_SYMBOL}.S")
+  file(WRITE "${asm}.in"
+    "    .section .rodata\n"
+    "    .global resource_${ARG_SYMBOL}_begin\n"
+    "    .global resource_${ARG_SYMBOL}_end\n"
+    "    .balign 16\n"
+    "resource_${ARG_SYMBOL}_begin:\n"
+    "    .incbin \"${path}\"\n"
+    "resource_${ARG_SYMBOL}_end:\n"
+    "    .byte 0\n"
+    "    .section .note.GNU-stack,\"\",@progbits\n")
+  configure_file("${asm}.in" "${asm}" COPYONLY)
+  enable_language(ASM)
+  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${path}")
+  target_sources(${target} PRIVATE "${asm}")
+endfunction()
+
+# register_program(<target> "<protocols>"): lists a deliverable for `make run`.
+function(register_program target protocols)
+  set_property(GLOBAL APPEND PROPERTY REGISTERED_PROGRAMS "${target}\t${protocols}")
+endfunction()
+
+# Writes build/programs.txt (name TAB protocols), read by scripts/run-program.
+function(write_program_list)
+  get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
+  set(text "")
+  foreach(line IN LISTS programs)
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/programs.txt" "${text}")
+endfunction()
