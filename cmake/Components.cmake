@@ -23,21 +23,22 @@ function(embed_resource target)
     message(FATAL_ERROR "embed_resource needs FILE and SYMBOL")
   endif()
   get_filename_component(path "${ARG_FILE}" ABSOLUTE)
-  set(asm "${CMAKE_CURRENT_BINARY_DIR}/resource_${ARG_SYMBOL}.S")
-  file(WRITE "${asm}.in"
-    "    .section .rodata\n"
-    "    .global resource_${ARG_SYMBOL}_begin\n"
-    "    .global resource_${ARG_SYMBOL}_end\n"
-    "    .balign 16\n"
-    "resource_${ARG_SYMBOL}_begin:\n"
-    "    .incbin \"${path}\"\n"
-    "resource_${ARG_SYMBOL}_end:\n"
-    "    .byte 0\n"
-    "    .section .note.GNU-stack,\"\",@progbits\n")
-  configure_file("${asm}.in" "${asm}" COPYONLY)
-  enable_language(ASM)
-  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${path}")
-  target_sources(${target} PRIVATE "${asm}")
+  set(src "${CMAKE_CURRENT_BINARY_DIR}/resource_${ARG_SYMBOL}.cpp")
+  file(CONFIGURE OUTPUT "${src}" @ONLY CONTENT
+"// Generated: the bytes of @path@.
+__asm__(
+    \".pushsection .rodata\\n\"
+    \".global resource_@ARG_SYMBOL@_begin\\n\"
+    \".global resource_@ARG_SYMBOL@_end\\n\"
+    \".balign 16\\n\"
+    \"resource_@ARG_SYMBOL@_begin:\\n\"
+    \".incbin \\\"@path@\\\"\\n\"
+    \"resource_@ARG_SYMBOL@_end:\\n\"
+    \".byte 0\\n\"
+    \".popsection\\n\");
+")
+  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${path}")
+  target_sources(${target} PRIVATE "${src}")
 endfunction()
 
 # register_program(<target> "<protocols>"): lists a deliverable for `make run`.

@@ -1,0 +1,142 @@
+#include "platform/input.h"
+
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A pipe whose read end feeds an InputReader.
+class PipeInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::pipe(fds_), 0);
+        reader_ = std::make_unique<platform::InputReader>(fds_[0]);
+    }
+    void TearDown() override
+    {
+        closeWriteEnd();
+        reader_.reset();
+        ::close(fds_[0]);
+    }
+    void write(const std::string& text)
+    {
+        ASSERT_EQ(::write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void closeWriteEnd()
+    {
+        if (fds_[1] >= 0)
+            ::close(fds_[1]);
+        fds_[1] = -1;
+    }
+    platform::InputReader& reader() { return *reader_; }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<platform::InputReader> reader_;
+};
+
+TEST_F(PipeInput, SecondOfTwoLinesInOneWriteIsSeenAsWaiting)
+{
+    write("uci\nisready\n");
+    EXPECT_EQ(reader().readLine(), "uci");
+    EXPECT_TRUE(reader().lineWaiting());
+    EXPECT_EQ(reader().bytesWaiting(), 8u);
+    EXPECT_EQ(reader().readLine(), "isready");
+    EXPECT_FALSE(reader().lineWaiting());
+    EXPECT_EQ(reader().bytesWaiting(), 0u);
+}
+
+TEST_F(PipeInput, LineWaitingSeesBytesJustWritten)
+{
+    write("go\n");
+    EXPECT_TRUE(reader().lineWaiting());
+}
+
+TEST_F(PipeInput, PartialLineIsNotALineButCountsAsBytes)
+{
+    write("posi");
+    EXPECT_FALSE(reader().lineWaiting());
+    EXPECT_EQ(reader().bytesWaiting(), 4u);
+    write("tion startpos\r\n");
+    EXPECT_EQ(reader().readLine(), "position startpos");
+}
+
+TEST_F(PipeInput, CarriageReturnLineEndsAreStripped)
+{
+    write("a\r\nb\n\r\n");
+    EXPECT_EQ(reader().readLine(), "a");
+    EXPECT_EQ(reader().readLine(), "b");
+    EXPECT_EQ(reader().readLine(), "");
+}
+
+TEST_F(PipeInput, EndOfInputIsReportedAndNeverSpunOn)
+{
+    write("last");
+    closeWriteEnd();
+    EXPECT_EQ(reader().readLine(), "last"); // unterminated last line still arrives
+    EXPECT_EQ(reader().readLine(), std::nullopt);
+    EXPECT_EQ(reader().readLine(), std::nullopt);
+    EXPECT_TRUE(reader().atEnd());
+    EXPECT_FALSE(reader().lineWaiting());
+    EXPECT_EQ(reader().readSome(10), "");
+}
+
+TEST_F(PipeInput, ReadSomeReturnsWhatIsThereUpToTheLimit)
+{
+    write("abcdef");
+    // Let the reader thread take the bytes so the limit is what cuts.
+    ASSERT_EQ(reader().bytesWaiting(), 6u);
+    EXPECT_EQ(reader().readSome(4), "abcd");
+    EXPECT_EQ(reader().readSome(4), "ef");
+}
+
+TEST_F(PipeInput, BlockingReadWakesWhenALineArrives)
+{
+    auto line = std::async(std::launch::async, [&] { return reader().readLine(); });
+    EXPECT_EQ(line.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    write("stop\n");
+    EXPECT_EQ(line.get(), "stop");
+}
+
+TEST_F(PipeInput, ReadLineForTimesOutWithoutALine)
+{
+    EXPECT_EQ(reader().readLineFor(20), std::nullopt);
+    write("quit\n");
+    EXPECT_EQ(reader().readLineFor(2000), "quit");
+}
+
+TEST_F(PipeInput, PollerThreadAndReaderThreadShareTheInput)
+{
+    // One thread reads lines while another keeps polling, as an engine's
+    // reader thread and search thread do.
+    std::atomic<bool> done{false};
+    std::thread poller([&] {
+        while (!done.load())
+            (void)reader().lineWaiting();
+    });
+    std::string all;
+    for (int i = 0; i < 200; ++i)
+        write("line " + std::to_string(i) + "\n");
+    for (int i = 0; i < 200; ++i) {
+        auto line = reader().readLine();
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(*line, "line " + std::to_string(i));
+    }
+    done = true;
+    poller.join();
+}
+
+TEST_F(PipeInput, LongLinesArriveWhole)
+{
+    std::string longLine(100000, 'x');
+    std::thread writer([&] { write(longLine + "\n"); });
+    EXPECT_EQ(reader().readLine(), longLine);
+    writer.join();
+}
+
+} // namespace
