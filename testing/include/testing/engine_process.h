@@ -1,0 +1,87 @@
+#pragma once
+// Drives a program over pipes for protocol tests: start it, send lines,
+// wait for expected output lines, and always end it.
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testing {
+
+using Milliseconds = std::chrono::milliseconds;
+inline constexpr Milliseconds kDefaultTimeout{5000};
+
+// Full path of a program built into the build tree's bin folder.
+std::string programPath(const std::string& name);
+
+// The read-only shared test data folder (may be absent on some machines).
+std::string sharedDataDir();
+
+struct ExitResult {
+    bool exited = false;       // false: still running at the deadline (it was killed)
+    int code = -1;             // exit code when it exited normally
+    int signal = 0;            // signal number when a signal ended it
+    std::vector<std::string> lines; // output lines read while waiting
+};
+
+class EngineProcess {
+public:
+    EngineProcess() = default;
+    // Ends the child (closes its input, waits briefly, then kills it).
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Starts `path` with `args` in `workingDir` (the current folder when
+    // empty). Standard input and output are pipes; standard error is inherited.
+    // False when the program cannot be started.
+    bool start(const std::string& path, const std::vector<std::string>& args = {},
+               const std::string& workingDir = "");
+    bool running() const { return pid_ > 0; }
+
+    // Writes `line` and a line end. False when the child no longer reads.
+    bool send(const std::string& line);
+    // Closes the child's standard input (end of input).
+    void closeInput();
+
+    // Reads lines until one equals `text` exactly; nullopt on timeout or when
+    // the output ends. Lines read before it are kept in before().
+    std::optional<std::string> expect(const std::string& text, Milliseconds timeout = kDefaultTimeout);
+    // Same, for a line that `pattern` matches as a whole.
+    std::optional<std::string> expectMatch(const std::regex& pattern, Milliseconds timeout = kDefaultTimeout);
+    // Same, for a line that starts with `prefix`.
+    std::optional<std::string> expectPrefix(const std::string& prefix, Milliseconds timeout = kDefaultTimeout);
+
+    // The lines read before the line the last expect returned (or all lines
+    // read by an expect that failed).
+    const std::vector<std::string>& before() const { return before_; }
+
+    // Reads one line; nullopt on timeout or end of output.
+    std::optional<std::string> readLine(Milliseconds timeout = kDefaultTimeout);
+
+    // Closes input, reads the remaining output and waits for the exit; the
+    // child is killed if it has not exited by the deadline.
+    ExitResult readUntilExit(Milliseconds timeout = kDefaultTimeout);
+
+    // Kills the child at once (if it still runs) and reaps it.
+    void kill();
+
+private:
+    template <typename Matches>
+    std::optional<std::string> expectLine(Matches matches, Milliseconds timeout);
+    bool fillBuffer(std::chrono::steady_clock::time_point deadline);
+    std::optional<std::string> takeLine();
+    bool reap(bool block, ExitResult* result);
+
+    pid_t pid_ = -1;
+    int in_ = -1;   // our end of the child's standard input
+    int out_ = -1;  // our end of the child's standard output
+    bool outputEnded_ = false;
+    std::string buffer_;
+    std::vector<std::string> before_;
+};
+
+} // namespace testing
