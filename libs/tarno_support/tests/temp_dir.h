@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tarno_support_test {
 
@@ -15,7 +16,7 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("tarno_support_") + (info ? info->test_suite_name() : "x") + "_" +
-            (info ? info->name() : "y");
+            (info ? info->name() : "y") + "_" + std::to_string(::getpid());
         for (char& c : name)
             if (c == '/')
                 c = '_';

@@ -1,0 +1,110 @@
+#include "tarno_settings/config_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+using tarno_settings::ProtocolConfig;
+using tarno_support::String;
+using tarno_support_test::TempDir;
+
+const std::string kDefaultFile = TempDir::Contents(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
+
+TEST(ConfigFile, DefaultsGiveTheTwentySevenLines)
+{
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    String text = tarno_settings::ConfigFileText(uci, winboard);
+    ASSERT_EQ(std::count(kDefaultFile.begin(), kDefaultFile.end(), '\n'), 27);
+    EXPECT_EQ(std::string(text.Text(), static_cast<std::size_t>(text.Length())), kDefaultFile);
+
+    TempDir dir;
+    String path(dir.File(tarno_settings::kConfigFileName).c_str());
+    EXPECT_STREQ(tarno_settings::WriteConfigFile(path, uci, winboard).Text(), "");
+    std::string bytes = TempDir::Contents(path.Text());
+    EXPECT_EQ(bytes, kDefaultFile);
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST(ConfigFile, RoundTripKeepsBothBlocks)
+{
+    TempDir dir;
+    String path(dir.File("Tarno.cnfg").c_str());
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    uci.hashSize.Set(256);
+    uci.logEnabled.Set(true);
+    uci.tablebasesPath.Set("/opt/tb");
+    uci.contemptValue.Set(-200);
+    winboard.cpuCount.Set(8);
+    winboard.tablebasesDepth.Set(3);
+    winboard.bibliothekFilename.Set("my book.tcb");
+    winboard.resignEnabled.Set(false);
+    ASSERT_STREQ(tarno_settings::WriteConfigFile(path, uci, winboard).Text(), "");
+
+    ProtocolConfig uciRead;
+    ProtocolConfig winboardRead;
+    ASSERT_TRUE(tarno_settings::ReadConfigFile(path, uciRead, winboardRead));
+    String again = tarno_settings::ConfigFileText(uciRead, winboardRead);
+    EXPECT_STREQ(again.Text(), tarno_settings::ConfigFileText(uci, winboard).Text());
+    EXPECT_EQ(uciRead.hashSize.value, 256);
+    EXPECT_EQ(uciRead.contemptValue.value, -200);
+    EXPECT_EQ(winboardRead.cpuCount.value, 8);
+    EXPECT_EQ(winboardRead.hashSize.value, 32);
+    EXPECT_STREQ(winboardRead.bibliothekFilename.value.Text(), "my book.tcb");
+}
+
+TEST(ConfigFile, ReadingTheDefaultFileChangesNothing)
+{
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    uci.hashSize.Set(77); // the file's value replaces it
+    ASSERT_TRUE(tarno_settings::ReadConfigFile(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg", uci, winboard));
+    EXPECT_EQ(uci.hashSize.value, 32);
+    String text = tarno_settings::ConfigFileText(uci, winboard);
+    EXPECT_EQ(std::string(text.Text()), kDefaultFile);
+}
+
+TEST(ConfigFile, MissingFileLeavesValues)
+{
+    TempDir dir;
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    uci.hashSize.Set(77);
+    EXPECT_FALSE(tarno_settings::ReadConfigFile(dir.File("none.cnfg").c_str(), uci, winboard));
+    EXPECT_EQ(uci.hashSize.value, 77);
+}
+
+TEST(ConfigFile, UnwritableValueIsRefusedAndTheOldFileStays)
+{
+    TempDir dir;
+    std::string path = dir.Write("Tarno.cnfg", "old content\n");
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    winboard.logFilename.Set("bad\"name.log");
+    String error = tarno_settings::WriteConfigFile(path.c_str(), uci, winboard);
+    EXPECT_STREQ(error.Text(),
+                 "Cannot save log/filename of the winboard settings: a double quote or a line break cannot be stored in the file");
+    EXPECT_EQ(TempDir::Contents(path), "old content\n");
+}
+
+TEST(ConfigFile, WriteFailureLeavesNoFile)
+{
+    TempDir dir;
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    std::string path = dir.File("missing/Tarno.cnfg");
+    String error = tarno_settings::WriteConfigFile(path.c_str(), uci, winboard);
+    EXPECT_EQ(std::string(error.Text()).rfind("Cannot write file \"" + path + "\"\n", 0), 0u) << error.Text();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+} // namespace
