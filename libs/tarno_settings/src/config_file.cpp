@@ -37,6 +37,11 @@ bool ReadConfigFile(const String& path, ProtocolConfig& uci, ProtocolConfig& win
     tarno_support::XMLTree tree;
     if (!tree.Load(path))
         return false;
+    const tarno_support::XMLElem* top = tree.Root().FirstChild();
+    while (top && top->Name() != "tarno")
+        top = top->NextSibling();
+    if (!top)
+        return false;
     uci.ReadFromXml(tree, ProtocolConfig::BlockPath("uci"));
     winboard.ReadFromXml(tree, ProtocolConfig::BlockPath("winboard"));
     return true;

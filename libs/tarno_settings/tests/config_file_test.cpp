@@ -82,6 +82,20 @@ TEST(ConfigFile, MissingFileLeavesValues)
     EXPECT_EQ(uci.hashSize.value, 77);
 }
 
+TEST(ConfigFile, FileWithoutTarnoElementIsNoConfigurationFile)
+{
+    TempDir dir;
+    for (const char* text : {"just some text\n", "", "<other><setting protocol=\"uci\"><hash size=\"9\"/></setting></other>\n"}) {
+        ProtocolConfig uci;
+        ProtocolConfig winboard;
+        EXPECT_FALSE(tarno_settings::ReadConfigFile(dir.Write("x.cnfg", text).c_str(), uci, winboard)) << text;
+        EXPECT_EQ(uci.hashSize.value, 32);
+    }
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    EXPECT_TRUE(tarno_settings::ReadConfigFile(dir.Write("y.cnfg", "<?xml version=\"1.0\"?>\n<tarno/>\n").c_str(), uci, winboard));
+}
+
 TEST(ConfigFile, UnwritableValueIsRefusedAndTheOldFileStays)
 {
     TempDir dir;

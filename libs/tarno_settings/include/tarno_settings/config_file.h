@@ -12,7 +12,8 @@ inline constexpr const char* kConfigFileName = "Tarno.cnfg";
 String ConfigFileText(const ProtocolConfig& uci, const ProtocolConfig& winboard);
 
 // Reads both blocks on top of the values they hold. False, with both left
-// unchanged, when the file cannot be read.
+// unchanged, when the file cannot be read or holds no top-level tarno
+// element (it is no configuration file, whatever the lenient reader made of it).
 bool ReadConfigFile(const String& path, ProtocolConfig& uci, ProtocolConfig& winboard);
 
 // Writes the file through a temporary file, so that a failure leaves the old
