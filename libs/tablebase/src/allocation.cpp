@@ -1,0 +1,18 @@
+#include "allocation.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace TABLEBASE_NS {
+
+void* AllocateOrExit(size_t bytes) {
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) {
+    std::printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(bytes));
+    std::fflush(stdout);
+    std::exit(1);
+  }
+  return memory;
+}
+
+}  // namespace TABLEBASE_NS
