@@ -1,0 +1,136 @@
+#include "board/fen_reader.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+
+#include "board/position.h"
+
+namespace miret {
+
+namespace {
+[[noreturn]] void placementError(const std::string& text) {
+  std::cout << text << std::endl;
+  std::exit(-1);
+}
+}  // namespace
+
+void FenReader::parse(Position& position) {
+  stream.clear();
+  stream.str("");
+  stream << fen;
+  readPlacement(position);
+  if (stream.eof()) return;
+  readSideToMove(position);
+  if (stream.eof()) return;
+  readCastling(position);
+  if (stream.eof()) return;
+  readEnPassant(position);
+  if (stream.eof()) return;
+  readHalfmoveClock(position);
+  if (stream.eof()) return;
+  skipNumber();
+}
+
+void FenReader::readPlacement(Position& position) {
+  std::string word;
+  stream >> word;
+  int rank = 7, file = 0;
+  for (char ch : word) {
+    if (ch == ' ') break;
+    if (ch == '/') {
+      if (rank == 0) placementError("Error, too much ranks");
+      --rank;
+      file = 0;
+    } else if (ch == '0' || ch == '9') {
+      placementError("Error, bad file number.");
+    } else if (ch >= '1' && ch <= '8') {
+      file += ch - '0';
+      if (file > 8) placementError("Error, too much rows");
+    } else if (std::isalpha(static_cast<unsigned char>(ch))) {
+      char lower = char(std::tolower(static_cast<unsigned char>(ch)));
+      static const char letters[] = "pnbrqk";
+      const char* at = std::char_traits<char>::find(letters, 6, lower);
+      if (!at) placementError(std::string("Error, unknown piece") + lower);
+      if (file >= 8) placementError("Error, too much rows");
+      int type = int(at - letters) + 1;
+      Side& side = std::isupper(static_cast<unsigned char>(ch)) ? *position.white : *position.black;
+      int s = rank * 8 + file;
+      // One king per side: a second one is a malformed placement.
+      if (type == King && side.pieces[King]->count) placementError("Error, unknown piece" + std::string(1, lower));
+      ++side.pieceCount;
+      side.pieces[type]->place(s);
+      side.occupancy |= squareBit(s);
+      position.occupancy |= squareBit(s);
+      position.board[s] = uint8_t(type);
+      if (type == King) side.kingSquare = uint8_t(s);
+      else side.material += PieceValue[type];
+      ++file;
+    }
+    // Any other character is skipped.
+  }
+  if (!position.white->pieces[King]->count || !position.black->pieces[King]->count)
+    placementError("Error, unknown piecek");
+}
+
+void FenReader::readSideToMove(Position& position) {
+  char ch = 0;
+  stream >> ch;
+  if (ch == 'w') {
+    turn = 0;
+    position.sideToMove = position.white;
+  } else if (ch == 'b') {
+    turn = 1;
+    position.sideToMove = position.black;
+  } else {
+    std::cerr << "Error, unknown turn of play" << std::endl;
+  }
+}
+
+void FenReader::readCastling(Position& position) {
+  std::string word;
+  stream >> word;
+  uint8_t rights[2] = {0, 0};
+  if (!word.empty() && word[0] != '-') {
+    for (char ch : word) {
+      if (ch == 'K') rights[White] |= 1;
+      else if (ch == 'Q') rights[White] |= 2;
+      else if (ch == 'k') rights[Black] |= 1;
+      else if (ch == 'q') rights[Black] |= 2;
+    }
+  }
+  position.history.begin->castling[White] = rights[White];
+  position.history.begin->castling[Black] = rights[Black];
+}
+
+void FenReader::readEnPassant(Position& position) {
+  std::string word;
+  stream >> word;
+  GameState& first = *position.history.begin;
+  first.enPassantSquare = 0;
+  if (word.size() < 2 || word[0] == '-') return;
+  int target = (word[0] - 'a') + 8 * (word[1] - '1');
+  if (target < 0 || target > 63) return;
+  const Side& mover = *position.sideToMove;
+  int pawnSquare = target - mover.pushOffset;
+  if (pawnSquare < 0 || pawnSquare > 63) return;
+  // Kept only when a pawn of the side to move can really take on it.
+  const Side& other = *mover.opponent;
+  bool possible = rankOf(target) == (mover.colour == White ? 5 : 2) &&
+                  contains(other.pieces[Pawn]->squares, pawnSquare) && position.board[target] == 0 &&
+                  (mover.enPassantNeighbours[pawnSquare] & mover.pieces[Pawn]->squares);
+  if (possible) first.enPassantSquare = uint8_t(pawnSquare);
+}
+
+void FenReader::readHalfmoveClock(Position& position) {
+  int clock = 0;
+  stream >> clock;
+  position.history.begin->fiftyMoveClock = uint8_t(clock < 0 ? 0 : clock > 255 ? 255 : clock);
+}
+
+void FenReader::skipNumber() {
+  int number = 0;
+  stream >> number;
+}
+
+}  // namespace miret
