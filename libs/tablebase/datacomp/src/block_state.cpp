@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 int DatacompInitBlockState(DatacompBlockState* state, std::uint8_t* output) {
   if (state == nullptr) return kDatacompInitNoState;
@@ -52,4 +52,4 @@ int DatacompReadBlock(DatacompBlockState* state, const DatacompFileInfo* info, s
   return 0;
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

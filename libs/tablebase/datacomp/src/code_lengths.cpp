@@ -5,7 +5,7 @@
 #include "tablebase/datacomp/decoding_table.h"
 #include "tablebase/datacomp/errors.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 // No length needs more than 5 bits; 0 and widths above what one read takes
@@ -77,4 +77,4 @@ int DatacompReadCodeLengths(DatacompBitReader& reader, std::uint8_t* lengths, in
                                            : ReadRunForm(reader, lengths, count);
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 std::array<std::uint32_t, 256> BuildCrcTable() {
@@ -35,4 +35,4 @@ std::uint32_t DatacompCrc(const std::uint8_t* first, std::size_t length) {
   return crc;
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -5,7 +5,7 @@
 #include "tablebase/datacomp/block_state.h"
 #include "tablebase/datacomp/decoding_table.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 // Copies `count` bytes in ascending order, so that a source `distance` bytes
@@ -105,4 +105,4 @@ int DatacompDecodeBlock(const DatacompFileInfo* info, DatacompBlockState* state,
   return result;
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 // Marks a tree entry not yet filled; never a valid pair index.
@@ -90,4 +90,4 @@ int DatacompBuildDecodingTable(const std::uint8_t* lengths, int symbolCount, int
   return 0;
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -7,7 +7,7 @@
 #include "tablebase/datacomp/crc.h"
 #include "tablebase/datacomp/file_info.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 std::uint64_t decompressionBytes = 0;
 
@@ -59,6 +59,19 @@ bool FillGroupsAndDeltas(DatacompFileInfo& info, const std::vector<std::uint32_t
 
 }  // namespace
 
+DatacompHeader ParseDatacompHeader(const std::uint8_t* bytes) {
+  DatacompHeader header;
+  std::memcpy(header.banner, bytes, kDatacompBannerSize);
+  header.indexSize = static_cast<std::int32_t>(BigEndian32(bytes + 64));
+  header.unused[0] = bytes[68];
+  header.unused[1] = bytes[69];
+  header.exponent = bytes[70];
+  header.distanceCount = bytes[71];
+  header.blockCount = BigEndian32(bytes + 72);
+  std::memcpy(header.fixed, bytes + 76, 4);
+  return header;
+}
+
 std::uint64_t DatacompFileInfoBytes(const DatacompOpenForm& form, std::uint32_t blockCount) {
   if (form.fullOffsets) return 20620 + 4 * std::uint64_t{blockCount};
   return 20634 + 4 * std::uint64_t{blockCount / 16} + 2 * std::uint64_t{blockCount};
@@ -78,12 +91,13 @@ int DatacompOpenInForm(const DatacompOpenForm& form, std::unique_ptr<DatacompFil
   std::vector<std::uint8_t> index(kDatacompHeaderSize);
   if (file == nullptr || std::fread(index.data(), 1, kDatacompHeaderSize, file) != kDatacompHeaderSize)
     return errors.shortHeader;
-  if (std::memcmp(index.data(), kDatacompBanner, kDatacompBannerSize) != 0) return errors.badBanner;
-  const std::int32_t indexSize = static_cast<std::int32_t>(BigEndian32(&index[64]));
-  const int exponent = index[70];
+  const DatacompHeader header = ParseDatacompHeader(index.data());
+  if (std::memcmp(header.banner, kDatacompBanner, kDatacompBannerSize) != 0) return errors.badBanner;
+  const std::int32_t indexSize = header.indexSize;
+  const int exponent = header.exponent;
   if (exponent > kDatacompMaxExponent || indexSize < kDatacompMinIndexSize) return errors.badSizeOrExponent;
-  if (index[71] != kDatacompDistanceCount) return errors.badDistanceCount;
-  if (std::memcmp(&index[76], kDatacompFixedBytes, 4) != 0) return errors.badFixedBytes;
+  if (header.distanceCount != kDatacompDistanceCount) return errors.badDistanceCount;
+  if (std::memcmp(header.fixed, kDatacompFixedBytes, 4) != 0) return errors.badFixedBytes;
 
   switch (ReadIndex(file, index, static_cast<std::size_t>(indexSize))) {
     case IndexRead::kNoMemory: return errors.noIndexMemory;
@@ -94,7 +108,7 @@ int DatacompOpenInForm(const DatacompOpenForm& form, std::unique_ptr<DatacompFil
   if (DatacompCrc(index.data(), crcAt) != BigEndian32(&index[crcAt])) return errors.badIndexCrc;
 
   // Everything below is read from the first S - 4 bytes only.
-  const std::uint32_t nb = BigEndian32(&index[72]);
+  const std::uint32_t nb = header.blockCount;
   const std::uint64_t fieldsAt = kDatacompHeaderSize + std::uint64_t{kDatacompBlockRecordSize} * nb;
   const std::uint64_t fieldBits = std::uint64_t(exponent) * (std::uint64_t{nb} + 1 + kDatacompDistanceCount);
   const std::uint64_t codeLengthsAt = fieldsAt + (fieldBits + 7) / 8;
@@ -154,4 +168,4 @@ int DatacompOpenInForm(const DatacompOpenForm& form, std::unique_ptr<DatacompFil
   return 0;
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

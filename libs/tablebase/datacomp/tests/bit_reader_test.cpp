@@ -7,7 +7,7 @@
 #include "tablebase/datacomp/bit_reader.h"
 #include "tools/bit_writer.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 TEST(DatacompBitReader, ReadsMostSignificantBitFirstAcrossRefills) {
@@ -67,4 +67,4 @@ TEST(DatacompBitReader, ResumedReaderContinuesTheSameStream) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

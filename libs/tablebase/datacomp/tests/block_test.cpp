@@ -9,7 +9,7 @@
 #include "tools/bit_writer.h"
 #include "tools/huffman.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 using namespace test_support;
@@ -240,4 +240,4 @@ TEST(DatacompBlockState, AllocationIsCounted) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -9,7 +9,7 @@
 #include "tools/bit_writer.h"
 #include "tools/container_writer.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 using Lengths = std::vector<std::uint8_t>;
@@ -146,4 +146,4 @@ TEST(DatacompCodeLengths, WriterOutputReadsBack) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -6,7 +6,7 @@
 
 #include "tablebase/datacomp/crc.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 // The common reflected CRC-32 step, started at 0, no final inversion, over
@@ -37,4 +37,4 @@ TEST(DatacompCrc, MatchesComplementedCommonStepAtEveryLength) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -11,7 +11,7 @@
 #include "tools/block_compressor.h"
 #include "tools/memory_file.h"
 
-namespace tb = TABLEBASE_NAMESPACE;
+namespace tb = TABLEBASE_NS;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tools/bit_writer.h"
 #include "tools/huffman.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 using Lengths = std::vector<std::uint8_t>;
@@ -126,4 +126,4 @@ TEST(DatacompDecodingTable, RoundTripsLongCodesThroughTheTree) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

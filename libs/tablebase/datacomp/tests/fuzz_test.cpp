@@ -6,7 +6,7 @@
 
 #include "test_files.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 using namespace test_support;
@@ -66,4 +66,4 @@ TEST(DatacompFuzz, MutatedFilesNeverBreakTheReader) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -5,7 +5,7 @@
 
 #include "test_files.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 using namespace test_support;
@@ -144,6 +144,32 @@ tools::IndexFields OneBlockIndex(std::vector<std::uint8_t> codeLengthSection) {
   return f;
 }
 
+// Main and meta flags 0, width 1, a 1, then eight runs of 16 zeros: one too many.
+Bytes ZeroRunPast128() {
+  tools::BitWriter w;
+  w.Write(0, 2);
+  w.Write(1, 5);
+  w.Write(1, 1);
+  for (int i = 0; i < 8; ++i) {
+    w.Write(0, 1);
+    w.Write(15, 4);
+  }
+  return w.bytes();
+}
+
+// Code A repeats length 0, code B gives runs of 2^9 + 33 + x: 545, then 1025.
+Bytes RunPast1024() {
+  tools::BitWriter w;
+  w.Write(0, 1);
+  std::vector<std::uint8_t> meta(128, 0);
+  meta[32] = 1;
+  meta[64 + 41] = 1;
+  tools::WriteCodeLengths(w, meta);
+  w.Write(0, 9);
+  w.Write(480, 9);
+  return w.bytes();
+}
+
 TEST(DatacompOpen, CodeSectionDamage) {
   const Bytes example = {0x04, 0x05, 0x1E, 0x62, 0x79, 0xE7, 0x9E, 0x1A,
                          0x04, 0x04, 0x78, 0xA0, 0x2D, 0x4B, 0xDA, 0xBC};
@@ -158,6 +184,8 @@ TEST(DatacompOpen, CodeSectionDamage) {
       {"example code", example, 0},
       {"section running into the CRC", Bytes(example.begin(), example.begin() + 8), 0x32F06},
       {"width 0", {0x00, 0x00}, 0x32F06},
+      {"meta zero run past 128", ZeroRunPast128(), 0x32F06},
+      {"run past 1024", RunPast1024(), 0x32F06},
       {"no section at all", {}, 0x32F06},
       {"oversubscribed main code", tools::CodeLengthSection(oversubscribed), 0x33606},
   };
@@ -217,4 +245,4 @@ TEST(DatacompOpen, OlderFormsKeepFullOffsetsAndTheirOwnErrorValues) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -9,7 +9,7 @@
 #include "test_files.h"
 #include "tools/huffman.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 namespace {
 
 using namespace test_support;
@@ -163,4 +163,4 @@ TEST(DatacompRoundTrip, BlocksReadInAnyOrder) {
 }
 
 }  // namespace
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -11,7 +11,7 @@
 #include "tools/container_writer.h"
 #include "tools/memory_file.h"
 
-namespace TABLEBASE_NAMESPACE::test_support {
+namespace TABLEBASE_NS::test_support {
 
 inline void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -52,4 +52,4 @@ inline Opened Open(const std::vector<std::uint8_t>& bytes, const DatacompOpenFor
   return opened;
 }
 
-}  // namespace TABLEBASE_NAMESPACE::test_support
+}  // namespace TABLEBASE_NS::test_support

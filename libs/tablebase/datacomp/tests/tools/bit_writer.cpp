@@ -1,6 +1,6 @@
 #include "tools/bit_writer.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 void BitWriter::Write(std::uint32_t value, int count) {
   for (int bit = count - 1; bit >= 0; --bit) {
@@ -10,4 +10,4 @@ void BitWriter::Write(std::uint32_t value, int count) {
   }
 }
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

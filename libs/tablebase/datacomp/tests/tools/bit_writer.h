@@ -7,7 +7,7 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 class BitWriter {
  public:
@@ -22,4 +22,4 @@ class BitWriter {
   std::size_t bits_ = 0;
 };
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

@@ -7,7 +7,7 @@
 #include "tools/container_writer.h"
 #include "tools/huffman.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 namespace {
 
 constexpr std::uint32_t kMaxMatch = (1u << 17) + 14 + ((1u << 17) - 1);  // 262157
@@ -127,4 +127,4 @@ CompressedFile CompressFile(const std::vector<std::uint8_t>& input, const Compre
   return result;
 }
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

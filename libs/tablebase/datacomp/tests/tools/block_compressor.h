@@ -11,7 +11,7 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 std::array<std::uint32_t, 24> DefaultDistances();
 
@@ -35,4 +35,4 @@ struct CompressedFile {
 
 CompressedFile CompressFile(const std::vector<std::uint8_t>& input, const CompressorOptions& options = {});
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

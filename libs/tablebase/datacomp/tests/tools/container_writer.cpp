@@ -8,7 +8,7 @@
 #include "tablebase/datacomp/file_info.h"
 #include "tools/huffman.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 namespace {
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -181,4 +181,4 @@ void ResealIndex(std::vector<std::uint8_t>& file) {
   Set32(file, size - 4, DatacompCrc(file.data(), size - 4));
 }
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

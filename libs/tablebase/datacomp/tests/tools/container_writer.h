@@ -11,7 +11,7 @@
 #include "tablebase/datacomp/config.h"
 #include "tools/bit_writer.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 struct ContainerBlock {
   std::vector<std::uint8_t> decoded;  // what the block decodes to
@@ -54,4 +54,4 @@ void ResealIndex(std::vector<std::uint8_t>& file);
 void WriteCodeLengths(BitWriter& writer, const std::vector<std::uint8_t>& lengths);
 std::vector<std::uint8_t> CodeLengthSection(const std::vector<std::uint8_t>& lengths);
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 namespace {
 
 std::vector<std::uint8_t> PlainHuffman(const std::vector<std::uint64_t>& counts) {
@@ -78,4 +78,4 @@ int UsedSymbols(const std::vector<std::uint8_t>& lengths) {
   return static_cast<int>(std::count_if(lengths.begin(), lengths.end(), [](std::uint8_t l) { return l != 0; }));
 }
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

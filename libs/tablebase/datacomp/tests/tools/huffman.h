@@ -7,7 +7,7 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 // Huffman lengths of at most `maxLength` bits. No used symbol gives all
 // zeros; one used symbol gets length 1 (the format then spends no bits on it).
@@ -20,4 +20,4 @@ std::vector<std::uint32_t> CanonicalCodes(const std::vector<std::uint8_t>& lengt
 // Number of symbols with a length not 0.
 int UsedSymbols(const std::vector<std::uint8_t>& lengths);
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

@@ -5,7 +5,7 @@
 
 #include "tablebase/datacomp/datacomp.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 MemoryFile::MemoryFile(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {
   if (bytes_.empty()) {
@@ -44,4 +44,4 @@ DecodedFile DecodeFile(const std::vector<std::uint8_t>& bytes) {
   return result;
 }
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

@@ -9,7 +9,7 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE::tools {
+namespace TABLEBASE_NS::tools {
 
 class MemoryFile {
  public:
@@ -34,4 +34,4 @@ struct DecodedFile {
 // Opens the bytes and reads and decodes every block in turn.
 DecodedFile DecodeFile(const std::vector<std::uint8_t>& bytes);
 
-}  // namespace TABLEBASE_NAMESPACE::tools
+}  // namespace TABLEBASE_NS::tools

@@ -12,7 +12,7 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 class DatacompBitReader {
  public:
@@ -96,4 +96,4 @@ class DatacompBitReader {
   std::int32_t spare_ = 0;
 };
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

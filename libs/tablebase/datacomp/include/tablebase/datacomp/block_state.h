@@ -14,7 +14,7 @@
 #include "tablebase/datacomp/config.h"
 #include "tablebase/datacomp/file_info.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 inline constexpr std::uint32_t kDatacompStateMagic = 0x79A3F29D;
 inline constexpr std::uint32_t kDatacompStoredCapacity = 8192;  // largest block a state reads
@@ -57,4 +57,4 @@ int DatacompReadBlock(DatacompBlockState* state, const DatacompFileInfo* info, s
 // output start, a stream that runs out); the output is then not valid.
 int DatacompDecodeBlock(const DatacompFileInfo* info, DatacompBlockState* state, std::uint8_t* end);
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

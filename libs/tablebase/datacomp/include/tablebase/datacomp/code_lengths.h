@@ -12,7 +12,7 @@
 #include "tablebase/datacomp/bit_reader.h"
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 inline constexpr int kDatacompSimpleFormLimit = 128;
 inline constexpr int kDatacompMetaSymbols = 64;
@@ -21,4 +21,4 @@ inline constexpr int kDatacompMetaDirectBits = 8;
 // Reads `count` lengths into `lengths`. Returns 0 or an error value.
 int DatacompReadCodeLengths(DatacompBitReader& reader, std::uint8_t* lengths, int count);
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

@@ -6,8 +6,8 @@
 #pragma once
 
 // Namespace that holds this build's code.
-#ifndef TABLEBASE_NAMESPACE
-#define TABLEBASE_NAMESPACE tablebase
+#ifndef TABLEBASE_NS
+#define TABLEBASE_NS tablebase
 #endif
 
 // Form of the compressed-file open: 0 the current one (group offsets plus
@@ -23,7 +23,7 @@
 #define TABLEBASE_BLOCK_STATE_COUNT 1
 #endif
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 inline constexpr int kDatacompOpenFormOfBuild = TABLEBASE_DATACOMP_OPEN_FORM;
 inline constexpr int kBlockStateCount = TABLEBASE_BLOCK_STATE_COUNT;
@@ -32,4 +32,4 @@ static_assert(kDatacompOpenFormOfBuild >= 0 && kDatacompOpenFormOfBuild <= 2,
               "TABLEBASE_DATACOMP_OPEN_FORM must be 0, 1 or 2");
 static_assert(kBlockStateCount >= 1, "TABLEBASE_BLOCK_STATE_COUNT must be positive");
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

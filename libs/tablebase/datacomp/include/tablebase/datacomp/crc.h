@@ -8,8 +8,8 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 std::uint32_t DatacompCrc(const std::uint8_t* first, std::size_t length);
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

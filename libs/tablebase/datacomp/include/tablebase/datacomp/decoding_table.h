@@ -12,7 +12,7 @@
 #include "tablebase/datacomp/bit_reader.h"
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 inline constexpr int kDatacompMaxCodeLength = 31;
 
@@ -45,4 +45,4 @@ inline int DatacompDecodeSymbol(DatacompBitReader& reader, const std::int16_t* t
   return entry;
 }
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

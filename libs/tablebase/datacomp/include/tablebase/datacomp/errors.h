@@ -8,7 +8,7 @@
 
 #include "tablebase/datacomp/config.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 enum DatacompErrorCategory : int {
   kDatacompReadError = 2,
@@ -86,4 +86,4 @@ inline constexpr DatacompOpenErrors kDatacompOpenErrorsTorvek = {
     DatacompError(724, 6), DatacompError(727, 6), 0,                     DatacompError(732, 5),
     DatacompError(735, 6), DatacompError(781, 6), DatacompError(788, 6)};
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS

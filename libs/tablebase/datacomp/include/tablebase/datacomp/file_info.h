@@ -16,7 +16,7 @@
 #include "tablebase/datacomp/decoding_table.h"
 #include "tablebase/datacomp/errors.h"
 
-namespace TABLEBASE_NAMESPACE {
+namespace TABLEBASE_NS {
 
 inline constexpr int kDatacompHeaderSize = 80;
 inline constexpr int kDatacompBannerSize = 64;
@@ -32,6 +32,19 @@ inline constexpr int kDatacompMainDirectBits = 13;
 inline constexpr int kDatacompMainTableSize =
     DatacompTableSize(kDatacompSymbolCount, kDatacompMainDirectBits);
 inline constexpr int kDatacompBlockRecordSize = 8;
+
+// The 80-byte header, read field by field.
+struct DatacompHeader {
+  std::uint8_t banner[kDatacompBannerSize];
+  std::int32_t indexSize = 0;      // S: header and index; also the file offset of block 0
+  std::uint8_t unused[2] = {};     // bytes 68-69, covered by the index CRC only
+  std::uint8_t exponent = 0;       // E: blocks hold 2^E decoded bytes
+  std::uint8_t distanceCount = 0;
+  std::uint32_t blockCount = 0;
+  std::uint8_t fixed[4] = {};
+};
+
+DatacompHeader ParseDatacompHeader(const std::uint8_t* bytes);
 
 // Bytes that the registration counts for decompression: every open adds its
 // record's size, every allocated block state 8256. Reset by the registration.
@@ -85,4 +98,4 @@ int DatacompOpen(std::unique_ptr<DatacompFileInfo>* outInfo, std::FILE* file);
 int DatacompOpenInForm(const DatacompOpenForm& form, std::unique_ptr<DatacompFileInfo>* outInfo,
                        std::FILE* file);
 
-}  // namespace TABLEBASE_NAMESPACE
+}  // namespace TABLEBASE_NS
