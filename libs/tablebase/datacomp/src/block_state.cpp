@@ -11,6 +11,11 @@ int DatacompInitBlockState(DatacompBlockState* state, std::uint8_t* output) {
   if (state == nullptr) return kDatacompInitNoState;
   state->output = output;
   state->stored = state->storedBytes;
+  // Nothing to decode until a block is read into the new output.
+  state->cursor = output;
+  state->decodedLength = 0;
+  state->storedLength = 0;
+  state->pendingCopy = 0;
   state->magic = kDatacompStateMagic;
   return 0;
 }
@@ -32,13 +37,17 @@ int DatacompReadBlock(DatacompBlockState* state, const DatacompFileInfo* info, s
   if (info == nullptr || block >= info->blockCount) return kDatacompReadBadBlock;
   if (info->blockSize > kDatacompStoredCapacity) return kDatacompReadBlockTooLarge;
 
-  state->decodedLength = info->DecodedLength(block);
+  // A failed read leaves nothing to decode.
+  state->decodedLength = 0;
+  state->storedLength = 0;
+  state->cursor = state->output;
   const std::uint32_t storedLength = info->StoredLength(block);
   if (storedLength > kDatacompStoredCapacity) return kDatacompReadBlockTooLarge;
 
   if (file == nullptr || fseeko(file, static_cast<off_t>(info->Offset(block)), SEEK_SET) != 0)
     return kDatacompReadSeekFailed;
   if (std::fread(state->stored, 1, storedLength, file) != storedLength) return kDatacompReadShort;
+  state->decodedLength = info->DecodedLength(block);
   state->storedLength = storedLength;
 
   state->pendingCopy = 0;

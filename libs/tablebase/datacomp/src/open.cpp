@@ -17,9 +17,9 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// Reads `size` bytes behind the header into `index`, growing it only as data
-// arrives, so a size field far beyond the file's end costs no memory.
-// Returns 0, or which failure: memory or a short read.
+// Reads the index up to `size` bytes into `index` (which holds the header),
+// growing it only as data arrives, so a size field far beyond the file's end
+// costs no memory.
 enum class IndexRead { kOk, kNoMemory, kShort };
 IndexRead ReadIndex(std::FILE* file, std::vector<std::uint8_t>& index, std::size_t size) {
   constexpr std::size_t kChunk = std::size_t{1} << 22;
@@ -161,7 +161,8 @@ int DatacompOpenInForm(const DatacompOpenForm& form, std::unique_ptr<DatacompFil
   info->blockSize = blockSize;
   info->blockCount = nb;
   if (!form.fullOffsets && !FillGroupsAndDeltas(*info, list)) {
-    // Eight blocks stored whole in one half-group: keep full offsets instead.
+    // A delta overflowed (eight whole blocks in one half-group, or blocks
+    // above 8192 bytes): the offsets are served from the full list instead.
     info->fullOffsets = std::move(list);
   }
   *outInfo = std::move(info);

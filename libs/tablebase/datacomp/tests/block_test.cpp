@@ -228,6 +228,14 @@ TEST(DatacompBlockState, ArgumentAndReadErrors) {
   BlockReader shortFile(cut);
   EXPECT_EQ(shortFile.Read(0), 0);
   EXPECT_EQ(shortFile.Read(1), 0x39502);
+  // A block that failed to read decodes to nothing, and so does a state
+  // given a new output buffer but no block.
+  EXPECT_EQ(shortFile.Decode(), 0);
+  EXPECT_EQ(shortFile.state->cursor, shortFile.output.data());
+  Bytes other(100);
+  ASSERT_EQ(DatacompInitBlockState(reader.state.get(), other.data()), 0);
+  EXPECT_EQ(DatacompDecodeBlock(reader.info.get(), reader.state.get(), other.data() + other.size()), 0);
+  EXPECT_EQ(reader.state->cursor, other.data());
 }
 
 TEST(DatacompBlockState, AllocationIsCounted) {

@@ -199,7 +199,7 @@ TEST(DatacompOpen, RefusesBlocksEndingPastFourGigabytes) {
   f.exponent = 16;
   f.storedLengths.assign(65537, 65536);
   f.lastBlockLength = 65536;
-  EXPECT_EQ(Open(tools::WriteIndex(f)).error, 0x30306);
+  EXPECT_EQ(Open(tools::WriteIndex(f)).error, 0x30006);
   f.storedLengths.resize(65000);
   EXPECT_EQ(Open(tools::WriteIndex(f)).error, 0);
 }

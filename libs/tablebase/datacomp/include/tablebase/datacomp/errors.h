@@ -72,7 +72,7 @@ struct DatacompOpenErrors {
 
 inline constexpr DatacompOpenErrors kDatacompOpenErrorsCurrent = {
     0x2BD07, 0x2C402, 0x2C702, 0x2D006, 0x2D306, 0x2D806, 0x2DB05, 0x2E002,
-    0x2E606, 0x2E906, 0x2F405, 0x2FC05, 0x30306, 0x32F06, 0x33606};
+    0x2E606, 0x2E906, 0x2F405, 0x2FC05, 0x30006, 0x32F06, 0x33606};
 
 inline constexpr DatacompOpenErrors kDatacompOpenErrorsBrint = {
     DatacompError(674, 7), DatacompError(681, 2), DatacompError(684, 2), DatacompError(693, 6),
