@@ -22,7 +22,9 @@ struct IndexFunctionEntry {
 
 using IndexFunctionTable = std::span<const IndexFunctionEntry>;
 
-// One registration table per class of tables (defined in the class's source).
+// One registration table per class of tables, defined in the class's source as
+// a span over a constexpr array of entries: the catalogue installs them during
+// static initialisation, so the array must not need dynamic initialisation.
 IndexFunctionTable ThreeAndFourMenIndexFunctions();
 IndexFunctionTable FiveMenTwoAgainstOnePawnlessIndexFunctions();
 IndexFunctionTable FiveMenTwoAgainstOneWithPawnsIndexFunctions();

@@ -137,11 +137,13 @@ PositionKey NormalisedKey(const Material& material, const Position& position, in
 uint64_t IndexOf(int table, int sideToMove, const Position& position, int32_t coloursReversed = 0);
 
 // Exhaustive: every normalised legal position indexes below the stored size,
-// no two share an index, and the largest index + 1 is the stored size.
+// no two share an index, and the largest index + 1 is the stored size. Meant
+// for three and four men; it keeps one bit per index of the side.
 ::testing::AssertionResult CheckAllNormalisedPositions(int table, int sideToMove);
 
 // The largest index of a legal position with the kings of the last king pairs
-// + 1 equals the stored size.
+// + 1 equals the stored size. Enumerates every placement of the other men for
+// those kings (about 8 million for six men, well under a second).
 ::testing::AssertionResult CheckLastKingPairSize(int table, int sideToMove);
 
 // On random legal positions (a tenth with en passant where the table can have
