@@ -1,0 +1,72 @@
+#include "app/engine.h"
+
+#include <thread>
+
+#include "board/fen_reader.h"
+#include "search/helper_threads.h"
+
+namespace miret {
+
+Engine::Engine() : position(std::make_unique<Position>()) {}
+
+Engine::~Engine() = default;
+
+void Engine::createWorkers() {
+  for (int i = 0; i < workerCount; ++i) workers.push_back(std::make_unique<SearchWorker>(i, this, protocol.get()));
+  mainWorker = workers.front().get();
+}
+
+void Engine::run() {
+  helperFlags().parked = false;
+  idle = false;
+  std::vector<std::thread> started;
+  started.emplace_back([this] { controlLoop(); });
+  startHelpers(started);
+  started.emplace_back([this] { protocol->readerLoop(); });
+  for (std::thread& t : started) t.join();
+}
+
+void Engine::startHelpers(std::vector<std::thread>& started) {
+  int helpers = std::min(threads, workerCount);
+  for (int i = 1; i < helpers; ++i) started.emplace_back([this, i] { workers[size_t(i)]->helperThreadLoop(); });
+}
+
+void Engine::releaseHelpers() {
+  std::lock_guard<std::mutex> guard(helperLock);
+  helperFlags().quit = true;
+  helperFlags().parked = false;
+  helperWake.notify_all();
+}
+
+void Engine::newGame() {
+  position->setUpStartPosition();
+  if (mainWorker) mainWorker->multiPv.lineCount = 0;
+}
+
+void Engine::setPosition(const std::string& fen) {
+  FenReader reader(fen);
+  position->setUpFrom(reader);
+}
+
+void Engine::restartFrom(const std::string& fen) {
+  position->clear();
+  setPosition(fen);
+}
+
+uint64_t Engine::nodeCount() const {
+  uint64_t sum = 0;
+  int n = std::min<int>(threads, int(workers.size()));
+  for (int i = 0; i < n; ++i) sum += workers[size_t(i)]->nodes;
+  return sum;
+}
+
+void Engine::clearNodeCounts() {
+  int n = std::min<int>(threads, int(workers.size()));
+  for (int i = 0; i < n; ++i) {
+    workers[size_t(i)]->nodes = 0;
+    workers[size_t(i)]->searchNodes = 0;
+    workers[size_t(i)]->quiescenceNodes = 0;
+  }
+}
+
+}  // namespace miret

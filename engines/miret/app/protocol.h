@@ -1,0 +1,46 @@
+#pragma once
+// Base of the protocol objects: state shared with the control loop and the line I/O.
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "app/console_io.h"
+#include "moves/move.h"
+
+namespace miret {
+
+class Engine;
+
+// Values of Protocol::state.
+enum ProtocolState : int32_t {
+  StateIdle = 0,       // UCI idle; XBoard force
+  StateWaiting = 1,    // XBoard only
+  StateAnalyse = 2,    // UCI "go infinite"; XBoard analyze
+  StateSearch = 3,     // UCI search; XBoard think
+  StateQuit = 4,
+};
+
+class Protocol {
+ public:
+  explicit Protocol(Engine* owner) : engine(owner) {}
+  virtual ~Protocol() = 0;
+  Protocol(const Protocol&) = delete;
+  Protocol& operator=(const Protocol&) = delete;
+
+  virtual void sendMove(Move best, Move ponder) = 0;
+  virtual void readerLoop() = 0;
+
+  std::atomic<int32_t> state{StateIdle};
+  bool post = false;
+  bool computer = false;
+  std::string pendingMove;
+  int32_t noCurrentMove = 0;
+  std::stringstream scratch;
+  Engine* engine;
+  ConsoleIo io;
+};
+
+inline Protocol::~Protocol() = default;
+
+}  // namespace miret

@@ -1,0 +1,44 @@
+#pragma once
+// The UCI front end: the mode object and its protocol object.
+#include <string>
+
+#include "app/engine.h"
+#include "app/protocol.h"
+
+namespace miret {
+
+// Option-name texts, shared with the XBoard option features.
+extern const std::string OptionOwnBook, OptionThreads, OptionPonder, OptionMultiPv, OptionHash, OptionPawnHash,
+    OptionInfoPly, OptionPostPly;
+
+class UciEngine final : public Engine {
+ public:
+  UciEngine();
+  void printIdAndOptions() override;
+  void controlLoop() override;
+};
+
+class UciProtocol final : public Protocol {
+ public:
+  explicit UciProtocol(Engine* owner);
+  void sendMove(Move best, Move ponder) override { sendBestMove(best, ponder); }
+  void readerLoop() override;
+  void sendBestMove(Move best, Move ponder);
+  void sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv);
+  void sendCurrentMove();
+
+  // One command line; false once "quit" has been read.
+  bool handleLine(const std::string& line);
+
+ private:
+  void position(std::istringstream& words);
+  void go(std::istringstream& words);
+  void stop();
+  void newGame();
+  void quit();
+  void setOption(std::istringstream& words);
+  // Waits for a search that is already stopping; false while one runs unstopped.
+  bool waitUntilNoSearch(std::unique_lock<std::mutex>& lock);
+};
+
+}  // namespace miret

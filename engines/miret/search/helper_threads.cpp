@@ -1,0 +1,10 @@
+#include "search/helper_threads.h"
+
+namespace miret {
+
+HelperFlags& helperFlags() {
+  static HelperFlags flags;
+  return flags;
+}
+
+}  // namespace miret

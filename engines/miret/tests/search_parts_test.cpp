@@ -1,0 +1,167 @@
+// Search statistics printout, MultiPV table, helper threads, line splitting, worker set-up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "app/console_io.h"
+#include "app/uci.h"
+#include "moves/multipv_table.h"
+#include "search/helper_threads.h"
+#include "search/search_statistics.h"
+
+namespace miret {
+namespace {
+
+std::vector<std::string> printout(const SearchStatistics& s) {
+  std::ostringstream out;
+  s.print(out);
+  std::istringstream in(out.str());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(SearchStatistics, PrintoutTextsAndPercentages) {
+  SearchStatistics s;
+  s.cutoffs = 400;
+  s.goodCutoffs = 300;
+  s.cutNodes = 10;
+  s.cutFail = 5;
+  s.exactCutoffs = 1;
+  s.lowerCutoffs = 2;
+  s.upperCutoffs = 3;
+  std::vector<std::string> lines = printout(s);
+  ASSERT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines[0], "# NODE COUNTS");
+  EXPECT_EQ(lines[1], "#  total                0");
+  EXPECT_EQ(lines[3], "#  qsearch              0 0.000000%");
+  EXPECT_EQ(lines[4], "# ORDERING");
+  EXPECT_EQ(lines[5], "#  cutoffs            400");
+  EXPECT_EQ(lines[6], "#  good cutoffs       300 75.000000%");
+  // Tied to the node total, which stays 0.
+  EXPECT_EQ(lines[8], "#  cut fail             5 0.000000%");
+  EXPECT_EQ(lines[11], "# EXTENSIONS");
+  EXPECT_EQ(lines[13], "#  one replay           0");
+  EXPECT_EQ(lines[17], "# NULL MOVE");
+  EXPECT_EQ(lines[18], "#  cuttoffs             0");
+  EXPECT_EQ(lines[19], "#  tried                0 0.000000%");
+  EXPECT_EQ(lines[20], "# TTABLE & SEARCH");
+  EXPECT_EQ(lines[21], "#  cutoffs              6");
+  EXPECT_EQ(lines[27], "#  null invalid         0");
+  s.nullTried = 8;
+  s.nullCutoffs = 2;
+  EXPECT_EQ(printout(s)[19], "#  tried                8 25.000000%");
+}
+
+TEST(SearchStatistics, ResetKeepsSwitches) {
+  SearchStatistics s;
+  s.cutoffs = 5;
+  s.nodeLimit = 9;
+  s.nullMoveEnabled = false;
+  s.bestMove = 77;
+  s.iterationDepth = 4;
+  s.reset();
+  EXPECT_EQ(s.cutoffs, 0u);
+  EXPECT_EQ(s.nodeLimit, 0u);
+  EXPECT_FALSE(s.nullMoveEnabled);
+  EXPECT_EQ(s.bestMove, 77u);
+  EXPECT_EQ(s.iterationDepth, 4);
+  EXPECT_EQ(s.maxIterationDepth, 62);
+  EXPECT_EQ(s.quiescenceMargin, 1250);
+}
+
+PvLine line(Move first, uint8_t depth, int32_t score) {
+  PvLine l;
+  l.moves.append(first);
+  l.depth = depth;
+  l.score = score;
+  return l;
+}
+
+TEST(MultiPvTable, OrderInsertAndDrop) {
+  MultiPvTable t;
+  t.reset();
+  t.update(line(1, 5, 10));
+  t.update(line(2, 5, 30));
+  EXPECT_EQ(t.lineCount, 1);
+  EXPECT_EQ(t.lines[0].moves.entries[0].move, 2u);
+  t.update(line(3, 5, 30));  // equal to the held line: dropped
+  EXPECT_EQ(t.lines[0].moves.entries[0].move, 2u);
+
+  t.reset();
+  t.maxLines = 3;
+  t.update(line(1, 10, 50));
+  t.update(line(2, 10, 20));
+  t.update(line(3, 9, 80));
+  t.update(line(4, 10, 30));
+  ASSERT_EQ(t.lineCount, 3);
+  EXPECT_EQ(t.lines[1].moves.entries[0].move, 4u);
+  EXPECT_EQ(t.lines[2].moves.entries[0].move, 2u);
+  EXPECT_EQ(t.find(3), -1);
+  // An improved held line moves up.
+  t.update(line(2, 10, 90));
+  EXPECT_EQ(t.lines[0].moves.entries[0].move, 2u);
+  EXPECT_EQ(t.lines[1].moves.entries[0].move, 1u);
+  EXPECT_EQ(t.find(4), 2);
+}
+
+TEST(ConsoleIo, NextLine) {
+  std::string text = "uci\r\nisready\nquit\n\n", line;
+  size_t at = 0;
+  std::vector<std::string> lines;
+  while (nextLine(text, line, at)) lines.push_back(line);
+  EXPECT_EQ(lines, std::vector<std::string>({"uci", "isready", "quit", ""}));
+  EXPECT_EQ(at, text.size());
+  at = 0;
+  EXPECT_FALSE(nextLine("partial", line, at));
+  EXPECT_EQ(at, 0u);
+  at = 1;
+  EXPECT_TRUE(nextLine("\r\nab\n", line, at));  // the CR before the start position stays outside
+  EXPECT_EQ(line, "");
+}
+
+TEST(Engine, WorkerSetUpAndAllotment) {
+  UciEngine engine;
+  SearchWorker& w = *engine.mainWorker;
+  EXPECT_EQ(engine.workers.size(), 1u);
+  EXPECT_EQ(w.reductionTable[6][4], 11);
+  EXPECT_EQ(w.reductionTable[2][200], 8);
+  EXPECT_EQ(w.reductionTable[62][255], 42);
+  EXPECT_EQ(w.reductionTable[6][255], 88);
+  EXPECT_EQ(lateMovePruningLimits[7], 32);
+  EXPECT_EQ(w.moveTime, 10000u);
+  EXPECT_EQ(w.infoPly, 13);
+  EXPECT_EQ(w.postPly, 6);
+  w.moveTime = 0;
+  w.clockTime = 60000;
+  EXPECT_EQ(w.allotTime(0), 60000u);
+  w.movesToGo = 20;
+  EXPECT_EQ(w.allotTime(0), 2900u);
+  w.increment = 1000;
+  EXPECT_EQ(w.allotTime(0), 3750u);
+  EXPECT_EQ(w.allotTime(59000), 750u);
+}
+
+TEST(HelperThreads, ParkUntilQuit) {
+  UciEngine engine;
+  helperFlags() = HelperFlags{};
+  std::vector<std::thread> helpers;
+  for (int i = 0; i < 3; ++i) helpers.emplace_back([&] { engine.mainWorker->helperThreadLoop(); });
+  for (int tries = 0; tries < 200; ++tries) {
+    {
+      std::lock_guard<std::mutex> guard(engine.helperLock);
+      if (helperFlags().parked) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  engine.releaseHelpers();
+  for (std::thread& t : helpers) t.join();
+  EXPECT_TRUE(helperFlags().quit);
+  EXPECT_FALSE(helperFlags().parked);
+  helperFlags() = HelperFlags{};
+}
+
+}  // namespace
+}  // namespace miret

@@ -1,0 +1,230 @@
+// The real program over pipes: mode selection, UCI commands and their answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "testing/engine_process.h"
+
+namespace miret {
+namespace {
+
+using testing::EngineProcess;
+using Lines = std::vector<std::string>;
+
+const Lines IdBlock = {
+    "id name Miret_4.4.5",
+    "id author the Miret developers",
+    "option name OwnBook type check default false",
+    "option name Ponder type check default false",
+    "option name Threads type spin min 1 max 1 default 1",
+    "option name MultiPV type spin min 1 max 32 default 1",
+    "option name Info ply type spin default 13 min 1 max 64",
+    "option name Post ply type spin default 6 min 1 max 64",
+    "option name Hash type spin default 128 min 1 max 4096",
+    "option name Pawn Hash type spin default 16 min 1 max 64",
+    "option name Clear Hash type button",
+    "uciok",
+    "",
+};
+
+// Runs the program in a scratch folder (it may create files there).
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("miret_uci_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  bool start(const std::vector<std::string>& args = {}) {
+    return engine.start(::testing::programPath("miret"), args, folder.string());
+  }
+  // Sends the lines, then reads everything up to the exit.
+  testing::ExitResult session(const Lines& input, const std::vector<std::string>& args = {}) {
+    EXPECT_TRUE(start(args));
+    for (const std::string& line : input) engine.send(line);
+    return engine.readUntilExit();
+  }
+  std::filesystem::path folder;
+  EngineProcess engine;
+};
+
+TEST_F(Program, UciIdentificationAndOptions) {
+  auto result = session({"uci", "quit"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.lines, IdBlock);
+}
+
+TEST_F(Program, FirstLineSelectsTheMode) {
+  auto ready = session({"isready", "quit"});
+  ASSERT_GE(ready.lines.size(), 2u);
+  EXPECT_EQ(ready.lines[0], "readyok");
+  EXPECT_EQ(ready.lines[1], "id name Miret_4.4.5");
+  EXPECT_EQ(ready.code, 0);
+
+  EngineProcess newGame;
+  ASSERT_TRUE(newGame.start(::testing::programPath("miret"), {}, folder.string()));
+  newGame.send("ucinewgame");
+  EXPECT_TRUE(newGame.expect("uciok"));
+  newGame.send("quit");
+  EXPECT_EQ(newGame.readUntilExit().code, 0);
+}
+
+TEST_F(Program, UnknownFirstLineOrArgumentEndsQuietly) {
+  auto hello = session({"hello"});
+  EXPECT_TRUE(hello.exited);
+  EXPECT_EQ(hello.code, 0);
+  EXPECT_TRUE(hello.lines.empty());
+  EngineProcess unknown;
+  ASSERT_TRUE(unknown.start(::testing::programPath("miret"), {"-foo"}, folder.string()));
+  auto result = unknown.readUntilExit();
+  EXPECT_EQ(result.code, 0);
+  EXPECT_TRUE(result.lines.empty());
+}
+
+TEST_F(Program, ConsoleWithFurtherArgumentIsTestMode) {
+  auto result = session({}, {"-console", "suite.epd"});
+  EXPECT_EQ(result.code, 255);
+  EXPECT_EQ(result.lines, Lines({"Error opening file !"}));
+  EngineProcess named;
+  ASSERT_TRUE(named.start(::testing::programPath("miret"), {"-time", "5", "-x", "-test", "missing.epd"},
+                          folder.string()));
+  auto missing = named.readUntilExit();
+  EXPECT_EQ(missing.code, 255);
+  EXPECT_EQ(missing.lines, Lines({"Error opening file missing.epd!"}));
+}
+
+TEST_F(Program, EndOfInputExitsWithOne) {
+  auto result = session({"uci"});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 1);
+}
+
+TEST_F(Program, SetOptionShowsInSecondBlock) {
+  ASSERT_TRUE(start());
+  engine.send("uci");
+  ASSERT_TRUE(engine.expect("uciok"));
+  engine.send("setoption name Hash value 256");
+  engine.send("setoption name OwnBook value true");
+  engine.send("setoption name Pawn Hash value 32");
+  engine.send("setoption name Info ply value 20");
+  engine.send("setoption name Threads value 4");
+  engine.send("setoption name Clear Hash");
+  engine.send("setoption name NoSuchOption value 3");
+  engine.send("uci");
+  ASSERT_TRUE(engine.expect("uciok"));
+  Lines block = engine.before();
+  ASSERT_EQ(block.size(), 12u);  // the empty line of the first block, then eleven lines
+  EXPECT_EQ(block[3], "option name OwnBook type check default true");
+  EXPECT_EQ(block[5], "option name Threads type spin min 1 max 1 default 1");
+  EXPECT_EQ(block[7], "option name Info ply type spin default 20 min 1 max 64");
+  EXPECT_EQ(block[9], "option name Hash type spin default 256 min 1 max 4096");
+  EXPECT_EQ(block[10], "option name Pawn Hash type spin default 32 min 1 max 64");
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(Program, LineHandling) {
+  ASSERT_TRUE(start());
+  engine.send("uci\r");
+  ASSERT_TRUE(engine.expect("uciok"));
+  ASSERT_TRUE(engine.expect(""));
+  // Blank and unknown lines print nothing; a long line is assembled from chunks.
+  engine.send("");
+  engine.send("    ");
+  engine.send("bogus command here");
+  engine.send("setoption name " + std::string(3000, 'x'));
+  engine.send("isready\r");
+  ASSERT_TRUE(engine.expect("readyok"));
+  EXPECT_TRUE(engine.before().empty());
+  // Two commands in one write.
+  engine.send("isready\nisready");
+  EXPECT_TRUE(engine.expect("readyok"));
+  EXPECT_TRUE(engine.expect("readyok"));
+  engine.send("quit");
+  auto end = engine.readUntilExit();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(end.lines.empty());
+}
+
+TEST_F(Program, EveryGoGetsOneBestMove) {
+  ASSERT_TRUE(start({"-uci"}));
+  ASSERT_TRUE(engine.expect("uciok"));
+  engine.send("go infinite");
+  engine.send("isready");
+  ASSERT_TRUE(engine.expect("readyok"));
+  engine.send("stop");
+  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  engine.send("go\nstop");
+  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  engine.send("go ponder");
+  engine.send("ponderhit");
+  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  engine.send("go wtime 60000 btime 60000 movestogo 20");
+  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  engine.send("isready");
+  ASSERT_TRUE(engine.expect("readyok"));
+  EXPECT_TRUE(engine.before().empty());
+  // A search ended by "quit" is not answered.
+  engine.send("go infinite");
+  engine.send("quit");
+  auto end = engine.readUntilExit();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(end.lines.empty());
+}
+
+TEST_F(Program, PositionCommand) {
+  ASSERT_TRUE(start({"-uci"}));
+  ASSERT_TRUE(engine.expect("uciok"));
+  struct Case {
+    const char* position;
+    const char* answer;
+  } cases[] = {
+      {"position startpos moves e2e4", "bestmove b8a6"},
+      {"position startpos moves e2e4 e7e5", "bestmove b1a3"},
+      // Playing stops at the first move that is not legal.
+      {"position startpos moves e2e4 e2e4 d7d5", "bestmove b8a6"},
+      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1", "bestmove b1a3"},
+      {"position fen 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "bestmove e4d5"},
+      {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 moves", "bestmove d4e3"},
+      {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3", "bestmove d4e3"},
+      {"position fen 7k/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 h8g8", "bestmove e4e5"},
+      {"position fen 7k/8/8/8/8/8/8/4K1Q1 b - - 0 1 moves h8h7", "bestmove g1f1"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "bestmove 0000"},
+  };
+  for (const Case& c : cases) {
+    engine.send(c.position);
+    engine.send("go");
+    EXPECT_TRUE(engine.expect(c.answer)) << c.position;
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
+  struct Case {
+    const char* fen;
+    const char* message;
+  } cases[] = {
+      {"4k3/pppppppppp/8/8/8/8/8/4K3 w - - 0 1", "Error, too much rows"},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, too much ranks"},
+      {"4k3/8/8/0/8/8/8/4K3 w - - 0 1", "Error, bad file number."},
+      {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "Error, unknown piecex"},
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, unknown piecek"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess p;
+    ASSERT_TRUE(p.start(::testing::programPath("miret"), {"-uci"}, folder.string()));
+    ASSERT_TRUE(p.expect("uciok"));
+    p.send(std::string("position fen ") + c.fen);
+    auto result = p.readUntilExit();
+    EXPECT_EQ(result.code, 255) << c.fen;
+    EXPECT_EQ(result.lines, Lines({"", c.message})) << c.fen;
+  }
+}
+
+}  // namespace
+}  // namespace miret
