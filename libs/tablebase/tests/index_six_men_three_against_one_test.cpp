@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <ostream>
 #include <unordered_map>
 #include <random>
 #include <string>
@@ -308,24 +308,42 @@ class LargestIndexSearch {
   std::vector<size_t> leading_, trailing_;
 };
 
-class EveryTableSide : public ::testing::TestWithParam<int> {
+// Each class in one test of its own, looping over its tables (one test per
+// table would start hundreds of test processes).
+struct IndexClassOfTables {
+  const char* name;
+  tb::IndexFunctionTable (*members)();
+};
+
+void PrintTo(const IndexClassOfTables& indexClass, std::ostream* out) { *out << indexClass.name; }
+
+class EveryTableSide : public ::testing::TestWithParam<IndexClassOfTables> {
  protected:
   static void SetUpTestSuite() { buildTables(); }
+
+  template <class Check>
+  void forEachTable(Check check) {
+    for (const tb::IndexFunctionEntry& entry : GetParam().members()) {
+      SCOPED_TRACE(entry.name);
+      check(tb::FindTablebase(entry.name));
+    }
+  }
 };
 
 // The stored size of each side is one more than the largest index that a legal
 // position of its last king pairs yields.
 TEST_P(EveryTableSide, LastKingPairsReachTheStoredSize) {
-  int table = GetParam();
-  h::Material material = h::MaterialOf(table);
-  for (int side = 0; side < 2; ++side) {
-    LargestIndexSearch search(table, side);
-    uint64_t largest = 0;
-    h::Position where = h::EmptyPosition();
-    ASSERT_TRUE(search.largest(h::LastKingPairs(material), &largest, &where));
-    EXPECT_EQ(largest + 1, tb::TablebaseDescriptors[table].size[side])
-        << h::Describe(material, where, side) << " gives " << largest;
-  }
+  forEachTable([](int table) {
+    h::Material material = h::MaterialOf(table);
+    for (int side = 0; side < 2; ++side) {
+      LargestIndexSearch search(table, side);
+      uint64_t largest = 0;
+      h::Position where = h::EmptyPosition();
+      ASSERT_TRUE(search.largest(h::LastKingPairs(material), &largest, &where));
+      EXPECT_EQ(largest + 1, tb::TablebaseDescriptors[table].size[side])
+          << h::Describe(material, where, side) << " gives " << largest;
+    }
+  });
 }
 
 // Random legal positions: index below the size, one index for every symmetry
@@ -333,9 +351,10 @@ TEST_P(EveryTableSide, LastKingPairsReachTheStoredSize) {
 // en-passant square ignored where only one side has pawns, and no two
 // different positions on one index.
 TEST_P(EveryTableSide, SampledPositions) {
-  int table = GetParam();
-  for (int side = 0; side < 2; ++side)
-    EXPECT_TRUE(h::CheckSampledPositions(table, side, 1000, 0x5eed0000 + 2 * table + side));
+  forEachTable([](int table) {
+    for (int side = 0; side < 2; ++side)
+      EXPECT_TRUE(h::CheckSampledPositions(table, side, 1000, 0x5eed0000 + 2 * table + side));
+  });
 }
 
 struct KeyHash {
@@ -349,8 +368,7 @@ struct KeyHash {
 // Around random positions every placement of each two of the men besides the
 // kings: the indices of legal positions are below the size, and positions that
 // differ after normalisation never share one.
-TEST_P(EveryTableSide, NeighbourhoodsAreInjective) {
-  int table = GetParam();
+void checkNeighbourhoods(int table) {
   h::Material material = h::MaterialOf(table);
   for (int side = 0; side < 2; ++side) {
     uint64_t size = tb::TablebaseDescriptors[table].size[side];
@@ -384,15 +402,14 @@ TEST_P(EveryTableSide, NeighbourhoodsAreInjective) {
   }
 }
 
-std::vector<int> tablesOfTheClass() {
-  std::vector<int> tables;
-  for (int t = kFirstTable; t <= kLastTable; ++t) tables.push_back(t);
-  return tables;
-}
+TEST_P(EveryTableSide, NeighbourhoodsAreInjective) { forEachTable(checkNeighbourhoods); }
 
-INSTANTIATE_TEST_SUITE_P(SixMenThreeAgainstOne, EveryTableSide, ::testing::ValuesIn(tablesOfTheClass()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(tb::TablebaseDescriptors[info.param].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(SixMenThreeAgainstOne, EveryTableSide,
+                         ::testing::Values(IndexClassOfTables{"Pawnless", tb::SixMenThreeAgainstOnePawnlessIndexFunctions},
+                                           IndexClassOfTables{"PawnsOnOneSide",
+                                                              tb::SixMenThreeAgainstOnePawnsOnOneSideIndexFunctions},
+                                           IndexClassOfTables{"PawnsOnBothSides",
+                                                              tb::SixMenThreeAgainstOnePawnsOnBothSidesIndexFunctions}),
+                         [](const ::testing::TestParamInfo<IndexClassOfTables>& info) { return info.param.name; });
 
 }  // namespace
