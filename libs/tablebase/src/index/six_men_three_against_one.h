@@ -1,6 +1,6 @@
 // What the index functions of the six-man tables with three men against one
-// share: the slots of White's three men and the number of White's group when
-// White is to move.
+// share: the registration names, reading the six men, and the number of
+// White's group when White is to move.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,6 @@ struct TableName {
   static constexpr char value[7] = {'k', A, B, C, 'k', W, '\0'};
 };
 
-
 // White's three men, of enumeration kinds A >= B >= C (the order of the table's
 // name): the slot each is read from. Like men fill consecutive slots of their
 // kind.
@@ -35,7 +34,6 @@ struct WhiteGroup {
   static constexpr bool kAllLike = A == B && B == C;
   static constexpr bool kPairFirst = A == B && B != C;   // pair, then a single
   static constexpr bool kSingleFirst = A != B && B == C;  // single, then a pair
-  static constexpr bool kAllDifferent = A != B && B != C;
   static constexpr int kSlotA = slotOf(A);
   static constexpr int kSlotB = slotOf(B) + (B == A);
   static constexpr int kSlotC = slotOf(C) + (C == B) + (C == A);
