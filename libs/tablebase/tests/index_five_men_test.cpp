@@ -133,25 +133,6 @@ TEST_F(FiveMen, IllegalInputGivesAnOutOfRangeIndex) {
   }
 }
 
-// Each five-man table side: the last king pairs give the stored size, and
-// random legal positions and their images index within it and apart.
-class FiveMenSide : public ::testing::TestWithParam<std::pair<int, int>> {
- protected:
-  static void SetUpTestSuite() { tb::BuildEnumerationTables(); }
-};
-
-TEST_P(FiveMenSide, LastKingPairGivesTheSize) {
-  auto [table, side] = GetParam();
-  ASSERT_NE(tb::TablebaseDescriptors[table].indexFunction[side], nullptr);
-  EXPECT_TRUE(h::CheckLastKingPairSize(table, side));
-}
-
-TEST_P(FiveMenSide, SampledRangeSymmetriesAndInjectivity) {
-  auto [table, side] = GetParam();
-  ASSERT_NE(tb::TablebaseDescriptors[table].indexFunction[side], nullptr);
-  EXPECT_TRUE(h::CheckSampledPositions(table, side, 3000, 1000 * table + side));
-}
-
 std::vector<std::pair<int, int>> fiveMenSides() {
   std::vector<std::pair<int, int>> sides;
   for (int t = tb::kFirstFiveMenTable; t < tb::kFirstSixMenTable; ++t)
@@ -159,17 +140,33 @@ std::vector<std::pair<int, int>> fiveMenSides() {
   return sides;
 }
 
+std::string sideName(int table, int side) {
+  return std::string(tb::TablebaseDescriptors[table].name) + (side == 0 ? " white to move" : " black to move");
+}
+
+// Every five-man table side: the last king pairs give the stored size.
+TEST_F(FiveMen, LastKingPairGivesTheSizeOfEverySide) {
+  for (auto [table, side] : fiveMenSides()) {
+    ASSERT_NE(tb::TablebaseDescriptors[table].indexFunction[side], nullptr) << sideName(table, side);
+    EXPECT_TRUE(h::CheckLastKingPairSize(table, side)) << sideName(table, side);
+  }
+}
+
+// Every five-man table side: random legal positions and their images index
+// within the size and apart.
+TEST_F(FiveMen, SampledRangeSymmetriesAndInjectivityOfEverySide) {
+  for (auto [table, side] : fiveMenSides()) {
+    ASSERT_NE(tb::TablebaseDescriptors[table].indexFunction[side], nullptr) << sideName(table, side);
+    EXPECT_TRUE(h::CheckSampledPositions(table, side, 3000, 1000 * table + side)) << sideName(table, side);
+  }
+}
+
 // Exhaustive over every normalised legal position of every side: far longer
 // than the default suite allows, so only run on request
 // (--gtest_also_run_disabled_tests).
-TEST(FiveMenExhaustive, DISABLED_RangeSizeAndInjectivity) {
-  tb::BuildEnumerationTables();
+TEST_F(FiveMen, DISABLED_ExhaustiveRangeSizeAndInjectivityOfEverySide) {
   for (auto [table, side] : fiveMenSides())
-    EXPECT_TRUE(h::CheckAllNormalisedPositions(table, side)) << tb::TablebaseDescriptors[table].name << " side " << side;
+    EXPECT_TRUE(h::CheckAllNormalisedPositions(table, side)) << sideName(table, side);
 }
-
-INSTANTIATE_TEST_SUITE_P(Tables, FiveMenSide, ::testing::ValuesIn(fiveMenSides()), [](const auto& info) {
-  return std::string(tb::TablebaseDescriptors[info.param.first].name) + (info.param.second == 0 ? "_white" : "_black");
-});
 
 }  // namespace
