@@ -87,18 +87,10 @@ class ThreeFourMenSide : public ::testing::TestWithParam<std::pair<int, int>> {
   static void SetUpTestSuite() { tb::BuildEnumerationTables(); }
 };
 
-TEST_P(ThreeFourMenSide, ExhaustiveRangeSizeAndInjectivity) {
+TEST_P(ThreeFourMenSide, RangeSizeInjectivityAndSymmetries) {
   auto [table, side] = GetParam();
   EXPECT_TRUE(h::CheckAllNormalisedPositions(table, side));
-}
-
-TEST_P(ThreeFourMenSide, LastKingPairGivesTheSize) {
-  auto [table, side] = GetParam();
   EXPECT_TRUE(h::CheckLastKingPairSize(table, side));
-}
-
-TEST_P(ThreeFourMenSide, SampledSymmetriesAndRange) {
-  auto [table, side] = GetParam();
   EXPECT_TRUE(h::CheckSampledPositions(table, side, 20000, 1000 * table + side));
 }
 
