@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace tarno_settings {
 
@@ -22,6 +24,11 @@ bool ReplaceFileContent(const String& path, const char* bytes, std::size_t lengt
             failure = errno ? errno : EIO;
         if (std::fclose(file) != 0 && !failure)
             failure = errno ? errno : EIO;
+        // The replacement keeps the access rights of the file it replaces.
+        std::error_code ignored;
+        auto old = std::filesystem::status(path.Text(), ignored);
+        if (!failure && std::filesystem::exists(old))
+            std::filesystem::permissions(temporary.Text(), old.permissions(), ignored);
         if (!failure && std::rename(temporary.Text(), path.Text()) != 0)
             failure = errno ? errno : EIO;
         if (failure)

@@ -109,6 +109,20 @@ TEST(ConfigFile, UnwritableValueIsRefusedAndTheOldFileStays)
     EXPECT_EQ(TempDir::Contents(path), "old content\n");
 }
 
+TEST(ConfigFile, ReplacingKeepsAccessRights)
+{
+    TempDir dir;
+    std::string path = dir.Write("Tarno.cnfg", "old\n");
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    ProtocolConfig uci;
+    ProtocolConfig winboard;
+    ASSERT_STREQ(tarno_settings::WriteConfigFile(path.c_str(), uci, winboard).Text(), "");
+    EXPECT_EQ(TempDir::Contents(path), kDefaultFile);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
 TEST(ConfigFile, WriteFailureLeavesNoFile)
 {
     TempDir dir;

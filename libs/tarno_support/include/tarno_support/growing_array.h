@@ -1,6 +1,7 @@
 #pragma once
 // Growable array with step or ratio growth.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -80,8 +81,8 @@ public:
         if (wanted > INT32_MAX)
             wanted = INT32_MAX;
         std::unique_ptr<T[]> grown(new T[wanted]());
-        for (std::int32_t i = 0; i < count; ++i)
-            grown[i] = std::move(elements_[i]);
+        if (count > 0 && wanted >= count)
+            std::move(elements_.get(), elements_.get() + count, grown.get());
         elements_ = std::move(grown);
         capacity_ = static_cast<std::int32_t>(wanted);
     }
