@@ -54,4 +54,17 @@ function(write_program_list)
     string(APPEND text "${line}\n")
   endforeach()
   file(WRITE "${CMAKE_BINARY_DIR}/programs.txt" "${text}")
+  get_property(benches GLOBAL PROPERTY REGISTERED_BENCHES)
+  set(text "")
+  foreach(line IN LISTS benches)
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/benches.txt" "${text}")
+endfunction()
+
+# register_bench(<target> [args...]): `make bench` also runs this program with
+# these arguments (programs named *_bench are run without arguments anyway).
+function(register_bench target)
+  string(REPLACE ";" " " args "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY REGISTERED_BENCHES "${target} ${args}")
 endfunction()
