@@ -10,10 +10,7 @@
 
 namespace tarno_config {
 
-namespace {
-
-// The product name drawn as the logo picture.
-QPixmap Logo()
+QPixmap CAboutDlg::Logo()
 {
     QPixmap picture(96, 40);
     picture.fill(QColor(24, 48, 96));
@@ -26,8 +23,6 @@ QPixmap Logo()
     painter.drawText(picture.rect(), Qt::AlignCenter, "Tarno");
     return picture;
 }
-
-} // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {

@@ -27,6 +27,7 @@ CMainFrame::CMainFrame(const docview::DocumentTemplate& documentTemplate, docvie
                        docview::View& view)
     : FrameWindow(documentTemplate, document, view)
 {
+    setWindowIcon(CAboutDlg::Logo());
     QStyle* style = QApplication::style();
     newAction_ = Command("&New\tStrg+N", "Create a new document\nNew");
     newAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));

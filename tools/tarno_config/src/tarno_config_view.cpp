@@ -47,6 +47,7 @@ CTarnoConfigView::CTarnoConfigView(CTarnoConfigDoc& document, QWidget* parent)
     : QWidget(parent), document_(document)
 {
     tabs_ = Named(new QTabBar, "tabs");
+    tabs_->setExpanding(false);
     bookEnabled_ = Named(new QCheckBox("Book"), "bookEnabled");
     bookFile_ = Named(new QLineEdit, "bookFile");
     bookPicker_ = PickerButton("bookPicker");
