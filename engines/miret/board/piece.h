@@ -64,8 +64,6 @@ class SlidingPiece : public Piece {
   using Piece::Piece;
   virtual Bitboard rayAttacks(Square s, Bitboard occupancy) const = 0;
   virtual Bitboard occupancyMask(Square s) const = 0;
-  // Random trial search for a magic number of square s with the given index bits.
-  uint64_t findMagic(Square s, int bits) const;
 };
 
 class PawnPiece : public Piece {
