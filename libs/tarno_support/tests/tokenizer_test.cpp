@@ -31,6 +31,8 @@ TEST(Tokenizer, Cases)
         {"go wtime 1000", V{"go", "wtime", "1000"}},
         {"a=b", V{"a", "=", "b"}},
         {"e2e4/1:+x", V{"e2e4/1:+x"}},
+        {"name-with_under+plus x", V{"name-with_under+plus", "x"}},
+        {"a.b;c", V{"a", ".", "b", ";", "c"}},
         {"  usermove\te7e8q\r\n", V{"usermove", "e7e8q"}},
         {"level 40 5:30 0", V{"level", "40", "5:30", "0"}},
         {"f(x,y)", V{"f", "(", "x", ",", "y", ")"}},
