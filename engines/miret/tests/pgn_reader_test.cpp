@@ -1,6 +1,7 @@
 // PGN grammar, game record and reader: echoes of parsed games, syntax errors,
 // engine comments, adjudication of unfinished games and real game files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -213,7 +214,6 @@ TEST(PgnReader, PrintNumbersMovePairs) {
   GameRecord game;
   game.moveTexts = {"e4", "e5", "Nf3", "Nc6", "Bb5"};
   game.result = GameResult::Unfinished;
-  game.tags[GameRecord::Opening] = "";
   std::ostringstream out;
   game.Print(out);
   EXPECT_EQ(out.str(), std::string("[Event ]\n") + EmptyRoster + "1.e4 e5 2.Nf3 Nc6 3.Bb5 *\n");
