@@ -7,7 +7,9 @@
 
 namespace miret {
 
-Engine::Engine() : position(std::make_unique<Position>()) {}
+Engine::Engine() : position(std::make_unique<Position>()), evaluator(std::make_unique<Evaluator>()) {
+  evaluator->initialise();
+}
 
 Engine::~Engine() = default;
 
@@ -40,6 +42,8 @@ void Engine::releaseHelpers() {
 
 void Engine::newGame() {
   position->setUpStartPosition();
+  evaluator->clearPawnHash();
+  evaluator->evaluationCount = 0;
   if (mainWorker) mainWorker->multiPv.lineCount = 0;
 }
 
@@ -51,6 +55,7 @@ void Engine::setPosition(const std::string& fen) {
 void Engine::restartFrom(const std::string& fen) {
   position->clear();
   setPosition(fen);
+  evaluator->clearPawnHash();
 }
 
 uint64_t Engine::nodeCount() const {

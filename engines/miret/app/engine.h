@@ -11,6 +11,7 @@
 
 #include "app/protocol.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "search/search_worker.h"
 
 namespace miret {
@@ -58,6 +59,7 @@ class Engine {
   int32_t workerCount = 1;
   int32_t threads = 1;
   std::unique_ptr<Position> position;
+  std::unique_ptr<Evaluator> evaluator;
   std::unique_ptr<Protocol> protocol;
   SearchWorker* mainWorker = nullptr;
   std::vector<std::unique_ptr<SearchWorker>> workers;

@@ -360,8 +360,10 @@ void UciProtocol::setOption(std::istringstream& words) {
   } else if (name == OptionMultiPv) {
     // Low 8 bits, within the option's range 1..32.
     worker.multiPv.maxLines = uint8_t(std::clamp(number() & 0xFF, 1, MultiPvTable::MaxLines));
+  } else if (name == "Clear Hash") {
+    engine->evaluator->clearPawnHash();
   }
-  // "Clear Hash" and the accepted-and-ignored names have nothing to clear or keep yet.
+  // The accepted-and-ignored names keep nothing.
 }
 
 }  // namespace miret

@@ -23,6 +23,7 @@ SearchWorker::SearchWorker(int index, Engine* owner, Protocol* protocolObject)
 }
 
 void SearchWorker::clearForNewSearch(Side& side) {
+  if (engine) engine->evaluator->clearPawnHash();
   currentScore = 0;
   previousScore = 0;
   expectedReply = 0;
@@ -41,7 +42,10 @@ void SearchWorker::think(Side& side) {
   searchStatistics.reset();
   searchStatistics.selectiveDepth = 0;
   searchStatistics.iterationDepth = 1;
-  if (engine) engine->clearNodeCounts();
+  if (engine) {
+    engine->clearNodeCounts();
+    engine->evaluator->evaluationCount = 0;
+  }
   MoveList legal;
   side.generateLegal(legal);
   rootPv.count = 0;
@@ -56,7 +60,10 @@ void SearchWorker::think(Side& side) {
     platform::sleepMs(2);
     analysing = protocol && protocol->state == StateAnalyse;
   }
-  if (searchStatistics.statisticsEnabled) searchStatistics.print(std::cout);
+  if (searchStatistics.statisticsEnabled) {
+    searchStatistics.print(std::cout);
+    if (engine) engine->evaluator->printStatistics(std::cout);
+  }
   ponderMove = rootPv.count >= 2 ? rootPv.entries[1].move : 0;
   expectedReply = rootPv.count >= 3 ? rootPv.entries[2].move : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "board/fen_reader.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "moves/perft.h"
 #include "platform/clock.h"
 
@@ -15,6 +16,11 @@ int main() {
   } cases[] = {{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
                {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4}};
   Position position;
+  uint64_t buildStart = platform::monotonicMs();
+  Evaluator evaluator;
+  evaluator.initialise();
+  std::printf("evaluator start-up (material table build and check): %llu ms\n",
+              static_cast<unsigned long long>(platform::monotonicMs() - buildStart));
   for (const Case& c : cases) {
     FenReader reader(c.fen);
     position.setUpFrom(reader);
