@@ -161,19 +161,6 @@ void RookPawnVsRookProfile::evaluate(Side& s, int& drawFlag) {
 
 // ---- pawn endings ----
 
-void PawnEndingProfile::evaluate(Side& s, int& drawFlag) {
-  Side& o = *s.opponent;
-  evaluatePawns(s);
-  if (s.passedPawnSet) passedPawns(s);
-  if (o.passedPawnSet) passedPawns(o);
-  pieceActivity(s, drawFlag);
-  if (drawFlag) return;
-  pieceActivity(o, drawFlag);
-  if (drawFlag) return;
-  kingSafety(s);
-  kingSafety(o);
-}
-
 void PawnEndingProfile::passedPawns(Side& x) {
   const Side& o = *x.opponent;
   const Position& pos = *x.position;

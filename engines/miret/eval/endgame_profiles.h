@@ -25,7 +25,7 @@ class KrkProfile final : public EndgameProfile {
 class PawnEndingProfile final : public EvalProfile {
  public:
   explicit PawnEndingProfile(Evaluator* owner) : EvalProfile(owner) { id = 2; }
-  void evaluate(Side& side, int& drawFlag) override;
+  // Runs in the base order; its own passed-pawn, piece and king terms replace the base ones.
   void passedPawns(Side& side) override;
   void kingSafety(Side& side) override;
   void pieceActivity(Side& side, int& drawFlag) override;

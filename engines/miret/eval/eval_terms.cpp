@@ -339,9 +339,10 @@ void EvalProfile::kingSafety(Side& x) {
     if (undefended & orthogonal & o.pieces[Rook]->attackedSquares & besideRook) l += toMove ? 30 : 60;
     danger += o.kingAttackWeight / 100;
   }
-  int index = std::clamp((l + danger) / 10, 0, 49);
-  x.scoreMg -= KingDangerCurve[index];
+  x.scoreMg -= kingDangerPenalty(l + danger);
 }
+
+int kingDangerPenalty(int threatAndDanger) { return KingDangerCurve[std::clamp(threatAndDanger / 10, 0, 49)]; }
 
 void EvalProfile::kingProximity(Side& x) {
   const Side& o = *x.opponent;

@@ -80,6 +80,9 @@ class Evaluator {
   uint32_t evaluationCount = 0;
 };
 
+// The king-danger curve value for check threats plus danger, the index clamped to 0..49.
+int kingDangerPenalty(int threatAndDanger);
+
 // Piece counts of a side for the material table.
 MaterialCounts materialCounts(const Side& side);
 

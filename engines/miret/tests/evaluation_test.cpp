@@ -139,6 +139,14 @@ TEST(Evaluator, TermsOfTheBaseProfile) {
   EXPECT_EQ(open.second - halfOpen.second, -17 - 301);
 }
 
+TEST(Evaluator, KingDangerIndexIsClamped) {
+  EXPECT_EQ(kingDangerPenalty(-15), 0);
+  EXPECT_EQ(kingDangerPenalty(0), 0);
+  EXPECT_EQ(kingDangerPenalty(129), 140);
+  EXPECT_EQ(kingDangerPenalty(499), 5000);
+  EXPECT_EQ(kingDangerPenalty(100000), 5000);
+}
+
 TEST(EndgameProfiles, KingAndPawn) {
   // Pawn side to move, defending king outside the square: a win wherever the own king is.
   int32_t outside = evaluateFen("8/8/8/8/7k/8/P7/K7 w - - 0 1");
