@@ -17,6 +17,7 @@ struct MaterialEntry {
   int32_t phase;    // 0 all pieces .. 256 bare kings
   int32_t profile;  // evaluation profile id 0..11
 };
+static_assert(sizeof(MaterialEntry) == 12, "the table keeps its 5,668,704 bytes");
 
 constexpr int32_t DrawCode = 1000100;
 constexpr int32_t CodeBase = 1000000;

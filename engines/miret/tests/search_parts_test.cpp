@@ -165,3 +165,76 @@ TEST(HelperThreads, ParkUntilQuit) {
 
 }  // namespace
 }  // namespace miret
+
+namespace miret {
+namespace {
+
+// The reader's handling of "go" and "setoption", driven directly with an idle control loop.
+TEST(UciCommands, GoLimitsAndOptions) {
+  UciEngine engine;
+  auto& uci = static_cast<UciProtocol&>(*engine.protocol);
+  SearchWorker& w = *engine.mainWorker;
+  engine.idle = true;
+  ASSERT_TRUE(uci.handleLine("go wtime 60000 btime 50000 movestogo 20"));
+  EXPECT_TRUE(engine.searching);
+  EXPECT_EQ(uci.state, StateSearch);
+  EXPECT_EQ(w.reserveUnit, 3000u);
+  EXPECT_EQ(w.movesToGo, 20);
+  EXPECT_EQ(engine.position->white->remainingClock, 60000u);
+  EXPECT_EQ(engine.position->black->remainingClock, 50000u);
+  EXPECT_EQ(w.depthLimit, 62);
+
+  // A "go" while that search runs unstopped is dropped and changes nothing.
+  ASSERT_TRUE(uci.handleLine("go depth 5 movetime 100"));
+  EXPECT_EQ(w.depthLimit, 62);
+  EXPECT_EQ(w.moveTime, 0u);
+
+  engine.searching = false;
+  engine.idle = true;
+  ASSERT_TRUE(uci.handleLine("go depth 5 binc 700 mate 3 bogus infinite"));
+  EXPECT_EQ(w.depthLimit, 5);
+  EXPECT_EQ(w.increment, 0u);  // White is to move
+  EXPECT_TRUE(w.infinite);
+  EXPECT_EQ(uci.state, StateAnalyse);
+
+  engine.searching = false;
+  ASSERT_TRUE(uci.handleLine("setoption name MultiPV value 40"));
+  EXPECT_EQ(w.multiPv.maxLines, 32);
+  ASSERT_TRUE(uci.handleLine("setoption name Post ply value 9"));
+  EXPECT_EQ(w.postPly, 9);
+  ASSERT_TRUE(uci.handleLine("setoption name Ponder value true"));
+  EXPECT_TRUE(engine.ponder);
+  ASSERT_TRUE(uci.handleLine("setoption name Hash"));  // a missing number reads as 0
+  EXPECT_EQ(engine.hashMegabytes, 0);
+  EXPECT_FALSE(uci.handleLine("quit"));
+  EXPECT_EQ(uci.state, StateQuit);
+}
+
+TEST(UciCommands, InfoAndCurrentMoveLines) {
+  UciEngine engine;
+  auto& uci = static_cast<UciProtocol&>(*engine.protocol);
+  MoveList pv;
+  pv.append(composeMove(12, 28, Pawn));
+  pv.append(composeMove(52, 36, Pawn));
+  testing::internal::CaptureStdout();
+  uci.sendInfo(5, 12345, 1000, 50000, pv);
+  uci.sendInfo(6, -999800, 0, 7, pv);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "info multipv 1 depth 5 seldepth 0 score cp 1234 time 1000 nodes 50000 nps 50000 pv e2e4 e7e5 hashfull 0\n"
+            "info multipv 1 depth 6 seldepth 0 score cp -999800 time 0 nodes 7 nps 0 pv e2e4 e7e5 hashfull 0\n");
+  searchStatistics.currentRootMove = composeMove(6, 21, Knight);
+  searchStatistics.rootMoveCount = 20;
+  searchStatistics.rootMovesLeft = 17;
+  testing::internal::CaptureStdout();
+  uci.sendCurrentMove();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(0, 36), "info currmove g1f3 currmovenumber 3 ");
+  testing::internal::CaptureStdout();
+  uci.sendBestMove(composeMove(12, 28, Pawn), composeMove(52, 36, Pawn));
+  uci.sendBestMove(0, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "bestmove e2e4 ponder e7e5\nbestmove 0000\n");
+}
+
+}  // namespace
+}  // namespace miret
