@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ TEST(Allocation, ReturnsUsableMemory) {
   bytes[0] = 1;
   bytes[4095] = 2;
   EXPECT_EQ(bytes[0] + bytes[4095], 3);
+  std::free(bytes);
 }
 
 }  // namespace
