@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "board/move_text.h"
+#include "test_util.h"
 #include "testing/engine_process.h"
 
 namespace miret {
@@ -224,6 +226,42 @@ TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
     EXPECT_EQ(result.code, 255) << c.fen;
     EXPECT_EQ(result.lines, Lines({"", c.message})) << c.fen;
   }
+}
+
+}  // namespace
+}  // namespace miret
+
+namespace miret {
+namespace {
+
+// A game of sixty plies over the protocol: every answer is a legal move of the position.
+TEST_F(Program, GameOfLegalMoves) {
+  ASSERT_TRUE(start({"-uci"}));
+  ASSERT_TRUE(engine.expect("uciok"));
+  engine.send("ucinewgame");
+  Position& board = test::setUp(StartFen);
+  std::string moves;
+  for (int ply = 0; ply < 60; ++ply) {
+    engine.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+    engine.send("go wtime 1000 btime 1000");
+    auto answer = engine.expectPrefix("bestmove ");
+    ASSERT_TRUE(answer) << "ply " << ply;
+    std::string text = answer->substr(9, answer->find(' ', 9) - 9);
+    MoveList legal;
+    board.sideToMove->generateLegal(legal);
+    if (legal.count == 0) {
+      EXPECT_EQ(text, "0000");
+      break;
+    }
+    Move m = readCoordinateMove(board, text);
+    ASSERT_TRUE(m && legal.containsMove(m)) << text << " at ply " << ply;
+    board.sideToMove->makeMove(m);
+    board.history.root = board.history.top;
+    board.switchSide();
+    moves += " " + text;
+  }
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
 }  // namespace
