@@ -9,6 +9,7 @@
 #include "board/magic.h"
 #include "board/position.h"
 #include "board/random.h"
+#include "eval/eval_tables.h"
 
 namespace miret {
 
@@ -108,6 +109,15 @@ void Side::finishConstruction() {
     pieces[King] = new BlackKing(this);
   }
   pawns = static_cast<PawnPiece*>(pieces[Pawn]);
+  // The colour's evaluation tables, read by the evaluation terms.
+  const ColourEvalTables& tables = evalTables(colour);
+  for (int type = Pawn; type <= King; ++type) pieces[type]->pieceSquareTable = tables.pieceSquare[type];
+  pieces[Knight]->mobilityTable = KnightMobility;
+  pieces[Bishop]->mobilityTable = BishopMobility;
+  pieces[Rook]->mobilityTable = RookMobility;
+  pieces[Queen]->mobilityTable = QueenMobility;
+  static_cast<KnightPiece*>(pieces[Knight])->extraSquareTable = tables.knightOutpost;
+  static_cast<KingPiece*>(pieces[King])->extraSquareTable = tables.kingDanger;
 }
 
 WhiteSide::WhiteSide(Position* owner) : Side(owner) {

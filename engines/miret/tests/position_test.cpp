@@ -116,6 +116,17 @@ TEST(PositionSetUp, SideTables) {
   EXPECT_EQ(w.leadingSquare(squares({"a2", "c5"})), sq("c5"));
   EXPECT_EQ(b.leadingSquare(squares({"a2", "c5"})), sq("a2"));
   EXPECT_EQ(w.trailingSquare(0), 255);
+  // Black's tables are the vertical mirror of White's.
+  EXPECT_EQ(b.pieces[Knight]->pieceSquareTable[test::sq("d5")][0], w.pieces[Knight]->pieceSquareTable[test::sq("d4")][0]);
+  EXPECT_EQ(w.pieces[Rook]->pieceSquareTable[test::sq("b7")][1], 281);
+  EXPECT_EQ(b.pieces[Rook]->pieceSquareTable[test::sq("b2")][1], 281);
+}
+
+TEST(PositionSetUp, PawnFrontier) {
+  Position& p = setUp("4k3/8/8/8/8/3p4/2P5/4K3 w - - 0 1");
+  p.white->pawnAttacks = p.white->pawns->pawnAttackSet();
+  // Ahead of or beside c2 in White's half, no pawn there and not attacked by White's pawns.
+  EXPECT_EQ(p.white->pawnFrontier(), squares({"c3", "b2", "d2"}));
 }
 
 TEST(PositionSetUp, ClearAndPawnSets) {
