@@ -41,10 +41,11 @@ TEST(MagicSearch, FoundNumbersPassTheCollisionRuleOnEverySquare) {
 }
 
 TEST(MagicSearch, LeavesTheEngineGeneratorAlone) {
+  const SlidingPiece& rook = slider(Rook);  // the position draws its keys first
   RandomGenerator& engine = processRandom();
   int first = engine.firstIndex(), second = engine.secondIndex();
   RandomGenerator own;
-  findMagic(slider(Rook), 0, 12, own);
+  findMagic(rook, 0, 12, own);
   EXPECT_EQ(engine.firstIndex(), first);
   EXPECT_EQ(engine.secondIndex(), second);
 }
