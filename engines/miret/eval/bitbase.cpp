@@ -57,7 +57,7 @@ void BitBase::allocate(uint32_t entryCount, std::ostream& out) {
   data = new uint8_t[sizeInBytes]();
   out << "# BitBase:" << '\n';
   out << "#   number of entries " << entries << '\n';
-  out << "#   size in bytes " << sizeInBytes << '\n';
+  out << "#   size in bytes " << sizeInBytes << std::endl;
 }
 
 void BitBase::clear() {
