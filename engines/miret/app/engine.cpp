@@ -9,12 +9,18 @@ namespace miret {
 
 Engine::Engine() : position(std::make_unique<Position>()), evaluator(std::make_unique<Evaluator>()) {
   evaluator->initialise();
+  createPickerStages();
+  transpositionTable = std::make_unique<TranspositionTable>(TranspositionTable::DefaultMegabytes);
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+  workers.clear();
+  destroyPickerStages();
+}
 
 void Engine::createWorkers() {
-  for (int i = 0; i < workerCount; ++i) workers.push_back(std::make_unique<SearchWorker>(i, this, protocol.get()));
+  for (int i = 0; i < workerCount; ++i) workers.push_back(std::make_unique<SearchWorker>(i, this, evaluator.get(), protocol.get(),
+                                                                     transpositionTable.get()));
   mainWorker = workers.front().get();
 }
 
@@ -42,9 +48,13 @@ void Engine::releaseHelpers() {
 
 void Engine::newGame() {
   position->setUpStartPosition();
+  transpositionTable->clear();
   evaluator->clearPawnHash();
   evaluator->evaluationCount = 0;
-  if (mainWorker) mainWorker->multiPv.lineCount = 0;
+  if (mainWorker) {
+    mainWorker->resetKillers();
+    mainWorker->multiPv.lineCount = 0;
+  }
 }
 
 void Engine::setPosition(const std::string& fen) {
@@ -55,7 +65,9 @@ void Engine::setPosition(const std::string& fen) {
 void Engine::restartFrom(const std::string& fen) {
   position->clear();
   setPosition(fen);
+  transpositionTable->clear();
   evaluator->clearPawnHash();
+  if (mainWorker) mainWorker->resetKillers();
 }
 
 uint64_t Engine::nodeCount() const {

@@ -12,6 +12,7 @@
 #include "app/protocol.h"
 #include "board/position.h"
 #include "eval/evaluator.h"
+#include "moves/transposition_table.h"
 #include "search/search_worker.h"
 
 namespace miret {
@@ -36,8 +37,8 @@ class Engine {
   void restartFrom(const std::string& fen);
   // The quit path of the helper threads.
   void releaseHelpers();
-  // Per mille of the transposition table in use (none is kept yet).
-  int32_t hashFull() const { return 0; }
+  // Per mille of the transposition table in use.
+  int32_t hashFull() const { return transpositionTable->hashFull(); }
 
   std::mutex stateLock;
   std::condition_variable stateChanged;
@@ -60,6 +61,7 @@ class Engine {
   int32_t threads = 1;
   std::unique_ptr<Position> position;
   std::unique_ptr<Evaluator> evaluator;
+  std::unique_ptr<TranspositionTable> transpositionTable;
   std::unique_ptr<Protocol> protocol;
   SearchWorker* mainWorker = nullptr;
   std::vector<std::unique_ptr<SearchWorker>> workers;

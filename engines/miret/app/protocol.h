@@ -30,6 +30,9 @@ class Protocol {
 
   virtual void sendMove(Move best, Move ponder) = 0;
   virtual void readerLoop() = 0;
+  // Analysis reports of the search; a protocol without them ignores them.
+  virtual void sendInfo(uint8_t, int32_t, int64_t, int64_t, const MoveList&) {}
+  virtual void sendCurrentMove() {}
 
   std::atomic<int32_t> state{StateIdle};
   bool post = false;

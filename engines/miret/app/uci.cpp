@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <type_traits>
 
 #include "board/move_text.h"
 #include "platform/clock.h"
@@ -265,6 +266,8 @@ T readNumber(std::istringstream& words) {
     words.clear();
     value = 0;
   }
+  // Clock values below 0 count as 0.
+  if (std::is_unsigned_v<T> && value < 0) value = 0;
   return T(value);
 }
 
@@ -344,11 +347,12 @@ void UciProtocol::setOption(std::istringstream& words) {
   SearchWorker& worker = *engine->mainWorker;
   std::lock_guard<std::mutex> guard(engine->stateLock);
   if (name == OptionHash) {
-    engine->hashMegabytes = number();
+    engine->hashMegabytes = std::clamp(number(), 1, 4096);
+    engine->transpositionTable->resize(engine->hashMegabytes);
   } else if (name == OptionThreads) {
     engine->threads = std::clamp(number(), 1, int(engine->workerCount));
   } else if (name == OptionPawnHash) {
-    engine->pawnHashMegabytes = number();
+    engine->pawnHashMegabytes = std::clamp(number(), 1, 64);
   } else if (name == OptionInfoPly) {
     worker.infoPly = uint8_t(number());
   } else if (name == OptionPostPly) {
@@ -361,6 +365,7 @@ void UciProtocol::setOption(std::istringstream& words) {
     // Low 8 bits, within the option's range 1..32.
     worker.multiPv.maxLines = uint8_t(std::clamp(number() & 0xFF, 1, MultiPvTable::MaxLines));
   } else if (name == "Clear Hash") {
+    engine->transpositionTable->clear();
     engine->evaluator->clearPawnHash();
   }
   // The accepted-and-ignored names keep nothing.

@@ -1,9 +1,12 @@
 #include "search/search_worker.h"
 
+#include <iomanip>
 #include <iostream>
 
 #include "app/engine.h"
+#include "board/move_text.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "search/helper_threads.h"
@@ -13,17 +16,30 @@ namespace miret {
 
 int lateMovePruningLimits[8];
 
-SearchWorker::SearchWorker(int index, Engine* owner, Protocol* protocolObject)
-    : threadIndex(index), engine(owner), protocol(protocolObject) {
+SearchWorker::SearchWorker(int index, Engine* owner, Evaluator* evaluatorObject, Protocol* protocolObject,
+                           TranspositionTable* table)
+    : threadIndex(index),
+      engine(owner),
+      evaluator(evaluatorObject),
+      protocol(protocolObject),
+      transpositionTable(table) {
   multiPv.reset();
+  rootPv.count = 0;
+  for (int i = 0; i < PickerCount; ++i) pickers[i].ply = i;
   for (int r = 0; r < 63; ++r)
     for (int j = 0; j < 256; ++j) reductionTable[r][j] = int16_t(8 + r / 3 + (r >= 6 ? (4 * j) / (r + 7) : 0));
   const int limits[8] = {18, 20, 22, 24, 26, 28, 30, 32};
   for (int i = 0; i < 8; ++i) lateMovePruningLimits[i] = limits[i];
 }
 
+void SearchWorker::resetKillers() {
+  for (MovePicker& p : pickers) p.clearKillers();
+}
+
 void SearchWorker::clearForNewSearch(Side& side) {
-  if (engine) engine->evaluator->clearPawnHash();
+  resetKillers();
+  if (transpositionTable) transpositionTable->clear();
+  if (evaluator) evaluator->clearPawnHash();
   currentScore = 0;
   previousScore = 0;
   expectedReply = 0;
@@ -31,64 +47,222 @@ void SearchWorker::clearForNewSearch(Side& side) {
   side.opponent->historyTable.clear();
 }
 
-// Until the search proper is in place the engine answers with the first legal move;
-// an infinite or ponder search holds it until "stop" (or "ponderhit").
+bool SearchWorker::isDraw(const Side& side) const {
+  const GameVector& history = side.position->history;
+  return history.isRepetition() || history.isFiftyMoveDraw();
+}
+
+int32_t SearchWorker::evaluate(Side& side) { return evaluator->evaluate(side); }
+
+void SearchWorker::holdResultUntilReleased() {
+  // An infinite or ponder search answers only after "stop" or "ponderhit".
+  for (;;) {
+    bool analysing = protocol && protocol->state == StateAnalyse;
+    if (stopRequested || !(analysing || infinite)) return;
+    platform::sleepMs(1);
+  }
+}
+
 void SearchWorker::think(Side& side) {
   startTime = platform::monotonicMs();
   clockTime = side.remainingClock;
-  lastGameMove = side.position->history.root->move;
+  const GameState& last = *side.position->history.root;
+  lastGameMove = last.move;
+  lastGameUndoWord = last.undoWord;
   allotted = allotTime(0);
+  extensionCount = 0;
+  checkInterval = 1000;
+  nextCheck = 1000;
   multiPv.lineCount = 0;
+  currentScore = previousScore;
+  resetKillers();
+  side.historyTable.clear();
+  side.opponent->historyTable.clear();
+  // The node limit of "go nodes" outlives the reset of the counters.
+  uint64_t nodeLimit = searchStatistics.nodeLimit;
   searchStatistics.reset();
+  searchStatistics.nodeLimit = nodeLimit;
+  if (evaluator) evaluator->evaluationCount = 0;
+  if (engine) engine->clearNodeCounts();
+  else nodes = searchNodes = quiescenceNodes = 0;
   searchStatistics.selectiveDepth = 0;
   searchStatistics.iterationDepth = 1;
-  if (engine) {
-    engine->clearNodeCounts();
-    engine->evaluator->evaluationCount = 0;
-  }
-  MoveList legal;
-  side.generateLegal(legal);
+
+  MoveList& root = pickers[0].moves;
+  root.count = 0;
+  side.generateLegal(root);
   rootPv.count = 0;
-  if (legal.count == 0) {
+  if (root.count == 0) {
     searchStatistics.bestMove = 0;
+    // No stale ponder move from an earlier search goes out with this answer.
+    ponderMove = 0;
+    holdResultUntilReleased();
     return;
   }
-  searchStatistics.bestMove = legal.entries[0].move;
-  rootPv.append(legal.entries[0].move);
   bool analysing = protocol && protocol->state == StateAnalyse;
-  while ((analysing || infinite) && !stopRequested) {
-    platform::sleepMs(2);
-    analysing = protocol && protocol->state == StateAnalyse;
+  if (root.count == 1) {
+    searchStatistics.bestMove = root.entries[0].move;
+    rootPv.append(root.entries[0].move);
+    if (!analysing) {
+      ponderMove = 0;
+      holdResultUntilReleased();
+      return;
+    }
+  }
+  searchStatistics.bestMove = 0;
+  int32_t score = previousScore;
+  int depth = 4;
+  bool stopNext = false;
+  for (;;) {
+    if (searchStatistics.iterationDepth > MaxPly || pollAbort() || stopNext) break;
+    stopNext = true;
+    score = searchRootIteration(side, depth, score);
+    depth += 4;
+    searchStatistics.iterationDepth = uint8_t(searchStatistics.iterationDepth + 1);
+    int iteration = searchStatistics.iterationDepth;
+    if (score + iteration > 999999) continue;
+    stopNext = iteration - score > MateScore;
+    // "go depth N" ends after the iteration that reached depth N.
+    if (depthLimit != MaxPly && iteration > depthLimit) stopNext = true;
+    if (iteration > MaxPly) break;
+  }
+  if (searchStatistics.bestMove == 0) searchStatistics.bestMove = rootPv.count ? rootPv.entries[0].move : root.entries[0].move;
+  // With several lines the last one reported need not start with the best move; the
+  // ponder move must come from the best move's own line.
+  Move best = searchStatistics.bestMove;
+  if (rootPv.count == 0 || rootPv.entries[0].move != best) {
+    int held = multiPv.find(best);
+    if (held >= 0) {
+      rootPv = multiPv.lines[held].moves;
+    } else {
+      rootPv.count = 0;
+      rootPv.append(best);
+    }
   }
   if (searchStatistics.statisticsEnabled) {
     searchStatistics.print(std::cout);
-    if (engine) engine->evaluator->printStatistics(std::cout);
+    if (transpositionTable) transpositionTable->printStatistics(std::cout);
+    if (evaluator) evaluator->printStatistics(std::cout);
   }
   ponderMove = rootPv.count >= 2 ? rootPv.entries[1].move : 0;
   expectedReply = rootPv.count >= 3 ? rootPv.entries[2].move : 0;
+  holdResultUntilReleased();
+}
+
+namespace {
+
+// The SAN text occurs in the list of best moves at its start or after a blank.
+bool startsAWord(const std::string& list, const std::string& text) {
+  for (size_t at = list.find(text); at != std::string::npos; at = list.find(text, at + 1))
+    if (at == 0 || list[at - 1] == ' ') return true;
+  return false;
+}
+
+}  // namespace
+
+bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesText, bool fixedTime) {
+  clearForNewSearch(side);
+  searchStatistics.reset();
+  if (evaluator) evaluator->evaluationCount = 0;
+  if (engine) engine->clearNodeCounts();
+  else nodes = searchNodes = quiescenceNodes = 0;
+  MoveList& root = pickers[0].moves;
+  root.count = 0;
+  searchStatistics.selectiveDepth = 0;
+  searchStatistics.iterationDepth = 1;
+  side.generateLegal(root);
+  if (root.count == 0) return false;
+  stopRequested = false;
+  startTime = platform::monotonicMs();
+  checkInterval = 1000;
+  nextCheck = 1000;
+  int depth = 4;
+  int32_t score = 0;
+  int hits = 0;
+  uint64_t firstHitTime = 0;
+  bool earlyStop = !fixedTime;
+  std::string text;
+  bool mateStop = false;
+  while (searchStatistics.iterationDepth <= MaxPly && !pollAbort() && !mateStop) {
+    score = searchRootIteration(side, depth, score);
+    if (!(stopRequested && score == 0)) currentScore = score;
+    searchStatistics.bestMove = rootPv.count ? rootPv.entries[0].move : Move(searchStatistics.bestMove);
+    moveTextOrUnknown(side, searchStatistics.bestMove, text);
+    bool stop = false;
+    if (startsAWord(bestMovesText, text)) {
+      ++hits;
+      if (hits == 1) firstHitTime = searchStatistics.bestMoveTime;
+      else if (earlyStop && hits >= 3 && searchStatistics.iterationDepth > 11) stop = true;
+    } else {
+      hits = 0;
+      firstHitTime = 0;
+    }
+    searchStatistics.iterationDepth = uint8_t(searchStatistics.iterationDepth + 1);
+    depth += 4;
+    int iteration = searchStatistics.iterationDepth;
+    mateStop = score + iteration > 999999 || iteration - score > MateScore;
+    if (stop) break;
+  }
+  moveTextOrUnknown(side, searchStatistics.bestMove, text);
+  if (searchStatistics.statisticsEnabled) {
+    searchStatistics.print(std::cout);
+    if (transpositionTable) transpositionTable->printStatistics(std::cout);
+    if (evaluator) evaluator->printStatistics(std::cout);
+  }
+  std::cout << "Move string " << text << '\n' << "Best move string " << bestMovesText << '\n';
+  if (bestMovesText.find(text) != std::string::npos) {
+    std::cout << "Time " << std::fixed << std::setprecision(6) << double(firstHitTime) / 1000.0 << ' '
+              << std::flush;
+    return true;
+  }
+  std::cout << std::flush;
+  return false;
+}
+
+void SearchWorker::reportPv(int32_t score, const MoveList& line) {
+  uint64_t n = engine ? engine->nodeCount() : nodes;
+  uint8_t depth = searchStatistics.iterationDepth;
+  if (protocolOutput) {
+    if (!protocol || !protocol->post) return;
+    if (protocol->state != StateAnalyse && depth < postPly) return;
+    protocol->sendInfo(depth, score, int64_t(elapsedMs()), int64_t(n), line);
+    return;
+  }
+  std::string moves;
+  line.toAlgebraicText(moves);
+  std::cout << std::fixed << std::setw(2) << int(depth) << ' ' << score << ' ' << elapsedMs() / 10 << ' ' << n << ' '
+            << moves << std::endl;
 }
 
 void SearchWorker::playGameMove(Side& side, Move m, uint32_t secondWord) {
   if (side.pieces[movePiece(m)]->givesCheck(m)) m |= CheckFlag;
   side.makeMove(m, secondWord);
+  if (transpositionTable) transpositionTable->advanceAge();
   GameVector& history = side.position->history;
   history.root = history.top;
   if ((history.root - history.begin) + GameVector::SearchReserve >= history.capacity) history.grow();
 }
 
-uint64_t SearchWorker::allotTime(uint64_t used) const {
-  uint64_t t = clockTime;
-  uint64_t r = t > used ? t - used : 0;
-  if (increment > 0) {
-    if (r <= 2 * increment) return 3 * increment / 4;
-    return std::max(r / uint64_t(allotDivisor), increment);
+void SearchWorker::takeBackMove(Side& side) {
+  Position& pos = *side.position;
+  GameVector& history = pos.history;
+  if (history.root == history.begin) return;
+  pos.sideToMove->unmakeMove(history.top->move, history.top->undoWord);
+  history.root = history.top;
+  ponderMove = 0;
+  expectedReply = 0;
+}
+
+void SearchWorker::takeBackMovePair(Side& side) {
+  GameVector& history = side.position->history;
+  for (Side* mover : {side.opponent, &side}) {
+    if (history.root == history.begin) break;
+    mover->unmakeMove(history.top->move, history.top->undoWord);
+    history.root = history.top;
   }
-  if (moveTime > 0) return moveTime;
-  if (movesToGo > 0) {
-    if (r > 2000) return (r - 2000) / uint64_t(movesToGo);
-    return r / uint64_t(movesToGo + 2);
-  }
-  return t;
+  countUpMovesToGo();
+  expectedReply = 0;
+  ponderMove = 0;
 }
 
 uint64_t SearchWorker::perft(Side& side, int depth) {

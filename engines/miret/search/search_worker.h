@@ -1,43 +1,95 @@
 #pragma once
-// The object that searches: limits and time fields, counters, root results.
+// The object that searches: per-ply move pickers, root results, the reduction table,
+// the node counters and the time-control fields.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "moves/move.h"
+#include "moves/move_picker.h"
 #include "moves/multipv_table.h"
 #include "moves/perft.h"
+#include "moves/transposition_table.h"
 
 namespace miret {
 
 class Engine;
+class Evaluator;
 class Protocol;
 class Side;
 
+constexpr int32_t MateScore = 1000000;
+constexpr int DepthUnit = 4;  // one ply in depth units
+constexpr int MaxPly = 62;
+constexpr int PickerCount = 63;
+
+// Move-number limits of late-move pruning by child depth in plies.
 extern int lateMovePruningLimits[8];
+
+using PvBuffer = MoveList;
 
 class SearchWorker {
  public:
-  SearchWorker(int index, Engine* owner, Protocol* protocolObject);
+  SearchWorker(int index, Engine* owner, Evaluator* evaluatorObject, Protocol* protocolObject,
+               TranspositionTable* table);
   virtual ~SearchWorker() = default;
   SearchWorker(const SearchWorker&) = delete;
   SearchWorker& operator=(const SearchWorker&) = delete;
 
   // Searches the game position for the side to move; the result is in bestMove.
   void think(Side& side);
+  // Searches one test position; true when the move found is among the given SAN moves.
+  bool thinkOnTestPosition(Side& side, const std::string& bestMovesText, bool fixedTime);
   void clearForNewSearch(Side& side);
+  void resetKillers();
+  void reportPv(int32_t score, const MoveList& line);
   void playGameMove(Side& side, Move m, uint32_t secondWord = 0);
+  void takeBackMove(Side& side);
+  void takeBackMovePair(Side& side);
   // Parks a helper thread until the engine quits.
   void helperThreadLoop();
-  // Allotment for the side to move when `used` ms of its clock are spent.
-  uint64_t allotTime(uint64_t used) const;
   uint64_t perft(Side& side, int depth);
 
+  // Time control.
+  uint64_t allotTime(uint64_t used) const;
+  bool pollAbort();
+  bool canStopEarly(uint64_t elapsed) const;
+  bool mayExtendTime(uint64_t elapsed);
+  void countDownMovesToGo();
+  void countUpMovesToGo();
+  uint64_t elapsedMs() const;
+
+  // Root search.
+  int32_t searchRootIteration(Side& side, int depth, int32_t previous);
+  int32_t researchFirstRootMove(Side& side, int32_t score, int32_t alpha, int32_t beta, int childDepth, Move move,
+                                uint32_t secondWord, PvBuffer& childPv);
+  int32_t researchNewBestMove(Side& side, int32_t score, int32_t best, int childDepth, Move move,
+                              uint32_t secondWord, PvBuffer& childPv);
+
+  // Node searches; scores from the side to move's view.
+  int32_t zeroWindowSearch(Side& side, int ply, int32_t alpha, int depth, int nullAllowed, int nodeType);
+  int32_t zeroWindowSearchInCheck(Side& side, int ply, int32_t alpha, int depth, int nullAllowed, int nodeType);
+  int32_t pvSearch(Side& side, int ply, int32_t alpha, int32_t beta, int depth, PvBuffer& pv);
+  int32_t pvSearchInCheck(Side& side, int ply, int32_t alpha, int32_t beta, int depth, PvBuffer& pv);
+  // The PV searches behind the draw test, with the buffer emptied.
+  int32_t guardedPvSearch(Side& side, int ply, int32_t alpha, int32_t beta, int depth, PvBuffer& pv);
+  int32_t guardedPvSearchInCheck(Side& side, int ply, int32_t alpha, int32_t beta, int depth, PvBuffer& pv);
+
+  // Quiescence searches.
+  int32_t zeroWindowQuiescence(Side& side, int ply, int32_t alpha, int qply);
+  int32_t zeroWindowQuiescenceInCheck(Side& side, int ply, int32_t alpha, int qply);
+  int32_t pvQuiescence(Side& side, int ply, int32_t alpha, int32_t beta, int qply, PvBuffer& pv);
+  int32_t pvQuiescenceInCheck(Side& side, int ply, int32_t alpha, int32_t beta, int qply, PvBuffer& pv);
+
   MultiPvTable multiPv;
-  MoveList rootPv;
+  PvBuffer rootPv;
   int threadIndex;
   std::atomic<uint64_t> startTime{0};
   Engine* engine;
+  Evaluator* evaluator;
   Protocol* protocol;
+  TranspositionTable* transpositionTable;
+  MovePicker pickers[PickerCount];
   uint64_t rootMoveNodes[256] = {};
   int16_t reductionTable[63][256];
 
@@ -45,6 +97,7 @@ class SearchWorker {
   int32_t currentScore = 0;
   int32_t previousScore = 0;
   Move lastGameMove = 0;
+  uint32_t lastGameUndoWord = 0;
   std::atomic<bool> stopRequested{false};
   std::atomic<uint64_t> clockTime{0};
   std::atomic<uint64_t> allotted{0};
@@ -71,6 +124,19 @@ class SearchWorker {
   uint64_t searchNodes = 0;
   uint64_t quiescenceNodes = 0;
   PerftCounters perftCounters;
+
+ private:
+  bool isDraw(const Side& side) const;
+  // Draw, mate distance, hand-over to the quiescence search and the last ply, common to
+  // both zero-window searches: true with the node's result when it ends there.
+  bool zeroWindowEntry(Side& side, int ply, int32_t alpha, int depth, int nodeType, bool inCheck, int32_t& result);
+  int32_t pvNode(Side& side, int ply, int32_t alpha, int32_t beta, int depth, PvBuffer& pv, bool inCheck);
+  // A quiescence move: made, searched by the child version its check status asks for, unmade.
+  int32_t quiescenceChild(Side& side, Move& m, int ply, int32_t alpha, int32_t beta, int qply, PvBuffer* pv);
+  int32_t evaluate(Side& side);
+  void rewardQuiet(Side& side, int ply, Move m, int32_t score, int depth);
+  // The search is over, or waits for "stop" or "ponderhit" where the front end wants that.
+  void holdResultUntilReleased();
 };
 
 }  // namespace miret

@@ -136,12 +136,12 @@ TEST(Engine, WorkerSetUpAndAllotment) {
   EXPECT_EQ(w.postPly, 6);
   w.moveTime = 0;
   w.clockTime = 60000;
-  EXPECT_EQ(w.allotTime(0), 60000u);
+  EXPECT_EQ(w.allotTime(0), 59000u / 30);  // sudden death: a share of the clock
   w.movesToGo = 20;
   EXPECT_EQ(w.allotTime(0), 2900u);
   w.increment = 1000;
   EXPECT_EQ(w.allotTime(0), 3750u);
-  EXPECT_EQ(w.allotTime(59000), 750u);
+  EXPECT_EQ(w.allotTime(59000), 500u);  // never more than half of what is left
 }
 
 TEST(HelperThreads, ParkUntilQuit) {
@@ -204,8 +204,9 @@ TEST(UciCommands, GoLimitsAndOptions) {
   EXPECT_EQ(w.postPly, 9);
   ASSERT_TRUE(uci.handleLine("setoption name Ponder value true"));
   EXPECT_TRUE(engine.ponder);
-  ASSERT_TRUE(uci.handleLine("setoption name Hash"));  // a missing number reads as 0
-  EXPECT_EQ(engine.hashMegabytes, 0);
+  ASSERT_TRUE(uci.handleLine("setoption name Hash"));  // a missing number reads as 0, clamped to 1
+  EXPECT_EQ(engine.hashMegabytes, 1);
+  EXPECT_EQ(engine.transpositionTable->entryCount, 65536u);
   EXPECT_FALSE(uci.handleLine("quit"));
   EXPECT_EQ(uci.state, StateQuit);
 }

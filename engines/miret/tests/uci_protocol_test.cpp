@@ -159,17 +159,17 @@ TEST_F(Program, EveryGoGetsOneBestMove) {
   engine.send("isready");
   ASSERT_TRUE(engine.expect("readyok"));
   engine.send("stop");
-  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  EXPECT_TRUE(engine.expectPrefix("bestmove "));
   engine.send("go\nstop");
-  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  EXPECT_TRUE(engine.expectPrefix("bestmove "));
   engine.send("go ponder");
   engine.send("ponderhit");
-  EXPECT_TRUE(engine.expect("bestmove b1a3"));
-  engine.send("go wtime 60000 btime 60000 movestogo 20");
-  EXPECT_TRUE(engine.expect("bestmove b1a3"));
+  EXPECT_TRUE(engine.expectPrefix("bestmove "));
+  engine.send("go wtime 6000 btime 6000 movestogo 20");
+  EXPECT_TRUE(engine.expectPrefix("bestmove "));
   engine.send("isready");
   ASSERT_TRUE(engine.expect("readyok"));
-  EXPECT_TRUE(engine.before().empty());
+  for (const std::string& line : engine.before()) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
   // A search ended by "quit" is not answered.
   engine.send("go infinite");
   engine.send("quit");
@@ -181,26 +181,39 @@ TEST_F(Program, EveryGoGetsOneBestMove) {
 TEST_F(Program, PositionCommand) {
   ASSERT_TRUE(start({"-uci"}));
   ASSERT_TRUE(engine.expect("uciok"));
+  // Each answer is a legal move of the position the command sets up (given as a FEN).
   struct Case {
     const char* position;
-    const char* answer;
+    const char* result;
   } cases[] = {
-      {"position startpos moves e2e4", "bestmove b8a6"},
-      {"position startpos moves e2e4 e7e5", "bestmove b1a3"},
+      {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+      {"position startpos moves e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
       // Playing stops at the first move that is not legal.
-      {"position startpos moves e2e4 e2e4 d7d5", "bestmove b8a6"},
-      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1", "bestmove b1a3"},
-      {"position fen 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "bestmove e4d5"},
-      {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 moves", "bestmove d4e3"},
-      {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3", "bestmove d4e3"},
-      {"position fen 7k/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 h8g8", "bestmove e4e5"},
-      {"position fen 7k/8/8/8/8/8/8/4K1Q1 b - - 0 1 moves h8h7", "bestmove g1f1"},
-      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "bestmove 0000"},
+      {"position startpos moves e2e4 e2e4 d7d5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 4 4"},
+      {"position fen 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1"},
+      {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 moves", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+      {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+      {"position fen 7k/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 h8g8", "6k1/8/8/8/4P3/8/8/4K3 w - - 1 2"},
+      {"position fen 7k/8/8/8/8/8/8/4K1Q1 b - - 0 1 moves h8h7", "8/7k/8/8/8/8/8/4K1Q1 w - - 1 2"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"},
   };
   for (const Case& c : cases) {
     engine.send(c.position);
-    engine.send("go");
-    EXPECT_TRUE(engine.expect(c.answer)) << c.position;
+    engine.send("go depth 2");
+    auto answer = engine.expectPrefix("bestmove ");
+    ASSERT_TRUE(answer) << c.position;
+    std::string text = answer->substr(9, answer->find(' ', 9) - 9);
+    Position& board = test::setUp(c.result);
+    MoveList legal;
+    board.sideToMove->generateLegal(legal);
+    if (legal.count == 0) {
+      EXPECT_EQ(text, "0000") << c.position;
+      continue;
+    }
+    Move m = readCoordinateMove(board, text);
+    EXPECT_TRUE(m && legal.containsMove(m)) << c.position << ": " << text;
   }
   engine.send("quit");
   EXPECT_EQ(engine.readUntilExit().code, 0);

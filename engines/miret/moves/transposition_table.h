@@ -1,0 +1,86 @@
+#pragma once
+// The shared hash table of search results: buckets of four 16-byte entries with a
+// two-bit age stamp for replacement.
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+#include "moves/move.h"
+
+namespace miret {
+
+class Side;
+
+constexpr int32_t NoScore = 1000101;
+constexpr int32_t MateBound = 999936;  // scores beyond this in absolute value are mates
+
+// Bound codes of an entry.
+enum BoundType : uint32_t { LowerBound = 0, UpperBound = 1, ExactBound = 2 };
+
+struct HashEntry {
+  uint32_t words[4];
+
+  Move move() const { return words[0] & 0x3FFFFFF; }
+  uint32_t stamp() const { return (words[0] >> 26) & 3; }
+  uint32_t bound() const { return words[0] >> 28; }
+  uint32_t keyCheck() const { return words[1] & 0xFFFFFF; }
+  int depth() const { return int(words[1] >> 24); }
+  int32_t score() const { return int32_t(words[2]); }
+  int32_t secondValue() const { return int32_t(words[3]); }
+  // The stored score seen from a node at `ply`: mate distances back from that node.
+  int32_t scoreAt(int ply) const {
+    int32_t s = score();
+    if (s == NoScore) return s;
+    if (s > MateBound) return s - ply;
+    if (s < -MateBound) return s + ply;
+    return s;
+  }
+};
+
+class TranspositionTable {
+ public:
+  static constexpr int DefaultMegabytes = 64;
+  static constexpr uint32_t EntriesPerMegabyte = 65536;
+  static constexpr int FallbackMegabytes = 16;
+
+  explicit TranspositionTable(int megabytes = DefaultMegabytes);
+  virtual ~TranspositionTable() = default;
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+  virtual void printStatistics(std::ostream& out) const;
+
+  // New entries are cleared; a request that cannot be met falls back to 16 megabytes.
+  void allocate(int megabytes);
+  void resize(int megabytes);
+  void clear();
+  HashEntry* probe(uint64_t key);
+  void store(HashEntry* entry, uint64_t key, Move move, int depth, int32_t score, int32_t secondValue,
+             uint32_t bound, int ply);
+  void advanceAge() { age = uint8_t((age + 1) & stampMask); }
+  // The stored moves from the side's position on; the position is left as it was.
+  void principalVariation(Side& side, MoveList& line);
+  // Per mille of the entries in use.
+  int32_t hashFull() const;
+
+  uint32_t entryCount = 0;
+  uint32_t storedCount = 0;
+  uint32_t accessCount = 0;
+  uint32_t hitCount = 0;
+  uint32_t collisionCount = 0;
+  uint8_t stampMask = 3;
+  uint8_t age = 0;
+  int32_t bucketSize = 4;
+  uint32_t bucketCount = 0;
+
+ private:
+  HashEntry* bucketOf(uint64_t key) const {
+    return entries.get() + (uint32_t(key) % bucketCount) * uint32_t(bucketSize);
+  }
+  static uint32_t keyCheckOf(uint64_t key) { return uint32_t(key >> 32) & 0xFFFFFF; }
+  bool tryAllocate(uint32_t count);
+
+  std::unique_ptr<HashEntry[]> entries;
+};
+
+}  // namespace miret

@@ -1,0 +1,345 @@
+// The search over the real program: mates found, limits obeyed, info lines, MultiPV,
+// "stop", "ponderhit", and games in which every move played is legal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include "board/move_text.h"
+#include "test_util.h"
+#include "testing/engine_process.h"
+
+namespace miret {
+namespace {
+
+using testing::EngineProcess;
+using Clock = std::chrono::steady_clock;
+using testing::Milliseconds;
+
+const std::regex InfoLine(
+    "info multipv (\\d+) depth (\\d+) seldepth \\d+ score cp (-?\\d+) time \\d+ nodes (\\d+) nps \\d+ "
+    "pv( [a-h][1-8][a-h][1-8][qrbn]?)+ hashfull \\d+");
+const std::regex CurrentMoveLine("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+ nps \\d+");
+const std::regex BestMoveLine("bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?");
+
+// Does `side` (to move) force mate within `moves` of its own moves?
+bool forcesMate(Side& side, int moves);
+
+// Every reply of the side to move can be met by a mate within `moves`.
+bool allRepliesLose(Side& side, int moves) {
+  MoveList replies;
+  side.generateLegal(replies);
+  if (replies.count == 0) return side.inCheck();
+  for (int i = 0; i < replies.count; ++i) {
+    Move r = replies.entries[i].move;
+    side.makeMove(r);
+    bool lost = moves > 0 && forcesMate(*side.opponent, moves);
+    side.unmakeMove(r);
+    if (!lost) return false;
+  }
+  return true;
+}
+
+bool mates(Side& side, Move m, int moves) {
+  side.makeMove(m);
+  bool won = allRepliesLose(*side.opponent, moves - 1);
+  side.unmakeMove(m);
+  return won;
+}
+
+bool forcesMate(Side& side, int moves) {
+  MoveList legal;
+  side.generateLegal(legal);
+  for (int i = 0; i < legal.count; ++i)
+    if (mates(side, legal.entries[i].move, moves)) return true;
+  return false;
+}
+
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("miret_search_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(engine.start(::testing::programPath("miret"), {"-uci"}, folder.string()));
+    ASSERT_TRUE(engine.expect("uciok"));
+    engine.send("setoption name Hash value 16");
+  }
+  void TearDown() override {
+    engine.send("quit");
+    engine.readUntilExit();
+    std::filesystem::remove_all(folder);
+  }
+  // Waits for the answer to a "go"; the info lines before it are in engine.before().
+  std::string bestMove(Milliseconds timeout = Milliseconds(10000)) {
+    auto line = engine.expectPrefix("bestmove ", timeout);
+    EXPECT_TRUE(line);
+    if (!line) return "";
+    EXPECT_TRUE(std::regex_match(*line, BestMoveLine)) << *line;
+    return line->substr(9, line->find(' ', 9) - 9);
+  }
+  std::string ponderMove(const std::string& line) {
+    size_t at = line.find(" ponder ");
+    return at == std::string::npos ? "" : line.substr(at + 8);
+  }
+  Milliseconds timed(const std::string& go, std::string& move) {
+    auto start = Clock::now();
+    engine.send(go);
+    move = bestMove();
+    return std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+  }
+  // The move text names a legal move of the position.
+  static bool legalIn(Position& board, const std::string& text, Move* out = nullptr) {
+    MoveList legal;
+    board.sideToMove->generateLegal(legal);
+    Move m = readCoordinateMove(board, text);
+    if (out) *out = m;
+    return m && legal.containsMove(m);
+  }
+  std::filesystem::path folder;
+  EngineProcess engine;
+};
+
+TEST_F(Search, BackRankMateInOne) {
+  engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  engine.send("go depth 4");
+  EXPECT_EQ(bestMove(), "d1d8");
+  engine.send("go movetime 50");
+  EXPECT_EQ(bestMove(), "d1d8");
+}
+
+TEST_F(Search, MateInTwoIsFound) {
+  const char* fens[] = {
+      "2k5/8/1K6/8/8/8/8/7R w - - 0 1",
+      "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1",
+      "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    Position& board = test::setUp(fen);
+    ASSERT_TRUE(forcesMate(*board.sideToMove, 2)) << fen;
+    ASSERT_FALSE(forcesMate(*board.sideToMove, 1)) << fen;
+    engine.send("ucinewgame");
+    engine.send(std::string("position fen ") + fen);
+    engine.send("go depth 8");
+    Move m = 0;
+    std::string text = bestMove();
+    ASSERT_TRUE(legalIn(board, text, &m)) << text;
+    EXPECT_TRUE(mates(*board.sideToMove, m, 2)) << fen << ": " << text;
+  }
+}
+
+TEST_F(Search, FixedDepthIsDeterministic) {
+  std::string moves[2];
+  std::string lastInfo[2];
+  for (int run = 0; run < 2; ++run) {
+    engine.send("ucinewgame");
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+    engine.send("go depth 6");
+    moves[run] = bestMove();
+    for (const std::string& line : engine.before())
+      if (line.rfind("info multipv", 0) == 0) lastInfo[run] = line;
+  }
+  EXPECT_EQ(moves[0], moves[1]);
+  ASSERT_FALSE(lastInfo[0].empty());
+  std::smatch a, b;
+  ASSERT_TRUE(std::regex_match(lastInfo[0], a, InfoLine)) << lastInfo[0];
+  ASSERT_TRUE(std::regex_match(lastInfo[1], b, InfoLine)) << lastInfo[1];
+  EXPECT_EQ(a[2], "6");
+  EXPECT_EQ(a[4], b[4]);  // node counts
+  EXPECT_EQ(a[3], b[3]);
+}
+
+TEST_F(Search, InfoLinesHaveTheirShape) {
+  engine.send("setoption name Post ply value 1");
+  engine.send("setoption name Info ply value 1");
+  engine.send("position startpos");
+  engine.send("go depth 4");
+  bestMove();
+  int infos = 0, current = 0, lastDepth = 0;
+  for (const std::string& line : engine.before()) {
+    std::smatch m;
+    if (line.empty()) continue;  // the one after "uciok"
+    if (std::regex_match(line, m, InfoLine)) {
+      ++infos;
+      EXPECT_EQ(m[1], "1");
+      int depth = std::stoi(m[2]);
+      EXPECT_GE(depth, lastDepth);
+      lastDepth = depth;
+    } else if (std::regex_match(line, CurrentMoveLine)) {
+      ++current;
+    } else {
+      ADD_FAILURE() << "unexpected line: " << line;
+    }
+  }
+  EXPECT_GE(infos, 4);
+  EXPECT_GT(current, 0);
+  EXPECT_EQ(lastDepth, 4);
+}
+
+TEST_F(Search, MultiPvGivesRankedLines) {
+  engine.send("setoption name Post ply value 1");
+  engine.send("setoption name MultiPV value 3");
+  engine.send("position startpos");
+  engine.send("go depth 5");
+  bestMove();
+  std::vector<std::smatch> group;
+  std::vector<std::string> lines(engine.before());
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (!std::regex_match(line, m, InfoLine)) continue;
+    if (m[1] == "1") group.clear();
+    group.push_back(m);
+  }
+  ASSERT_EQ(group.size(), 3u);
+  std::set<std::string> firstMoves;
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(group[k][1], std::to_string(k + 1));
+    if (k) {
+      int d0 = std::stoi(group[k - 1][2]), d1 = std::stoi(group[k][2]);
+      EXPECT_TRUE(d0 > d1 || (d0 == d1 && std::stoi(group[k - 1][3]) >= std::stoi(group[k][3])));
+    }
+    std::string s = group[k].str(0);
+    firstMoves.insert(s.substr(s.find(" pv ") + 4, 4));
+  }
+  EXPECT_EQ(firstMoves.size(), 3u);
+}
+
+TEST_F(Search, NoLegalMoveAnswersNullMove) {
+  engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemate
+  engine.send("go depth 3");
+  EXPECT_EQ(bestMove(), "0000");
+  engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3r2K1 w - - 0 1");  // mated
+  engine.send("go movetime 20");
+  EXPECT_EQ(bestMove(), "0000");
+}
+
+TEST_F(Search, TimeLimitsAnswerWithLegalMoves) {
+  Position& board = test::setUp(StartFen);
+  engine.send("position startpos");
+  std::string move;
+  Milliseconds t = timed("go movetime 100", move);
+  EXPECT_TRUE(legalIn(board, move)) << move;
+  EXPECT_GE(t.count(), 95);
+  EXPECT_LT(t.count(), 2000);
+  // Moves to go: (6000 - 2000) / 20 = 200 ms, a few extensions at most.
+  t = timed("go wtime 6000 btime 6000 movestogo 20", move);
+  EXPECT_TRUE(legalIn(board, move)) << move;
+  EXPECT_LT(t.count(), 2000);
+  // Sudden death takes a small share of the clock.
+  t = timed("go wtime 3000 btime 3000", move);
+  EXPECT_TRUE(legalIn(board, move)) << move;
+  EXPECT_LT(t.count(), 1500);
+  t = timed("go wtime 3000 btime 3000 winc 100 binc 100", move);
+  EXPECT_TRUE(legalIn(board, move)) << move;
+  EXPECT_LT(t.count(), 1500);
+  // A negative clock counts as 0 and still gets a move.
+  t = timed("go wtime -50 btime 1000", move);
+  EXPECT_TRUE(legalIn(board, move)) << move;
+  engine.send("go nodes 3000");
+  EXPECT_TRUE(legalIn(board, bestMove()));
+}
+
+TEST_F(Search, InfiniteRunsUntilStop) {
+  engine.send("position startpos");
+  engine.send("go infinite");
+  EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
+  engine.send("isready");
+  EXPECT_TRUE(engine.expect("readyok", Milliseconds(1000)));
+  engine.send("stop");
+  Position& board = test::setUp(StartFen);
+  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
+  // Also when the search ends early: one legal move.
+  engine.send("position fen 7k/8/8/8/8/8/6q1/K7 w - - 0 1");
+  engine.send("go infinite");
+  EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
+  engine.send("stop");
+  EXPECT_EQ(bestMove(Milliseconds(2000)), "a1b1");
+  // A forced move or no move at all carries no ponder move of an earlier search.
+  engine.send("position startpos");
+  engine.send("go depth 4");
+  EXPECT_TRUE(ponderMove(*engine.expectPrefix("bestmove ")).size());
+  engine.send("position fen 7k/8/8/8/8/8/6q1/K7 w - - 0 1");
+  engine.send("go depth 4");
+  EXPECT_EQ(*engine.expectPrefix("bestmove "), "bestmove a1b1");
+  engine.send("position startpos");
+  engine.send("go depth 4");
+  engine.expectPrefix("bestmove ");
+  engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  engine.send("go depth 4");
+  EXPECT_EQ(*engine.expectPrefix("bestmove "), "bestmove 0000");
+}
+
+TEST_F(Search, InfiniteThenQuitEndsWithoutMove) {
+  engine.send("position startpos");
+  engine.send("go infinite");
+  EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(50)));
+  engine.send("quit");
+  auto result = engine.readUntilExit();
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 0);
+  for (const std::string& line : result.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+TEST_F(Search, PonderThenPonderhitOrStop) {
+  engine.send("position startpos moves e2e4");
+  engine.send("go ponder wtime 2000 btime 2000");
+  EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
+  engine.send("ponderhit");
+  Position& board = test::setUp(StartFen);
+  board.sideToMove->makeMove(readCoordinateMove(board, "e2e4"));
+  board.switchSide();
+  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
+  engine.send("go ponder wtime 60000 btime 60000");
+  EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(100)));
+  auto start = Clock::now();
+  engine.send("stop");
+  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
+  EXPECT_LT(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count(), 1000);
+}
+
+// Self-play and play against random moves: every move and ponder move is legal.
+TEST_F(Search, GamesOfLegalMoves) {
+  std::mt19937 random(7);
+  for (int game = 0; game < 2; ++game) {
+    Position& board = test::setUp(StartFen);
+    engine.send("ucinewgame");
+    std::string moves;
+    for (int ply = 0; ply < (game == 0 ? 90 : 50); ++ply) {
+      MoveList legal;
+      board.sideToMove->generateLegal(legal);
+      if (legal.count == 0) break;
+      std::string text;
+      bool engineMoves = game == 0 || ply % 2 == 0;
+      if (engineMoves) {
+        engine.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+        engine.send(ply % 3 ? "go movetime 10" : "go wtime 300 btime 300 winc 5 binc 5");
+        auto line = engine.expectPrefix("bestmove ", Milliseconds(5000));
+        ASSERT_TRUE(line) << "no answer at ply " << ply;
+        text = line->substr(9, line->find(' ', 9) - 9);
+        std::string ponder = ponderMove(*line);
+        Move m = 0;
+        ASSERT_TRUE(legalIn(board, text, &m)) << text << " at ply " << ply << ":" << moves;
+        if (!ponder.empty()) {
+          board.sideToMove->makeMove(m);
+          board.switchSide();
+          EXPECT_TRUE(legalIn(board, ponder)) << "ponder " << ponder << " after " << text;
+          board.switchSide();
+          board.sideToMove->unmakeMove(m);
+        }
+      } else {
+        coordinateText(legal.entries[random() % uint32_t(legal.count)].move, text);
+      }
+      Move m = readCoordinateMove(board, text);
+      board.sideToMove->makeMove(m);
+      board.history.root = board.history.top;
+      board.switchSide();
+      moves += " " + text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace miret
