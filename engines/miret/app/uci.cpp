@@ -129,7 +129,7 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
 }
 
 void UciProtocol::sendCurrentMove() {
-  uint64_t elapsed = platform::monotonicMs() - engine->mainWorker->startTime;
+  uint64_t elapsed = engine->mainWorker->elapsedMs();
   uint64_t nps = elapsed ? engine->nodeCount() * 1000 / elapsed : 0;
   std::ostringstream out;
   out << "info" << " currmove " << coordinateText(searchStatistics.currentRootMove) << " currmovenumber "

@@ -163,3 +163,26 @@ TEST_F(Worker, TakeBackRestoresTheGame) {
 
 }  // namespace
 }  // namespace miret
+
+namespace miret {
+namespace {
+
+TEST_F(Worker, TestPositionDriverMatchesTheBestMoves) {
+  SearchWorker& w = worker();
+  w.moveTime = 100;
+  w.depthLimit = 62;
+  Side& side = setUp("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  std::string mate;
+  sanText(side, move("d1d8") | CheckFlag, mate);  // the root move carries its check flag
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(w.thinkOnTestPosition(side, "Kf1 " + mate, true));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Move string " + mate + "\nBest move string Kf1 " + mate + "\nTime ", 0), 0u) << out;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(w.thinkOnTestPosition(side, "Kf1 h3", true));
+  testing::internal::GetCapturedStdout();
+  w.moveTime = 0;
+}
+
+}  // namespace
+}  // namespace miret
