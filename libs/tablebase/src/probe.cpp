@@ -1,5 +1,7 @@
 #include "tablebase/probe.h"
 
+#include "lock_word.h"
+
 #include "tablebase/cache.h"
 #include "tablebase/catalogue.h"
 
@@ -33,7 +35,7 @@ int TablebaseRegistered(int table, int side) {
   const TablebaseDescriptor& d = TablebaseDescriptors[table];
   side = foldedSide(table, side);
   for (int p = 0; p < parts && p < kMaxTableParts; ++p)
-    if (d.paths[side][p] != nullptr) return 1;
+    if (LoadShared(d.paths[side][p]) != nullptr) return 1;
   return 0;
 }
 

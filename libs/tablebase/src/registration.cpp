@@ -96,7 +96,7 @@ void releaseRegistrations() {
       }
     }
   }
-  sharedBlockState.reset();
+  ReleaseBlockStatesAndDroppedNames();
 }
 
 char* copyName(const std::string& name) {
@@ -198,7 +198,7 @@ int RegisterTablebases(const std::string& folder, int table, int side, int part)
   d.paths[side][part] = copyName(path);
   if (d.blockDirectory[side] == nullptr) {
     auto* directory = static_cast<TablebaseBlockDirectory*>(AllocateOrExit(sizeof(TablebaseBlockDirectory)));
-    for (uint32_t& head : directory->head) head = kNoBucket;
+    ClearBlockDirectory(directory);
     d.blockDirectory[side] = directory;
   }
   d.datacomp[side][part] = info.release();
@@ -211,6 +211,9 @@ int InitTablebases(const char* pathList) {
   if (tablebaseCache.bucketCount != 0) CloseTablebaseFiles();
   BuildEnumerationTables();
   BuildSignatureTree();
+  tablebaseCache.recencyLock = 0;
+  poolLock = 0;
+  for (TablebaseDescriptor& d : TablebaseDescriptors) d.fileLock[0] = d.fileLock[1] = 0;
   releaseRegistrations();
   // No cached block may outlive the directory it was linked into.
   if (tablebaseCache.bucketCount != 0) ResetTablebaseCache();
@@ -240,7 +243,7 @@ int InitTablebases(const char* pathList) {
   listing.valid = false;
 
   if (compressedFileCount != 0) {
-    const int error = DatacompAllocBlockState(&sharedBlockState);
+    const int error = AllocateBlockStates();
     if (error != 0) {
       std::printf("*** Cannot allocate decode block: error code %d\n", error);
       fail();

@@ -64,6 +64,17 @@ int LookupTablebase(const TablebaseSignature& signature) {
   return slot != nullptr ? slot->table : 0;
 }
 
+TablebaseSignature SignatureOfCounts(const TarnoPieceCounts& counts) {
+  TablebaseSignature signature;
+  for (int colour = 0; colour < 2; ++colour)
+    for (int type = 1; type <= 5; ++type) signature.count[5 * colour + type - 1] = counts.count[type][colour];
+  return signature;
+}
+
+#if TABLEBASE_INPUT_FORM == 1
+int LookupTablebase(const TarnoPieceCounts& counts) { return LookupTablebase(SignatureOfCounts(counts)); }
+#endif
+
 bool EnterTablebaseSignature(const TablebaseSignature& signature, int table) {
   SignatureNode::Slot* slot = leafSlot(signature);
   if (slot == nullptr) return false;

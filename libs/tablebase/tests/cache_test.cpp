@@ -85,11 +85,11 @@ TEST_F(Cache, BlocksOfOneChainAreToldApartByNumber) {
   const TablebaseBlockDirectory* directory = TablebaseDescriptors[table_].blockDirectory[0];
   // The chain holds the most recent block first.
   std::vector<uint32_t> chain;
-  for (uint32_t i = directory->head[5]; i != kNoBucket; i = tablebaseCache.bucket(i).chainNext)
+  for (uint32_t i = directory->head(5); i != kNoBucket; i = tablebaseCache.bucket(i).chainNext)
     chain.push_back(tablebaseCache.bucket(i).block);
   EXPECT_EQ(chain, (std::vector<uint32_t>{69, 37, 5}));
   EXPECT_TRUE(probesRight(5, 4));
-  EXPECT_EQ(tablebaseCache.bucket(directory->head[5]).block, 5u);
+  EXPECT_EQ(tablebaseCache.bucket(directory->head(5)).block, 5u);
   EXPECT_TRUE(probesRight(37, 5));
   EXPECT_TRUE(probesRight(69, 6));
 }
@@ -173,7 +173,7 @@ TEST_F(Cache, PlainAndCompressedCopiesProbeAlike) {
   for (uint64_t i = 0; i < size; ++i) fromPlain[i] = ProbeTablebase(t, 1, i);
   ASSERT_EQ(InitTablebases(compressed.path().c_str()), 4);
   EXPECT_NE(TablebaseDescriptors[t].datacomp[1][0], nullptr);
-  EXPECT_NE(sharedBlockState, nullptr);
+  EXPECT_NE(blockStatePool[0], nullptr);
   EXPECT_GT(decompressionBytes, 8256u);
   for (uint64_t i = 0; i < size; ++i) fromCompressed[i] = ProbeTablebase(t, 1, i);
   EXPECT_TRUE(fromPlain == fromCompressed);

@@ -51,7 +51,7 @@ TEST_F(Registration, LargestNumberOfMen) {
   WriteBytes(folder_ / "kqkrnbw.emd", Compressed(PatternBytes(TablebaseDescriptors[kqkr].size[0])));
   EXPECT_EQ(InitTablebases(folder_.path().c_str()), 4);
   EXPECT_NE(TablebaseDescriptors[kqkr].datacomp[0][0], nullptr);
-  EXPECT_NE(sharedBlockState, nullptr);
+  EXPECT_NE(blockStatePool[0], nullptr);
 
   WriteBytes(folder_ / "krnknn.nbw", std::vector<uint8_t>(16));  // two-byte: not measured
   EXPECT_EQ(InitTablebases(folder_.path().c_str()), 6);

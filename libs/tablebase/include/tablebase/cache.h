@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tablebase/config.h"
+#include "tablebase/datacomp/config.h"
 
 namespace TABLEBASE_NS {
 
@@ -39,12 +40,34 @@ struct TablebaseCacheBucket {
 };
 static_assert(sizeof(TablebaseCacheBucket) == kTablebaseBucketHeaderBytes);
 
-// Heads of the hash chains of one table side's cached blocks; block b lies in
-// chain b mod 32. Owned by the table side, created by registration.
+// The hash chains of one table side's cached blocks; block b lies in chain
+// b mod 32. Owned by the table side, created by registration. In the
+// multi-threaded build each chain has a lock word (0 free) beside its head.
+#if TABLEBASE_MULTI_THREADED
 struct TablebaseBlockDirectory {
-  uint32_t head[kTablebaseChains];
+  struct Chain {
+    uint32_t lock;
+    uint32_t head;
+  };
+  Chain chain[kTablebaseChains];
+
+  uint32_t& head(int h) { return chain[h].head; }
+  uint32_t head(int h) const { return chain[h].head; }
+  uint32_t& lock(int h) { return chain[h].lock; }
+};
+static_assert(sizeof(TablebaseBlockDirectory) == 256);
+#else
+struct TablebaseBlockDirectory {
+  uint32_t heads[kTablebaseChains];
+
+  uint32_t& head(int h) { return heads[h]; }
+  uint32_t head(int h) const { return heads[h]; }
 };
 static_assert(sizeof(TablebaseBlockDirectory) == 128);
+#endif
+
+// An empty directory: every chain empty, every lock free.
+void ClearBlockDirectory(TablebaseBlockDirectory* directory);
 
 struct TablebaseCache {
   uint8_t* buffer = nullptr;  // the caller's; never allocated or released here
@@ -52,6 +75,9 @@ struct TablebaseCache {
   uint32_t mostRecent = kNoBucket;
   uint32_t leastRecent = kNoBucket;
   uint32_t spareList = kNoBucket;
+  // Multi-threaded build: guards mostRecent, leastRecent, spareList and the
+  // newer and older links of every bucket.
+  uint32_t recencyLock = 0;
 
   // Headers first, in bucket order, then the data areas in the same order.
   TablebaseCacheBucket& bucket(uint32_t i) const {
@@ -64,9 +90,20 @@ struct TablebaseCache {
 
 extern TablebaseCache tablebaseCache;
 
-// The one block state through which every compressed block is read; created
-// by InitTablebases when compressed files were opened.
-extern std::unique_ptr<DatacompBlockState> sharedBlockState;
+// The block states through which compressed blocks are read, one per thread
+// that may decode at the same time (one in the single-threaded build); filled
+// by InitTablebases when compressed files were opened. A reader takes a state
+// out of its slot under poolLock and puts it back when its block is decoded.
+extern std::unique_ptr<DatacompBlockState> blockStatePool[kBlockStateCount];
+extern uint32_t poolLock;
+
+// Fills every empty slot of the pool (each state counted in
+// decompressionBytes). 0 or the allocation's error value.
+int AllocateBlockStates();
+
+// Releases the pool's states and the names of parts dropped by failed reads.
+// No probe may run.
+void ReleaseBlockStatesAndDroppedNames();
 
 // Hands the cache a buffer of `size` bytes (4-byte aligned), which stays the
 // caller's and must stay valid while probes may run. 0 when the size is below

@@ -41,6 +41,9 @@ struct TablebaseDescriptor {
   char name[8];                             // "kqkr": white's men first, each group led by its king
   uint64_t size[2];                         // positions per side to move
   char* paths[2][kMaxTableParts];           // registered file per side and part
+  // Lock word per side (0 free, 1 held), taken only by the multi-threaded
+  // build: guards the side's files entries and the reading of its blocks.
+  uint32_t fileLock[2];
   std::FILE* files[2][kMaxTableParts];      // open file per side and part
   DatacompFileInfo* datacomp[2][kMaxTableParts];
   TablebaseBlockDirectory* blockDirectory[2];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tablebase/config.h"
+#include "tablebase/tarno_layout.h"
 
 namespace TABLEBASE_NS {
 
@@ -30,6 +31,15 @@ SignatureNode* BuildSignatureNode(int largestCount, int levelsBelow);
 // with the colours reversed; 0: no registered table (also for more than four
 // men beside the kings). The tree must have been built.
 int LookupTablebase(const TablebaseSignature& signature);
+
+#if TABLEBASE_INPUT_FORM == 1
+// The Tarno build's lookup: the engine's counts, walked in the order of a
+// TablebaseSignature (White's pawns to queens, then Black's).
+int LookupTablebase(const TarnoPieceCounts& counts);
+#endif
+
+// The signature of the engine's counts.
+TablebaseSignature SignatureOfCounts(const TarnoPieceCounts& counts);
 
 // Stores a signed table number in the signature's leaf; false when the counts
 // lie outside the tree.

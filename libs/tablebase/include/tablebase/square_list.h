@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "tablebase/config.h"
+#include "tablebase/tarno_layout.h"
 
 namespace TABLEBASE_NS {
 
@@ -28,12 +30,42 @@ struct TablebaseSquareList {
   int32_t square[16];
 };
 
-// The form in which an index function receives one side's men. Builds that take
-// the men in another form replace this type and readSquare; the index functions
-// read every square through readSquare and nothing else.
+// One side's men packed by kind: entry 1 pawns, 2 knights, 3 bishops, 4 rooks,
+// 5 queens, 6 the king (entry 0 is not read); the first man of a kind in bits
+// 0-5, the second in bits 6-11, the third in bits 12-17.
+struct PackedSideSquares {
+  int32_t entry[7];
+};
+inline constexpr int kPackedKingEntry = 6;
+inline constexpr int kPackedSquareBits = 6;
+
+// The form in which an index function receives one side's men in this build.
+// The index functions read every square through readSquare and nothing else.
+#if TABLEBASE_INPUT_FORM == 1
+using SideInput = TarnoPieceLists;
+
+inline int32_t readSquare(const SideInput* side, int slot) {
+  const int kind = slot == kKingSlot ? kTarnoKingKind : slot / 3;
+  const int entry = slot == kKingSlot ? 0 : slot % 3;
+  int32_t square;
+  std::memcpy(&square,
+              reinterpret_cast<const unsigned char*>(side) + kTarnoPieceListOffset + kTarnoPieceListStride * kind +
+                  sizeof(int32_t) * entry,
+              sizeof square);
+  return BoardSquareToTablebaseSquare(square);
+}
+#elif TABLEBASE_INPUT_FORM == 2
+using SideInput = PackedSideSquares;
+
+inline int32_t readSquare(const SideInput* side, int slot) {
+  if (slot == kKingSlot) return side->entry[kPackedKingEntry] & 63;
+  return (side->entry[slot / 3 + 1] >> (kPackedSquareBits * (slot % 3))) & 63;
+}
+#else
 using SideInput = TablebaseSquareList;
 
 inline int32_t readSquare(const SideInput* side, int slot) { return side->square[slot]; }
+#endif
 
 // Index of a position within one table side. enPassantSquare is 127 when no
 // en-passant capture is possible; coloursReversed is 0 or 1. The function reads
