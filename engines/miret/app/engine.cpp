@@ -9,6 +9,7 @@ namespace miret {
 
 Engine::Engine() : position(std::make_unique<Position>()), evaluator(std::make_unique<Evaluator>()) {
   evaluator->initialise();
+  book = std::make_unique<Book>(*position, bookFileName);
   createPickerStages();
   transpositionTable = std::make_unique<TranspositionTable>(TranspositionTable::DefaultMegabytes);
 }

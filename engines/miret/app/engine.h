@@ -11,6 +11,7 @@
 
 #include "app/protocol.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "eval/evaluator.h"
 #include "moves/transposition_table.h"
 #include "search/search_worker.h"
@@ -61,6 +62,7 @@ class Engine {
   int32_t threads = 1;
   std::unique_ptr<Position> position;
   std::unique_ptr<Evaluator> evaluator;
+  std::unique_ptr<Book> book;
   std::unique_ptr<TranspositionTable> transpositionTable;
   std::unique_ptr<Protocol> protocol;
   SearchWorker* mainWorker = nullptr;

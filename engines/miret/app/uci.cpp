@@ -82,7 +82,15 @@ void UciEngine::controlLoop() {
       worker.postPly = 1;
       worker.clearForNewSearch(side);
     }
-    worker.think(side);
+    Move bookMove = 0;
+    if (!analyse && ownBook && position->history.rootIndex() <= bookPlyLimit) bookMove = legalBookMove(*book, side);
+    if (bookMove) {
+      searchStatistics.bestMove = bookMove;
+      worker.ponderMove = 0;
+      worker.expectedReply = 0;
+    } else {
+      worker.think(side);
+    }
     lock.lock();
     searching = false;
     if (protocol->state == StateQuit) continue;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "board/move_text.h"
@@ -38,6 +39,10 @@ class Program : public ::testing::Test {
              ("miret_uci_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
+    // An empty book in place, so that start-up prints nothing about creating one.
+    std::string emptyBook(4096, '\0');
+    emptyBook.replace(3516, 4, "\xff\xff\xff\xff");  // root: none
+    std::ofstream(folder / "book.dat", std::ios::binary) << emptyBook;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
   bool start(const std::vector<std::string>& args = {}) {
