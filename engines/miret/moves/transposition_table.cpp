@@ -1,9 +1,9 @@
 #include "moves/transposition_table.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
-#include <new>
 
 #include "board/position.h"
 #include "search/search_statistics.h"
@@ -13,16 +13,19 @@ namespace miret {
 namespace {
 
 constexpr uint64_t LargestEntryCount = 0x7FFFFFF;
-constexpr HashEntry ClearedEntry = {{0, 0, uint32_t(NoScore), uint32_t(NoScore)}};
 
-bool isCleared(const HashEntry& e) { return e.words[2] == uint32_t(NoScore) && e.keyCheck() == 0 && e.move() == 0; }
+bool isCleared(const HashEntry& e) { return (e.words[0] | e.words[1] | e.words[2] | e.words[3]) == 0; }
 
 }  // namespace
 
 TranspositionTable::TranspositionTable(int megabytes) { allocate(megabytes); }
 
+void TranspositionTable::Release::operator()(HashEntry* p) const { std::free(p); }
+
 bool TranspositionTable::tryAllocate(uint32_t count) {
-  entries.reset(new (std::nothrow) HashEntry[count]);
+  // Zeroed memory is the cleared state.
+  entries.reset(static_cast<HashEntry*>(std::calloc(count, sizeof(HashEntry))));
+  written = false;
   return entries != nullptr;
 }
 
@@ -43,7 +46,8 @@ void TranspositionTable::allocate(int megabytes) {
 void TranspositionTable::resize(int megabytes) { allocate(megabytes); }
 
 void TranspositionTable::clear() {
-  for (uint32_t i = 0; i < entryCount; ++i) entries[i] = ClearedEntry;
+  if (written) std::memset(static_cast<void*>(entries.get()), 0, size_t(entryCount) * sizeof(HashEntry));
+  written = false;
   age = 0;
   storedCount = accessCount = hitCount = collisionCount = 0;
 }
@@ -88,10 +92,11 @@ void TranspositionTable::store(HashEntry* entry, uint64_t key, Move move, int de
   }
   if (score > MateBound) score += ply;
   else if (score < -MateBound) score -= ply;
+  written = true;
   entry->words[0] = (move & 0x3FFFFFF) | (uint32_t((age + 3) & stampMask) << 26) | (bound << 28);
   entry->words[1] = (uint32_t(depth & 255) << 24) | check;
-  entry->words[2] = uint32_t(score);
-  entry->words[3] = uint32_t(secondValue);
+  entry->words[2] = uint32_t(score) ^ uint32_t(NoScore);
+  entry->words[3] = uint32_t(secondValue) ^ uint32_t(NoScore);
 }
 
 void TranspositionTable::principalVariation(Side& side, MoveList& line) {

@@ -17,6 +17,8 @@ constexpr int32_t MateBound = 999936;  // scores beyond this in absolute value a
 // Bound codes of an entry.
 enum BoundType : uint32_t { LowerBound = 0, UpperBound = 1, ExactBound = 2 };
 
+// The two value words are held XOR NoScore, so that a cleared entry (move 0, key check 0,
+// depth 0, no values) is all zero bits and a new table needs no pass to clear it.
 struct HashEntry {
   uint32_t words[4];
 
@@ -25,8 +27,8 @@ struct HashEntry {
   uint32_t bound() const { return words[0] >> 28; }
   uint32_t keyCheck() const { return words[1] & 0xFFFFFF; }
   int depth() const { return int(words[1] >> 24); }
-  int32_t score() const { return int32_t(words[2]); }
-  int32_t secondValue() const { return int32_t(words[3]); }
+  int32_t score() const { return int32_t(words[2] ^ uint32_t(NoScore)); }
+  int32_t secondValue() const { return int32_t(words[3] ^ uint32_t(NoScore)); }
   // The stored score seen from a node at `ply`: mate distances back from that node.
   int32_t scoreAt(int ply) const {
     int32_t s = score();
@@ -80,7 +82,11 @@ class TranspositionTable {
   static uint32_t keyCheckOf(uint64_t key) { return uint32_t(key >> 32) & 0xFFFFFF; }
   bool tryAllocate(uint32_t count);
 
-  std::unique_ptr<HashEntry[]> entries;
+  struct Release {
+    void operator()(HashEntry* p) const;
+  };
+  std::unique_ptr<HashEntry[], Release> entries;
+  bool written = false;  // some entry may differ from the cleared state
 };
 
 }  // namespace miret
