@@ -28,9 +28,14 @@ void noteSelectiveDepth(int ply) {
 
 }  // namespace
 
-void SearchWorker::rewardQuiet(Side& side, int ply, Move m, int32_t score, int depth) {
-  pickers[ply].addKiller(m, score);
-  side.historyTable.reward(m, depth);
+void SearchWorker::noteCutoff(Side& side, int ply, Move m, int32_t killerScore, int depth, int n, int nodeType) {
+  if (n == 1) ++stats().goodCutoffs;
+  ++stats().cutoffs;
+  if (nodeType == -1) ++stats().allFail;
+  if (isQuiet(m)) {
+    pickers[ply].addKiller(m, killerScore);
+    side.historyTable.reward(m, depth);
+  }
 }
 
 bool SearchWorker::zeroWindowEntry(Side& side, int ply, int32_t alpha, int depth, int nodeType, bool inCheck,
@@ -166,10 +171,7 @@ int32_t SearchWorker::zeroWindowSearch(Side& side, int ply, int32_t alpha, int d
     if (pollAbort()) return 0;
     if (v > best) {
       if (v > alpha) {
-        if (n == 1) ++stats().goodCutoffs;
-        ++stats().cutoffs;
-        if (nodeType == -1) ++stats().allFail;
-        if (quiet) rewardQuiet(side, ply, m, e.score, depth);
+        noteCutoff(side, ply, m, e.score, depth, n, nodeType);
         transpositionTable->store(entry, key, m, depth, v, eval, LowerBound, ply);
         return v;
       }
@@ -217,10 +219,7 @@ int32_t SearchWorker::zeroWindowSearchInCheck(Side& side, int ply, int32_t alpha
     bool quiet = isQuiet(m);
     if (v > best) {
       if (v > alpha) {
-        if (n == 1) ++stats().goodCutoffs;
-        ++stats().cutoffs;
-        if (nodeType == -1) ++stats().allFail;
-        if (quiet) rewardQuiet(side, ply, m, e.score, depth);
+        noteCutoff(side, ply, m, e.score, depth, n, nodeType);
         transpositionTable->store(entry, key, m, depth, v, NoScore, LowerBound, ply);
         return v;
       }
@@ -340,9 +339,7 @@ int32_t SearchWorker::pvNode(Side& side, int ply, int32_t alpha, int32_t beta, i
     bool quiet = isQuiet(m);
     if (v > best) {
       if (v >= beta) {
-        if (n == 1) ++stats().goodCutoffs;
-        ++stats().cutoffs;
-        if (quiet) rewardQuiet(side, ply, m, e.score, depth);
+        noteCutoff(side, ply, m, e.score, depth, n, 0);
         pv.entries[0] = {m, 0};
         pv.count = 1;
         transpositionTable->store(entry, key, m, depth, v, NoScore, LowerBound, ply);

@@ -134,7 +134,9 @@ class SearchWorker {
   // A quiescence move: made, searched by the child version its check status asks for, unmade.
   int32_t quiescenceChild(Side& side, Move& m, int ply, int32_t alpha, int32_t beta, int qply, PvBuffer* pv);
   int32_t evaluate(Side& side);
-  void rewardQuiet(Side& side, int ply, Move m, int32_t score, int depth);
+  // A beta cut-off by the n-th move: counters, and killer and history for a quiet move
+  // (node type 0 for PV nodes).
+  void noteCutoff(Side& side, int ply, Move m, int32_t killerScore, int depth, int n, int nodeType);
   // The search is over, or waits for "stop" or "ponderhit" where the front end wants that.
   void holdResultUntilReleased();
 };
