@@ -1,0 +1,97 @@
+// Console mode ("-console") through the real program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "book_test_util.h"
+#include "testing/engine_process.h"
+
+namespace miret {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ConsoleProgram : public ::testing::Test {
+ protected:
+  // Runs a console session; the prompts have no line end, so they lead the next output line.
+  testing::ExitResult session(const Lines& input) {
+    testing::EngineProcess engine;
+    EXPECT_TRUE(engine.start(::testing::programPath("miret"), {"-console"}, folder.path.string()));
+    for (const std::string& line : input) engine.send(line);
+    return engine.readUntilExit(std::chrono::seconds(20));
+  }
+  static bool has(const Lines& lines, const std::string& text) {
+    for (const std::string& line : lines)
+      if (line == text) return true;
+    return false;
+  }
+  test::ScratchFolder folder{"console"};
+};
+
+TEST_F(ConsoleProgram, PerftHelpAndSwitches) {
+  auto result = session({"perft 4", "help", "nullmove", "nullmove", "debugroot", "quit"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 0);
+  Lines out = result.lines;
+  // The start-up messages of the book file ("# ...") come first when it is created.
+  std::erase_if(out, [](const std::string& line) { return line.rfind("# ", 0) == 0; });
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[0], "");
+  EXPECT_EQ(out[1], "Miret_4.4.5");
+  EXPECT_TRUE(has(out, "White>ply 4 nodes 197281 Captures 1576 Promotions 0 Castles 0"));
+  const Lines help = {
+      "White>black..................... Set black to move",
+      "evaluate.................. Evaluate position ",
+      "help ..................... Shows this help.",
+      "makemove ................. Make a move.",
+      "newgame................... Start a new game.",
+      "nullmove ................. Set or reset null move. ",
+      "perf ..................... Test move generator speed.",
+      "perft n .................. Test move generator. ",
+      "showboard ................ Displays the board. ",
+      "unmakemove ............... Unmake the last move.",
+      "white..................... Set white to move.",
+      "White>Null move off",
+      "White>Null move on",
+      "White>Debug root on",
+  };
+  auto at = std::find(out.begin(), out.end(), help[0]);
+  ASSERT_NE(at, out.end());
+  EXPECT_EQ(Lines(at, std::min(out.end(), at + long(help.size()))), help);
+}
+
+TEST_F(ConsoleProgram, MakeMoveErrorsAndPrompts) {
+  auto result = session({"makemove e2e5", "makemove e2e4", "black", "show", "see Nf6", "see Nd5", "unmakemove",
+                         "setboard 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "makemove e2d3", "makemove e1d1",
+                         "unmakemove", "unmakemove", "white", "evaluate", "quit"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 0);
+  const Lines& out = result.lines;
+  EXPECT_TRUE(has(out, "White>e2e5"));
+  EXPECT_TRUE(has(out, "Invalid move e2e5"));
+  EXPECT_TRUE(has(out, "White>e2e4"));
+  // "black" with Black to move changes nothing; the prompt follows the side to move.
+  EXPECT_TRUE(has(out, "Black>Black>  +---+---+---+---+---+---+---+---+"));
+  EXPECT_TRUE(has(out, "Black>Nf6"));
+  EXPECT_TRUE(has(out, "see = 0"));
+  EXPECT_TRUE(has(out, "Black>Nd5"));
+  // A pinned bishop may not move: the position stays and White is still to move.
+  EXPECT_TRUE(has(out, "White>e2d3"));
+  EXPECT_TRUE(has(out, "Ilegal move Be2d3"));
+  EXPECT_TRUE(has(out, "White>e1d1"));
+  // After e1d1 and two takebacks (the second has nothing to take back) White is to move,
+  // and "white" then changes nothing.
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& line) {
+    return line.rfind("White>White>score = ", 0) == 0;
+  }));
+}
+
+TEST_F(ConsoleProgram, EndOfInputAndCarriageReturns) {
+  auto result = session({"show\r", "perft 1\r"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_TRUE(has(result.lines, "White>ply 1 nodes 20 Captures 0 Promotions 0 Castles 0"));
+}
+
+}  // namespace
+}  // namespace miret
