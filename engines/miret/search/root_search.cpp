@@ -18,6 +18,44 @@ bool isMate(int32_t s) { return s > MateBound || s < -MateBound; }
 
 }  // namespace
 
+void rootWindow(int32_t previous, int32_t& alpha, int32_t& beta) {
+  if (previous > MateBound) {
+    alpha = previous - 1;
+    beta = MateScore;
+  } else if (previous < -MateBound) {
+    alpha = -MateScore;
+    beta = previous + 1;
+  } else {
+    alpha = previous - RootWindow;
+    beta = previous + RootWindow;
+  }
+}
+
+void widenFirstMoveWindow(int32_t score, int32_t& alpha, int32_t& beta, int& up, int& down) {
+  if (isMate(score)) {
+    if (score < beta) alpha = -MateScore;
+    else beta = MateScore;
+  } else if (score < beta) {
+    if (!isMate(beta)) beta = (beta + score) / 2;
+    int32_t step = FirstMoveSteps[down];
+    if (step > 999999) {
+      alpha = -MateScore;
+    } else {
+      ++down;
+      alpha = score - step;
+    }
+  } else {
+    if (!isMate(alpha)) alpha = (alpha + score) / 2;
+    int32_t step = FirstMoveSteps[up];
+    if (step > 999999) {
+      beta = MateScore;
+    } else {
+      ++up;
+      beta = score + step;
+    }
+  }
+}
+
 namespace {
 
 // The child of a root move (already made) in a full window, behind the draw test.
@@ -33,16 +71,7 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
   SearchStatistics& st = searchStatistics;
   st.rootFailing = false;
   int32_t alpha, beta;
-  if (previous > MateBound) {
-    alpha = previous - 1;
-    beta = MateScore;
-  } else if (previous < -MateBound) {
-    alpha = -MateScore;
-    beta = previous + 1;
-  } else {
-    alpha = previous - RootWindow;
-    beta = previous + RootWindow;
-  }
+  rootWindow(previous, alpha, beta);
   int32_t best = alpha;
   MoveList& root = pickers[0].moves;
   int n = root.count;
@@ -186,26 +215,7 @@ int32_t SearchWorker::researchFirstRootMove(Side& side, int32_t score, int32_t a
     reportPv(score, rootPv);
     // The window is already open on both sides: nothing further to resolve.
     if (alpha <= -MateScore && beta >= MateScore) break;
-    if (isMate(score)) {
-      if (score < beta) alpha = -MateScore;
-      else beta = MateScore;
-    } else if (score < beta) {
-      if (!isMate(beta)) beta = (beta + score) / 2;
-      int32_t step = FirstMoveSteps[down];
-      if (step > 999999) alpha = -MateScore;
-      else {
-        ++down;
-        alpha = score - step;
-      }
-    } else {
-      if (!isMate(alpha)) alpha = (alpha + score) / 2;
-      int32_t step = FirstMoveSteps[up];
-      if (step > 999999) beta = MateScore;
-      else {
-        ++up;
-        beta = score + step;
-      }
-    }
+    widenFirstMoveWindow(score, alpha, beta, up, down);
     childPv.count = 0;
     last = score;
     score = rootChild(*this, side, move, alpha, beta, childDepth, childPv);

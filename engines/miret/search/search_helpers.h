@@ -26,4 +26,10 @@ inline void setLine(MoveList& line, Move m, const MoveList& rest) {
   line.count = n + 1;
 }
 
+// The aspiration window around the previous iteration's score.
+void rootWindow(int32_t previous, int32_t& alpha, int32_t& beta);
+// The next window for a first root move whose score fell outside (alpha, beta); up and
+// down count the widening steps taken on each side.
+void widenFirstMoveWindow(int32_t score, int32_t& alpha, int32_t& beta, int& up, int& down);
+
 }  // namespace miret

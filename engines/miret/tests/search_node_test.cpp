@@ -1,11 +1,13 @@
 // The search worker on its own: node and quiescence results at their edges, the
-// thinking driver's early ends and the root list's order after an iteration.
+// thinking driver's early ends, the root list's order after an iteration and the
+// aspiration windows.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/uci.h"
 #include "board/move_text.h"
+#include "search/search_helpers.h"
 #include "search/search_statistics.h"
 
 namespace miret {
@@ -182,6 +184,43 @@ TEST_F(Worker, TestPositionDriverMatchesTheBestMoves) {
   EXPECT_FALSE(w.thinkOnTestPosition(side, "Kf1 h3", true));
   testing::internal::GetCapturedStdout();
   w.moveTime = 0;
+}
+
+}  // namespace
+}  // namespace miret
+
+namespace miret {
+namespace {
+
+TEST(RootWindows, AspirationAndWidening) {
+  struct Case {
+    int32_t previous, alpha, beta;
+  } windows[] = {{999990, 999989, 1000000}, {-999990, -1000000, -999989}, {0, -200, 200}, {350, 150, 550}};
+  for (const Case& c : windows) {
+    int32_t a, b;
+    rootWindow(c.previous, a, b);
+    EXPECT_EQ(a, c.alpha) << c.previous;
+    EXPECT_EQ(b, c.beta) << c.previous;
+  }
+  int32_t alpha = -200, beta = 200;
+  int up = 0, down = 0;
+  widenFirstMoveWindow(250, alpha, beta, up, down);  // fails high
+  EXPECT_EQ(alpha, 25);
+  EXPECT_EQ(beta, 330);
+  widenFirstMoveWindow(400, alpha, beta, up, down);
+  EXPECT_EQ(alpha, 212);
+  EXPECT_EQ(beta, 600);
+  alpha = -200, beta = 200, up = down = 0;
+  widenFirstMoveWindow(-300, alpha, beta, up, down);  // fails low
+  EXPECT_EQ(alpha, -380);
+  EXPECT_EQ(beta, -50);
+  // The steps run out into a fully open side; a mate score opens its side at once.
+  for (int i = 0; i < 6; ++i) widenFirstMoveWindow(alpha - 1, alpha, beta, up, down);
+  EXPECT_EQ(alpha, -MateScore);
+  alpha = -200, beta = 200, up = down = 0;
+  widenFirstMoveWindow(999990, alpha, beta, up, down);
+  EXPECT_EQ(alpha, -200);
+  EXPECT_EQ(beta, MateScore);
 }
 
 }  // namespace
