@@ -86,6 +86,17 @@ TEST_F(ConsoleProgram, MakeMoveErrorsAndPrompts) {
   }));
 }
 
+TEST_F(ConsoleProgram, SearchCommands) {
+  // "time 5" gives searches of 500 ms; "move" plays the search's move for White.
+  auto result = session({"qsearch", "time 5", "move", "quit"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 0);
+  const Lines& out = result.lines;
+  EXPECT_TRUE(has(out, "White>qsearch evaluation = 0"));
+  auto black = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.rfind("Black>", 0) == 0; });
+  EXPECT_NE(black, out.end());
+}
+
 TEST_F(ConsoleProgram, EndOfInputAndCarriageReturns) {
   auto result = session({"show\r", "perft 1\r"});
   ASSERT_TRUE(result.exited);

@@ -119,6 +119,9 @@ TEST_F(XBoardCommands, GoCountsTheMovesLeftInThePeriod) {
   EXPECT_EQ(xboard.state, StateSearch);
   EXPECT_EQ(worker.movesToGo, 37);
   EXPECT_FALSE(worker.infinite);
+  // Three moves each into a period of four: one move is left.
+  output({"force", "level 4 5 0", "go"});
+  EXPECT_EQ(worker.movesToGo, 1);
 }
 
 TEST_F(XBoardCommands, OptionFeatures) {
@@ -341,17 +344,19 @@ TEST_F(XBoardProgram, SetboardRemoveAndIllegalMoves) {
 
 TEST_F(XBoardProgram, DepthLimitBoundsTheThinkingLines) {
   ASSERT_TRUE(start(engine));
-  for (const char* line : {"new", "post", "sd 3", "st 5", "go"}) engine.send(line);
+  for (const char* line : {"new", "post", "option Post ply=1", "sd 3", "st 5", "go"}) engine.send(line);
   auto move = nextMove(engine);
   ASSERT_TRUE(move);
   Game game;
   EXPECT_TRUE(game.play(*move)) << *move;
   const std::regex thinking("(\\d+) -?\\d+ \\d+ \\d+ .+");
+  int deepest = 0;
   for (const std::string& line : engine.before()) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, thinking)) << line;
-    EXPECT_LE(std::stoi(m[1]), 3) << line;
+    deepest = std::max(deepest, std::stoi(m[1]));
   }
+  EXPECT_EQ(deepest, 3);
   engine.send("quit");
   EXPECT_EQ(engine.readUntilExit().code, 0);
 }
@@ -471,7 +476,8 @@ TEST_F(XBoardProgram, SelfPlayGameOfEightyPlies) {
     other->send("usermove " + *move);
     std::swap(mover, other);
   }
-  EXPECT_GE(plies, 20);
+  // Eighty plies, unless a mate or stalemate ended the game before.
+  EXPECT_TRUE(plies == 80 || game.legalMoves().count == 0) << plies;
   for (EngineProcess* p : {&white, &black}) {
     p->send("quit");
     auto rest = p->readUntilExit();
