@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/console_mode.h"
 #include "app/xboard.h"
 #include "board/display.h"
 #include "board/keys.h"

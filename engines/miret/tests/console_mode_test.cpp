@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <type_traits>
 
+#include "app/console_mode.h"
 #include "book_test_util.h"
 #include "testing/engine_process.h"
 
@@ -10,6 +12,9 @@ namespace miret {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Nothing creates the console protocol object: it stays an abstract protocol.
+static_assert(std::is_abstract_v<ConsoleProtocol> && std::is_base_of_v<Protocol, ConsoleProtocol>);
 
 class ConsoleProgram : public ::testing::Test {
  protected:
