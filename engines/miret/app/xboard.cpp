@@ -294,8 +294,7 @@ void XBoardProtocol::stopTo(int32_t newState) {
 void XBoardProtocol::quit() {
   std::lock_guard<std::mutex> guard(engine->stateLock);
   state = StateQuit;
-  if (engine->idle) engine->stateChanged.notify_all();
-  else engine->mainWorker->stopRequested = true;
+  if (!engine->idle) engine->mainWorker->stopRequested = true;
   engine->stateChanged.notify_all();
 }
 
