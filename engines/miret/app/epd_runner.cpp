@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/console_io.h"
-#include "app/epd_record.h"
+#include "app/epd_file_loop.h"
 #include "app/xboard.h"
 #include "board/display.h"
 #include "board/move_text.h"
@@ -43,25 +43,11 @@ void XBoardEngine::runTest(bool fixedTime, const std::string& fileName) {
 }
 
 void runEpdTests(XBoardEngine& engine, bool fixedTime, const std::string& fileName) {
-  std::ifstream file(fileName);
-  if (!file) {
-    std::cout << "Error opening file " << fileName << "!" << std::endl;
-    endProcess(-1);
-  }
   std::ostream& out = std::cout;
   SearchWorker& worker = *engine.mainWorker;
-  Position& pos = *engine.position;
   worker.protocolOutput = false;
   int solved = 0, tests = 0;
-  EpdRecord record;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out << "Position " << line << std::endl;
-    record.setText(line);
-    pos.setUpFrom(record);
-    out << pos << std::endl;
-    Side& side = record.turn == 1 ? *pos.black : *pos.white;
+  forEachEpdPosition(*engine.position, fileName, [&](Side& side, EpdRecord& record) {
     ++tests;
     out << "Test " << tests << " best move/s " << record.bestMoves << " " << std::endl << std::flush;
     worker.thinkOnTestPosition(side, withoutCheckSigns(record.bestMoves), fixedTime);
@@ -73,8 +59,7 @@ void runEpdTests(XBoardEngine& engine, bool fixedTime, const std::string& fileNa
     out << (found ? " solved" : " failed");
     out << " Result " << solved << "/" << tests << " failed " << (tests - solved) << std::endl;
     out << "*********** End test ***********" << std::endl;
-  }
-  file.close();
+  });
   engine.releaseHelpers();
 }
 
