@@ -88,6 +88,8 @@ void UciEngine::controlLoop() {
       searchStatistics.bestMove = bookMove;
       worker.ponderMove = 0;
       worker.expectedReply = 0;
+      // A ponder or infinite "go" is answered only after "stop" or "ponderhit".
+      worker.holdResultUntilReleased();
     } else {
       worker.think(side);
     }

@@ -125,6 +125,9 @@ class SearchWorker {
   uint64_t quiescenceNodes = 0;
   PerftCounters perftCounters;
 
+  // The search is over, or waits for "stop" or "ponderhit" where the front end wants that.
+  void holdResultUntilReleased();
+
  private:
   bool isDraw(const Side& side) const;
   // Draw, mate distance, hand-over to the quiescence search and the last ply, common to
@@ -137,8 +140,6 @@ class SearchWorker {
   // A beta cut-off by the n-th move: counters, and killer and history for a quiet move
   // (node type 0 for PV nodes).
   void noteCutoff(Side& side, int ply, Move m, int32_t killerScore, int depth, int n, int nodeType);
-  // The search is over, or waits for "stop" or "ponderhit" where the front end wants that.
-  void holdResultUntilReleased();
 };
 
 }  // namespace miret

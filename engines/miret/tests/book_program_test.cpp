@@ -77,6 +77,19 @@ TEST_F(BookProgram, OwnBookPlaysTheBuiltBook) {
   EXPECT_TRUE(move.size() == 4 && move != "0000") << move;
 }
 
+TEST_F(BookProgram, PonderingOnABookMoveWaitsForPonderhit) {
+  std::string output;
+  ASSERT_EQ(test::runBuildTool(folder, test::ThreeGames, output), 0) << output;
+  ASSERT_TRUE(engine.start(testing::programPath("miret"), {}, folder.path.string()));
+  engine.send("uci");
+  engine.send("setoption name OwnBook value true");
+  engine.send("position startpos moves e2e4 e7e5");
+  engine.send("go ponder wtime 2000 btime 2000");
+  EXPECT_EQ(engine.expectPrefix("bestmove ", std::chrono::milliseconds(300)), std::nullopt);
+  engine.send("ponderhit");
+  EXPECT_EQ(engine.expectPrefix("bestmove "), "bestmove g1f3");
+}
+
 TEST_F(BookProgram, OwnBookPlaysTheSharedCollection) {
   std::string pgn;
   std::vector<std::string> firstMoves;
