@@ -265,7 +265,10 @@ TEST(GameVector, RepetitionAndFiftyMoves) {
 }
 
 TEST(GameVector, GrowsPastInitialCapacity) {
-  Position& p = setUp("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
+  // A position of its own: the shared one may have grown in earlier tests.
+  Position p;
+  FenReader reader("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
+  p.setUpFrom(reader);
   GameVector& h = p.history;
   EXPECT_EQ(h.capacity, 512);
   Move out = composeMove(sq("g1"), sq("f3"), Knight), back = composeMove(sq("f3"), sq("g1"), Knight);
