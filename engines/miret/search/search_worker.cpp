@@ -151,10 +151,14 @@ void SearchWorker::think(Side& side) {
 
 namespace {
 
-// The SAN text occurs in the list of best moves at its start or after a blank.
-bool startsAWord(const std::string& list, const std::string& text) {
-  for (size_t at = list.find(text); at != std::string::npos; at = list.find(text, at + 1))
-    if (at == 0 || list[at - 1] == ' ') return true;
+// The SAN text is one of the blank-separated words of the list of best moves
+// (so "e4" does not match "Qe4" or "e4d5").
+bool isAWordOf(const std::string& list, const std::string& text) {
+  if (text.empty()) return false;
+  for (size_t at = list.find(text); at != std::string::npos; at = list.find(text, at + 1)) {
+    size_t end = at + text.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+  }
   return false;
 }
 
@@ -189,7 +193,7 @@ bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesT
     searchStatistics.bestMove = rootPv.count ? rootPv.entries[0].move : Move(searchStatistics.bestMove);
     moveTextOrUnknown(side, searchStatistics.bestMove, text);
     bool stop = false;
-    if (startsAWord(bestMovesText, text)) {
+    if (isAWordOf(bestMovesText, text)) {
       ++hits;
       if (hits == 1) firstHitTime = searchStatistics.bestMoveTime;
       else if (earlyStop && hits >= 3 && searchStatistics.iterationDepth > 11) stop = true;
@@ -210,7 +214,7 @@ bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesT
     if (evaluator) evaluator->printStatistics(std::cout);
   }
   std::cout << "Move string " << text << '\n' << "Best move string " << bestMovesText << '\n';
-  if (bestMovesText.find(text) != std::string::npos) {
+  if (isAWordOf(bestMovesText, text)) {
     std::cout << "Time " << std::fixed << std::setprecision(6) << double(firstHitTime) / 1000.0 << ' '
               << std::flush;
     return true;

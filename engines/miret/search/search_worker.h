@@ -10,6 +10,7 @@
 #include "moves/multipv_table.h"
 #include "moves/perft.h"
 #include "moves/transposition_table.h"
+#include "search/relaxed_counter.h"
 
 namespace miret {
 
@@ -120,7 +121,7 @@ class SearchWorker {
   uint8_t postPly = 6;
   bool protocolOutput = false;
 
-  uint64_t nodes = 0;
+  RelaxedCounter nodes;  // read by the reader thread's status line during a search
   uint64_t searchNodes = 0;
   uint64_t quiescenceNodes = 0;
   PerftCounters perftCounters;

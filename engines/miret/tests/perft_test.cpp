@@ -1,6 +1,7 @@
 // Perft counts of well-known positions.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "moves/perft.h"
@@ -75,7 +76,11 @@ TEST(PerftReport, CountersAndTexts) {
   runPerft(*p.sideToMove, 1, counters, out);
   std::string text = out.str();
   EXPECT_EQ(text.substr(0, text.find('\n')), "ply 1 nodes 20 Captures 0 Promotions 0 Castles 0");
-  EXPECT_EQ(text.find("time 0 moves/seconds = ?"), text.find('\n') + 1);
+  // The time line: "time 0 moves/seconds = ?" when no millisecond passed, else the rate.
+  std::string timeLine = text.substr(text.find('\n') + 1);
+  timeLine = timeLine.substr(0, timeLine.find('\n'));
+  EXPECT_TRUE(std::regex_match(timeLine, std::regex(R"(time (0 moves/seconds = \?|[0-9.]+ moves/seconds = [0-9]+))")))
+      << timeLine;
 
   Position& castles = test::setUp("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   perftCount(*castles.sideToMove, 1, counters);

@@ -182,7 +182,11 @@ TEST_F(Worker, TestPositionDriverMatchesTheBestMoves) {
   EXPECT_EQ(out.rfind("Move string " + mate + "\nBest move string Kf1 " + mate + "\nTime ", 0), 0u) << out;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(w.thinkOnTestPosition(side, "Kf1 h3", true));
-  testing::internal::GetCapturedStdout();
+  // The played move must be a whole word of the list, not a part of one.
+  EXPECT_FALSE(w.thinkOnTestPosition(side, "Kf1 Q" + mate, true));
+  EXPECT_FALSE(w.thinkOnTestPosition(side, "Kf1 " + mate + "x", true));
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("Time "), std::string::npos) << out;
   w.moveTime = 0;
 }
 
