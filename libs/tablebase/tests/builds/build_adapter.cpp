@@ -121,6 +121,7 @@ const Build TABLEBASE_BUILD_ADAPTER = {
     .multiThreaded = tb::kMultiThreaded,
     .blockStateCount = tb::kBlockStateCount,
     .pointlessNameLastTable = tb::kPointlessNameLastTable,
+    .datacompOpenForm = tb::kDatacompOpenFormOfBuild,
     .flags = [](int table) { return tb::TablebaseDescriptors[table].flags; },
     .size = [](int table, int side) { return tb::TablebaseDescriptors[table].size[side]; },
     .initCache = tb::InitTablebaseCache,

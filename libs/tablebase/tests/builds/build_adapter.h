@@ -21,6 +21,7 @@ struct Build {
   bool multiThreaded;
   int blockStateCount;
   int pointlessNameLastTable;
+  int datacompOpenForm;  // 0 current, 1 Brint's older open, 2 Torvek's
 
   uint32_t (*flags)(int table);
   uint64_t (*size)(int table, int side);

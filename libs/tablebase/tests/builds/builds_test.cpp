@@ -70,17 +70,19 @@ TEST(Builds, SettingsOfEachBuild) {
     bool multiThreaded;
     int blockStates;
     int pointlessNameLastTable;
+    int openForm;
   };
   const Case cases[] = {
-      {&kReferenceBuild, false, 1, 145},
-      {&kTarnoBuild, true, 12, 145},
-      {&kBrintBuild, true, 16, 110},
-      {&kTorvekBuild, false, 1, 110},
+      {&kReferenceBuild, false, 1, 145, 0},
+      {&kTarnoBuild, true, 12, 145, 0},
+      {&kBrintBuild, true, 16, 110, 1},
+      {&kTorvekBuild, false, 1, 110, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.build->multiThreaded, c.multiThreaded) << c.build->name;
     EXPECT_EQ(c.build->blockStateCount, c.blockStates) << c.build->name;
     EXPECT_EQ(c.build->pointlessNameLastTable, c.pointlessNameLastTable) << c.build->name;
+    EXPECT_EQ(c.build->datacompOpenForm, c.openForm) << c.build->name;
   }
 }
 
@@ -211,6 +213,21 @@ TEST(Builds, WorkedEnPassantExampleOfKpppkp) {
   const h::Position p = h::PositionOf(material, {"c1", "b5", "d5", "h2", "g8", "c5"}, "c6");
   for (const Build* build : kBuilds)
     EXPECT_EQ(build->index(material.table, 0, MenOf(p), p.enPassant, 0), 1175085442u) << build->name;
+}
+
+// After registration every slot of the pool holds a state, each counted in
+// decompressionBytes like the rest of what decompression allocates.
+TEST(Builds, TheBlockStatePoolIsFilledWhenCompressedFilesWereOpened) {
+  const std::string folder = tb::generated::Folder("compressed");
+  uint64_t bytes[4];
+  for (int b = 0; b < 4; ++b) {
+    ASSERT_EQ(kBuilds[b]->initTablebases(folder.c_str()), 4) << kBuilds[b]->name;
+    bytes[b] = kBuilds[b]->decompressionBytes();
+    kBuilds[b]->initTablebases(nullptr);
+  }
+  constexpr uint64_t kStateBytes = 8256;
+  EXPECT_EQ(bytes[1] - bytes[0], 11 * kStateBytes);  // the same open form, 12 states against 1
+  EXPECT_EQ(bytes[2] - bytes[3], 15 * kStateBytes);  // the older opens, 16 states against 1
 }
 
 // Every build registered at once, each from its own folder, each with its own
