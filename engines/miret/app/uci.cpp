@@ -4,6 +4,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "app/read_integer.h"
 #include "board/move_text.h"
 #include "platform/clock.h"
 #include "search/search_statistics.h"
@@ -271,11 +272,7 @@ struct GoLimits {
 
 template <typename T>
 T readNumber(std::istringstream& words) {
-  long long value = 0;
-  if (!(words >> value)) {
-    words.clear();
-    value = 0;
-  }
+  int64_t value = readInteger(words);
   // Clock values below 0 count as 0.
   if (std::is_unsigned_v<T> && value < 0) value = 0;
   return T(value);

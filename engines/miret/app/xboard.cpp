@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/read_integer.h"
 #include "app/uci.h"
 #include "board/move_text.h"
 #include "platform/clock.h"
@@ -11,16 +12,6 @@
 namespace miret {
 
 namespace {
-
-// Stream extraction with 0 for a missing or non-numeric argument.
-int64_t readInteger(std::istringstream& words) {
-  long long value = 0;
-  if (!(words >> value)) {
-    words.clear();
-    value = 0;
-  }
-  return value;
-}
 
 // Centiseconds of the interface's clocks in milliseconds; a negative time is 0.
 uint64_t centisecondsToMs(int64_t cs) {
