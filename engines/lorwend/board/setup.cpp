@@ -39,8 +39,11 @@ void ReadCounter(CharReader& in, std::int32_t& value) {
 
 } // namespace
 
-int ParseFen(CharReader& in, PositionRecord& p) {
-    PositionRecord s;
+namespace {
+
+// The FEN fields into `s`; `last` is the last character read.
+int ReadFenFields(CharReader& in, PositionRecord& s, int& last) {
+    auto next = [&] { return last = in.get(); };
     for (Bitboard& b : s.pieces) b = 0;
     s.key = 0;
     s.flags = 0;
@@ -50,7 +53,7 @@ int ParseFen(CharReader& in, PositionRecord& p) {
     // Board field, from a8 down to h1.
     int rankStart = 56, square = 56;
     for (;;) {
-        int c = in.get();
+        int c = next();
         if (IsBlank(c)) {
             if (rankStart == 56) continue;
             break;
@@ -74,7 +77,7 @@ int ParseFen(CharReader& in, PositionRecord& p) {
     // Generation and evaluation need exactly one king per side.
     if (std::popcount(s.pieces[WhiteKing]) != 1 || std::popcount(s.pieces[BlackKing]) != 1) return 0;
 
-    int c = in.get();
+    int c = next();
     if (c == 'w') s.flags = FlagWhiteToMove;
     else if (c != 'b') return 0;
     const int mover = WhiteToMove(s) ? 0 : BlackOffset, other = BlackOffset - mover;
@@ -82,9 +85,9 @@ int ParseFen(CharReader& in, PositionRecord& p) {
     if (IsSquareAttacked(LowestSquare(s.pieces[WhiteKing + other]), mover, s)) return 0;
     if (IsSquareAttacked(LowestSquare(s.pieces[WhiteKing + mover]), other, s)) s.flags |= FlagInCheck;
 
-    if (!IsBlank(in.get())) return 0;
+    if (!IsBlank(next())) return 0;
 
-    for (c = in.get(); !IsBlank(c); c = in.get()) {
+    for (c = next(); !IsBlank(c); c = next()) {
         switch (c) {
         case '-': break;
         case 'K': s.flags |= FlagWhiteKingSide; break;
@@ -95,9 +98,9 @@ int ParseFen(CharReader& in, PositionRecord& p) {
         }
     }
 
-    c = in.get();
+    c = next();
     if (c >= 'a' && c <= 'h') {
-        int digit = in.get();
+        int digit = next();
         if (digit != '3' && digit != '6') return 0;
         s.flags |= static_cast<std::uint32_t>(c - 'a' + 1);
     } else if (c != '-') {
@@ -113,8 +116,21 @@ int ParseFen(CharReader& in, PositionRecord& p) {
     s.material = ComputeMaterial(s);
     s.whiteCount = static_cast<std::uint16_t>(std::popcount(s.pieces[WhiteMen]));
     s.blackCount = static_cast<std::uint16_t>(std::popcount(s.pieces[BlackMen]));
-    p = s;
     return 1;
+}
+
+} // namespace
+
+int ParseFen(CharReader& in, PositionRecord& p) {
+    static thread_local PositionRecord scratch;
+    int last = EndOfInput;
+    if (ReadFenFields(in, scratch, last)) {
+        p = scratch;
+        return 1;
+    }
+    // A line end that ends a faulty FEN stays for the command loop.
+    if (last == '\n') in.unget('\n');
+    return 0;
 }
 
 int ParseMoveList(CharReader& in, PositionRecord& p) {

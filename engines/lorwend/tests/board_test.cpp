@@ -115,6 +115,13 @@ TEST(Fen, CountersAreReadOnlyFromTheFensOwnLine) {
     EXPECT_EQ(word, "25");
 }
 
+TEST(Fen, AFaultyFenLeavesItsLineEndUnread) {
+    static PositionRecord p;
+    StringReader in(" 8/8/8\nisready\n");
+    EXPECT_EQ(ParseFen(in, p), 0);
+    EXPECT_EQ(in.get(), '\n');
+}
+
 TEST(Fen, FaultyTextsFailAndLeaveTheRecord) {
     const char* const cases[] = {
         "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // "9"

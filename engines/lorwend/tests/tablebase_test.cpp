@@ -186,15 +186,16 @@ TEST_F(TablebaseTest, MatesColoursAndConditions) {
 
 TEST_F(TablebaseTest, SearchNodeCountsTablebaseHits) {
     SetTablebasePath(TablesFolder("plain").c_str());
-    std::vector<HashEntry> table(1024);
-    HashTable = {table.data(), static_cast<std::uint32_t>(table.size() * sizeof(HashEntry)), 1023};
     static PositionRecord p;
     p = test::FromFen("4k3/8/8/8/8/3K4/8/R7 w - - 0 1");
     int expected = 0;
     ASSERT_TRUE(ProbeTablebaseAtNode(p, 1, expected));
-    EXPECT_EQ(SearchNode(p, -Infinity, Infinity, 1, 4, 0, 0), expected);
-    EXPECT_EQ(Stats.tbHits, 1u);
+    std::vector<HashEntry> table(1024);
+    HashTable = {table.data(), static_cast<std::uint32_t>(table.size() * sizeof(HashEntry)), 1023};
+    const int score = SearchNode(p, -Infinity, Infinity, 1, 4, 0, 0);
     HashTable = TranspositionTable{};
+    EXPECT_EQ(score, expected);
+    EXPECT_EQ(Stats.tbHits, 1u);
 }
 
 TEST_F(TablebaseTest, FolderWithoutTablesTurnsProbingOff) {
