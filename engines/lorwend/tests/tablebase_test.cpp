@@ -33,6 +33,8 @@ protected:
         if (!TablesPresent()) GTEST_SKIP() << "no generated tables in " << LORWEND_TEST_TABLES;
         Stats = SearchStats{};
         Stats.iterationDepth = 64;
+        // A fresh cache, also when another test handed the library a buffer of its own.
+        AllocateTablebaseCache(1);
         AllocateTablebaseCache(8);
     }
     void TearDown() override {

@@ -131,10 +131,12 @@ TEST_F(Lorwend, MateInOneAndInfiniteSearch) {
     send({"stop"});
     EXPECT_EQ(bestMove(), "bestmove d1d8  ");
     // Two searches in a row: two bestmove lines.
-    send({"go depth 3", "go depth 3", "isready"});
-    lines = until("readyok");
-    lines.push_back(bestMove());
-    EXPECT_EQ(Count(lines, "bestmove"), 2);
+    send({"go depth 3", "go depth 3"});
+    bestMove();
+    bestMove();
+    send({"isready"});
+    ASSERT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_EQ(Count(engine.before(), "bestmove"), 0);
 }
 
 TEST_F(Lorwend, NoLegalMoveAndOneLegalMove) {
@@ -304,7 +306,8 @@ protected:
         const int side = WhiteToMove(p) ? 0 : 1;
         const std::uint64_t index = tablebase::TablebaseDescriptors[table].indexFunction[side](&white, &black, 127, 0);
         const int value = tablebase::ProbeTablebase(table, side, index);
-        tablebase::InitTablebaseCache(nullptr, 0);
+        // Back to the engine's own cache for the tests that follow in this process.
+        tablebase::InitTablebaseCache(TablebaseCacheBuffer.buffer, TablebaseCacheBuffer.bytes);
         tablebase::InitTablebases(nullptr);
         return value;
     }
