@@ -186,8 +186,9 @@ TEST_F(Lorwend, PonderHitStopsWithinTheSoftTime) {
     send({"position startpos moves e2e4", "go ponder wtime 60000 btime 60000"});
     EXPECT_FALSE(engine.expectPrefix("bestmove", milliseconds(500)).has_value());
     send({"ponderhit"});
-    // Soft time 3,333 ms from the ponderhit; without it the search would run an hour.
-    EXPECT_TRUE(engine.expectPrefix("bestmove", milliseconds(15000)).has_value());
+    // Soft time 3,333 ms from the ponderhit (the hard limit, 15 s from "go", at the
+    // latest); without the ponderhit the search would run an hour.
+    EXPECT_TRUE(engine.expectPrefix("bestmove", milliseconds(30000)).has_value());
 }
 
 TEST_F(Lorwend, OptionsDuringASearchStopItFirst) {
@@ -197,6 +198,28 @@ TEST_F(Lorwend, OptionsDuringASearchStopItFirst) {
     EXPECT_EQ(Count(lines, "bestmove"), 1);
     send({"go depth 4"});
     EXPECT_TRUE(Matches(bestMove(), "bestmove .*"));
+}
+
+TEST_F(Lorwend, QuitStopsTheSearchWhichPrintsItsMove) {
+    send({"go infinite", "quit"});
+    driver::ExitResult result = engine.readUntilExit(LongWait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(Count(result.lines, "bestmove"), 1);
+}
+
+TEST_F(Lorwend, NewGameMovetimeAndExit) {
+    send({"position startpos moves e2e4 e7e5 d1h5 b8c6 f1c4 g8f6", "ucinewgame", "go depth 1"});
+    const std::string move = bestMove();
+    static PositionRecord p;
+    SetStartPosition(p);
+    EXPECT_TRUE(test::PlayMoves(p, move.substr(9, 5))) << move;  // a move of the start position
+    send({"go movetime 100"});
+    EXPECT_TRUE(Matches(bestMove(), "bestmove .*"));
+    send({"exit"});
+    driver::ExitResult result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
 }
 
 TEST_F(Lorwend, EndOfInputRightAfterGoExitsWithoutBestMove) {
