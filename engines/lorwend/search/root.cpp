@@ -15,7 +15,6 @@
 
 namespace lorwend {
 
-GoLimits Limits;
 char BestMoveText[7];
 
 namespace {

@@ -11,7 +11,7 @@ namespace lorwend {
 // The value of softTimeMs that stands for a search without a clock.
 inline constexpr std::uint32_t NoClockMs = 43200000;
 
-// Limits of one search, written by "go" before its thread starts.
+// Limits of one search, read by "go" and handed to its thread when it starts.
 struct GoLimits {
     unsigned depthLimit = 128;
     std::uint32_t softTimeMs = 60000;
@@ -20,7 +20,6 @@ struct GoLimits {
     bool infinite = false;  // bestmove only after "stop"
     bool ponder = false;
 };
-extern GoLimits Limits;
 
 extern char BestMoveText[7];
 

@@ -29,7 +29,7 @@ int OrderMoves(const MoveWord* moves, int count, MoveWord* ordered, MoveWord has
 // moving piece code descending; stops after a pass without exchange.
 void SortCaptures(MoveWord* moves, int count, int maxPasses);
 
-// The transposition table: store with the mate rules; probe returns the slot.
+// Stores a node result in its slot with the mate and replacement rules.
 void StoreHashEntry(std::uint64_t key, int depth, std::uint16_t bound, int score, MoveWord move);
 
 } // namespace lorwend

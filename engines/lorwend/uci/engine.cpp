@@ -85,10 +85,10 @@ bool RunSetOption(CharReader& in) {
         const std::string path = in.readRestOfLine(1024);
         StopSearch();
         SetTablebasePath(path.c_str());
-        return path.empty() || path.back() != '\n' ? true : false;
+        return path.empty() || path.back() != '\n';  // a cut line: skip its rest
     } else if (name == "Ponder") {
         const std::string rest = in.readRestOfLine(16);
-        return !rest.empty() && rest.back() == '\n' ? false : true;
+        return rest.empty() || rest.back() != '\n';
     } else {
         std::uint32_t processors = 0;
         ReadNumberArgument(in, processors);
@@ -100,7 +100,6 @@ bool RunSetOption(CharReader& in) {
 void RunGo(CharReader& in) {
     StopSearch();
     const GoLimits limits = ReadGoLimits(in, WhiteToMove(CurrentPosition));
-    Limits = limits;
     ponderState.store(limits.ponder ? Pondering : NotPondering, std::memory_order_relaxed);
     PvText[0][0] = '\0';
     searchThread = std::thread(SearchThreadMain, std::cref(CurrentPosition), limits);
