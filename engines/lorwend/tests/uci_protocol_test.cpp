@@ -139,6 +139,16 @@ TEST_F(Lorwend, MateInOneAndInfiniteSearch) {
     EXPECT_EQ(Count(engine.before(), "bestmove"), 0);
 }
 
+TEST_F(Lorwend, MateInTwo) {
+    // Ra7 (or Rb7) shuts the seventh rank, then the other rook mates on the eighth.
+    send({"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "go depth 5"});
+    const Lines lines = until("bestmove");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(Matches(lines[lines.size() - 2], ".* score mate 2 pv .*")) << lines[lines.size() - 2];
+    const std::string move = lines.back().substr(9, 4);
+    EXPECT_TRUE(move == "a2a7" || move == "b1b7") << lines.back();
+}
+
 TEST_F(Lorwend, NoLegalMoveAndOneLegalMove) {
     send({"position fen R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "go wtime 1000 btime 1000"});
     EXPECT_EQ(bestMove(), "bestmove 0000");
