@@ -4,8 +4,9 @@
 # driver, scratch folders and the standard headers tests use most. Test
 # programs reuse it, so each test source skips parsing them. Test sources are
 # compiled at -O1, which halves their cost; the code they test keeps its own
-# level in the component's libraries.
-set(TEST_COMPILE_OPTIONS -O1)
+# level in the component's libraries. g++ 12 reports false out-of-bounds copies
+# inside std::string concatenation (in its own headers), which tests use a lot.
+set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds)
 if(BUILD_TESTING)
   add_library(test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
   target_compile_options(test_pch PRIVATE ${TEST_COMPILE_OPTIONS})

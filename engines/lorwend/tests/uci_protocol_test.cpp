@@ -19,7 +19,7 @@
 namespace lorwend {
 namespace {
 
-namespace driver = ::testing;
+namespace driver = ::enginetest;
 using driver::EngineProcess;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
