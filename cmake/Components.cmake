@@ -15,8 +15,8 @@ if(BUILD_TESTING)
   target_precompile_headers(test_pch PRIVATE
     <gtest/gtest.h>
     <gmock/gmock.h>
-    ${CMAKE_SOURCE_DIR}/testing/include/testing/engine_process.h
-    ${CMAKE_SOURCE_DIR}/testing/include/testing/scratch_dir.h
+    <testing/engine_process.h>
+    <testing/scratch_dir.h>
     <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
     <filesystem> <fstream> <functional> <map> <memory> <optional> <random> <set>
     <sstream> <string> <thread> <vector>)
