@@ -6,29 +6,37 @@
 # compiled at -O1, which halves their cost; the code they test keeps its own
 # level in the component's libraries. g++ 12 reports false out-of-bounds copies
 # inside std::string concatenation (in its own headers), which tests use a lot.
-set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds)
+set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds -Wno-stringop-overflow)
+set(TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <gmock/gmock.h>
+  <testing/engine_process.h>
+  <testing/scratch_dir.h>
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <map> <memory> <optional> <random> <set>
+  <sstream> <string> <thread> <vector>)
 if(BUILD_TESTING)
   add_library(test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
   target_compile_options(test_pch PRIVATE ${TEST_COMPILE_OPTIONS})
   target_link_libraries(test_pch PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(test_pch PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
-  target_precompile_headers(test_pch PRIVATE
-    <gtest/gtest.h>
-    <gmock/gmock.h>
-    <testing/engine_process.h>
-    <testing/scratch_dir.h>
-    <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
-    <filesystem> <fstream> <functional> <map> <memory> <optional> <random> <set>
-    <sstream> <string> <thread> <vector>)
+  target_precompile_headers(test_pch PRIVATE ${TEST_PCH_HEADERS})
 endif()
 
-# component_tests(<target>): registers a GoogleTest program with CTest. It gets
-# the shared precompiled header, GoogleTest and the test driver (process
-# driver, scratch folders).
+# component_tests(<target> [OWN_PCH]): registers a GoogleTest program with
+# CTest. It gets the shared precompiled header, GoogleTest and the test driver
+# (process driver, scratch folders). OWN_PCH: the same header compiled for this
+# target alone, for one built with other code-generation settings (a Qt
+# program's position-independent code).
 function(component_tests target)
+  cmake_parse_arguments(ARG "OWN_PCH" "" "" ${ARGN})
   target_link_libraries(${target} PRIVATE engine_test_driver GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
-  target_precompile_headers(${target} REUSE_FROM test_pch)
+  if(ARG_OWN_PCH)
+    target_precompile_headers(${target} PRIVATE ${TEST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM test_pch)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -6,6 +6,10 @@
 
 namespace TABLEBASE_NS::generated {
 
+// The build tree's path is compiled into this file alone, so the other test
+// sources compile alike in every clone (and a compiler cache can share them).
+std::string Folder(const char* form) { return std::string(TABLEBASE_GENERATED_TABLES) + "/" + form; }
+
 std::vector<int8_t> PlainSide(int table, int side) {
   const TablebaseDescriptor& d = TablebaseDescriptors[table];
   if (d.flags & kTablebaseSymmetric) side = 0;

@@ -10,7 +10,8 @@
 
 namespace TABLEBASE_NS::generated {
 
-inline std::string Folder(const char* form) { return std::string(TABLEBASE_GENERATED_TABLES) + "/" + form; }
+// The folder of one form ("plain" or "compressed") of the generated tables.
+std::string Folder(const char* form);
 
 // The stored bytes of a generated plain file; empty when it is missing.
 std::vector<int8_t> PlainSide(int table, int side);
