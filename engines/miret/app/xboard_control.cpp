@@ -98,7 +98,7 @@ void XBoardProtocol::playUserMove() {
   if (previous == StateQuit) return;
   if (previous == StateSearch && worker.ponderingMove && coordinateText(worker.ponderingMove) == pendingMove) {
     // Ponder hit: the running search becomes the search of the engine's own move.
-    worker.clockTime = pos.sideToMove->remainingClock;
+    worker.clockTime = pos.sideToMove->remainingClock.load();
     worker.startTime = platform::monotonicMs();
     worker.allotted = worker.allotTime(0);
     worker.ponderingMove = 0;

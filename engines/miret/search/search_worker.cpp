@@ -66,7 +66,7 @@ void SearchWorker::holdResultUntilReleased() {
 
 void SearchWorker::think(Side& side) {
   startTime = platform::monotonicMs();
-  clockTime = side.remainingClock;
+  clockTime = side.remainingClock.load();
   const GameState& last = *side.position->history.root;
   lastGameMove = last.move;
   lastGameUndoWord = last.undoWord;
