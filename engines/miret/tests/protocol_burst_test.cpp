@@ -19,14 +19,14 @@
 
 #include "app/xboard.h"
 #include "board/move_text.h"
-#include "book_test_util.h"
 #include "move_check.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace miret {
 namespace {
 
-using testing::EngineProcess;
+using enginetest::EngineProcess;
 using Lines = std::vector<std::string>;
 
 // Legal positions rich in castling, en passant, promotion and check; one with a single
@@ -233,11 +233,11 @@ class Bursts : public ::testing::Test {
     RecordProperty("seed", std::to_string(seed));
   }
   bool start(const std::string& mode) {
-    return engine.start(::testing::programPath("miret"), {mode}, folder.path.string());
+    return engine.start(enginetest::programPath("miret"), {mode}, folder.path().string());
   }
   // A session that ended: by "quit" it exits cleanly; otherwise it crashed or hung.
   std::string ended(bool quitSent) {
-    testing::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
+    enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
     if (quitSent && end.exited && end.code == 0) return "";
     std::ostringstream why;
     why << (end.exited ? end.signal ? "killed by signal " + std::to_string(end.signal)
@@ -285,7 +285,7 @@ class Bursts : public ::testing::Test {
   int bursts = 0;
   int movesChecked = 0;
   int untracked = 0;
-  test::ScratchFolder folder{"bursts"};
+  enginetest::ScratchDir folder;
   EngineProcess engine;
 };
 
@@ -554,7 +554,7 @@ TEST_F(Bursts, UciLinesDuringSearches) {
     if (!failure.empty()) break;
     if (quitSent) {
       engine.send("quit");
-      testing::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
+      enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
       for (const std::string& line : end.lines)
         if (line.rfind("bestmove ", 0) == 0 && !check(line)) break;
       if (!end.exited || end.code != 0) failure = "quit did not end the session cleanly";

@@ -5,22 +5,22 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "app/xboard.h"
 #include "board/display.h"
 #include "board/fen_reader.h"
-#include "book_test_util.h"
 #include "move_check.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace miret {
 namespace {
 
-using testing::EngineProcess;
+using enginetest::EngineProcess;
 using Lines = std::vector<std::string>;
 using Milliseconds = std::chrono::milliseconds;
 
@@ -33,7 +33,7 @@ void send(EngineProcess& engine, const Lines& lines) {
 // Ends the session with "quit": a clean exit, not a signal.
 void quit(EngineProcess& engine) {
   engine.send("quit");
-  testing::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
+  enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.code, 0);
@@ -42,7 +42,7 @@ void quit(EngineProcess& engine) {
 class Session : public ::testing::Test {
  protected:
   bool start(EngineProcess& process, const std::vector<std::string>& args) {
-    return process.start(::testing::programPath("miret"), args, folder.path.string());
+    return process.start(enginetest::programPath("miret"), args, folder.path().string());
   }
   bool start(const std::vector<std::string>& args) { return start(engine, args); }
   void send(const Lines& lines) { miret::send(engine, lines); }
@@ -52,7 +52,7 @@ class Session : public ::testing::Test {
       if (line.rfind(prefix, 0) == 0) return &line;
     return nullptr;
   }
-  test::ScratchFolder folder{"faults"};
+  enginetest::ScratchDir folder;
   EngineProcess engine;
 };
 
@@ -116,7 +116,7 @@ TEST_F(Session, XBoardTakeBacksUndoAsTheMoverWhateverSideIsToMove) {
     miret::send(xboard, c.commands);
     // An analysis of the position, then a short search of it as the engine's move.
     miret::send(xboard, {"post", "analyze"});
-    ASSERT_TRUE(xboard.expectMatch(std::regex("\\d+ -?\\d+ \\d+ \\d+ .*")));
+    ASSERT_TRUE(xboard.expectMatch("\\d+ -?\\d+ \\d+ \\d+ .*"));
     miret::send(xboard, {"exit", "sd 2", "go"});
     auto move = xboard.expectPrefix("move ");
     ASSERT_TRUE(move);
@@ -128,7 +128,7 @@ TEST_F(Session, XBoardTakeBacksUndoAsTheMoverWhateverSideIsToMove) {
 TEST_F(Session, ConsoleTakeBackAfterAColourChange) {
   ASSERT_TRUE(start({"-console"}));
   send({"makemove e2e4", "makemove e7e5", "black", "unmakemove", "time 5", "analyze", "quit"});
-  testing::ExitResult end = engine.readUntilExit(std::chrono::seconds(20));
+  enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(20));
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.code, 0);
@@ -148,7 +148,7 @@ TEST_F(Session, XBoardLimitsAndClocksDuringASearch) {
   const Lines changes = {"st 2", "sd 40", "time 6000", "otim 5000", "nopost", "post",
                          "level 40 5 0", "option Post ply=3", "option OwnBook=0", "hard", ".", "hint"};
   send({"new", "post", "hard", "level 0 1 0", "time 6000", "otim 6000", "e2e4"});
-  ASSERT_TRUE(engine.expectMatch(std::regex("\\d+ -?\\d+ \\d+ \\d+ .*")));
+  ASSERT_TRUE(engine.expectMatch("\\d+ -?\\d+ \\d+ \\d+ .*"));
   send(changes);
   send({"?"});
   auto move = engine.expectPrefix("move ");
@@ -163,21 +163,13 @@ TEST_F(Session, XBoardLimitsAndClocksDuringASearch) {
 
 // --- The result held for "stop" sleeps until it is released -------------------------
 
-class HeldResult : public ::testing::Test {
- protected:
-  HeldResult() : previous(std::filesystem::current_path()) { std::filesystem::current_path(folder.path); }
-  ~HeldResult() override { std::filesystem::current_path(previous); }
-  test::ScratchFolder folder{"held"};
-  std::filesystem::path previous;
-};
-
 long voluntarySwitches() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
   return usage.ru_nvcsw;
 }
 
-TEST_F(HeldResult, WaitsOnTheStateChangeUntilReleased) {
+TEST(HeldResult, WaitsOnTheStateChangeUntilReleased) {
   XBoardEngine engine;
   SearchWorker& worker = *engine.mainWorker;
   struct Case {
@@ -231,7 +223,7 @@ TEST_F(HeldResult, WaitsOnTheStateChangeUntilReleased) {
 
 class EpdTestMode : public Session {
  protected:
-  testing::ExitResult run(const std::string& contents, const std::string& seconds) {
+  enginetest::ExitResult run(const std::string& contents, const std::string& seconds) {
     std::ofstream(folder.file("suite.epd"), std::ios::binary) << contents;
     EXPECT_TRUE(start({"-time", seconds, "-test", "suite.epd"}));
     return engine.readUntilExit(std::chrono::seconds(30));
