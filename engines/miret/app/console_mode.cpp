@@ -105,11 +105,9 @@ void XBoardEngine::consoleLoop() {
     } else if (line == "showboard" || line == "show") {
       board();
     } else if (line == "unmakemove") {
-      // Nothing to take back at the first record: the side to move stays.
-      if (pos.history.root != pos.history.begin) {
-        pos.switchSide();
-        worker.takeBackMove(*pos.sideToMove);
-      }
+      // Taken back as the side that made the move, which is then to move; nothing to take
+      // back at the first record leaves the side to move.
+      worker.takeBackMove(side);
       board();
     } else if (line.compare(0, 8, "setboard") == 0) {
       if (line.size() + 1 > 9) {

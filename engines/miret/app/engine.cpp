@@ -47,6 +47,11 @@ void Engine::releaseHelpers() {
   helperWake.notify_all();
 }
 
+void Engine::stopSearch() {
+  mainWorker->stopRequested = true;
+  stateChanged.notify_all();
+}
+
 void Engine::newGame() {
   position->setUpStartPosition();
   transpositionTable->clear();

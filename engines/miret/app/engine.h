@@ -38,6 +38,8 @@ class Engine {
   void restartFrom(const std::string& fen);
   // The quit path of the helper threads.
   void releaseHelpers();
+  // Tells the search to end and wakes a result held for "stop"; stateLock is held.
+  void stopSearch();
   // Per mille of the transposition table in use.
   int32_t hashFull() const { return transpositionTable->hashFull(); }
 

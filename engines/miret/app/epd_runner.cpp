@@ -15,25 +15,6 @@
 
 namespace miret {
 
-std::string withoutCheckSigns(const std::string& moves) {
-  std::istringstream words(moves);
-  std::string word, out;
-  while (words >> word) {
-    while (!word.empty() && (word.back() == '+' || word.back() == '#')) word.pop_back();
-    out += " " + word;
-  }
-  return out;
-}
-
-bool isBestMove(const std::string& san, const std::string& bestMoves) {
-  std::string wanted = withoutCheckSigns(san), word;
-  if (wanted.empty()) return false;
-  std::istringstream words(withoutCheckSigns(bestMoves));
-  while (words >> word)
-    if (" " + word == wanted) return true;
-  return false;
-}
-
 void XBoardEngine::runTest(bool fixedTime, const std::string& fileName) {
   helperFlags().parked = false;
   std::vector<std::thread> started;
@@ -47,19 +28,26 @@ void runEpdTests(XBoardEngine& engine, bool fixedTime, const std::string& fileNa
   SearchWorker& worker = *engine.mainWorker;
   worker.protocolOutput = false;
   int solved = 0, tests = 0;
-  forEachEpdPosition(*engine.position, fileName, [&](Side& side, EpdRecord& record) {
+  auto result = [&] { return " Result " + std::to_string(solved) + "/" + std::to_string(tests) + " failed " +
+                            std::to_string(tests - solved); };
+  auto test = [&](Side& side, EpdRecord& record) {
     ++tests;
     out << "Test " << tests << " best move/s " << record.bestMoves << " " << std::endl << std::flush;
-    worker.thinkOnTestPosition(side, withoutCheckSigns(record.bestMoves), fixedTime);
+    worker.thinkOnTestPosition(side, record.bestMoves, fixedTime);
     // Solved when the move played is one of the best moves, compared as SAN tokens.
     std::string played;
     moveTextOrUnknown(side, searchStatistics.bestMove, played);
     bool found = isBestMove(played, record.bestMoves);
     if (found) ++solved;
-    out << (found ? " solved" : " failed");
-    out << " Result " << solved << "/" << tests << " failed " << (tests - solved) << std::endl;
+    out << (found ? " solved" : " failed") << result() << std::endl;
     out << "*********** End test ***********" << std::endl;
-  });
+  };
+  // A position that cannot be set up counts as failed; the run goes on.
+  auto refused = [&](const std::string& fault) {
+    ++tests;
+    out << "Test " << tests << " not set up: " << fault << "; failed" << result() << std::endl;
+  };
+  forEachEpdPosition(*engine.position, fileName, test, refused);
   engine.releaseHelpers();
 }
 

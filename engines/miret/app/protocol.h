@@ -35,7 +35,7 @@ class Protocol {
   virtual void sendCurrentMove() {}
 
   std::atomic<int32_t> state{StateIdle};
-  bool post = false;
+  std::atomic<bool> post{false};  // "post" and "nopost" may arrive while a search reports
   bool computer = false;
   std::string pendingMove;
   int32_t noCurrentMove = 0;

@@ -76,6 +76,7 @@ void UciEngine::controlLoop() {
     idle = false;
     stateChanged.notify_all();
     bool analyse = protocol->state == StateAnalyse;
+    bool useBook = ownBook;
     lock.unlock();
     Side& side = *position->sideToMove;
     if (analyse) {
@@ -84,7 +85,7 @@ void UciEngine::controlLoop() {
       worker.clearForNewSearch(side);
     }
     Move bookMove = 0;
-    if (!analyse && ownBook && position->history.rootIndex() <= bookPlyLimit) bookMove = legalBookMove(*book, side);
+    if (!analyse && useBook && position->history.rootIndex() <= bookPlyLimit) bookMove = legalBookMove(*book, side);
     if (bookMove) {
       searchStatistics.bestMove = bookMove;
       worker.ponderMove = 0;
@@ -177,10 +178,7 @@ bool UciProtocol::handleLine(const std::string& line) {
   } else if (command == "stop") {
     stop();
   } else if (command == "ponderhit") {
-    SearchWorker& worker = *engine->mainWorker;
-    worker.startTime = platform::monotonicMs();
-    worker.allotted = worker.allotTime(0);
-    worker.infinite = false;
+    ponderHit();
   } else if (command == "quit") {
     quit();
     return false;
@@ -196,11 +194,16 @@ bool UciProtocol::waitUntilNoSearch(std::unique_lock<std::mutex>& lock) {
   return !engine->searching;
 }
 
+bool UciProtocol::stopSearchAndWait(std::unique_lock<std::mutex>& lock) {
+  if (engine->searching) engine->stopSearch();
+  engine->stateChanged.wait(lock, [&] { return !engine->searching || state == StateQuit; });
+  return !engine->searching;
+}
+
 void UciProtocol::newGame() {
   std::unique_lock<std::mutex> lock(engine->stateLock);
   state = StateIdle;
-  if (engine->searching) engine->mainWorker->stopRequested = true;
-  if (!waitUntilNoSearch(lock)) return;
+  if (!stopSearchAndWait(lock)) return;
   engine->newGame();
 }
 
@@ -212,8 +215,17 @@ void UciProtocol::stop() {
     return;
   }
   // The search is told to stop; its "bestmove" goes out before the next command is read.
-  engine->mainWorker->stopRequested = true;
-  waitUntilNoSearch(lock);
+  stopSearchAndWait(lock);
+}
+
+void UciProtocol::ponderHit() {
+  std::lock_guard<std::mutex> guard(engine->stateLock);
+  SearchWorker& worker = *engine->mainWorker;
+  worker.startTime = platform::monotonicMs();
+  worker.allotted = worker.allotTime(0);
+  worker.infinite = false;
+  // A result held for "ponderhit" goes out now.
+  engine->stateChanged.notify_all();
 }
 
 void UciProtocol::quit() {
@@ -225,8 +237,8 @@ void UciProtocol::quit() {
 
 void UciProtocol::position(std::istringstream& words) {
   std::unique_lock<std::mutex> lock(engine->stateLock);
-  // The board belongs to a running search; a position for it must wait for its end.
-  if (!waitUntilNoSearch(lock)) return;
+  // The board belongs to a running search: it is stopped and answered first.
+  if (!stopSearchAndWait(lock)) return;
   lock.unlock();
   std::string word;
   words >> word;
@@ -281,6 +293,11 @@ T readNumber(std::istringstream& words) {
 }  // namespace
 
 void UciProtocol::go(std::istringstream& words) {
+  std::unique_lock<std::mutex> lock(engine->stateLock);
+  // A "go" while a search runs is dropped; one while a search is stopping waits for it.
+  if (!waitUntilNoSearch(lock)) return;
+  engine->stateChanged.wait(lock, [&] { return engine->idle || state == StateQuit; });
+  if (state == StateQuit) return;
   Position& pos = *engine->position;
   int mover = pos.sideToMove->colour;
   GoLimits limits;
@@ -315,11 +332,6 @@ void UciProtocol::go(std::istringstream& words) {
     }
   }
 
-  std::unique_lock<std::mutex> lock(engine->stateLock);
-  // A "go" while a search runs is dropped; one while a search is stopping waits for it.
-  if (!waitUntilNoSearch(lock)) return;
-  engine->stateChanged.wait(lock, [&] { return engine->idle || state == StateQuit; });
-  if (state == StateQuit) return;
   SearchWorker& worker = *engine->mainWorker;
   worker.movesToGo = limits.movesToGo;
   worker.movesPerTimeControl = limits.movesPerTimeControl;
@@ -352,7 +364,10 @@ void UciProtocol::setOption(std::istringstream& words) {
     }
   };
   SearchWorker& worker = *engine->mainWorker;
-  std::lock_guard<std::mutex> guard(engine->stateLock);
+  std::unique_lock<std::mutex> lock(engine->stateLock);
+  // Options change or free what a search uses (the Hash option replaces the table):
+  // a running search is stopped and answered first.
+  if (!stopSearchAndWait(lock)) return;
   if (name == OptionHash) {
     engine->hashMegabytes = std::clamp(number(), 1, 4096);
     engine->transpositionTable->resize(engine->hashMegabytes);

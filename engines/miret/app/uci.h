@@ -37,8 +37,11 @@ class UciProtocol final : public Protocol {
   void newGame();
   void quit();
   void setOption(std::istringstream& words);
+  void ponderHit();
   // Waits for a search that is already stopping; false while one runs unstopped.
   bool waitUntilNoSearch(std::unique_lock<std::mutex>& lock);
+  // Stops a running search and waits until it has answered; false once "quit" is read.
+  bool stopSearchAndWait(std::unique_lock<std::mutex>& lock);
 };
 
 }  // namespace miret

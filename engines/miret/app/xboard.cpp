@@ -106,7 +106,7 @@ int32_t XBoardProtocol::pauseSearch(std::unique_lock<std::mutex>& lock) {
     // A search that ends now plays nothing.
     if (previous == StateAnalyse || previous == StateSearch) state = StateWaiting;
     worker.infinite = false;
-    worker.stopRequested = true;
+    engine->stopSearch();
     engine->stateChanged.wait(lock, [&] { return engine->idle || state == StateQuit; });
   }
   if (worker.ponderingMove && previous == StateSearch) previous = StateWaiting;
@@ -141,9 +141,7 @@ void XBoardProtocol::changePaused(bool restartThink, Change change) {
 void XBoardProtocol::takeBackPonderingMove() {
   SearchWorker& worker = *engine->mainWorker;
   if (!worker.ponderingMove) return;
-  Position& pos = *engine->position;
-  pos.switchSide();
-  worker.takeBackMove(*pos.sideToMove);
+  worker.takeBackMove(*engine->position->sideToMove);
   worker.ponderingMove = 0;
 }
 
@@ -169,7 +167,7 @@ bool XBoardProtocol::handleLine(const std::string& line) {
   } else if (command == "?") {
     // Move now; a ponder search or an analysis has no move to play.
     std::lock_guard<std::mutex> guard(engine->stateLock);
-    if (state == StateSearch && !worker.infinite) worker.stopRequested = true;
+    if (state == StateSearch && !worker.infinite) engine->stopSearch();
   } else if (command == "accepted" || command == "rejected" || command == "name" || command == "result") {
     words >> command;
   } else if (command == "analyze") {
@@ -191,6 +189,7 @@ bool XBoardProtocol::handleLine(const std::string& line) {
   } else if (command == "cores") {
     readInteger(words);
   } else if (command == "easy") {
+    std::lock_guard<std::mutex> guard(engine->stateLock);
     engine->ponder = false;
   } else if (command == "exit") {
     stopTo(StateIdle);
@@ -200,12 +199,13 @@ bool XBoardProtocol::handleLine(const std::string& line) {
     go();
   } else if (command == "hard") {
     // Pondering starts after the engine's next move; the state is left as it is.
+    std::lock_guard<std::mutex> guard(engine->stateLock);
     engine->ponder = true;
   } else if (command == "hint") {
     // While the engine ponders, the expected reply stands on the board and the search
     // may already have replaced ponderMove by a move further on.
     std::lock_guard<std::mutex> guard(engine->stateLock);
-    Move hint = worker.ponderingMove ? worker.ponderingMove : worker.ponderMove;
+    Move hint = worker.ponderingMove ? worker.ponderingMove : worker.ponderMove.load();
     if (hint) io.writeLine("Hint: " + coordinateText(hint).substr(0, 4));
   } else if (command == "level") {
     level(words);
@@ -276,7 +276,7 @@ void XBoardProtocol::stopTo(int32_t newState) {
   if (engine->idle) {
     engine->stateChanged.notify_all();
   } else {
-    worker.stopRequested = true;
+    engine->stopSearch();
     engine->stateChanged.wait(lock, [&] { return engine->idle || state == StateQuit; });
   }
   takeBackPonderingMove();
@@ -348,6 +348,7 @@ void XBoardProtocol::option(const std::string& line) {
   } else if (name == " " + OptionPostPly) {
     worker.postPly = uint8_t(std::clamp(value, 1, 64));
   } else if (name == " " + OptionOwnBook) {
+    std::lock_guard<std::mutex> guard(engine->stateLock);
     engine->ownBook = value != 0;
   }
 }
@@ -362,7 +363,7 @@ void XBoardProtocol::newGame() {
   worker.depthLimit = MaxPly;
   worker.ponderMove = 0;
   worker.ponderingMove = 0;
-  worker.movesToGo = worker.movesPerTimeControl;
+  worker.movesToGo = worker.movesPerTimeControl.load();
 }
 
 void XBoardProtocol::remove() {
@@ -374,12 +375,8 @@ void XBoardProtocol::remove() {
 }
 
 void XBoardProtocol::undo() {
-  changePaused(false, [&] {
-    Position& pos = *engine->position;
-    if (pos.history.root == pos.history.begin) return;
-    pos.switchSide();
-    engine->mainWorker->takeBackMove(*pos.sideToMove);
-  });
+  // The last move is taken back as the side that made it, which is then to move.
+  changePaused(false, [&] { engine->mainWorker->takeBackMove(*engine->position->sideToMove); });
 }
 
 void XBoardProtocol::setBoard(const std::string& line) {

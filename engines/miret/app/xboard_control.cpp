@@ -39,6 +39,8 @@ void XBoardEngine::controlLoop() {
     if (state != StateAnalyse && state != StateSearch) continue;
     worker.stopRequested = false;
     idle = false;
+    // The book answers the engine's own move, never a ponder search.
+    bool useBook = ownBook && !worker.ponderingMove;
     lock.unlock();
     Side& side = *position->sideToMove;
     if (state == StateAnalyse) {
@@ -50,9 +52,8 @@ void XBoardEngine::controlLoop() {
       if (protocol->state == StateAnalyse) protocol->state = StateWaiting;
       continue;
     }
-    // The book answers the engine's own move, never a ponder search.
     Move bookMove = 0;
-    if (ownBook && !worker.ponderingMove && position->history.rootIndex() <= bookPlyLimit)
+    if (useBook && position->history.rootIndex() <= bookPlyLimit)
       bookMove = legalBookMove(*book, side);
     if (bookMove) {
       searchStatistics.bestMove = bookMove;
@@ -97,11 +98,13 @@ void XBoardProtocol::playUserMove() {
   if (previous == StateQuit) return;
   if (previous == StateSearch && worker.ponderingMove && coordinateText(worker.ponderingMove) == pendingMove) {
     // Ponder hit: the running search becomes the search of the engine's own move.
-    worker.clockTime = pos.sideToMove->remainingClock;
+    worker.clockTime = pos.sideToMove->remainingClock.load();
     worker.startTime = platform::monotonicMs();
     worker.allotted = worker.allotTime(0);
     worker.ponderingMove = 0;
     worker.infinite = false;
+    // A result held for the reply goes out now.
+    engine->stateChanged.notify_all();
     return;
   }
   pauseSearch(lock);

@@ -32,32 +32,54 @@ void FenReader::parse(Position& position) {
   skipNumber();
 }
 
-void FenReader::readPlacement(Position& position) {
-  std::string word;
-  stream >> word;
+std::string FenReader::placementFault(const std::string& placement) {
   int rank = 7, file = 0;
-  for (char ch : word) {
-    if (ch == ' ') break;
+  int kings[2] = {0, 0};
+  static const char letters[] = "pnbrqk";
+  for (char ch : placement) {
     if (ch == '/') {
-      if (rank == 0) placementError("Error, too much ranks");
+      if (rank == 0) return "Error, too much ranks";
       --rank;
       file = 0;
     } else if (ch == '0' || ch == '9') {
-      placementError("Error, bad file number.");
+      return "Error, bad file number.";
     } else if (ch >= '1' && ch <= '8') {
       file += ch - '0';
-      if (file > 8) placementError("Error, too much rows");
+      if (file > 8) return "Error, too much rows";
+    } else if (std::isalpha(static_cast<unsigned char>(ch))) {
+      char lower = char(std::tolower(static_cast<unsigned char>(ch)));
+      const char* at = std::char_traits<char>::find(letters, 6, lower);
+      if (!at) return std::string("Error, unknown piece") + lower;
+      if (file >= 8) return "Error, too much rows";
+      // One king per side: a second one is a malformed placement.
+      if (lower == 'k' && kings[std::isupper(static_cast<unsigned char>(ch)) ? 0 : 1]++)
+        return "Error, unknown piecek";
+      ++file;
+    }
+    // Any other character is skipped.
+  }
+  if (!kings[0] || !kings[1]) return "Error, unknown piecek";
+  return "";
+}
+
+void FenReader::readPlacement(Position& position) {
+  std::string word;
+  stream >> word;
+  std::string fault = placementFault(word);
+  if (!fault.empty()) placementError(fault);
+  int rank = 7, file = 0;
+  for (char ch : word) {
+    if (ch == '/') {
+      --rank;
+      file = 0;
+    } else if (ch >= '1' && ch <= '8') {
+      file += ch - '0';
     } else if (std::isalpha(static_cast<unsigned char>(ch))) {
       char lower = char(std::tolower(static_cast<unsigned char>(ch)));
       static const char letters[] = "pnbrqk";
-      const char* at = std::char_traits<char>::find(letters, 6, lower);
-      if (!at) placementError(std::string("Error, unknown piece") + lower);
-      if (file >= 8) placementError("Error, too much rows");
-      int type = int(at - letters) + 1;
+      int type = int(std::char_traits<char>::find(letters, 6, lower) - letters) + 1;
       Side& side = std::isupper(static_cast<unsigned char>(ch)) ? *position.white : *position.black;
       int s = rank * 8 + file;
-      // One king per side: a second one is a malformed placement.
-      if (type == King && side.pieces[King]->count) placementError("Error, unknown piece" + std::string(1, lower));
       ++side.pieceCount;
       side.pieces[type]->place(s);
       side.occupancy |= squareBit(s);
@@ -67,10 +89,7 @@ void FenReader::readPlacement(Position& position) {
       else side.material += PieceValue[type];
       ++file;
     }
-    // Any other character is skipped.
   }
-  if (!position.white->pieces[King]->count || !position.black->pieces[King]->count)
-    placementError("Error, unknown piecek");
 }
 
 void FenReader::readSideToMove(Position& position) {

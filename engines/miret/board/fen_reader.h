@@ -16,6 +16,10 @@ class FenReader {
   // Loads the whole FEN; the position must have been cleared.
   virtual void parse(Position& position);
 
+  // The message a malformed piece placement ends the process with; empty when it is sound
+  // (eight ranks of eight files at most, known pieces, one king a side).
+  static std::string placementFault(const std::string& placement);
+  // Ends the process (-1) with that message when the placement is malformed.
   void readPlacement(Position& position);
   void readSideToMove(Position& position);
   void readCastling(Position& position);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "board/position.h"
 
@@ -198,6 +199,25 @@ Move readPieceMove(const Side& side, const std::string& token) {
   if (checkSign) result |= CheckFlag;
   if (mateSign) result |= MateFlag;
   return result;
+}
+
+std::string withoutCheckSigns(const std::string& moves) {
+  std::istringstream words(moves);
+  std::string word, out;
+  while (words >> word) {
+    while (!word.empty() && (word.back() == '+' || word.back() == '#')) word.pop_back();
+    out += " " + word;
+  }
+  return out;
+}
+
+bool isBestMove(const std::string& san, const std::string& bestMoves) {
+  std::string wanted = withoutCheckSigns(san), word;
+  if (wanted.empty()) return false;
+  std::istringstream words(withoutCheckSigns(bestMoves));
+  while (words >> word)
+    if (" " + word == wanted) return true;
+  return false;
 }
 
 }  // namespace miret

@@ -28,4 +28,9 @@ Move readSquaresOnly(const std::string& text);
 // SAN piece move without capture ("Nf3", "Nbd7", "Ng1f3").
 Move readPieceMove(const Side& side, const std::string& token);
 
+// The moves with trailing check and mate signs dropped, so "Rd8#" matches "Rd8+".
+std::string withoutCheckSigns(const std::string& moves);
+// True when the SAN text, signs aside, is one of the blank-separated best moves.
+bool isBestMove(const std::string& san, const std::string& bestMoves);
+
 }  // namespace miret

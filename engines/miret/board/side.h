@@ -1,6 +1,7 @@
 #pragma once
 // One colour of the game: its pieces, keys, colour-relative constants and tables.
 // Colour-generic code asks its own Side and reaches the other through `opponent`.
+#include <atomic>
 #include <cstdint>
 
 #include "board/bitboard.h"
@@ -44,7 +45,7 @@ class Side {
   uint8_t colour = 0;
   int material = 0;
   int pieceCount = 0;
-  uint64_t remainingClock = 0;
+  std::atomic<uint64_t> remainingClock{0};  // set by the protocol reader while a search runs
   Bitboard pawnsNotOnHFile = 0, pawnsNotOnAFile = 0;
   int pushOffset = 0, doublePushOffset = 0, forwardSign = 0;
   int captureTowardAOffset = 0, captureTowardHOffset = 0;

@@ -8,7 +8,6 @@
 #include "board/position.h"
 #include "eval/evaluator.h"
 #include "platform/clock.h"
-#include "platform/sync.h"
 #include "search/helper_threads.h"
 #include "search/search_statistics.h"
 
@@ -56,16 +55,18 @@ int32_t SearchWorker::evaluate(Side& side) { return evaluator->evaluate(side); }
 
 void SearchWorker::holdResultUntilReleased() {
   // An infinite or ponder search answers only after "stop" or "ponderhit".
-  for (;;) {
+  auto released = [&] {
     bool analysing = protocol && protocol->state == StateAnalyse;
-    if (stopRequested || !(analysing || infinite)) return;
-    platform::sleepMs(1);
-  }
+    return stopRequested || !(analysing || infinite);
+  };
+  if (!engine || released()) return;
+  std::unique_lock<std::mutex> lock(engine->stateLock);
+  engine->stateChanged.wait(lock, released);
 }
 
 void SearchWorker::think(Side& side) {
   startTime = platform::monotonicMs();
-  clockTime = side.remainingClock;
+  clockTime = side.remainingClock.load();
   const GameState& last = *side.position->history.root;
   lastGameMove = last.move;
   lastGameUndoWord = last.undoWord;
@@ -149,21 +150,6 @@ void SearchWorker::think(Side& side) {
   holdResultUntilReleased();
 }
 
-namespace {
-
-// The SAN text is one of the blank-separated words of the list of best moves
-// (so "e4" does not match "Qe4" or "e4d5").
-bool isAWordOf(const std::string& list, const std::string& text) {
-  if (text.empty()) return false;
-  for (size_t at = list.find(text); at != std::string::npos; at = list.find(text, at + 1)) {
-    size_t end = at + text.size();
-    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesText, bool fixedTime) {
   clearForNewSearch(side);
   searchStatistics.reset();
@@ -193,7 +179,7 @@ bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesT
     searchStatistics.bestMove = rootPv.count ? rootPv.entries[0].move : Move(searchStatistics.bestMove);
     moveTextOrUnknown(side, searchStatistics.bestMove, text);
     bool stop = false;
-    if (isAWordOf(bestMovesText, text)) {
+    if (isBestMove(text, bestMovesText)) {
       ++hits;
       if (hits == 1) firstHitTime = searchStatistics.bestMoveTime;
       else if (earlyStop && hits >= 3 && searchStatistics.iterationDepth > 11) stop = true;
@@ -214,7 +200,7 @@ bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesT
     if (evaluator) evaluator->printStatistics(std::cout);
   }
   std::cout << "Move string " << text << '\n' << "Best move string " << bestMovesText << '\n';
-  if (isAWordOf(bestMovesText, text)) {
+  if (isBestMove(text, bestMovesText)) {
     std::cout << "Time " << std::fixed << std::setprecision(6) << double(firstHitTime) / 1000.0 << ' '
               << std::flush;
     return true;
@@ -247,23 +233,31 @@ void SearchWorker::playGameMove(Side& side, Move m, uint32_t secondWord) {
   if ((history.root - history.begin) + GameVector::SearchReserve >= history.capacity) history.grow();
 }
 
-void SearchWorker::takeBackMove(Side& side) {
-  Position& pos = *side.position;
+namespace {
+
+// Undoes the last game move as the side that made it (the side whose piece stands on its
+// target square), whichever side is to move now, and gives that side the move.
+void unmakeLastGameMove(Position& pos) {
   GameVector& history = pos.history;
   if (history.root == history.begin) return;
-  pos.sideToMove->unmakeMove(history.top->move, history.top->undoWord);
+  const GameState& last = *history.top;
+  Side* mover = contains(pos.white->occupancy, moveTo(last.move)) ? pos.white : pos.black;
+  mover->unmakeMove(last.move, last.undoWord);
   history.root = history.top;
+  pos.sideToMove = mover;
+}
+
+}  // namespace
+
+void SearchWorker::takeBackMove(Side& side) {
+  unmakeLastGameMove(*side.position);
   ponderMove = 0;
   expectedReply = 0;
 }
 
 void SearchWorker::takeBackMovePair(Side& side) {
-  GameVector& history = side.position->history;
-  for (Side* mover : {side.opponent, &side}) {
-    if (history.root == history.begin) break;
-    mover->unmakeMove(history.top->move, history.top->undoWord);
-    history.root = history.top;
-  }
+  unmakeLastGameMove(*side.position);
+  unmakeLastGameMove(*side.position);
   countUpMovesToGo();
   expectedReply = 0;
   ponderMove = 0;

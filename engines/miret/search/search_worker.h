@@ -39,12 +39,16 @@ class SearchWorker {
 
   // Searches the game position for the side to move; the result is in bestMove.
   void think(Side& side);
-  // Searches one test position; true when the move found is among the given SAN moves.
+  // Searches one test position; true when the move found is among the given SAN moves
+  // (whole words, check and mate signs aside on both sides).
   bool thinkOnTestPosition(Side& side, const std::string& bestMovesText, bool fixedTime);
   void clearForNewSearch(Side& side);
   void resetKillers();
   void reportPv(int32_t score, const MoveList& line);
   void playGameMove(Side& side, Move m, uint32_t secondWord = 0);
+  // Take back the last game move (or two), each as the side that made it, whichever side
+  // is to move; the side of the last move undone is then to move. Nothing happens at the
+  // game's first record.
   void takeBackMove(Side& side);
   void takeBackMovePair(Side& side);
   // Parks a helper thread until the engine quits.
@@ -94,7 +98,8 @@ class SearchWorker {
   uint64_t rootMoveNodes[256] = {};
   int16_t reductionTable[63][256];
 
-  // Time control and state.
+  // Time control and state. The limits and the stop and endless flags are atomic: the
+  // reader thread may set them while a search reads them at its clock checks.
   int32_t currentScore = 0;
   int32_t previousScore = 0;
   Move lastGameMove = 0;
@@ -102,23 +107,23 @@ class SearchWorker {
   std::atomic<bool> stopRequested{false};
   std::atomic<uint64_t> clockTime{0};
   std::atomic<uint64_t> allotted{0};
-  uint64_t increment = 0;
-  uint64_t reserveUnit = 0;
-  uint64_t moveTime = 10000;
+  std::atomic<uint64_t> increment{0};
+  std::atomic<uint64_t> reserveUnit{0};
+  std::atomic<uint64_t> moveTime{10000};
   int32_t extensionCount = 0;
-  int32_t movesToGo = 0;
-  int32_t movesPerTimeControl = 0;
+  std::atomic<int32_t> movesToGo{0};
+  std::atomic<int32_t> movesPerTimeControl{0};
   int32_t allotDivisor = 16;
   Move expectedReply = 0;
-  Move ponderMove = 0;
+  std::atomic<Move> ponderMove{0};  // read by "hint" while a search may set it
   Move ponderingMove = 0;
   uint64_t checkInterval = 1000;
   uint64_t nextCheck = 1000;
   std::atomic<bool> infinite{false};
-  uint8_t depthLimit = 62;
+  std::atomic<uint8_t> depthLimit{62};
   int32_t checksPerSecond = 400;
   uint8_t infoPly = 13;
-  uint8_t postPly = 6;
+  std::atomic<uint8_t> postPly{6};
   bool protocolOutput = false;
 
   RelaxedCounter nodes;  // read by the reader thread's status line during a search
@@ -126,7 +131,10 @@ class SearchWorker {
   uint64_t quiescenceNodes = 0;
   PerftCounters perftCounters;
 
-  // The search is over, or waits for "stop" or "ponderhit" where the front end wants that.
+  // The search is over, or waits for "stop" or "ponderhit" where the front end wants that:
+  // it sleeps on the engine's state change until the stop flag is set, the endless flag
+  // is cleared or the protocol leaves analysis. Whoever changes these wakes the engine's
+  // stateChanged under stateLock.
   void holdResultUntilReleased();
 
  private:

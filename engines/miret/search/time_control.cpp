@@ -21,17 +21,19 @@ uint64_t SearchWorker::elapsedMs() const {
 }
 
 uint64_t SearchWorker::allotTime(uint64_t used) const {
-  uint64_t t = clockTime;
+  // Each limit is read once: the reader thread may change it meanwhile.
+  uint64_t t = clockTime, inc = increment, fixed = moveTime;
+  int32_t toGo = movesToGo;
   uint64_t r = t > used ? t - used : 0;
-  if (increment > 0) {
+  if (inc > 0) {
     // Never more than half of what is left on the clock.
-    if (r <= 2 * increment) return std::min(3 * increment / 4, r / 2);
-    return std::max(r / uint64_t(allotDivisor), increment);
+    if (r <= 2 * inc) return std::min(3 * inc / 4, r / 2);
+    return std::max(r / uint64_t(allotDivisor), inc);
   }
-  if (moveTime > 0) return moveTime;
-  if (movesToGo > 0) {
-    if (r > 2000) return (r - 2000) / uint64_t(movesToGo);
-    return r / uint64_t(movesToGo + 2);
+  if (fixed > 0) return fixed;
+  if (toGo > 0) {
+    if (r > 2000) return (r - 2000) / uint64_t(toGo);
+    return r / uint64_t(toGo + 2);
   }
   // Sudden death: a share of the clock, keeping a margin back.
   uint64_t usable = r > 2 * SuddenDeathMarginMs ? r - SuddenDeathMarginMs : r / 2;
@@ -60,7 +62,7 @@ bool SearchWorker::mayExtendTime(uint64_t e) {
   checkInterval = e ? (nodes / e) * 1000 / uint64_t(checksPerSecond) : checkInterval;
   if (extensionCount > 11) return false;
   uint64_t t = clockTime;
-  uint64_t reserve = (increment > 0 ? 4 : 8) * reserveUnit;
+  uint64_t reserve = (increment > 0 ? 4 : 8) * reserveUnit.load();
   if (t <= e || t - e <= reserve) return false;
   if (searchStatistics.rootFailing || currentScore + 199 < previousScore) extensionCount += 1;
   else if (currentScore - 199 > previousScore) extensionCount += 2;
@@ -79,9 +81,9 @@ bool SearchWorker::pollAbort() {
     return true;
   }
   if (infinite) return false;
-  if (moveTime > 0) {
+  if (uint64_t fixed = moveTime; fixed > 0) {
     uint64_t e = elapsedMs();
-    if (e >= moveTime) {
+    if (e >= fixed) {
       stopRequested = true;
     } else if (e > 0) {
       checkInterval = std::max<uint64_t>((nodes / e) * 1000 / uint64_t(checksPerSecond), 1);
@@ -108,14 +110,15 @@ bool SearchWorker::pollAbort() {
 }
 
 void SearchWorker::countDownMovesToGo() {
-  if (movesPerTimeControl <= 0) return;
-  movesToGo = movesToGo == 1 ? movesPerTimeControl : movesToGo - 1;
+  int32_t period = movesPerTimeControl, left = movesToGo;
+  if (period <= 0) return;
+  movesToGo = left == 1 ? period : left - 1;
 }
 
 void SearchWorker::countUpMovesToGo() {
-  if (movesPerTimeControl <= 0) return;
-  movesToGo += 1;
-  if (movesToGo > movesPerTimeControl) movesToGo -= movesPerTimeControl;
+  int32_t period = movesPerTimeControl, left = movesToGo + 1;
+  if (period <= 0) return;
+  movesToGo = left > period ? left - period : left;
 }
 
 }  // namespace miret
