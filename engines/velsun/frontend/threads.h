@@ -30,6 +30,7 @@ struct ThreadBlock {
     TablePtr<PawnEntry> pawnHashTable;
     TablePtr<MaterialEntry> materialHashTable;  // block 0 only, shared
     std::atomic<std::uint64_t> nodes{0};
+    std::int32_t historyTable[2 * 512] = {};  // colour*512 + type*64 + to
 };
 
 extern ThreadBlock threadBlocks[MaxThreads];

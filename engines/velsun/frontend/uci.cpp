@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "board/make_move.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
 #include "frontend/utilities.h"
@@ -24,7 +25,8 @@ std::uint64_t nodeLimit = NoNodeLimit;
 int maxTimePercent = 500;
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-GameRecord game;
+Position gamePositions[MaxGameMoves + 1];
+int gameIndex = 0;
 SearchRequest lastSearchRequest;
 
 namespace {
@@ -75,18 +77,25 @@ void checkQuit()
         checkQuitAndExit();
 }
 
+// Sets up the game from FEN text and move words. A refused FEN keeps the
+// previous game; the moves stop at the first word that is no legal move.
 void setUpGame(const std::string& fen, std::vector<std::string> moves)
 {
+    Position root;
+    if (!readFen(root, fen))
+        return;
     if (moves.size() > static_cast<std::size_t>(MaxGameMoves)) {
         std::printf("info string Only the first %d moves are played\n", MaxGameMoves);
         std::fflush(stdout);
         moves.resize(MaxGameMoves);
     }
-    game.fen = fen;
-    game.moves = std::move(moves);
-    std::vector<std::string> fields = splitWords(fen);
-    int sideToMove = fields.size() > 1 && fields[1] == "b" ? 1 : 0;
-    game.ply = sideToMove + static_cast<int>(game.moves.size());
+    gamePositions[0] = root;
+    gameIndex = 0;
+    for (const std::string& move : moves) {
+        if (!applyMoveText(gamePositions[gameIndex], gamePositions[gameIndex + 1], move))
+            break;
+        ++gameIndex;
+    }
 }
 
 void executeLine(const std::string& line, const std::vector<std::string>& words)
@@ -288,7 +297,7 @@ void goCommand(const std::vector<std::string>& words)
     moveTimeSeconds = go.moveTimeSeconds;
     nodeLimit = go.nodeLimit;
     SearchRequest request =
-        computeSearchRequest(go, game.ply, options.overheadMs, options.timeUsage, ponderBoost, options.whiteContempt);
+        computeSearchRequest(go, currentPosition().ply, options.overheadMs, options.timeUsage, ponderBoost, options.whiteContempt);
     if (request.maxTimePercent >= 0)
         maxTimePercent = request.maxTimePercent;
     lastSearchRequest = request;
@@ -311,7 +320,7 @@ void resetInterpreter()
     nodeLimit = NoNodeLimit;
     maxTimePercent = 500;
     firstDispatch = true;
-    game = GameRecord{};
+    gameIndex = 0;
     lastSearchRequest = SearchRequest{};
     for (auto& flag : stopFlags)
         flag = 0;

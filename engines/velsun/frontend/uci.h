@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/position.h"
 #include "frontend/go_limits.h"
 
 namespace velsun {
@@ -24,13 +25,11 @@ extern int maxTimePercent;
 constexpr int MaxGameMoves = 2047;
 extern const char* const StartFen;
 
-// The game as the last "position" command gave it.
-struct GameRecord {
-    std::string fen;
-    std::vector<std::string> moves;
-    int ply = 0;  // game ply of the current position (even: White to move)
-};
-extern GameRecord game;
+// The game: slot 0 is the position of the last "position" command, the
+// current position is slot gameIndex.
+extern Position gamePositions[MaxGameMoves + 1];
+extern int gameIndex;
+inline const Position& currentPosition() { return gamePositions[gameIndex]; }
 
 // The last search request "go" made (read by tests until the search exists).
 extern SearchRequest lastSearchRequest;

@@ -52,7 +52,7 @@ bool logOpen()
 void logLine(const char* format, ...)
 {
     std::lock_guard<std::mutex> lock(logMutex);
-    if (!logFile)
+    if (!logFile || !format)
         return;
     char message[256];
     va_list args;

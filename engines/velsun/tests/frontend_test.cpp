@@ -192,7 +192,7 @@ TEST_F(Frontend, GoCommandRecordsPonderAndContempt)
     EXPECT_EQ(nodeLimit, 5u);
     // Black to move after "moves": the clock words of Black count.
     run("position startpos moves e2e4");
-    EXPECT_EQ(game.ply, 1);
+    EXPECT_EQ(currentPosition().ply, 1);
     run("go wtime 1 btime 60000");
     EXPECT_NEAR(lastSearchRequest.targetSeconds, 1.229, 1e-9);
 }
@@ -200,20 +200,33 @@ TEST_F(Frontend, GoCommandRecordsPonderAndContempt)
 TEST_F(Frontend, PositionWords)
 {
     run("position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2");
-    EXPECT_EQ(game.fen, "8/8/8/8/8/8/8/K1k5 w - -");
-    EXPECT_EQ(game.moves, Words{"a1a2"});
-    EXPECT_EQ(game.ply, 1);
+    EXPECT_EQ(gameIndex, 1);
+    EXPECT_EQ(writeFen(gamePositions[0]), "8/8/8/8/8/8/8/K1k5 w - -");
+    EXPECT_EQ(writeFen(currentPosition()), "8/8/8/8/8/8/K7/2k5 b - -");
     run("position startpos");
-    EXPECT_EQ(game.fen, StartFen);
-    EXPECT_TRUE(game.moves.empty());
-    run("position fen 8/8/8/8/8/8/8/K1k5 b moves a1a2 b1b2");
-    EXPECT_EQ(game.fen, "8/8/8/8/8/8/8/K1k5 b - -");
-    EXPECT_EQ(game.moves.size(), 2u);
+    EXPECT_EQ(gameIndex, 0);
+    EXPECT_EQ(writeFen(currentPosition()), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    // Missing castling and en-passant fields count as "-".
+    run("position fen 8/8/8/8/8/8/8/K1k5 b moves c1c2 a1a2");
+    EXPECT_EQ(gameIndex, 2);
+    EXPECT_EQ(writeFen(gamePositions[0]), "8/8/8/8/8/8/8/K1k5 b - -");
+    // The moves stop at the first word that is not a legal move.
+    run("position startpos moves e2e4 e7e5 e1e3 g1f3");
+    EXPECT_EQ(gameIndex, 2);
+    run("position startpos moves e2e4 x");
+    EXPECT_EQ(gameIndex, 1);
+    // A refused placement keeps the game.
+    ::testing::internal::CaptureStderr();
+    run("position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
+    EXPECT_EQ(gameIndex, 1);
+    EXPECT_EQ(currentPosition().ply, 1);
     std::string line = "position startpos moves";
-    for (int i = 0; i < 2100; ++i)
-        line += " g1f3";
+    for (int i = 0; i < 525; ++i)
+        line += " g1f3 g8f6 f3g1 f6g8";
     EXPECT_EQ(run(line), "info string Only the first 2047 moves are played\n");
-    EXPECT_EQ(game.moves.size(), 2047u);
+    EXPECT_EQ(gameIndex, 2047);
+    EXPECT_EQ(currentPosition().rule50, 2047);
 }
 
 TEST_F(Frontend, LinesWaitDuringASearch)
@@ -225,7 +238,7 @@ TEST_F(Frontend, LinesWaitDuringASearch)
     run("stop");
     EXPECT_EQ(stopFlags[0], 1);
     EXPECT_EQ(options.contempt, 10);
-    EXPECT_EQ(game.ply, 0);
+    EXPECT_EQ(gameIndex, 0);
     EXPECT_FALSE(commandWaiting());
     searchRunning = false;
     ASSERT_TRUE(commandWaiting());
@@ -234,7 +247,7 @@ TEST_F(Frontend, LinesWaitDuringASearch)
     dispatchCommand();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(options.contempt, 5);
-    EXPECT_EQ(game.ply, 1);
+    EXPECT_EQ(gameIndex, 1);
     EXPECT_FALSE(commandWaiting());
 }
 
