@@ -11,6 +11,7 @@
 #include "frontend/threads.h"
 #include "frontend/utilities.h"
 #include "moves/generate.h"
+#include "tt/transposition_table.h"
 
 namespace velsun {
 
@@ -54,6 +55,7 @@ void updateCastling(Position& c, std::uint64_t& k, int a, int b)
 
 void prefetchTables(const Position& c, bool withPawns)
 {
+    ttPrefetch(c.key);
     if (c.evalCacheTable)
         prefetch(&c.evalCacheTable[c.key & evalCacheMask]);
     if (withPawns && c.pawnHashTable)

@@ -9,6 +9,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "syzygy/registry.h"
+#include "tt/transposition_table.h"
 
 namespace velsun {
 
@@ -125,8 +126,8 @@ void registerOptions()
     auto add = [](const char* name, UciOption option) { optionMap[name] = std::move(option); };
     add("Threads", spin(requestedThreads, 1, 1, 64));
     add("Ponder", check(options.ponder, true));
-    add("Hash", spin(options.hashMegabytes, 128, 1, 65536));
-    add("Clear Hash", button());
+    add("Hash", spin(options.hashMegabytes, 128, 1, 65536, hashOptionHook));
+    add("Clear Hash", button(clearHashHook));
     add("Table Memory", spin(options.tableMemory, 128, 1, 1024));
     add("MultiPV", spin(options.multiPv, 1, 1, 218));
     add("OwnBook", check(options.ownBook, true));
@@ -134,8 +135,8 @@ void registerOptions()
     add("Best Book Line", check(options.bestBookLine, false));
     add("Log File", string(options.logFileName, "", logFileHook));
     add("Hash File Name", string(options.hashFileName, ""));
-    add("Save Hash to File", button());
-    add("Load Hash from File", button());
+    add("Save Hash to File", button(saveHashFile));
+    add("Load Hash from File", button(loadHashFile));
     add("UCI_Chess960", check(options.chess960, false));
     add("UCI_AnalyseMode", check(options.analyseMode, false));
     add("Use LMR", check(options.useLmr, true));

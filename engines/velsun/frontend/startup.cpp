@@ -10,6 +10,7 @@
 #include "frontend/threads.h"
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
+#include "tt/transposition_table.h"
 
 namespace velsun {
 
@@ -115,6 +116,8 @@ int programMain(int argc, char** argv)
     initFileMasks();
     registerOptions();
     appliedTableMemory = options.tableMemory;
+    if (options.hashMegabytes != 0)
+        ttAllocate(static_cast<std::uint64_t>(options.hashMegabytes));
 
     if (benchMode) {
         BenchArguments bench = readBenchArguments(args);

@@ -23,6 +23,8 @@ int ponderBoost = 0;
 double moveTimeSeconds = 0;
 std::uint64_t nodeLimit = NoNodeLimit;
 int maxTimePercent = 500;
+bool hashLoaded = false;
+std::uint64_t lastRootKey = 0;
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 Position gamePositions[MaxGameMoves + 1];
@@ -296,6 +298,10 @@ void goCommand(const std::vector<std::string>& words)
         ponderBoost = 2;
     moveTimeSeconds = go.moveTimeSeconds;
     nodeLimit = go.nodeLimit;
+    if (hashLoaded) {
+        hashLoaded = false;
+        lastRootKey = currentPosition().key;
+    }
     SearchRequest request =
         computeSearchRequest(go, currentPosition().ply, options.overheadMs, options.timeUsage, ponderBoost, options.whiteContempt);
     if (request.maxTimePercent >= 0)
@@ -319,6 +325,8 @@ void resetInterpreter()
     moveTimeSeconds = 0;
     nodeLimit = NoNodeLimit;
     maxTimePercent = 500;
+    hashLoaded = false;
+    lastRootKey = 0;
     firstDispatch = true;
     gameIndex = 0;
     lastSearchRequest = SearchRequest{};

@@ -21,6 +21,9 @@ extern int ponderBoost;
 extern double moveTimeSeconds;
 extern std::uint64_t nodeLimit;
 extern int maxTimePercent;
+// Set by a hash-file load: the next "go" records its root key as lastRootKey.
+extern bool hashLoaded;
+extern std::uint64_t lastRootKey;
 
 constexpr int MaxGameMoves = 2047;
 extern const char* const StartFen;

@@ -74,7 +74,7 @@ TEST_F(Frontend, SetOptionCases)
         {"setoption name SyzygyPath value /nowhere", "info string Probing tablebases up to 0-man.\n",
          "option name SyzygyPath type string default /nowhere"},
         {"setoption name UCI_Chess960 value 1", "", "option name UCI_Chess960 type check default true"},
-        {"setoption name Clear Hash", "", "option name Clear Hash type button"},
+        {"setoption name Clear Hash", "info string Clearing Hash\n", "option name Clear Hash type button"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

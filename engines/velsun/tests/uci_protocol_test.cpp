@@ -189,6 +189,30 @@ TEST_F(Program, EndOfInputEnds)
     EXPECT_EQ(result.code, 0);
 }
 
+TEST_F(Program, HashOptions)
+{
+    engine.send("setoption name Hash value 128");
+    engine.send("setoption name hash value 2");
+    ASSERT_TRUE(engine.expect("info string Hash table size is now 2 meg"));
+    EXPECT_TRUE(engine.before().empty());
+    engine.send("setoption name Hash value 0");
+    ASSERT_TRUE(engine.expect("info string Hash table size is now 1 meg"));
+    engine.send("setoption name Clear Hash");
+    ASSERT_TRUE(engine.expect("info string Clearing Hash"));
+    std::string file = (folder / "table.hash").string();
+    engine.send("setoption name Hash File Name value " + file);
+    engine.send("setoption name Save Hash to File");
+    ASSERT_TRUE(engine.expect("info string Saving Hash"));
+    ASSERT_TRUE(engine.expect("info string Hash Saved"));
+    EXPECT_EQ(std::filesystem::file_size(file), 786432u);
+    engine.send("setoption name Load Hash from File");
+    ASSERT_TRUE(engine.expect("info string Loading Hash from " + file));
+    ASSERT_TRUE(engine.expect("info string Hash Loaded"));
+    engine.send("setoption name Hash value 2");
+    engine.send("setoption name Load Hash from File");
+    ASSERT_TRUE(engine.expect("info string File size does not match Hash size"));
+}
+
 TEST_F(Program, LongLinesAndLineEnds)
 {
     engine.send(std::string(10000, 'x'));
