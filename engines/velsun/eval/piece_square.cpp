@@ -2,6 +2,6 @@
 
 namespace velsun {
 
-std::uint64_t pieceSquareValue[1024];
+ScorePair pieceSquareValue[1024];
 
 } // namespace velsun

@@ -5,15 +5,10 @@
 
 #include <cstdint>
 
+#include "eval/score_pair.h"
+
 namespace velsun {
 
-extern std::uint64_t pieceSquareValue[1024];
-
-constexpr std::uint64_t PairMask = 0x7fffffff7fffffffULL;
-inline std::uint64_t pairAdd(std::uint64_t a, std::uint64_t v) { return (a + v) & PairMask; }
-inline std::uint64_t pairSubtract(std::uint64_t a, std::uint64_t v)
-{
-    return (a + ((0x8000000080000000ULL - v) & PairMask)) & PairMask;
-}
+extern ScorePair pieceSquareValue[1024];
 
 } // namespace velsun

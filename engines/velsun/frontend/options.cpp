@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "eval/eval_tables.h"
 #include "frontend/threads.h"
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
@@ -288,6 +289,7 @@ void setOptionCommand(const std::vector<std::string>& words, const std::string& 
     }
     if (!result.changed)
         return;
+    initEvaluation();
     if (!searchRunning && requestedThreads != activeThreads) {
         resizeThreadPool();
         std::printf("info string Threads now set to %d\n", activeThreads);

@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "board/square_sets.h"
+#include "eval/eval_tables.h"
+#include "eval/material.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
 #include "frontend/uci.h"
@@ -116,6 +118,8 @@ int programMain(int argc, char** argv)
     initFileMasks();
     registerOptions();
     appliedTableMemory = options.tableMemory;
+    buildEndgameTable();
+    initEvaluation();
     if (options.hashMegabytes != 0)
         ttAllocate(static_cast<std::uint64_t>(options.hashMegabytes));
 

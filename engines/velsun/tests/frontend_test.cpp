@@ -33,7 +33,7 @@ protected:
         resetInterpreter();
         registerOptions();
         appliedTableMemory = options.tableMemory;
-        if (activeThreads != 1 || !threadBlocks[0].evalCacheTable) {
+        if (activeThreads != 1 || !threadBlocks[0].evalCacheTable || materialHashMask + 1 != 131072) {
             requestedThreads = 1;
             resizeThreadPool();
         }

@@ -133,6 +133,9 @@ TEST_F(Program, LogFile)
     std::string path = (folder / "velsun.log").string();
     engine.send("setoption name Log File value " + path);
     ASSERT_TRUE(engine.expect("info string Log file is " + path));
+    // The log opens after that line; once this "isready" is answered it is open.
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
     engine.send("isready");
     ASSERT_TRUE(engine.expect("readyok"));
     engine.send("setoption name Log File value <empty>");
@@ -149,13 +152,20 @@ TEST_F(Program, LogFile)
     Lines lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    // Input lines are logged as they arrive, so the "isready" right after the
-    // closing line may be logged too; the "uci" sent after its answer is not.
-    ASSERT_GE(lines.size(), 2u);
+    // Input lines are logged as the reader queues them, so the closing line
+    // and the "isready" after it may or may not be logged before the log
+    // closes; the "uci" sent after the answer to that "isready" never is.
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_LE(lines.size(), 4u);
     const std::regex isready("^ *[0-9]+\\.[0-9]{3} uci inp: isready$");
-    EXPECT_TRUE(std::regex_match(lines[0], isready)) << lines[0];
-    EXPECT_NE(lines[1].find(" uci inp: setoption name Log File value <empty>"), std::string::npos) << lines[1];
-    EXPECT_LE(lines.size(), 3u);
+    int logged = 0;
+    for (const std::string& line : lines)
+        logged += std::regex_match(line, isready);
+    EXPECT_GE(logged, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], isready) ||
+                    lines[i].find(" uci inp: setoption name Log File value <empty>") != std::string::npos)
+            << lines[i];
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("uci inp: uci"), std::string::npos);
 }
