@@ -7,6 +7,7 @@
 #include "eval/piece_square.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
+#include "search/search_tables.h"
 #include "tt/transposition_table.h"
 
 namespace velsun {
@@ -205,7 +206,7 @@ int mobilityCurve(double x, double ref, double w)
 
 void initEvaluation()
 {
-    // The reduction tables of the search come first (search tables).
+    initReductionTables();
     for (int p = 0; p <= 96; ++p)
         phaseScale[p] = 0.95 + p * 0.2 / 96;
     static const double D[9] = {0, 0, 0.43, 1.01, 1.3, 1.5, 1.53, 1.55, 1.57};

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "eval/eval_tables.h"
+#include "search/search_tables.h"
 #include "frontend/threads.h"
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
@@ -290,6 +291,7 @@ void setOptionCommand(const std::vector<std::string>& words, const std::string& 
     if (!result.changed)
         return;
     initEvaluation();
+    initSearchTables();
     if (!searchRunning && requestedThreads != activeThreads) {
         resizeThreadPool();
         std::printf("info string Threads now set to %d\n", activeThreads);

@@ -8,6 +8,7 @@
 #include "board/square_sets.h"
 #include "eval/eval_tables.h"
 #include "eval/material.h"
+#include "search/search_tables.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
 #include "frontend/uci.h"
@@ -120,6 +121,7 @@ int programMain(int argc, char** argv)
     appliedTableMemory = options.tableMemory;
     buildEndgameTable();
     initEvaluation();
+    initSearchTables();
     if (options.hashMegabytes != 0)
         ttAllocate(static_cast<std::uint64_t>(options.hashMegabytes));
 
