@@ -8,6 +8,7 @@
 #include "eval/material.h"
 #include "frontend/uci.h"
 #include "moves/history.h"
+#include "search/node_search.h"
 #include "search/quiescence.h"
 #include "search/search_tables.h"
 #include "test_positions.h"
@@ -233,6 +234,53 @@ TEST_F(Search, QuiescenceQuietMoves)
     ttClear();
     ttStore(sixth.key, -10, 0, BoundNone, moveAt("g1", "f2"), 0);
     EXPECT_EQ(nodesEntered(sixth), 2u);
+}
+
+TEST_F(Search, MateInOne)
+{
+    Position pos = root("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+    PvLine pv;
+    EXPECT_EQ(searchPv(pos, -32000, 32000, 4, 0, pv), 31999);
+    EXPECT_EQ(pv.move[0], moveAt("a1", "a8"));
+}
+
+TEST_F(Search, StalemateStoredAsFinal)
+{
+    Position pos = root("7k/5Q2/6K1/8/8/8/8/8 b - -");
+    PvLine pv;
+    EXPECT_EQ(searchNonPv(pos, -2000, 4, 2, pv, 0, 0, false), 0);
+    TTEntry e;
+    ASSERT_TRUE(ttProbe(pos.key, e));
+    EXPECT_EQ(e.bound(), 7);
+    // A principal-variation visit answers from the table without a move.
+    const std::uint64_t before = threadBlocks[0].nodes;
+    EXPECT_EQ(searchPv(pos, -100, 100, 6, 2, pv), 0);
+    EXPECT_EQ(threadBlocks[0].nodes, before);
+}
+
+TEST_F(Search, ExcludedOnlyMove)
+{
+    Position pos = root("k7/8/8/8/7p/1q6/7P/K7 w - -");
+    PvLine pv;
+    EXPECT_EQ(searchNonPv(pos, -5000, 4, 2, pv, moveAt("h2", "h3"), 1, false), -5001);
+}
+
+TEST_F(Search, FixedDepthIsDeterministic)
+{
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - -";
+    std::uint64_t counts[2];
+    int scores[2];
+    for (int run = 0; run < 2; ++run) {
+        SetUp();
+        Position pos = root(fen);
+        PvLine pv;
+        scores[run] = searchPv(pos, -32000, 32000, 16, 0, pv);
+        counts[run] = threadBlocks[0].nodes;
+        EXPECT_NE(pv.move[0], 0);
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(scores[0], scores[1]);
+    EXPECT_GT(counts[0], 5000u) << counts[0];
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "board/make_move.h"
 #include "board/position.h"
 #include "frontend/options.h"
+#include "frontend/threads.h"
+#include "moves/history.h"
 
 namespace velsun {
 
@@ -25,11 +27,18 @@ inline Move moveAt(const char* from, const char* to, int type = Normal)
     return makeMoveWord(squareAt(from), squareAt(to), type);
 }
 
-// Resets the options that move generation and move text read.
+// Resets the options and the histories that move generation, scoring and move text read.
 class BoardTest : public ::testing::Test {
 protected:
-    void SetUp() override { registerOptions(); }
-    void TearDown() override { registerOptions(); }
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        registerOptions();
+        fillContinuationTables(0);
+        for (auto& entry : threadBlocks[0].historyTable)
+            entry = 0;
+    }
 };
 
 } // namespace velsun
