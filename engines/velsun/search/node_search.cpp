@@ -83,6 +83,15 @@ void copyLine(PvLine& pv, Move m, const PvLine& child)
     pv.move[63] = 0;
 }
 
+// The WDL probe of the tree: deep enough and few enough men.
+bool probeInTree(Position& pos, int depth, int ply, int& score)
+{
+    if (options.syzygyProbeDepth > depth || pos.pieceCount > tbProbeLimit || !tbProbeScore(pos, ply, score))
+        return false;
+    pos.staticEval = score;
+    return true;
+}
+
 // The evaluation at the deepest ply the tables hold.
 int deepestPly(Position& pos) { return pos.inCheck ? 0 : evaluate(pos, -35000, 35000); }
 
@@ -179,13 +188,8 @@ int searchNonPv(Position& pos, int beta, int depth, int ply, PvLine& pv, Move ex
     }
     readEntry();
 
-    if (options.syzygyProbeDepth <= depth && pos.pieceCount <= tbProbeLimit) {
-        int score;
-        if (tbProbeScore(pos, ply, score)) {
-            pos.staticEval = score;
-            return score;
-        }
-    }
+    if (int score; probeInTree(pos, depth, ply, score))
+        return score;
 
     int eval = NoEval;
     if (!inCheck) {
@@ -536,13 +540,8 @@ int searchPv(Position& pos, int alpha, int beta, int depth, int ply, PvLine& pv)
         ttBound = hit ? entry.bound() : 0;
     };
     readEntry();
-    if (options.syzygyProbeDepth <= depth && pos.pieceCount <= tbProbeLimit) {
-        int score;
-        if (tbProbeScore(pos, ply, score)) {
-            pos.staticEval = score;
-            return score;
-        }
-    }
+    if (int score; probeInTree(pos, depth, ply, score))
+        return score;
     int eval = NoEval;
     if (!inCheck) {
         eval = evaluate(pos, -35000, 35000);
