@@ -283,5 +283,20 @@ TEST_F(Search, FixedDepthIsDeterministic)
     EXPECT_GT(counts[0], 5000u) << counts[0];
 }
 
+TEST_F(Search, WithoutReductionsTheTreeGrows)
+{
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - -";
+    std::uint64_t nodes[2];
+    for (int lmr : {1, 0}) {
+        SetUp();
+        options.useLmr = lmr;
+        Position pos = root(fen);
+        PvLine pv;
+        searchPv(pos, -32000, 32000, 14, 0, pv);
+        nodes[lmr] = threadBlocks[0].nodes;
+    }
+    EXPECT_GT(nodes[0], nodes[1]);
+}
+
 } // namespace
 } // namespace velsun
