@@ -61,7 +61,7 @@ protected:
                  ("velsun_uci_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
-        ASSERT_TRUE(engine.start(::testing::programPath("velsun"), {}, folder.string()));
+        ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
         startLines = waitUntilReady();
     }
     // The lines up to the answer of an "isready".
@@ -77,12 +77,12 @@ protected:
         std::filesystem::remove_all(folder);
     }
     // Sends the lines without closing the input and waits for the exit.
-    ::testing::ExitResult sendAndWaitForExit(const Lines& lines)
+    enginetest::ExitResult sendAndWaitForExit(const Lines& lines)
     {
         for (const std::string& line : lines)
             engine.send(line);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        ::testing::ExitResult result;
+        enginetest::ExitResult result;
         // readUntilExit closes the input; first give the program time to end by itself.
         while (std::chrono::steady_clock::now() < deadline) {
             auto line = engine.readLine(std::chrono::milliseconds(5000));
@@ -90,12 +90,12 @@ protected:
                 break;
             result.lines.push_back(*line);
         }
-        ::testing::ExitResult end = engine.readUntilExit();
+        enginetest::ExitResult end = engine.readUntilExit();
         end.lines.insert(end.lines.begin(), result.lines.begin(), result.lines.end());
         return end;
     }
     std::filesystem::path folder;
-    ::testing::EngineProcess engine;
+    enginetest::EngineProcess engine;
     Lines startLines;
 };
 
@@ -182,10 +182,10 @@ TEST_F(Program, EndsPromptly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.back());
         if (!engine.running()) {
-            ASSERT_TRUE(engine.start(::testing::programPath("velsun"), {}, folder.string()));
+            ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
             waitUntilReady();
         }
-        ::testing::ExitResult result = sendAndWaitForExit(c.input);
+        enginetest::ExitResult result = sendAndWaitForExit(c.input);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.code, c.code);
     }
@@ -194,7 +194,7 @@ TEST_F(Program, EndsPromptly)
 TEST_F(Program, EndOfInputEnds)
 {
     engine.closeInput();
-    ::testing::ExitResult result = engine.readUntilExit();
+    enginetest::ExitResult result = engine.readUntilExit();
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
 }
