@@ -1,0 +1,48 @@
+#pragma once
+// Slider lookups through fixed-shift magics into one shared table, and the
+// attack tests built on them.
+
+#include <bit>
+
+#include "board/position.h"
+#include "board/rays.h"
+
+namespace velsun {
+
+struct MagicEntry {
+    std::uint64_t magic;
+    std::int32_t offset;
+};
+extern MagicEntry bishopMagic[64];
+extern MagicEntry rookMagic[64];
+extern Bitboard sliderAttacks[];
+extern const int sliderAttackEntries;
+
+// Fills every fixed table (rays, slider attacks); later calls do nothing.
+void initAttackTables();
+
+inline Bitboard bishopAttacks(int square, Bitboard occupancy)
+{
+    const MagicEntry& m = bishopMagic[square];
+    return sliderAttacks[m.offset + (((occupancy & bishopMask[square]) * m.magic) >> 55)];
+}
+inline Bitboard rookAttacks(int square, Bitboard occupancy)
+{
+    const MagicEntry& m = rookMagic[square];
+    return sliderAttacks[m.offset + (((occupancy & rookMask[square]) * m.magic) >> 52)];
+}
+inline Bitboard queenAttacks(int square, Bitboard occupancy)
+{
+    return bishopAttacks(square, occupancy) | rookAttacks(square, occupancy);
+}
+
+inline int lowestSquare(Bitboard b) { return std::countr_zero(b); }
+inline int popCount(Bitboard b) { return std::popcount(b); }
+// The parallel bit sum, for processors without the instruction.
+int softwarePopCount(Bitboard b);
+
+Bitboard attacksBy(const Position& pos, int colour);
+bool isInCheck(const Position& pos, int colour);
+int isKingAttacked(const Position& pos, int colour);
+
+} // namespace velsun

@@ -1,0 +1,337 @@
+#include "frontend/uci.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "board/make_move.h"
+#include "frontend/options.h"
+#include "frontend/threads.h"
+#include "frontend/utilities.h"
+#include "platform/input.h"
+
+namespace velsun {
+
+std::atomic<bool> quitRequested{false};
+std::atomic<bool> consoleBreak{false};
+std::atomic<bool> searchRunning{false};
+
+std::atomic<bool> pondering{false};
+int ponderBoost = 0;
+double moveTimeSeconds = 0;
+std::uint64_t nodeLimit = NoNodeLimit;
+int maxTimePercent = 500;
+bool hashLoaded = false;
+std::uint64_t lastRootKey = 0;
+
+const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+Position gamePositions[MaxGameMoves + 1];
+int gameIndex = 0;
+SearchRequest lastSearchRequest;
+
+namespace {
+
+std::mutex queueMutex;
+std::deque<std::string> inputQueue;
+std::atomic<std::size_t> queuedLines{0};
+// Lines that arrived during a search and wait for its end.
+std::deque<std::string> heldLines;
+
+std::mutex lineReadyMutex;
+std::condition_variable lineReadyCondition;
+bool lineReady = false;
+
+std::thread readerThread;
+bool firstDispatch = true;
+
+const char* const VersionText = "10";
+
+bool popLine(std::string& line)
+{
+    line.clear();
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (inputQueue.empty())
+        return false;
+    line = std::move(inputQueue.front());
+    inputQueue.pop_front();
+    queuedLines = inputQueue.size();
+    return true;
+}
+
+bool actsDuringSearch(const std::string& word)
+{
+    return word == "stop" || word == "ponderhit" || word == "isready" || word == "quit";
+}
+
+[[noreturn]] void checkQuitAndExit()
+{
+    joinInputReader();
+    stopHelpers();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void checkQuit()
+{
+    if (quitRequested)
+        checkQuitAndExit();
+}
+
+// Sets up the game from FEN text and move words. A refused FEN keeps the
+// previous game; the moves stop at the first word that is no legal move.
+void setUpGame(const std::string& fen, std::vector<std::string> moves)
+{
+    Position root;
+    if (!readFen(root, fen))
+        return;
+    if (moves.size() > static_cast<std::size_t>(MaxGameMoves)) {
+        std::printf("info string Only the first %d moves are played\n", MaxGameMoves);
+        std::fflush(stdout);
+        moves.resize(MaxGameMoves);
+    }
+    gamePositions[0] = root;
+    gameIndex = 0;
+    for (const std::string& move : moves) {
+        if (!applyMoveText(gamePositions[gameIndex], gamePositions[gameIndex + 1], move))
+            break;
+        ++gameIndex;
+    }
+}
+
+void executeLine(const std::string& line, const std::vector<std::string>& words)
+{
+    const std::string& command = words[0];
+    if (command == "uci") {
+        std::printf("id name Velsun %s 64-bit \n", VersionText);
+        std::printf("id author the Velsun developers\n");
+        std::fputs(optionList().c_str(), stdout);
+        std::printf("uciok\n");
+        std::fflush(stdout);
+    } else if (command == "isready") {
+        std::printf("readyok\n");
+        std::fflush(stdout);
+    } else if (command == "ponderhit") {
+        pondering = false;
+    } else if (command == "position") {
+        positionCommand(words);
+    } else if (command == "quit") {
+        quitRequested = true;
+    } else if (command == "go") {
+        goCommand(words);
+    } else if (command == "setoption") {
+        setOptionCommand(words, line);
+    } else if (command == "stop") {
+        stopFlags[0] = 1;
+    }
+}
+
+} // namespace
+
+void queueLine(const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        inputQueue.push_back(line);
+        queuedLines = inputQueue.size();
+    }
+    logLine("uci inp: %s\n", line.c_str());
+}
+
+bool inputPending() { return queuedLines.load(std::memory_order_relaxed) != 0; }
+
+void stopAllIfQuit()
+{
+    if (quitRequested)
+        for (int k = 0; k < activeThreads; ++k)
+            stopFlags[k] = 1;
+}
+
+void signalLineReady()
+{
+    {
+        std::lock_guard<std::mutex> lock(lineReadyMutex);
+        lineReady = true;
+        lineReadyCondition.notify_one();
+    }
+    if (quitRequested)
+        for (auto& flag : stopFlags)
+            flag = 1;
+}
+
+void inputReader()
+{
+    platform::InputReader& input = platform::InputReader::standardInput();
+    // Reads with a timeout so that a quit decided by the interpreter ends the thread.
+    while (!quitRequested) {
+        std::optional<std::string> line = input.readLineFor(50);
+        if (!line) {
+            if (input.atEnd())
+                break;
+            continue;
+        }
+        if (consoleBreak)
+            break;
+        if (line->empty())
+            continue;
+        queueLine(*line);
+        if (line->compare(0, 4, "quit") == 0)
+            break;
+        signalLineReady();
+    }
+    quitRequested = true;
+    signalLineReady();
+}
+
+void startInputReader()
+{
+    if (!readerThread.joinable())
+        readerThread = std::thread(inputReader);
+}
+
+void joinInputReader()
+{
+    if (readerThread.joinable())
+        readerThread.join();
+}
+
+void trimLineEnd(std::string& line)
+{
+    std::size_t end = line.find_first_of("\n\f\r");
+    if (end != std::string::npos)
+        line.erase(end);
+}
+
+std::vector<std::string> splitWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    const char* separators = " \t\n\r";
+    while ((i = line.find_first_not_of(separators, i)) != std::string::npos) {
+        std::size_t end = line.find_first_of(separators, i);
+        words.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end;
+    }
+    return words;
+}
+
+bool commandWaiting() { return inputPending() || (!searchRunning && !heldLines.empty()); }
+
+void dispatchCommand()
+{
+    if (firstDispatch) {
+        firstDispatch = false;
+        setUpGame(StartFen, {});
+    }
+    checkQuit();
+    std::string line;
+    if (!searchRunning && !heldLines.empty()) {
+        line = std::move(heldLines.front());
+        heldLines.pop_front();
+    } else if (!popLine(line)) {
+        return;
+    }
+    if (line.empty() || static_cast<unsigned char>(line[0]) > 127)
+        return;
+    trimLineEnd(line);
+    std::vector<std::string> words = splitWords(line);
+    if (words.empty())
+        return;
+    if (searchRunning && !actsDuringSearch(words[0])) {
+        heldLines.push_back(std::move(line));
+        return;
+    }
+    executeLine(line, words);
+}
+
+void commandLoop()
+{
+    for (;;) {
+        if (!commandWaiting()) {
+            std::unique_lock<std::mutex> lock(lineReadyMutex);
+            lineReadyCondition.wait(lock, [] { return lineReady; });
+            lineReady = false;
+        }
+        dispatchCommand();
+        stopAllIfQuit();
+    }
+}
+
+void positionCommand(const std::vector<std::string>& words)
+{
+    std::string fen;
+    std::size_t movesFrom;
+    if (words.size() > 1 && words[1] == "fen") {
+        // Up to four fields; missing castling and en-passant fields count as "-".
+        std::size_t i = 2;
+        for (; i < words.size() && i < 6 && words[i] != "moves"; ++i)
+            fen += (fen.empty() ? "" : " ") + words[i];
+        for (std::size_t field = i - 2; field < 4 && field >= 2; ++field)
+            fen += " -";
+        movesFrom = i;
+    } else if (words.size() > 1 && words[1] == "startpos") {
+        fen = StartFen;
+        movesFrom = 2;
+    } else {
+        std::fputs("Error here!\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    std::vector<std::string> moves;
+    std::size_t i = movesFrom;
+    while (i < words.size() && words[i] != "moves")
+        ++i;
+    for (++i; i < words.size(); ++i)
+        moves.push_back(words[i]);
+    setUpGame(fen, std::move(moves));
+}
+
+void goCommand(const std::vector<std::string>& words)
+{
+    if (searchRunning)
+        return;
+    --ponderBoost;
+    GoCommand go = parseGo(words);
+    pondering = go.ponder;
+    if (go.ponder)
+        ponderBoost = 2;
+    moveTimeSeconds = go.moveTimeSeconds;
+    nodeLimit = go.nodeLimit;
+    if (hashLoaded) {
+        hashLoaded = false;
+        lastRootKey = currentPosition().key;
+    }
+    SearchRequest request =
+        computeSearchRequest(go, currentPosition().ply, options.overheadMs, options.timeUsage, ponderBoost, options.whiteContempt);
+    if (request.maxTimePercent >= 0)
+        maxTimePercent = request.maxTimePercent;
+    lastSearchRequest = request;
+}
+
+void resetInterpreter()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        inputQueue.clear();
+        queuedLines = 0;
+    }
+    heldLines.clear();
+    lineReady = false;
+    quitRequested = false;
+    searchRunning = false;
+    pondering = false;
+    ponderBoost = 0;
+    moveTimeSeconds = 0;
+    nodeLimit = NoNodeLimit;
+    maxTimePercent = 500;
+    hashLoaded = false;
+    lastRootKey = 0;
+    firstDispatch = true;
+    gameIndex = 0;
+    lastSearchRequest = SearchRequest{};
+    for (auto& flag : stopFlags)
+        flag = 0;
+}
+
+} // namespace velsun

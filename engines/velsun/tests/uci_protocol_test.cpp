@@ -1,0 +1,243 @@
+// The real program over pipes: identification, options, logging and the ways it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+
+#include "testing/engine_process.h"
+
+namespace velsun {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines UciBlock = {
+    "id name Velsun 10 64-bit ",
+    "id author the Velsun developers",
+    "option name Threads type spin default 1 min 1 max 64",
+    "option name Ponder type check default true",
+    "option name Hash type spin default 128 min 1 max 65536",
+    "option name Clear Hash type button",
+    "option name Table Memory type spin default 128 min 1 max 1024",
+    "option name MultiPV type spin default 1 min 1 max 218",
+    "option name OwnBook type check default true",
+    "option name Book File type string default velsun.bin",
+    "option name Best Book Line type check default false",
+    "option name Log File type string default <empty>",
+    "option name Hash File Name type string default <empty>",
+    "option name Save Hash to File type button",
+    "option name Load Hash from File type button",
+    "option name UCI_Chess960 type check default false",
+    "option name UCI_AnalyseMode type check default false",
+    "option name Use LMR type check default true",
+    "option name Null Move Pruning type check default true",
+    "option name Minimal Reporting type check default false",
+    "option name Suppress type spin default 0 min 0 max 200",
+    "option name Overhead ms type spin default 30 min 0 max 10000",
+    "option name Time Usage type spin default 0 min -9 max 9",
+    "option name Use Syzygy type check default true",
+    "option name SyzygyPath type string default <empty>",
+    "option name Syzygy Probe Depth type spin default 2 min 0 max 99",
+    "option name Syzygy Probe Limit type spin default 6 min 0 max 6",
+    "option name Syzygy 50 Move Rule type check default true",
+    "option name King Safety type spin default 65 min 0 max 200",
+    "option name Selectivity type spin default 131 min 10 max 200",
+    "option name Reduction type spin default 0 min -1000 max 150",
+    "option name Dynamism type spin default 110 min 0 max 200",
+    "option name Contempt type spin default 10 min -500 max 500",
+    "option name White Contempt type check default false",
+    "option name Magnify type spin default 88 min 0 max 200",
+    "uciok",
+};
+
+// Runs the program in a scratch folder of its own.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("velsun_uci_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
+        startLines = waitUntilReady();
+    }
+    // The lines up to the answer of an "isready".
+    Lines waitUntilReady()
+    {
+        engine.send("isready");
+        EXPECT_TRUE(engine.expect("readyok"));
+        return engine.before();
+    }
+    void TearDown() override
+    {
+        engine.kill();
+        std::filesystem::remove_all(folder);
+    }
+    // Sends the lines without closing the input and waits for the exit.
+    enginetest::ExitResult sendAndWaitForExit(const Lines& lines)
+    {
+        for (const std::string& line : lines)
+            engine.send(line);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        enginetest::ExitResult result;
+        // readUntilExit closes the input; first give the program time to end by itself.
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto line = engine.readLine(std::chrono::milliseconds(5000));
+            if (!line)
+                break;
+            result.lines.push_back(*line);
+        }
+        enginetest::ExitResult end = engine.readUntilExit();
+        end.lines.insert(end.lines.begin(), result.lines.begin(), result.lines.end());
+        return end;
+    }
+    std::filesystem::path folder;
+    enginetest::EngineProcess engine;
+    Lines startLines;
+};
+
+TEST_F(Program, BannerAndIdentification)
+{
+    ASSERT_FALSE(startLines.empty());
+    EXPECT_EQ(startLines[0].rfind("Velsun 10 64-bit ", 0), 0u) << startLines[0];
+    // The optional processor line comes right after the banner.
+    EXPECT_TRUE(startLines.size() == 1 || (startLines.size() == 2 && startLines[1] == "using hardware POPCNT"));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok"));
+    Lines block = engine.before();
+    block.push_back("uciok");
+    EXPECT_EQ(block, UciBlock);
+}
+
+TEST_F(Program, ListingShowsChangedValues)
+{
+    engine.send("setoption name threads value 100");
+    ASSERT_TRUE(engine.expect("info string Threads now set to 64"));
+    engine.send("setoption name Table Memory value 512");
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("option name Threads type spin default 64 min 1 max 64"));
+    ASSERT_TRUE(engine.expect("option name Table Memory type spin default 128 min 1 max 1024"));
+    engine.send("setoption name Threads value 1");
+    ASSERT_TRUE(engine.expect("info string Threads now set to 1"));
+    engine.send("setoption name Threads value 1");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(engine.before().empty());
+}
+
+TEST_F(Program, LogFile)
+{
+    std::string path = (folder / "velsun.log").string();
+    engine.send("setoption name Log File value " + path);
+    ASSERT_TRUE(engine.expect("info string Log file is " + path));
+    // The log opens after that line; once this "isready" is answered it is open.
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    engine.send("setoption name Log File value <empty>");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(engine.before().empty());
+    // The log is closed now: nothing from here on reaches it.
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("option name Log File type string default <empty>"));
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+
+    std::ifstream in(path);
+    Lines lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    // Input lines are logged as the reader queues them, so the closing line
+    // and the "isready" after it may or may not be logged before the log
+    // closes; the "uci" sent after the answer to that "isready" never is.
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_LE(lines.size(), 4u);
+    const std::regex isready("^ *[0-9]+\\.[0-9]{3} uci inp: isready$");
+    int logged = 0;
+    for (const std::string& line : lines)
+        logged += std::regex_match(line, isready);
+    EXPECT_GE(logged, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], isready) ||
+                    lines[i].find(" uci inp: setoption name Log File value <empty>") != std::string::npos)
+            << lines[i];
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("uci inp: uci"), std::string::npos);
+}
+
+TEST_F(Program, EndsPromptly)
+{
+    struct Case {
+        Lines input;
+        int code;
+    } cases[] = {
+        {{"quit"}, 0}, {{"quitx"}, 0}, {{" quit"}, 0}, {{"isready", "quit"}, 0},
+        {{"position foo"}, 1}, {{"position"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.back());
+        if (!engine.running()) {
+            ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
+            waitUntilReady();
+        }
+        enginetest::ExitResult result = sendAndWaitForExit(c.input);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, c.code);
+    }
+}
+
+TEST_F(Program, EndOfInputEnds)
+{
+    engine.closeInput();
+    enginetest::ExitResult result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+}
+
+TEST_F(Program, HashOptions)
+{
+    engine.send("setoption name Hash value 128");
+    engine.send("setoption name hash value 2");
+    ASSERT_TRUE(engine.expect("info string Hash table size is now 2 meg"));
+    EXPECT_TRUE(engine.before().empty());
+    engine.send("setoption name Hash value 0");
+    ASSERT_TRUE(engine.expect("info string Hash table size is now 1 meg"));
+    engine.send("setoption name Clear Hash");
+    ASSERT_TRUE(engine.expect("info string Clearing Hash"));
+    std::string file = (folder / "table.hash").string();
+    engine.send("setoption name Hash File Name value " + file);
+    engine.send("setoption name Save Hash to File");
+    ASSERT_TRUE(engine.expect("info string Saving Hash"));
+    ASSERT_TRUE(engine.expect("info string Hash Saved"));
+    EXPECT_EQ(std::filesystem::file_size(file), 786432u);
+    engine.send("setoption name Load Hash from File");
+    ASSERT_TRUE(engine.expect("info string Loading Hash from " + file));
+    ASSERT_TRUE(engine.expect("info string Hash Loaded"));
+    engine.send("setoption name Hash value 2");
+    engine.send("setoption name Load Hash from File");
+    ASSERT_TRUE(engine.expect("info string File size does not match Hash size"));
+}
+
+TEST_F(Program, LongLinesAndLineEnds)
+{
+    engine.send(std::string(10000, 'x'));
+    engine.send("setoption name Foo " + std::string(9000, 'z') + " value 1");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    ASSERT_EQ(engine.before().size(), 1u);
+    EXPECT_EQ(engine.before()[0], "info string Foo " + std::string(9000, 'z') + " not recognized");
+    engine.send("isready\r");
+    ASSERT_TRUE(engine.expect("readyok"));
+    engine.send("");
+    engine.send("setoption name Clear Hash\r");
+    engine.send("uci\r");
+    ASSERT_TRUE(engine.expect("uciok"));
+}
+
+} // namespace
+} // namespace velsun

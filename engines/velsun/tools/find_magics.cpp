@@ -1,0 +1,172 @@
+// Development tool: finds fixed-shift magics (9 index bits for bishops, 12 for
+// rooks) whose windows share one attack table, and writes board/magic_data.h.
+// Windows are placed at the lowest offset where every slot they use agrees
+// with what is stored there; five rows are fixed in advance.
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+
+#include "fixed_random.h"
+#include <cstdlib>
+#include <vector>
+
+#include "board/rays.h"
+
+using velsun::Bitboard;
+
+namespace {
+
+FixedRandom random(0x6d61'6769'6373'0001ULL);
+std::uint64_t next() { return random.next(); }
+
+struct Window {
+    std::vector<int> slot;        // used slots
+    std::vector<Bitboard> value;  // their attack sets
+};
+
+// The window a magic gives, or false when two occupancies with different attacks collide.
+bool makeWindow(int sq, bool bishop, std::uint64_t magic, Window& w)
+{
+    const int bits = bishop ? 9 : 12;
+    const Bitboard mask = bishop ? velsun::bishopMask[sq] : velsun::rookMask[sq];
+    std::vector<Bitboard> table(std::size_t{1} << bits, 0);
+    std::vector<char> used(std::size_t{1} << bits, 0);
+    Bitboard subset = 0;
+    do {
+        Bitboard attacks = velsun::slidingAttacks(sq, subset, bishop);
+        std::size_t index = (subset * magic) >> (64 - bits);
+        if (used[index] && table[index] != attacks)
+            return false;
+        used[index] = 1;
+        table[index] = attacks;
+        subset = (subset - mask) & mask;
+    } while (subset);
+    w.slot.clear();
+    w.value.clear();
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (used[i]) {
+            w.slot.push_back(static_cast<int>(i));
+            w.value.push_back(table[i]);
+        }
+    return true;
+}
+
+std::vector<Bitboard> shared;
+std::vector<char> taken;
+
+bool fits(const Window& w, std::size_t offset)
+{
+    for (std::size_t i = 0; i < w.slot.size(); ++i) {
+        std::size_t at = offset + w.slot[i];
+        if (at < shared.size() && taken[at] && shared[at] != w.value[i])
+            return false;
+    }
+    return true;
+}
+
+std::size_t lowestFit(const Window& w)
+{
+    for (std::size_t offset = 0;; ++offset)
+        if (fits(w, offset))
+            return offset;
+}
+
+void place(const Window& w, std::size_t offset)
+{
+    std::size_t end = offset + w.slot.back() + 1;
+    if (shared.size() < end) {
+        shared.resize(end, 0);
+        taken.resize(end, 0);
+    }
+    for (std::size_t i = 0; i < w.slot.size(); ++i) {
+        shared[offset + w.slot[i]] = w.value[i];
+        taken[offset + w.slot[i]] = 1;
+    }
+}
+
+struct Row {
+    std::uint64_t magic = 0;
+    std::int64_t offset = -1;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velsun::initRays();
+    Row rows[2][64];  // [bishop, rook]
+    const struct {
+        int rook, sq;
+        std::uint64_t magic;
+        int offset;
+    } fixed[] = {
+        {0, 0, 0x007BFEFFBFEFFBFFULL, 16530}, {0, 1, 0x003EFFBFEFFBFE08ULL, 9162},
+        {1, 0, 0x00A801F7FBFEFFFFULL, 85487}, {1, 1, 0x00180012000BFFFFULL, 43101},
+        {1, 2, 0x0040080010004004ULL, 0},
+    };
+    Window w;
+    for (const auto& f : fixed) {
+        if (!makeWindow(f.sq, !f.rook, f.magic, w) || !fits(w, f.offset)) {
+            std::fprintf(stderr, "fixed row %d/%d is not valid\n", f.rook, f.sq);
+            return 1;
+        }
+        place(w, f.offset);
+        rows[f.rook][f.sq] = {f.magic, f.offset};
+    }
+    const int candidates = argc > 2 ? std::atoi(argv[2]) : 4;
+    // Densest windows first (most relevant bits), so sparse ones fill the gaps.
+    std::vector<std::pair<int, int>> order;
+    for (int rook = 1; rook >= 0; --rook)
+        for (int sq = 0; sq < 64; ++sq)
+            if (rows[rook][sq].offset < 0)
+                order.push_back({rook, sq});
+    std::stable_sort(order.begin(), order.end(), [](auto a, auto b) {
+        auto bits = [](auto p) {
+            return std::popcount(p.first ? velsun::rookMask[p.second] : velsun::bishopMask[p.second]) + 3 * p.first;
+        };
+        return bits(a) > bits(b);
+    });
+    for (auto [rook, sq] : order) {
+        {
+            Row best;
+            std::size_t bestEnd = ~std::size_t{0};
+            Window bestWindow;
+            for (int found = 0; found < candidates;) {
+                std::uint64_t magic = next() & next() & next();
+                if (!makeWindow(sq, !rook, magic, w))
+                    continue;
+                ++found;
+                std::size_t offset = lowestFit(w);
+                std::size_t end = std::max(shared.size(), offset + w.slot.back() + 1);
+                if (end < bestEnd) {
+                    bestEnd = end;
+                    best = {magic, static_cast<std::int64_t>(offset)};
+                    bestWindow = w;
+                }
+            }
+            place(bestWindow, best.offset);
+            rows[rook][sq] = best;
+        }
+    }
+    std::FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
+    if (!out)
+        return 1;
+    std::fprintf(out, "#pragma once\n// Generated by tools/find_magics.cpp. Magic multipliers and offsets into the\n"
+                      "// shared slider attack table (bishops shift 55, rooks 52).\n\n#include <cstdint>\n\n"
+                      "namespace velsun {\n\nstruct MagicRow {\n    std::uint64_t magic;\n    std::int32_t offset;\n};\n\n"
+                      "inline constexpr int SliderAttackEntries = %zu;\n\n", shared.size());
+    const char* names[2] = {"bishopMagicRows", "rookMagicRows"};
+    for (int rook = 0; rook < 2; ++rook) {
+        std::fprintf(out, "inline constexpr MagicRow %s[64] = {\n", names[rook]);
+        for (int sq = 0; sq < 64; ++sq)
+            std::fprintf(out, "    {0x%016" PRIX64 "ULL, %" PRId64 "},\n", rows[rook][sq].magic, rows[rook][sq].offset);
+        std::fprintf(out, "};\n\n");
+    }
+    std::fprintf(out, "} // namespace velsun\n");
+    std::size_t used = 0;
+    for (char t : taken)
+        used += t;
+    std::fprintf(stderr, "table %zu entries, %zu reachable\n", shared.size(), used);
+    return 0;
+}
