@@ -73,6 +73,7 @@ bool ZaehlerUndListen(Seite_t& seite)
     }
     if (anzahl[Koenig] != 1)
         return false;
+    std::memset(seite.felder, 0, sizeof seite.felder);
     for (int art = 0; art < 7; ++art)
         seite.felder[0][art] = anzahl[art];
     for (int art = 1; art < 7; ++art) {
