@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "board/tables.h"
+#include "eval/patterns.h"
 
 namespace pelgrave {
 
@@ -49,6 +50,7 @@ void StartInit()
     static std::once_flag einmal;
     std::call_once(einmal, [] {
         GewichtMengenBauen();
+        MaterialmusterInit();
         PaarlisteBauen();
         BitwechselBauen();
         TabellenInit();

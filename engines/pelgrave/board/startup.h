@@ -21,7 +21,8 @@ extern Feldpaar Paarliste[2016];
 // Number of changes between neighbouring bits of v, with 0 below bit 0 and above bit 7.
 extern std::uint32_t Bitwechsel[256];
 
-// Builds every start-up table once, in the engine's fixed order; later calls do nothing.
+// Builds every start-up table once, in the engine's fixed order (weight sets, imbalance
+// patterns, pair list, bit changes, fixed tables); later calls do nothing.
 void StartInit();
 
 } // namespace pelgrave
