@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "board/position.h"
@@ -28,6 +30,26 @@ inline std::string Fen(const Stellung_t& s)
 }
 
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempOrdner {
+public:
+    TempOrdner()
+    {
+        std::random_device zufall;
+        pfad_ = std::filesystem::temp_directory_path() / ("pelgrave-test-" + std::to_string(zufall()) + std::to_string(zufall()));
+        std::filesystem::create_directories(pfad_);
+    }
+    ~TempOrdner()
+    {
+        std::error_code fehler;
+        std::filesystem::remove_all(pfad_, fehler);
+    }
+    std::string Datei(const std::string& name) const { return (pfad_ / name).string(); }
+
+private:
+    std::filesystem::path pfad_;
+};
 
 // Every test starts with the fixed tables built.
 class Tabellen : public ::testing::Test {
