@@ -14,6 +14,8 @@ constexpr std::int32_t GrenzeOben = 0, GrenzeUnten = 0x2000, GrenzeExakt = 0x400
 
 // Move-list stages: 0 first move not tried, 1 rest not generated, 2 list ready,
 // 3 list ready, go back to 1 without generating.
+struct Historie_t;
+
 struct PlyEintrag_t {
     Zug_t zug;            // move made from this node (0 for a null move)
     Zug_t besterZug;
@@ -28,6 +30,14 @@ struct PlyEintrag_t {
     std::int32_t stufe;
     StellungsInfo_t info;  // state after the move made here
     Ruecknahme_t rueck;    // undo record of that move
+    std::int32_t statisch; // static evaluation of this node
+    std::uint8_t drohFlag;
+    std::uint8_t bitbaseFlag;
+    std::int32_t bitbaseScore;
+    std::int32_t bitbaseWert;
+    Bitbrett drohFelder;   // destination of the move that refuted the null move
+    Zug_t tabellenZug;
+    Historie_t* historie;
 };
 
 // What a split point needs of a search thread.
