@@ -164,7 +164,7 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
     if (Abgebrochen())
         return 0;
     if (plies[WurzelIndex].besterZug && grenzen && grenzen->SofortStoppen(std::int64_t(knoten.load(std::memory_order_relaxed)))) {
-        stop.store(1, std::memory_order_relaxed);
+        stopFlag->store(1, std::memory_order_relaxed);
         return 0;
     }
     const int seite = int(brett.amZug);
@@ -223,7 +223,7 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
         r.tabellenZug = DamenProbe(r);
     }
     Zug_t schnittZug = 0;
-    for (Zug_t zug; !stop.load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
+    for (Zug_t zug; !stopFlag->load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
         if (!ZugMitZustand(info, r.rueck, zug, brett, r.info))
             continue;
         ++r.zugZaehler;
@@ -299,7 +299,7 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
             r.besterZug = 0;
         }
     }
-    if (!stop.load(std::memory_order_relaxed) && !Abgebrochen() && tabelle) {
+    if (!stopFlag->load(std::memory_order_relaxed) && !Abgebrochen() && tabelle) {
         TabellenSatz_t neu{bester, std::min(d, MaxTabellenTiefe), n, r.grenze, std::int32_t(r.besterZug),
                            r.drohFlag ? 0x800 : 0};
         tabelle->Schreiben(info.schluessel, r.ply, neu);
@@ -346,7 +346,7 @@ int Suchkern_t::Ruhesuche(int alpha, int beta, PlyEintrag_t* rp, int q)
     r.zugZaehler = 0;
     r.besterZug = 0;
     r.tabellenZug = 0;
-    for (Zug_t zug; !stop.load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
+    for (Zug_t zug; !stopFlag->load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
         if (!ZugMitZustand(info, r.rueck, zug, brett, r.info))
             continue;
         ++r.zugZaehler;
@@ -425,7 +425,7 @@ Zug_t Suchkern_t::TabellenVorschau(PlyEintrag_t& r, int d, int beta)
     const int seite = int(brett.amZug), gegner = 1 - seite;
     int bester = beta - 1;
     Zug_t gewaehlt = 0;
-    for (Zug_t zug; !stop.load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
+    for (Zug_t zug; !stopFlag->load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
         if (!ZugMitZustand(info, r.rueck, zug, brett, r.info))
             continue;
         bool ende = false;

@@ -49,6 +49,8 @@ public:
     const Zeitvorgabe_t* grenzen = nullptr;
     Teilungspunkte_t* teilungspunkte = nullptr;
     Teilungspunkt_t* arbeit = nullptr;
+    // The flag the search polls: its own, or the searcher's that "stop" sets.
+    std::atomic<std::uint8_t>* stopFlag = &stop;
 
     // Parts of the node search, exposed for tests.
     int Verlaengerung(const PlyEintrag_t& r, Zug_t zug, int tiefe, bool imSchach) const;

@@ -35,7 +35,7 @@ int SucherThread(Sucher_t* sucher)
     return 0;
 }
 
-bool Starten(Sucher_t& sucher, const Stellung_t* s, const Optionen_t* auftragA, const Zeitvorgabe_t* auftragB,
+bool Starten(Sucher_t& sucher, const Stellung_t* s, Optionen_t* auftragA, const Zeitvorgabe_t* auftragB,
              Ausgabe_t* ausgabe, const Zug_t* wurzelVon, const Zug_t* wurzelBis, unsigned modus)
 {
     const bool synchron = (modus & ModusSynchron) != 0;

@@ -39,7 +39,7 @@ public:
 
     // Job fields, written by Starten before the worker is woken.
     const Stellung_t* stellung = nullptr;
-    const Optionen_t* auftragA = nullptr;
+    Optionen_t* auftragA = nullptr;
     const Zeitvorgabe_t* auftragB = nullptr;
     Ausgabe_t* ausgabe = nullptr;
     Zug_t* wurzelAnfang = nullptr;
@@ -65,7 +65,7 @@ int SucherThread(Sucher_t* sucher);
 
 // Hands over a job; with ModusSynchron the search runs in the calling thread.
 // `wurzelVon`/`wurzelBis` null: all legal moves of the position.
-bool Starten(Sucher_t& sucher, const Stellung_t* s, const Optionen_t* auftragA, const Zeitvorgabe_t* auftragB,
+bool Starten(Sucher_t& sucher, const Stellung_t* s, Optionen_t* auftragA, const Zeitvorgabe_t* auftragB,
              Ausgabe_t* ausgabe, const Zug_t* wurzelVon, const Zug_t* wurzelBis, unsigned modus);
 // Ends the worker; true when a thread existed and ended.
 bool Beenden(Sucher_t& sucher);

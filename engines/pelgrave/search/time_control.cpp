@@ -19,6 +19,7 @@ void Zeitvorgabe_t::Setzen(std::int64_t zeit, std::int64_t inkrement, std::int32
     Leeren();
     start = JetztMs();
     knotenUhr = knotenAlsUhr ? 1 : 0;
+    this->unendlich = unendlich ? 1 : 0;
     if (unendlich)
         return;
     if (tiefe > 0 || matt > 0) {

@@ -24,6 +24,7 @@ struct Zeitvorgabe_t {
     std::int32_t maxTiefe = 1000; // last iteration allowed, 0-based
     std::uint8_t reserve = 0;
     std::uint8_t knotenUhr = 0;   // elapsed "time" is the node count
+    std::uint8_t unendlich = 0;   // "go infinite": the move is reported only after "stop"
 
     // Construction state: no limits.
     void Leeren() { *this = Zeitvorgabe_t{}; }
