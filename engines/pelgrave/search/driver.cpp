@@ -141,25 +141,17 @@ int Suche_t::MultiPvMelden(int d)
 
 int Suche_t::WurzelVerlaengerung(Zug_t zug, int tiefe, bool imSchach) const
 {
+    // As in the node search, but a capture needs no capture before it, and a queen capture
+    // that leaves no queen on the board extends by one.
     const PlyEintrag_t& r = kern.plies[WurzelIndex];
     const Stellung_t& brett = kern.brett;
-    const int zieher = 1 - int(brett.amZug), gegner = int(brett.amZug);
-    const Bitbrett ziel = FeldBit(int(ZugNach(zug)));
-    const Angriffe_t& gegenZieher = r.info.angriffeGegen[zieher];
-    const bool sicher = (!(gegenZieher.angriffe & ziel) || (r.info.angriffeGegen[gegner].angriffe & ziel)) &&
-                        !(gegenZieher.drohungen & ziel);
     const unsigned geschlagen = r.info.geschlagenArt;
-    const bool schach = (brett.seite[gegner].bb[Koenig] & r.info.angriffeGegen[gegner].angriffe) != 0;
-    int e = 0;
-    if ((imSchach && (ZugArt(zug) == KoenigZug || geschlagen || sicher)) || (schach && (geschlagen || sicher)))
-        e = 1;
+    int e = kern.SchachVerlaengerung(r, zug, imSchach);
     if (geschlagen >= Springer && geschlagen <= Dame) {
         if (e == 0 && geschlagen == Dame && !(brett.seite[Weiss].bb[Dame] | brett.seite[Schwarz].bb[Dame]))
             e = 1;
-        const Bitbrett alle = brett.seite[Weiss].bb[Alle] | brett.seite[Schwarz].bb[Alle];
-        const Bitbrett kp = brett.seite[Weiss].bb[Bauer] | brett.seite[Schwarz].bb[Bauer] | brett.seite[Weiss].bb[Koenig] |
-                            brett.seite[Schwarz].bb[Koenig];
-        if (alle == kp)
+        const int steine = brett.seite[Weiss].felder[0][Alle] + brett.seite[Schwarz].felder[0][Alle];
+        if (steine == brett.seite[Weiss].felder[0][Bauer] + brett.seite[Schwarz].felder[0][Bauer] + 2)
             e += (tiefe + 4) / 4;
     }
     return e;

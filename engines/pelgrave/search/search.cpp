@@ -91,9 +91,8 @@ bool Suchkern_t::Wiederholung(const PlyEintrag_t& r) const
     return false;
 }
 
-int Suchkern_t::Verlaengerung(const PlyEintrag_t& r, Zug_t zug, int tiefe, bool imSchach) const
+int Suchkern_t::SchachVerlaengerung(const PlyEintrag_t& r, Zug_t zug, bool imSchach) const
 {
-    const PlyEintrag_t& p = (&r)[-1];
     const int zieher = 1 - int(brett.amZug), gegner = int(brett.amZug); // the move is made
     const Bitbrett ziel = FeldBit(int(ZugNach(zug)));
     const Angriffe_t& gegenZieher = r.info.angriffeGegen[zieher];
@@ -101,11 +100,16 @@ int Suchkern_t::Verlaengerung(const PlyEintrag_t& r, Zug_t zug, int tiefe, bool 
                         !(gegenZieher.drohungen & ziel);
     const unsigned geschlagen = r.info.geschlagenArt;
     const bool schach = (brett.seite[gegner].bb[Koenig] & r.info.angriffeGegen[gegner].angriffe) != 0;
-    int e = 0;
     if (imSchach && (ZugArt(zug) == KoenigZug || geschlagen || sicher))
-        e = 1;
-    if (schach && (geschlagen || sicher))
-        e = 1;
+        return 1;
+    return schach && (geschlagen || sicher) ? 1 : 0;
+}
+
+int Suchkern_t::Verlaengerung(const PlyEintrag_t& r, Zug_t zug, int tiefe, bool imSchach) const
+{
+    const PlyEintrag_t& p = (&r)[-1];
+    const unsigned geschlagen = r.info.geschlagenArt;
+    int e = SchachVerlaengerung(r, zug, imSchach);
     if (geschlagen >= Springer && geschlagen <= Dame && p.info.geschlagenArt) {
         if (e == 0 && geschlagen == Dame && p.info.geschlagenArt == Dame)
             e = 1;

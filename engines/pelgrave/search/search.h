@@ -54,6 +54,8 @@ public:
 
     // Parts of the node search, exposed for tests.
     int Verlaengerung(const PlyEintrag_t& r, Zug_t zug, int tiefe, bool imSchach) const;
+    // The in-check and check-giving rule of the extensions (0 or 1), after the move is made at `r`.
+    int SchachVerlaengerung(const PlyEintrag_t& r, Zug_t zug, bool imSchach) const;
     int Reduktion(const PlyEintrag_t& r, int tiefe, int nichtPv) const;
     Zug_t TabellenVorschau(PlyEintrag_t& r, int tiefe, int beta);
     Zug_t DamenProbe(PlyEintrag_t& r);
