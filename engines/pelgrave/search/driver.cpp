@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "board/queries.h"
 #include "moves/legal.h"
@@ -33,12 +34,41 @@ bool WurzelVorher(const WurzelZug_t& a, const WurzelZug_t& b)
 
 Suche_t::Suche_t()
 {
+    TeilungspunkteAnlegen(teilungspunkte, nullptr, nullptr);
     kern.tabelle = &tabelle;
+    kern.teilungspunkte = &teilungspunkte;
     kern.stopFlag = &stop;
     ThreadStarten();
 }
 
-Suche_t::~Suche_t() { Beenden(*this); }
+Suche_t::~Suche_t()
+{
+    Beenden(*this);
+    ArbeiterAnpassen(0);
+}
+
+void Suche_t::ArbeiterAnpassen(int anzahl)
+{
+    anzahl = std::clamp(anzahl, 0, 31);
+    while (int(arbeiter_.size()) > anzahl) {
+        Arbeiter_t& a = *arbeiter_.back();
+        a.kern.ende.store(1, std::memory_order_relaxed);
+        WartendenEntfernen(teilungspunkte, a.kern);
+        a.kern.wecker.Freigeben();
+        a.thread.join();
+        arbeiter_.pop_back();
+    }
+    while (int(arbeiter_.size()) < anzahl) {
+        auto a = std::make_unique<Arbeiter_t>();
+        a->kern.tabelle = &tabelle;
+        a->kern.teilungspunkte = &teilungspunkte;
+        a->kern.istArbeiter = true;
+        Suchkern_t* k = &a->kern;
+        a->thread = std::thread([k] { k->ArbeiterLaufen(); });
+        arbeiter_.push_back(std::move(a));
+    }
+    kern.arbeiterAnzahl = int(arbeiter_.size());
+}
 
 std::int64_t Suche_t::Vergangen() const { return auftragB ? JetztMs() - auftragB->start : 0; }
 
@@ -298,6 +328,7 @@ void Suche_t::Suche()
         tabelle.Groesse(std::uint32_t(auftragA->Wert(OptHash)) * 1048576u);
         multiPv = std::max(1, auftragA->Wert(OptMultiPv));
         multiPvRand = auftragA->Wert(OptMultiPvScore) * 10;
+        ArbeiterAnpassen(auftragA->Wert(OptProzessoren) - 1);
         zeitLog = auftragA->Text(OptTimeLogfile);
         if (!modus1.load() && auftragA->An(OptOwnBook)) {
             Zug_t buchzug = 0, ponder = 0;
@@ -313,6 +344,7 @@ void Suche_t::Suche()
         tabelle.Groesse(3u * 1048576u);
         multiPv = 1;
         multiPvRand = 0;
+        ArbeiterAnpassen(0);
     }
     wurzelListe.clear();
     for (Zug_t* z = wurzelAnfang; z < wurzelEnde; ++z) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/options.h"
@@ -41,8 +42,9 @@ public:
     // The book probe at the root; without a book it finds nothing.
     virtual bool BuchzugWaehlen(const std::string& datei, Zug_t& zug, Zug_t& ponder);
 
-    Suchkern_t kern;
     Hashtabelle_t tabelle;
+    Teilungspunkte_t teilungspunkte;
+    Suchkern_t kern;
     Zeitnetz_t zeitnetz;
     std::vector<WurzelZug_t> wurzelListe;
     int multiPv = 1;
@@ -54,7 +56,16 @@ public:
     std::uint8_t eroeffnung = 1;
     int iterationen = 0;                  // iterations run by the last search
 
+    // Worker threads of the parallel search (NumberOfProcessors - 1 of them).
+    struct Arbeiter_t {
+        Suchkern_t kern;
+        std::thread thread;
+    };
+    void ArbeiterAnpassen(int anzahl);
+    int ArbeiterAnzahl() const { return int(arbeiter_.size()); }
+
 private:
+    std::vector<std::unique_ptr<Arbeiter_t>> arbeiter_;
     void HauptvarianteMelden(Zug_t m, int wert, int tiefe, bool unterdruecken);
     int MultiPvMelden(int d);
     std::int64_t Vergangen() const;

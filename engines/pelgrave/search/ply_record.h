@@ -46,6 +46,8 @@ struct SuchThread_t {
     std::int32_t tiefenGrenze = 0;  // compared by the search with the remaining depth
     Semaphor wecker{0, 100};        // a waiting thread sleeps on it
     std::atomic<std::uint8_t> stop{0};
+    // The flag the search polls: its own, or the searcher's that "stop" sets.
+    std::atomic<std::uint8_t>* stopFlag = &stop;
 };
 
 } // namespace pelgrave

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "board/position.h"
 #include "board/queries.h"
@@ -123,7 +124,12 @@ int Suchkern_t::Reduktion(const PlyEintrag_t& r, int tiefe, int nichtPv) const
 {
     const PlyEintrag_t& p = (&r)[-1];
     const int x = (nichtPv > 4 ? 1 : 0) + (p.info.geschlagenArt ? 2 : 0) + nichtPv % 2;
-    int k = r.zugZaehler + r.schlagZaehler + (r.schlagZaehler >= 3 ? 3 : 0) + x;
+    return ReduktionAus(r.zugZaehler, r.schlagZaehler, x, tiefe);
+}
+
+int Suchkern_t::ReduktionAus(int zuege, int schlaege, int x, int tiefe)
+{
+    const int k = zuege + schlaege + (schlaege >= 3 ? 3 : 0) + x;
     int red = 2;
     if (k > 7)
         red = std::max(2, 2 * ((tiefe + 6) / 8));
@@ -227,6 +233,7 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
         r.tabellenZug = DamenProbe(r);
     }
     Zug_t schnittZug = 0;
+    bool teilenErlaubt = teilungspunkte && d >= 4, geteilt = false;
     for (Zug_t zug; !stopFlag->load(std::memory_order_relaxed) && !Abgebrochen() && (zug = NaechsterZugWaehlen(r, brett)) != 0;) {
         if (!ZugMitZustand(info, r.rueck, zug, brett, r.info))
             continue;
@@ -283,9 +290,16 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
             }
             b = a + 1;
         }
-        (void)knotenVorher; // splitting is offered by the parallel search
+        if (gesucht == 1 && knoten.load(std::memory_order_relaxed) - knotenVorher < 18)
+            teilenErlaubt = false;
+        else if (teilenErlaubt && TeilungspunktAnbieten(r, d, alpha, beta, a, b, n, bester)) {
+            geteilt = true;
+            break;
+        }
     }
-    if (schnittZug) {
+    if (geteilt) {
+        // The split point merged the moves; its cutoff already set the killers and the bound.
+    } else if (schnittZug) {
         const unsigned ziel = ZugNach(schnittZug);
         const bool ecke = ziel == 0 || ziel == 7 || ziel == 56 || ziel == 63;
         if (ziel != ZugNach(p.zug) && schnittZug != r.killer1 && ZugArt(schnittZug) != EnPassant && !ecke) {
@@ -309,6 +323,132 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
         tabelle->Schreiben(info.schluessel, r.ply, neu);
     }
     return bester;
+}
+
+bool Suchkern_t::TeilungspunktAnbieten(PlyEintrag_t& r, int d, int alpha, int beta, int a, int b, int n, int& bester)
+{
+    if (!teilungspunkte || (!istArbeiter && arbeiterAnzahl == 0) || stopFlag->load(std::memory_order_relaxed))
+        return false;
+    Teilungspunkt_t* vorher = arbeit;
+    Teilungspunkt_t* x = TeilungspunktWaehlen(*teilungspunkte, d);
+    if (!x)
+        return false;
+    if (r.stufe != 2) {
+        // Score the rest here, so joining threads never touch this thread's history table.
+        ZuegeBewerten(r, brett);
+        r.stufe = 2;
+    }
+    geteilt.fetch_add(1, std::memory_order_relaxed);
+    x->boden = wiederholungsBoden;
+    TeilungspunktOeffnen(*x, *this, alpha, beta, a, b, bester, &r, d, n, vorher);
+    WartendeWecken(*teilungspunkte);
+    arbeit = x;
+    TeilungspunktSuche(&r, nullptr);
+    if (&r + 1 < &plies[103]) {
+        while (!stopFlag->load(std::memory_order_relaxed) && x->threads.load(std::memory_order_relaxed) > 0)
+            if (!Helfen(&r + 1, x))
+                std::this_thread::yield();
+    }
+    if (stopFlag->load(std::memory_order_relaxed))
+        TeilungspunktStoppen(*x);
+    TeilungspunktAbwarten(*x); // every thread has left
+    knoten.fetch_add(x->knoten, std::memory_order_relaxed);
+    bester = x->besterWert;
+    selTiefe = std::max(selTiefe, x->selTiefe);
+    TeilungspunktRaeumen(*x);
+    arbeit = vorher;
+    return true;
+}
+
+void Suchkern_t::TeilungspunktSuche(PlyEintrag_t* rp, Teilungspunkt_t* warten)
+{
+    PlyEintrag_t& r = *rp;
+    Teilungspunkt_t& x = *arbeit;
+    const std::uint64_t knotenVorher = knoten.exchange(0, std::memory_order_relaxed);
+    const int selVorher = selTiefe;
+    selTiefe = 0;
+    const int d = x.tiefe.load(std::memory_order_relaxed), n = x.knotenTyp, beta = x.beta;
+    const int xKontext = (n > 4 ? 1 : 0) + (rp[-1].info.geschlagenArt ? 2 : 0) + n % 2;
+    const int seite = int(brett.amZug);
+    while (!stopFlag->load(std::memory_order_relaxed) && (!warten || warten->threads.load(std::memory_order_relaxed) > 0)) {
+        int a, b, zuege, schlaege;
+        Zug_t killer1, killer2;
+        {
+            std::lock_guard<std::mutex> lock(x.sperre);
+            killer1 = x.besitzerEintrag->killer1;
+            killer2 = x.besitzerEintrag->killer2;
+        }
+        const Zug_t zug = NaechsterZug(*teilungspunkte, x, brett, r, a, b, zuege, schlaege);
+        if (zug == 0)
+            break;
+        knoten.fetch_add(1, std::memory_order_relaxed);
+        const bool schlag = r.info.geschlagenArt != 0;
+        const int e = Verlaengerung(r, zug, d, false);
+        int red = 0;
+        const unsigned art = ZugArt(zug);
+        const int zielReihe = FeldReihe(int(ZugNach(zug)));
+        if (e == 0 && !schlag && !IstUmwandlung(zug) && art != Rochade && art != EnPassant &&
+            !(art == BauernZug && (zielReihe == 2 || zielReihe == 7)) && zug != killer1 && zug != killer2) {
+            const Angriffe_t& vor = rp[-1].info.angriffeGegen[seite];
+            const Angriffe_t& nach = r.info.angriffeGegen[seite];
+            const Bitbrett frei = (vor.angriffe & ~nach.angriffe) | (vor.doppelt & ~nach.doppelt) |
+                                  (vor.bauernAngriffe & ~nach.bauernAngriffe) | (vor.drohungen & ~nach.drohungen);
+            if (!(frei & r.drohFelder))
+                red = ReduktionAus(zuege, schlaege, xKontext, d);
+        }
+        int v = -Suchen(-b, -a, rp + 1, d + e - red - 2, a + 1 < b ? 0 : n + 1);
+        if (v > a && (red > 0 || (b != beta && v < beta)))
+            v = -Suchen(-beta, -a, rp + 1, d + e - 2, a + 1 < beta ? 0 : n + 1);
+        if (v >= -449999 && v <= 449999)
+            v += r.bitbaseScore;
+        if (v > a)
+            WertMelden(x, v, zug, *this);
+        Zuruecknehmen(r.rueck);
+    }
+    const std::uint64_t hier = knoten.exchange(knotenVorher, std::memory_order_relaxed);
+    const int selHier = selTiefe;
+    selTiefe = selVorher;
+    TeilungspunktVerlassen(x, *this, hier, selHier);
+}
+
+bool Suchkern_t::Helfen(PlyEintrag_t* r, Teilungspunkt_t* warten)
+{
+    Teilungspunkt_t* p = TeilungspunktFuerThread(*teilungspunkte, *this);
+    if (!p)
+        return false;
+    const Stellung_t gesichert = brett;
+    const int boden = wiederholungsBoden;
+    PlyEintrag_t* split = nullptr;
+    bool beigetreten = TeilungspunktBeitreten(*p, *this, r, split);
+    if (beigetreten) {
+        wiederholungsBoden = p->boden;
+        arbeit = p;
+        TeilungspunktSuche(split, warten);
+    }
+    brett = gesichert;
+    wiederholungsBoden = boden;
+    arbeit = warten;
+    return beigetreten;
+}
+
+void Suchkern_t::ArbeiterLaufen()
+{
+    while (!ende.load(std::memory_order_relaxed)) {
+        Teilungspunkt_t* p = ArbeitSuchen(*teilungspunkte, *this);
+        if (ende.load(std::memory_order_relaxed))
+            break;
+        if (!p)
+            continue;
+        PlyEintrag_t* split = nullptr;
+        if (TeilungspunktBeitreten(*p, *this, plies, split)) {
+            wiederholungsBoden = p->boden;
+            arbeit = p;
+            TeilungspunktSuche(split, nullptr);
+            arbeit = nullptr;
+        } else {
+            std::this_thread::yield();
+        }
+    }
 }
 
 int Suchkern_t::Ruhesuche(int alpha, int beta, PlyEintrag_t* rp, int q)

@@ -49,14 +49,25 @@ public:
     const Zeitvorgabe_t* grenzen = nullptr;
     Teilungspunkte_t* teilungspunkte = nullptr;
     Teilungspunkt_t* arbeit = nullptr;
-    // The flag the search polls: its own, or the searcher's that "stop" sets.
-    std::atomic<std::uint8_t>* stopFlag = &stop;
+    std::atomic<std::uint64_t> geteilt{0}; // split points this thread opened
+    bool istArbeiter = false;
+    int arbeiterAnzahl = 0;
+    std::atomic<std::uint8_t> ende{0}; // a worker leaves its loop
+
+    // Parallel search: offer the rest of the node at `r` (true when it was searched that way),
+    // search moves of the current work item, help at another split point while waiting, worker loop.
+    bool TeilungspunktAnbieten(PlyEintrag_t& r, int tiefe, int alpha, int beta, int a, int b, int n, int& bester);
+    void TeilungspunktSuche(PlyEintrag_t* r, Teilungspunkt_t* warten);
+    bool Helfen(PlyEintrag_t* r, Teilungspunkt_t* warten);
+    void ArbeiterLaufen();
+
 
     // Parts of the node search, exposed for tests.
     int Verlaengerung(const PlyEintrag_t& r, Zug_t zug, int tiefe, bool imSchach) const;
     // The in-check and check-giving rule of the extensions (0 or 1), after the move is made at `r`.
     int SchachVerlaengerung(const PlyEintrag_t& r, Zug_t zug, bool imSchach) const;
     int Reduktion(const PlyEintrag_t& r, int tiefe, int nichtPv) const;
+    static int ReduktionAus(int zuege, int schlaege, int x, int tiefe);
     Zug_t TabellenVorschau(PlyEintrag_t& r, int tiefe, int beta);
     Zug_t DamenProbe(PlyEintrag_t& r);
     // Victims the quiescence search generates captures of, for a side to move not in check.

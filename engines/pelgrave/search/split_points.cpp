@@ -14,7 +14,7 @@ constexpr int PrioritaetB[15] = {1, 1, 2, 7, 12, 16, 19, 21, 23, 25, 27, 29, 31,
 bool Beanspruchen(Teilungspunkt_t& p)
 {
     std::lock_guard<std::mutex> lock(p.sperre);
-    if (!p.frei.load(std::memory_order_relaxed))
+    if (!p.frei.load(std::memory_order_acquire))
         return false;
     p.threads.store(0, std::memory_order_relaxed);
     p.frei.store(0, std::memory_order_relaxed);
@@ -26,7 +26,7 @@ bool Beanspruchen(Teilungspunkt_t& p)
 bool Beitretbar(const Teilungspunkt_t& p)
 {
     return p.offen.load(std::memory_order_relaxed) && !p.gestoppt.load(std::memory_order_relaxed) &&
-           p.threads.load(std::memory_order_relaxed) < p.maxThreads;
+           p.threads.load(std::memory_order_relaxed) < p.maxThreads.load(std::memory_order_relaxed);
 }
 
 int GenommeneZuege(const Teilungspunkt_t& p) { return p.besitzerEintrag ? p.besitzerEintrag->zugZaehler : 0; }
@@ -61,7 +61,7 @@ void TeilungspunkteAnlegen(Teilungspunkte_t& t, ErsterZug_t ersterZug, RestErzeu
 Teilungspunkt_t* TeilungspunktWaehlen(Teilungspunkte_t& t, int tiefe)
 {
     int f = 0, s = 0, p = 0;
-    const int w = t.wartendeAnzahl;
+    const int w = t.wartendeAnzahl.load(std::memory_order_relaxed);
     for (Teilungspunkt_t& punkt : t.punkte) {
         if (punkt.frei.load(std::memory_order_relaxed)) {
             if ((w > 0 || s >= 5) && Beanspruchen(punkt))
@@ -70,7 +70,7 @@ Teilungspunkt_t* TeilungspunktWaehlen(Teilungspunkte_t& t, int tiefe)
             if (f >= 15 && s >= 1 && Beanspruchen(punkt))
                 return &punkt;
         } else if (punkt.offen.load(std::memory_order_relaxed) && !punkt.gestoppt.load(std::memory_order_relaxed) &&
-                   punkt.threads.load(std::memory_order_relaxed) < punkt.maxThreads) {
+                   punkt.threads.load(std::memory_order_relaxed) < punkt.maxThreads.load(std::memory_order_relaxed)) {
             const int d = punkt.tiefe.load(std::memory_order_relaxed);
             if (d < tiefe)
                 s += d < tiefe - 4 ? 2 : 1;
@@ -230,8 +230,27 @@ bool TeilungspunktBeitreten(Teilungspunkt_t& p, SuchThread_t& thread, PlyEintrag
     thread.tiefenGrenze = p.tiefenGrenze;
     const PlyEintrag_t* besitzer = p.besitzerEintrag;
     const int vorher = besitzer->ply + 2;
-    for (int i = 0; i <= vorher; ++i)
-        stapel[i] = besitzer[i - vorher];
+    // Records above the split node may be the owner's records of other split points, whose
+    // move lists, counters, killers and bounds other threads change under those locks: only the
+    // path itself (moves, states, flags) is copied from them.
+    for (int i = 0; i < vorher; ++i) {
+        const PlyEintrag_t& q = besitzer[i - vorher];
+        PlyEintrag_t& z = stapel[i];
+        z = PlyEintrag_t{};
+        z.zug = q.zug;
+        z.ply = q.ply;
+        z.info = q.info;
+        z.rueck = q.rueck;
+        z.statisch = q.statisch;
+        z.drohFlag = q.drohFlag;
+        z.bitbaseFlag = q.bitbaseFlag;
+        z.bitbaseScore = q.bitbaseScore;
+        z.bitbaseWert = q.bitbaseWert;
+        z.drohFelder = q.drohFelder;
+        z.tabellenZug = q.tabellenZug;
+        z.historie = q.historie;
+    }
+    stapel[vorher] = *besitzer;
     split = stapel + vorher;
     for (int i = 0; i < 3; ++i) {
         split[1 + i].killer1 = p.killer[2 * i];
@@ -282,6 +301,7 @@ Zug_t NaechsterZug(Teilungspunkte_t& t, Teilungspunkt_t& p, Stellung_t& brett, P
         const PlyEintrag_t& vorher = (&eintrag)[-1];
         if (!ZugMitZustand(vorher.info, eintrag.rueck, zug, brett, eintrag.info))
             continue;
+        eintrag.zug = zug;
         alpha = p.aktuellesAlpha;
         alphaPlusEins = p.alphaPlusEins;
         ++besitzer.zugZaehler;
@@ -298,7 +318,7 @@ Zug_t NaechsterZug(Teilungspunkte_t& t, Teilungspunkt_t& p, Stellung_t& brett, P
 void WertMelden(Teilungspunkt_t& p, int wert, Zug_t zug, const SuchThread_t& thread)
 {
     std::lock_guard<std::mutex> lock(p.sperre);
-    if (thread.stop.load(std::memory_order_relaxed) || p.gestoppt.load(std::memory_order_relaxed))
+    if (thread.stopFlag->load(std::memory_order_relaxed) || p.gestoppt.load(std::memory_order_relaxed))
         return;
     if (wert <= p.besterWert)
         return;
@@ -352,12 +372,22 @@ void KillerUebernehmen(const Teilungspunkt_t& p, PlyEintrag_t* besitzerEintrag)
     }
 }
 
-void TeilungspunktFreigeben(Teilungspunkt_t& p)
+void TeilungspunktAbwarten(Teilungspunkt_t& p)
 {
     p.semaphor.Warten();
     p.semaphor.Freigeben();
+}
+
+void TeilungspunktRaeumen(Teilungspunkt_t& p)
+{
     p.offen.store(0, std::memory_order_relaxed);
-    p.frei.store(1, std::memory_order_relaxed);
+    p.frei.store(1, std::memory_order_release);
+}
+
+void TeilungspunktFreigeben(Teilungspunkt_t& p)
+{
+    TeilungspunktAbwarten(p);
+    TeilungspunktRaeumen(p);
 }
 
 } // namespace pelgrave

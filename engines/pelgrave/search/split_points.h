@@ -29,10 +29,11 @@ struct Teilungspunkt_t {
     std::int32_t aktuellesAlpha = 0, alphaPlusEins = 0, besterWert = 0;
     std::int32_t selTiefe = 0;
     std::int32_t tiefenGrenze = 0;
+    std::int32_t boden = 0; // the owner's repetition floor
     std::atomic<std::int32_t> tiefe{0};
     std::int32_t knotenTyp = 0;
     std::int32_t gewicht = 0;
-    std::int32_t maxThreads = 0;
+    std::atomic<std::int32_t> maxThreads{0};
     Teilungspunkt_t* eltern = nullptr;
     std::uint64_t knoten = 0;
     SuchThread_t* plaetze[ThreadPlaetze] = {};
@@ -46,7 +47,7 @@ struct Teilungspunkte_t {
     std::mutex sperre;
     Teilungspunkt_t punkte[TeilungspunktAnzahl];
     SuchThread_t* wartende[WartePlaetze] = {};
-    int wartendeAnzahl = 0;
+    std::atomic<int> wartendeAnzahl{0};
     ErsterZug_t ersterZug = nullptr;
     RestErzeugen_t restErzeugen = nullptr;
 };
@@ -71,7 +72,10 @@ void WertMelden(Teilungspunkt_t& p, int wert, Zug_t zug, const SuchThread_t& thr
 void TeilungspunktVerlassen(Teilungspunkt_t& p, const SuchThread_t& thread, std::uint64_t knoten, int selTiefe);
 void TeilungspunktStoppen(Teilungspunkt_t& p);
 void KillerUebernehmen(const Teilungspunkt_t& p, PlyEintrag_t* besitzerEintrag);
-// The owner's end: wait until every thread has left (take the token and give it back), then vacate.
+// The owner's end: wait until every thread has left (take the token and give it back),
+// then (after reading the results) vacate.
+void TeilungspunktAbwarten(Teilungspunkt_t& p);
+void TeilungspunktRaeumen(Teilungspunkt_t& p);
 void TeilungspunktFreigeben(Teilungspunkt_t& p);
 
 } // namespace pelgrave

@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "board/move_text.h"
+#include "moves/legal.h"
 #include "platform/sync.h"
 #include "search/driver.h"
 #include "test_util.h"
@@ -195,6 +196,52 @@ TEST(Driver, TimeLogLines)
     }
     EXPECT_GE(zeilen, 1);
     EXPECT_LE(zeilen, 3);
+}
+
+TEST(Driver, WorkerThreads)
+{
+    Lauf l("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9");
+    l.Tiefe(4);
+    EXPECT_EQ(l.suche.ArbeiterAnzahl(), 0);
+    EXPECT_EQ(l.suche.kern.geteilt.load(), 0u); // one thread never splits
+    l.optionen.OptionSetzen("setoption name NumberOfProcessors value 4");
+    l.Tiefe(7);
+    EXPECT_EQ(l.suche.ArbeiterAnzahl(), 3);
+    EXPECT_GT(l.suche.kern.geteilt.load(), 0u);
+    EXPECT_EQ(l.ausgabe.berichte, 2);
+    StellungsInfo_t info;
+    ZustandBerechnen(l.stellung, info);
+    EXPECT_TRUE(ZugIstLegal(info, l.stellung, l.ausgabe.besterZug));
+    l.optionen.OptionSetzen("setoption name NumberOfProcessors value 2");
+    l.Tiefe(3);
+    EXPECT_EQ(l.suche.ArbeiterAnzahl(), 1);
+}
+
+TEST(Driver, MatesWithEightThreads)
+{
+    for (auto [fen, zug] : {std::pair{"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8"},
+                            std::pair{"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "a1a6"}}) {
+        Lauf l(fen);
+        l.optionen.OptionSetzen("setoption name NumberOfProcessors value 8");
+        l.Tiefe(6);
+        EXPECT_EQ(l.Bester(), zug) << fen;
+    }
+}
+
+TEST(Driver, StopDuringSplits)
+{
+    Lauf l("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9");
+    l.optionen.OptionSetzen("setoption name NumberOfProcessors value 8");
+    l.grenzen.Setzen(0, 0, 0, 0, 0, true, false, 0, 0);
+    l.Starten();
+    platform::sleepMs(400);
+    Abbrechen(l.suche);
+    EXPECT_EQ(l.ausgabe.berichte, 1);
+    StellungsInfo_t info;
+    ZustandBerechnen(l.stellung, info);
+    EXPECT_TRUE(ZugIstLegal(info, l.stellung, l.ausgabe.besterZug));
+    for (const Teilungspunkt_t& p : l.suche.teilungspunkte.punkte)
+        EXPECT_TRUE(p.frei.load());
 }
 
 } // namespace
