@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "board/position.h"
 #include "board/startup.h"
+#include "testing/scratch_dir.h"
 
 namespace pelgrave::test {
 
@@ -34,21 +33,10 @@ inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 class TempOrdner {
 public:
-    TempOrdner()
-    {
-        std::random_device zufall;
-        pfad_ = std::filesystem::temp_directory_path() / ("pelgrave-test-" + std::to_string(zufall()) + std::to_string(zufall()));
-        std::filesystem::create_directories(pfad_);
-    }
-    ~TempOrdner()
-    {
-        std::error_code fehler;
-        std::filesystem::remove_all(pfad_, fehler);
-    }
-    std::string Datei(const std::string& name) const { return (pfad_ / name).string(); }
+    std::string Datei(const std::string& name) const { return ordner_.file(name); }
 
 private:
-    std::filesystem::path pfad_;
+    enginetest::ScratchDir ordner_;
 };
 
 // Every test starts with the fixed tables built.

@@ -11,14 +11,14 @@
 namespace pelgrave {
 namespace {
 
-using ::testing::EngineProcess;
+using enginetest::EngineProcess;
 
 class Uci : public ::testing::Test {
 protected:
     void SetUp() override
     {
         StartInit();
-        ASSERT_TRUE(p.start(::testing::programPath("pelgrave")));
+        ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
         ASSERT_TRUE(p.send("uci"));
         ASSERT_TRUE(p.expect("uciok"));
     }
@@ -37,7 +37,7 @@ protected:
 TEST(UciStart, HandshakeAndWrongFirstLine)
 {
     EngineProcess p;
-    ASSERT_TRUE(p.start(::testing::programPath("pelgrave")));
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
     p.send("UCI"); // answered on standard error only
     p.send("uci");
     ASSERT_TRUE(p.expect("uciok"));
@@ -66,9 +66,9 @@ TEST_F(Uci, Perft)
 {
     p.send("position startpos");
     p.send("perft depth 5");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 5 time [0-9]+ nodes 4865609"), std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(p.expectMatch("info depth 5 time [0-9]+ nodes 4865609", std::chrono::milliseconds(20000)));
     p.send("perft depth 2 divide");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 2 time [0-9]+ nodes 400")));
+    EXPECT_TRUE(p.expectMatch("info depth 2 time [0-9]+ nodes 400"));
     int zeilen = 0;
     for (const std::string& z : p.before())
         if (std::regex_match(z, std::regex("info move [a-h][1-8][a-h][1-8] depth 1 time [0-9]+ nodes 20")))
@@ -76,7 +76,7 @@ TEST_F(Uci, Perft)
     EXPECT_EQ(zeilen, 20);
     p.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     p.send("perft depth 3 Hash 4");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 3 time [0-9]+ nodes 97862")));
+    EXPECT_TRUE(p.expectMatch("info depth 3 time [0-9]+ nodes 97862"));
     p.send("perft");
     p.send("isready");
     EXPECT_TRUE(p.expect("readyok"));
@@ -86,21 +86,21 @@ TEST_F(Uci, PositionCommands)
 {
     p.send("position startpos moves e2e4 e7e5 e1e3");
     p.send("perft depth 1");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 1 time [0-9]+ nodes 29")));
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 29"));
     p.send("position Chess960");
     p.send("perft depth 1");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 1 time [0-9]+ nodes 29")));
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 29"));
     p.send("position fen this is no fen");
     p.send("perft depth 1");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 1 time [0-9]+ nodes 20")));
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 20"));
     p.send("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4, e8d7");
     p.send("perft depth 1");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 1 time [0-9]+ nodes 6")));
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 6"));
     p.send("position Chess960 518 moves O-O");
     p.send("position");
     p.send("position startpos moves");
     p.send("perft depth 1");
-    EXPECT_TRUE(p.expectMatch(std::regex("info depth 1 time [0-9]+ nodes 20")));
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 20"));
 }
 
 TEST(UciStart, SameDepthSameMove)
@@ -110,7 +110,7 @@ TEST(UciStart, SameDepthSameMove)
     std::string zuege[2];
     for (std::string& zug : zuege) {
         EngineProcess p;
-        ASSERT_TRUE(p.start(::testing::programPath("pelgrave")));
+        ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
         p.send("uci");
         p.send("ucinewgame");
         p.send("position startpos moves d2d4 g8f6");
@@ -178,11 +178,11 @@ TEST_F(Uci, QuitDuringASearch)
 TEST(UciStart, EndOfInputAndTimingMode)
 {
     EngineProcess p;
-    ASSERT_TRUE(p.start(::testing::programPath("pelgrave")));
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
     p.send("ucitest");
     p.send("position startpos");
     p.send("go depth 3");
-    EXPECT_TRUE(p.expectMatch(std::regex("  1 +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3}")));
+    EXPECT_TRUE(p.expectMatch("  1 +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3}"));
     p.send(std::string(50000, 'x'));
     p.send("\r");
     p.send("");
