@@ -1,0 +1,75 @@
+#pragma once
+// The engine's search object: options and table at search start, book hook, iterative
+// deepening with the time net, the root search with aspiration windows and MultiPV,
+// and the best-move report.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/options.h"
+#include "search/search.h"
+#include "search/searcher.h"
+#include "search/time_net.h"
+
+namespace pelgrave {
+
+struct WurzelZug_t {
+    Zug_t zug = 0;
+    std::int32_t wert = 0;
+    std::int32_t tiefe = 0;
+    std::int32_t grenze = 0;
+    std::uint64_t knoten = 0;
+};
+
+// Root order: exact before not, higher score, greater depth, more nodes, smaller move.
+bool WurzelVorher(const WurzelZug_t& a, const WurzelZug_t& b);
+
+class Suche_t : public Sucher_t {
+public:
+    Suche_t();
+    ~Suche_t() override;
+    void Freigeben() override;
+    void Suche() override;
+
+    // Root search of one iteration at depth d around the centre g; the best move is left in the root record.
+    int Wurzelsuche(int d, int g);
+    // The principal variation from move m (at least m itself, at most 100 moves).
+    int Hauptvariante(Zug_t m, Zug_t* zuege);
+    Zug_t Ponderzug(Zug_t m);
+    // The book probe at the root; without a book it finds nothing.
+    virtual bool BuchzugWaehlen(const std::string& datei, Zug_t& zug, Zug_t& ponder);
+
+    Hashtabelle_t tabelle;
+    Teilungspunkte_t teilungspunkte;
+    Suchkern_t kern;
+    Zeitnetz_t zeitnetz;
+    std::vector<WurzelZug_t> wurzelListe;
+    int multiPv = 1;
+    int multiPvRand = 0;
+    int letzterWert = 0;
+    Zug_t letzterZug = 0, letzterPonder = 0;
+    std::atomic<std::uint8_t> weiter{0};  // the last iteration test said "go on"
+    std::atomic<Zug_t> wurzelZug{0};      // the root's best move, for "ponderhit" on the protocol thread
+    std::uint8_t eroeffnung = 1;
+    int iterationen = 0;                  // iterations run by the last search
+
+    // Worker threads of the parallel search (NumberOfProcessors - 1 of them).
+    struct Arbeiter_t {
+        Suchkern_t kern;
+        std::thread thread;
+    };
+    void ArbeiterAnpassen(int anzahl);
+    int ArbeiterAnzahl() const { return int(arbeiter_.size()); }
+
+private:
+    std::vector<std::unique_ptr<Arbeiter_t>> arbeiter_;
+    void HauptvarianteMelden(Zug_t m, int wert, int tiefe, bool unterdruecken);
+    int MultiPvMelden(int d);
+    std::int64_t Vergangen() const;
+    int WurzelVerlaengerung(Zug_t zug, int tiefe, bool imSchach) const;
+};
+
+} // namespace pelgrave

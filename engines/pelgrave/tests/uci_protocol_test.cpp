@@ -1,0 +1,220 @@
+// The program over UCI: handshake, position, perft, go in its forms, stop/ponder/quit, a game.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/move_text.h"
+#include "moves/legal.h"
+#include "test_util.h"
+#include "testing/engine_process.h"
+
+namespace pelgrave {
+namespace {
+
+using enginetest::EngineProcess;
+
+class Uci : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartInit();
+        ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
+        ASSERT_TRUE(p.send("uci"));
+        ASSERT_TRUE(p.expect("uciok"));
+    }
+    std::string Bestmove(std::chrono::milliseconds zeit = std::chrono::milliseconds(20000))
+    {
+        auto zeile = p.expectPrefix("bestmove ", zeit);
+        EXPECT_TRUE(zeile.has_value());
+        if (!zeile)
+            return "";
+        std::string z = zeile->substr(9);
+        return z.substr(0, z.find(' '));
+    }
+    EngineProcess p;
+};
+
+TEST(UciStart, HandshakeAndWrongFirstLine)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
+    p.send("UCI"); // answered on standard error only
+    p.send("uci");
+    ASSERT_TRUE(p.expect("uciok"));
+    const std::vector<std::string> erwartet = {
+        "id name Pelgrave 2017-01-01",
+        "id author the Pelgrave developers",
+        "option name Hash type spin default 3 min 1 max 1000",
+        "option name Ponder type check default true",
+        "option name OwnBook type check default true",
+        "option name Clear Hash type button",
+        "option name MultiPV type spin default 1 min 1 max 10",
+        "option name MultiPV_Score type spin default 0 min 0 max 1000",
+        "option name UCI_Chess960 type check default false",
+        "option name BookFile type string default Pelgrave.opn",
+        "option name UCI_Opponent type string default none none human none",
+        "option name NumberOfProcessors type spin default 1 min 1 max 32",
+        "option name TimeLogfile type string default nul:",
+    };
+    EXPECT_EQ(p.before(), erwartet);
+    auto ende = p.readUntilExit();
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+}
+
+TEST_F(Uci, Perft)
+{
+    p.send("position startpos");
+    p.send("perft depth 5");
+    EXPECT_TRUE(p.expectMatch("info depth 5 time [0-9]+ nodes 4865609", std::chrono::milliseconds(20000)));
+    p.send("perft depth 2 divide");
+    EXPECT_TRUE(p.expectMatch("info depth 2 time [0-9]+ nodes 400"));
+    int zeilen = 0;
+    for (const std::string& z : p.before())
+        if (std::regex_match(z, std::regex("info move [a-h][1-8][a-h][1-8] depth 1 time [0-9]+ nodes 20")))
+            ++zeilen;
+    EXPECT_EQ(zeilen, 20);
+    p.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    p.send("perft depth 3 Hash 4");
+    EXPECT_TRUE(p.expectMatch("info depth 3 time [0-9]+ nodes 97862"));
+    p.send("perft");
+    p.send("isready");
+    EXPECT_TRUE(p.expect("readyok"));
+}
+
+TEST_F(Uci, PositionCommands)
+{
+    p.send("position startpos moves e2e4 e7e5 e1e3");
+    p.send("perft depth 1");
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 29"));
+    p.send("position Chess960");
+    p.send("perft depth 1");
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 29"));
+    p.send("position fen this is no fen");
+    p.send("perft depth 1");
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 20"));
+    p.send("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4, e8d7");
+    p.send("perft depth 1");
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 6"));
+    p.send("position Chess960 518 moves O-O");
+    p.send("position");
+    p.send("position startpos moves");
+    p.send("perft depth 1");
+    EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 20"));
+}
+
+TEST(UciStart, SameDepthSameMove)
+{
+    // Table, history and killers persist between searches ("ucinewgame" does nothing), so two
+    // fresh processes are compared.
+    std::string zuege[2];
+    for (std::string& zug : zuege) {
+        EngineProcess p;
+        ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
+        p.send("uci");
+        p.send("ucinewgame");
+        p.send("position startpos moves d2d4 g8f6");
+        p.send("go depth 5");
+        auto zeile = p.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+        ASSERT_TRUE(zeile.has_value());
+        zug = *zeile;
+    }
+    EXPECT_EQ(zuege[0], zuege[1]);
+}
+
+TEST_F(Uci, GoForms)
+{
+    p.send("position startpos");
+    p.send("go depth 4 searchmoves e2e4 d2d4");
+    const std::string eins = Bestmove();
+    EXPECT_TRUE(eins == "e2e4" || eins == "d2d4") << eins;
+    p.send("go depth 3 excludemoves e2e4 d2d4 g1f3 b1c3 c2c4");
+    const std::string ohne = Bestmove();
+    EXPECT_TRUE(ohne != "e2e4" && ohne != "d2d4" && ohne != "g1f3" && ohne != "b1c3" && ohne != "c2c4") << ohne;
+    p.send("go wtime 10000 btime 10000");
+    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    p.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    p.send("go depth 3");
+    EXPECT_EQ(Bestmove(), "0000");
+    p.send("position startpos");
+    p.send("go nodes 5000");
+    EXPECT_NE(Bestmove(), "");
+}
+
+TEST_F(Uci, StopPonderAndOptionsDuringASearch)
+{
+    p.send("position startpos");
+    p.send("go infinite");
+    p.send("isready");
+    EXPECT_TRUE(p.expect("readyok"));
+    p.send("setoption name Hash value 64");
+    p.send("stop");
+    EXPECT_NE(Bestmove(), "");
+    p.send("isready");
+    ASSERT_TRUE(p.expect("readyok"));
+    for (const std::string& z : p.before())
+        EXPECT_NE(z.rfind("bestmove", 0), 0u) << "a second bestmove: " << z;
+    p.send("go ponder wtime 2000 btime 2000");
+    p.send("ponderhit");
+    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    p.send("go depth 2");
+    EXPECT_NE(Bestmove(), "");
+}
+
+TEST_F(Uci, QuitDuringASearch)
+{
+    p.send("position startpos");
+    p.send("go infinite");
+    p.send("isready");
+    EXPECT_TRUE(p.expect("readyok"));
+    p.send("quit");
+    auto ende = p.readUntilExit();
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+    for (const std::string& z : ende.lines)
+        EXPECT_NE(z.rfind("bestmove", 0), 0u) << z;
+}
+
+TEST(UciStart, EndOfInputAndTimingMode)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
+    p.send("ucitest");
+    p.send("position startpos");
+    p.send("go depth 3");
+    EXPECT_TRUE(p.expectMatch("  1 +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3}"));
+    p.send(std::string(50000, 'x'));
+    p.send("\r");
+    p.send("");
+    auto ende = p.readUntilExit();
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+    for (const std::string& z : ende.lines)
+        EXPECT_NE(z.rfind("bestmove", 0), 0u) << z;
+}
+
+// A game against itself: every move the engine plays is legal.
+TEST_F(Uci, GameOfLegalMoves)
+{
+    Stellung_t s{};
+    StellungsInfo_t info;
+    StellungSetzen(nullptr, info, s);
+    std::string zuege;
+    for (int ply = 0; ply < 40; ++ply) {
+        int ergebnis;
+        if (SpielEndeTest(&ergebnis, info, s) || RemisTest(s, info.schluessel, true))
+            break;
+        p.send("position startpos" + (zuege.empty() ? std::string() : " moves" + zuege));
+        p.send("go depth 3");
+        const std::string text = Bestmove();
+        const Zug_t zug = ZugVonText(text.c_str(), s);
+        ASSERT_TRUE(zug != 0 && ZugIstLegal(info, s, zug)) << "ply " << ply << ": " << text;
+        StellungsInfo_t nach;
+        ASSERT_TRUE(ZugImSpiel(info, nach, zug, s));
+        info = nach;
+        zuege += " " + text;
+    }
+}
+
+} // namespace
+} // namespace pelgrave
