@@ -1,0 +1,19 @@
+#include "app/engine_state.h"
+
+#include "app/options.h"
+
+namespace brint {
+
+EngineState g_state;
+platform::Rand15 g_random;
+
+void reset_engine_state()
+{
+    g_state = EngineState{};
+    g_state.max_depth = kMaxDepthDefault;
+    g_state.game_state = 3;
+    g_state.mode = NORMAL;
+    set_option_defaults();
+}
+
+} // namespace brint

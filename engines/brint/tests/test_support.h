@@ -1,0 +1,104 @@
+#pragma once
+// Shared helpers of the Brint tests: a scratch folder and the program driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "testing/engine_process.h"
+
+namespace brint::test {
+
+namespace driver = ::testing; // the engine process driver
+
+using Lines = std::vector<std::string>;
+
+// A fresh folder under the system temp folder, removed at the end.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brint_test_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(file(name), std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(file(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    Lines read_lines(const std::string& name) const
+    {
+        Lines lines;
+        std::istringstream in(read(name));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::filesystem::path path;
+};
+
+// The engine started in a scratch folder of its own.
+class Program {
+public:
+    explicit Program(const std::string& ini = "")
+    {
+        if (!ini.empty())
+            folder.write("brint.ini", ini);
+        started = engine.start(driver::programPath("brint"), {}, folder.path.string());
+    }
+    bool send(const std::string& line) { return engine.send(line); }
+    // Lines up to and including the one equal to `last`; empty on timeout.
+    Lines until(const std::string& last, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        auto found = engine.expect(last, timeout);
+        if (!found)
+            return {};
+        Lines lines = engine.before();
+        lines.push_back(*found);
+        return lines;
+    }
+    // Sends "ping N" and returns the lines before its "pong N".
+    Lines answer(const std::string& line)
+    {
+        const std::string tag = std::to_string(++pings);
+        send(line);
+        send("ping " + tag);
+        Lines lines = until("pong " + tag);
+        if (!lines.empty())
+            lines.pop_back();
+        // The empty line after the previous pong leads the answer.
+        if (!lines.empty() && lines.front().empty() && pings > 1)
+            lines.erase(lines.begin());
+        return lines;
+    }
+
+    Scratch folder;
+    driver::EngineProcess engine;
+    bool started = false;
+    int pings = 0;
+};
+
+} // namespace brint::test
