@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/options.h"
 #include "app/search_control.h"
+#include "board/text.h"
 #include "platform/sync.h"
 
 namespace brint {
@@ -99,6 +100,35 @@ void sleep_seconds(const char* argument)
         platform::sleepMs(static_cast<std::int64_t>(seconds) * 1000);
 }
 
+void set_board(const char* argument)
+{
+    game_stop_search();
+    const char* fen = std::strncmp(argument, "tarvelund", 9) == 0 ? kTarvelundFen : argument;
+    int used = 0;
+    const int code = set_board_from_fen(g_state.board, fen, &used);
+    if (!is_error(code))
+        return;
+    const bool xboard = (g_state.mode & (XBOARD | XBOARD_ANALYSIS)) != 0;
+    std::printf("%sCouldn't parse fen: %s\n", xboard ? "telluser " : "", error_text(code));
+    log_printf("Couldn't parse fen: %s\n", error_text(code));
+}
+
+// A new game: start position, game in progress, no depth limit.
+void new_game()
+{
+    game_stop_search();
+    g_state.force = false;
+    g_state.max_depth = kMaxDepthDefault;
+    set_start_position(g_state.board);
+    g_state.game_state = 3;
+    g_state.pondering = false;
+    g_state.draw_offered = false;
+    g_state.low_score_moves = 0;
+    g_state.opponent_is_computer = false;
+    g_state.engine_colour = 0;
+    g_state.searches_since_book = 0;
+}
+
 } // namespace
 
 void execute_command(const CommandEntry& entry, const char* argument, const CommandTable& table,
@@ -141,6 +171,12 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         break;
     case CommandId::St:
         set_search_time(argument);
+        break;
+    case CommandId::SetBoard:
+        set_board(argument);
+        break;
+    case CommandId::New:
+        new_game();
         break;
     case CommandId::Draw:
         g_state.draw_offered = true;

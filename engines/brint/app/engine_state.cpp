@@ -1,6 +1,7 @@
 #include "app/engine_state.h"
 
 #include "app/options.h"
+#include "board/board.h"
 
 namespace brint {
 
@@ -10,6 +11,7 @@ platform::Rand15 g_random;
 void reset_engine_state()
 {
     g_state = EngineState{};
+    set_start_position(g_state.board);
     g_state.max_depth = kMaxDepthDefault;
     g_state.game_state = 3;
     g_state.mode = NORMAL;

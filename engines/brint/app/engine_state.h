@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "platform/rand15.h"
 
 namespace brint {
@@ -98,6 +99,7 @@ struct Options {
 };
 
 struct EngineState {
+    Board board; // the game board
     Mode mode;
     std::int32_t game_state;
     TimeControl time_control;

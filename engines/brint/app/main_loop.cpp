@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/options.h"
 #include "app/search_control.h"
+#include "board/tables.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/input.h"
@@ -44,6 +45,7 @@ void terminate_process(int code)
 void game_init()
 {
     g_random.seed(static_cast<std::uint32_t>(platform::wallClockSeconds()));
+    init_bitboard_tables();
     reset_engine_state();
     if (std::FILE* log = std::fopen(kLogFileName, "w"))
         game_add_log(log);

@@ -153,3 +153,45 @@ TEST(Program, WithoutOptionsFileTheDefaultsAreUsedAndTheLogStartsEmpty)
 
 } // namespace
 } // namespace brint::test
+
+namespace brint::test {
+namespace {
+
+TEST(Program, SetboardErrorsAreRepliedAndLogged)
+{
+    const struct {
+        const char* fen;
+        Lines reply;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3", {"Couldn't parse fen: Empty file/buffer"}},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", {"Couldn't parse fen: FEN string incomplete"}},
+        {"4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1", {"Couldn't parse fen: Board segment of fen notation has errors.", ""}},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", {"Couldn't parse fen: Board segment of fen notation has errors.", ""}},
+        {"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", {"Couldn't parse fen: Board segment of fen notation has errors.", ""}},
+        {"tarvelund", {}},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {}},
+    };
+    Program brint;
+    Lines logged;
+    for (const auto& c : cases) {
+        EXPECT_EQ(brint.answer(std::string("setboard ") + c.fen), c.reply) << c.fen;
+        if (!c.reply.empty())
+            logged.insert(logged.end(), c.reply.begin(), c.reply.end());
+    }
+    brint.answer("xboard");
+    for (const auto& c : cases) {
+        Lines reply = c.reply;
+        if (!reply.empty())
+            reply[0] = "telluser " + reply[0];
+        EXPECT_EQ(brint.answer(std::string("setboard ") + c.fen), reply) << c.fen;
+        if (!c.reply.empty())
+            logged.insert(logged.end(), c.reply.begin(), c.reply.end());
+    }
+    Lines log = brint.folder.read_lines("brint_log.txt");
+    ASSERT_FALSE(log.empty());
+    log.erase(log.begin()); // the missing options file
+    EXPECT_EQ(log, logged);
+}
+
+} // namespace
+} // namespace brint::test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "board/tables.h"
 #include "testing/engine_process.h"
 
 namespace brint::test {
@@ -18,6 +21,31 @@ namespace brint::test {
 namespace driver = ::testing; // the engine process driver
 
 using Lines = std::vector<std::string>;
+
+// The attack tables, built once per test process.
+inline void ensure_tables()
+{
+    static const bool built = [] {
+        init_bitboard_tables();
+        return true;
+    }();
+    (void)built;
+}
+
+// The whole record bit for bit, up to the top undo entry (the bytes between
+// castle and hash_key are padding).
+inline bool same_board(const Board& a, const Board& b)
+{
+    const std::size_t head = offsetof(Board, castle) + sizeof a.castle;
+    const std::size_t tail = offsetof(Board, hash_key);
+    const std::size_t end = offsetof(Board, undo) + (a.stack_pos + 1) * sizeof(UndoEntry);
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    return a.stack_pos == b.stack_pos && a.stack_pos >= 0 && std::memcmp(x, y, head) == 0 &&
+           std::memcmp(x + tail, y + tail, end - tail) == 0;
+}
+
+inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 // A fresh folder under the system temp folder, removed at the end.
 class Scratch {
