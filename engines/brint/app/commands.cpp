@@ -6,6 +6,7 @@
 #include "app/engine_state.h"
 #include "app/log.h"
 #include "app/options.h"
+#include "app/perft.h"
 #include "app/search_control.h"
 #include "board/text.h"
 #include "platform/sync.h"
@@ -174,6 +175,9 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         break;
     case CommandId::SetBoard:
         set_board(argument);
+        break;
+    case CommandId::Perft:
+        perft_command(argument);
         break;
     case CommandId::New:
         new_game();

@@ -32,17 +32,25 @@ inline void ensure_tables()
     (void)built;
 }
 
-// The whole record bit for bit, up to the top undo entry (the bytes between
-// castle and hash_key are padding).
-inline bool same_board(const Board& a, const Board& b)
+// The whole record bit for bit, up to the top undo entry, leaving out the
+// king-square sink (written by every move, never read) and the padding
+// between castle and hash_key.
+inline bool same_board(const Board& a, const Board& b, bool with_undo = true)
 {
-    const std::size_t head = offsetof(Board, castle) + sizeof a.castle;
-    const std::size_t tail = offsetof(Board, hash_key);
-    const std::size_t end = offsetof(Board, undo) + (a.stack_pos + 1) * sizeof(UndoEntry);
     const auto* x = reinterpret_cast<const unsigned char*>(&a);
     const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    return a.stack_pos == b.stack_pos && a.stack_pos >= 0 && std::memcmp(x, y, head) == 0 &&
-           std::memcmp(x + tail, y + tail, end - tail) == 0;
+    auto same = [&](std::size_t from, std::size_t to) { return std::memcmp(x + from, y + from, to - from) == 0; };
+    const std::size_t sink = offsetof(Board, king_square) + 2 * sizeof(std::int32_t);
+    const std::size_t end = offsetof(Board, undo) + (with_undo ? (a.stack_pos + 1) * sizeof(UndoEntry) : 0);
+    return a.stack_pos == b.stack_pos && a.stack_pos >= 0 && same(0, sink) &&
+           same(offsetof(Board, turn), offsetof(Board, castle) + sizeof a.castle) &&
+           same(offsetof(Board, hash_key), end);
+}
+
+// Copies the position and the undo entries in use (a whole copy is large).
+inline void copy_board(Board& to, const Board& from)
+{
+    std::memcpy(static_cast<void*>(&to), &from, offsetof(Board, undo) + (from.stack_pos + 1) * sizeof(UndoEntry));
 }
 
 inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
