@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "app/engine_state.h"
 #include "app/log.h"
 #include "app/search_control.h"
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/text.h"
 
 namespace brint {
 
@@ -110,6 +115,16 @@ const OptionSpec option_table[] = {
 };
 
 constexpr int kMaxOptionText = 1023;
+constexpr std::size_t kMaxLineWord = 16;
+
+bool leaves_own_king_attacked(Board& board, Move move)
+{
+    const int mover = board.turn;
+    make_move(board, move);
+    const bool attacked = in_check(board, mover);
+    unmake_move(board);
+    return attacked;
+}
 
 // Copies at most kMaxOptionText characters of text, trimmed at both ends.
 void copy_trimmed(char (&out)[kMaxOptionText + 1], const char* text)
@@ -138,17 +153,57 @@ void copy_bounded(char* out, std::size_t capacity, const char* text)
     std::snprintf(out, capacity, "%s", text);
 }
 
+// The position before the last move of a line and that move, into the
+// bookline or avoidline list.
 void set_line_of_play(const char* value, bool avoid)
 {
-    (void)avoid;
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
     const char* p = value;
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '\0') {
+    Move move = 0;
+    int words = 0;
+    for (;;) {
+        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (*p == '\0')
+            break;
+        const char* end = p;
+        while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end)))
+            ++end;
+        const std::size_t length = static_cast<std::size_t>(end - p);
+        char word[kMaxLineWord + 1];
+        std::snprintf(word, sizeof word, "%.*s", static_cast<int>(length < kMaxLineWord ? length : kMaxLineWord), p);
+        p = end;
+        if (words++ > 0)
+            make_move(*board, move);
+        int used = 0;
+        const int code = length > kMaxLineWord ? PARSE_SYNTAX : parse_move_text(*board, word, &used, &move);
+        if (is_error(code)) {
+            log_printf("set_option(): couldn't parse move \"%s\" in bookline (%s)\n", word, error_text(code));
+            return;
+        }
+        // A move that leaves its own king attacked would make the next move a king capture.
+        if (!pseudo_legal(*board, move) || leaves_own_king_attacked(*board, move)) {
+            log_printf("set_option(): illegal move %s in bookline.\n", word);
+            return;
+        }
+    }
+    if (words == 0) {
         log_printf("set_option(): bookline is empty\n");
         return;
     }
-    // Playing the moves of the line needs the move reader and make_move.
+    Options& options = g_state.options;
+    LineOfPlay* lines = avoid ? options.avoidlines : options.booklines;
+    std::int32_t& count = avoid ? options.avoidline_count : options.bookline_count;
+    if (count >= kMaxLinesOfPlay) {
+        log_printf(avoid ? "set_option(): limit of 128 avoidlines reached. Sorry.\n"
+                         : "set_option(): limit of 128 booklines reached. Sorry.\n");
+        return;
+    }
+    log_printf(avoid ? "set_option(): avoidline =  %s\n" : "set_option(): bookline = %s\n", value);
+    lines[count].key = board->hash_key;
+    lines[count].move = move;
+    ++count;
 }
 
 } // namespace

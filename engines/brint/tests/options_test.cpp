@@ -132,3 +132,57 @@ TEST_F(OptionsTest, LongTextsAreBounded)
 
 } // namespace
 } // namespace brint
+
+#include <memory>
+
+#include "board/make_move.h"
+#include "board/text.h"
+#include "test_support.h"
+
+namespace brint {
+namespace {
+
+TEST_F(OptionsTest, LinesOfPlay)
+{
+    test::ensure_tables();
+    set_option("e2e4 e7e5 g1f3", "bookline");
+    EXPECT_EQ(logged(), "set_option(): bookline = e2e4 e7e5 g1f3\n");
+    ASSERT_EQ(options.bookline_count, 1);
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
+    make_move(*board, make_move_word(test::sq("e2"), test::sq("e4"), WPAWN));
+    make_move(*board, make_move_word(test::sq("e7"), test::sq("e5"), BPAWN));
+    EXPECT_EQ(options.booklines[0].key, board->hash_key);
+    EXPECT_EQ(options.booklines[0].move, make_move_word(test::sq("g1"), test::sq("f3"), WKNIGHT));
+
+    set_option("  e4 e5 Nf3 Nc6 ", "avoidline");
+    EXPECT_EQ(logged(), "set_option(): avoidline =  e4 e5 Nf3 Nc6\n");
+    EXPECT_EQ(options.avoidline_count, 1);
+
+    const struct {
+        const char* line;
+        const char* log;
+    } refused[] = {
+        {"e2e4 e7e5 e1e3", "set_option(): illegal move e1e3 in bookline.\n"},
+        {"e2e4 e7e5 Nd4", "set_option(): couldn't parse move \"Nd4\" in bookline (Piece not found in SAN)\n"},
+        {"e2e4 zz", "set_option(): couldn't parse move \"zz\" in bookline (Syntax error)\n"},
+        {"e2e4 e7e5aaaaaaaaaaaaaaaaaaaa", "set_option(): couldn't parse move \"e7e5aaaaaaaaaaaa\" in bookline (Syntax error)\n"},
+        // A move into check is refused, so no later move can take a king.
+        {"e2e4 f7f6 d1h5 e8f7 h5f7", "set_option(): illegal move e8f7 in bookline.\n"},
+        {"e2e4 f7f6 d1h5 g7g6 h5e8 a7a6", "set_option(): illegal move h5e8 in bookline.\n"},
+    };
+    for (const auto& c : refused) {
+        set_option(c.line, "bookline");
+        EXPECT_EQ(logged(), c.log) << c.line;
+    }
+    EXPECT_EQ(options.bookline_count, 1);
+    for (int i = 1; i < kMaxLinesOfPlay; ++i)
+        set_option("d2d4", "bookline");
+    logged();
+    EXPECT_EQ(options.bookline_count, kMaxLinesOfPlay);
+    set_option("d2d4", "bookline");
+    EXPECT_EQ(logged(), "set_option(): limit of 128 booklines reached. Sorry.\n");
+}
+
+} // namespace
+} // namespace brint
