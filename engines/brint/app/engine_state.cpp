@@ -7,6 +7,7 @@ namespace brint {
 
 EngineState g_state;
 platform::Rand15 g_random;
+platform::RecursiveCriticalSection g_shared_lock;
 
 void reset_engine_state()
 {

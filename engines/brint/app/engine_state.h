@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "platform/rand15.h"
+#include "platform/sync.h"
 
 namespace brint {
 
@@ -124,6 +125,9 @@ struct EngineState {
 };
 
 extern EngineState g_state;
+
+// Guards the published iteration records, the search timing and table resizes.
+extern platform::RecursiveCriticalSection g_shared_lock;
 
 // Draws of the book's random choice (seeded with the time at start-up).
 extern platform::Rand15 g_random;

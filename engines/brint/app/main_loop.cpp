@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/search_control.h"
 #include "board/tables.h"
+#include "hash/hash_tables.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/input.h"
@@ -53,6 +54,7 @@ void game_init()
     parse_options_file();
     if (g_state.running_workers < 1)
         game_set_threads(1);
+    hash_resize();
 }
 
 int program_main()

@@ -16,6 +16,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/text.h"
+#include "hash/hash_tables.h"
 
 namespace brint {
 
@@ -324,7 +325,9 @@ void set_option(const char* value_text, const char* name_text)
         return;
     }
     }
-    (void)changed; // the tablebase and table effects run here once those land
+    if (changed && spec->effect == Effect::HashTables)
+        hash_resize();
+    // The tablebase effects run here once tablebase access lands.
 }
 
 void set_option_defaults()

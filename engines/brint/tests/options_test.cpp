@@ -7,6 +7,7 @@
 #include "app/engine_state.h"
 #include "app/log.h"
 #include "app/options.h"
+#include "hash/hash_tables.h"
 
 namespace brint {
 namespace {
@@ -16,6 +17,8 @@ protected:
     void SetUp() override
     {
         reset_engine_state();
+        hash_free(g_trans_table.words);
+        g_trans_table = TranspositionTable{};
         log_clear_targets();
         log = std::tmpfile();
         game_add_log(log);
@@ -85,7 +88,7 @@ TEST_F(OptionsTest, RangesScansAndRepeats)
         const char* log;
     };
     const Case cases[] = {
-        {"hash", "128M", "set_option(): hash = 134217728 (128M)\n"},
+        {"hash", "128M", "set_option(): hash = 134217728 (128M)\nhash_reallocate(): Allocated transposition table: 128M\n"},
         {"hash", "128m", ""},
         {"khash", "16M  ", "set_option(): khash = 16777216 (16M)\n"},
         {"foo", "1", "set_option: unknown option foo\n"},

@@ -113,7 +113,7 @@ TEST(Program, OptionsFileSettingsAreLogged)
         const char* log;
     };
     const Case cases[] = {
-        {"hash 128M", "set_option(): hash = 134217728 (128M)"},
+        {"hash 128M", "set_option(): hash = 134217728 (128M)\nhash_reallocate(): Allocated transposition table: 128M"},
         {"   khash 16M  # c", "set_option(): khash = 16777216 (16M)"},
         {"foo 1", "set_option: unknown option foo"},
         {"hash 8M", "set_option(): value 8388608 out of range [16777216,2147483647] for option hash"},
@@ -130,8 +130,11 @@ TEST(Program, OptionsFileSettingsAreLogged)
     Lines expected;
     for (const Case& c : cases) {
         ini += std::string(c.line) + "\r\n";
-        if (c.log != nullptr)
-            expected.push_back(c.log);
+        for (std::string rest = c.log ? c.log : ""; !rest.empty();) {
+            const std::size_t end = rest.find('\n');
+            expected.push_back(rest.substr(0, end));
+            rest = end == std::string::npos ? "" : rest.substr(end + 1);
+        }
     }
     Program brint(ini);
     brint.answer("quit");
@@ -148,7 +151,8 @@ TEST(Program, WithoutOptionsFileTheDefaultsAreUsedAndTheLogStartsEmpty)
     ASSERT_TRUE(engine.start(driver::programPath("brint"), {}, folder.path.string()));
     engine.send("ping 1");
     ASSERT_TRUE(engine.expect("pong 1"));
-    EXPECT_EQ(folder.read_lines("brint_log.txt"), Lines{missing});
+    EXPECT_EQ(folder.read_lines("brint_log.txt"),
+              (Lines{missing, "hash_reallocate(): Allocated transposition table: 64M"}));
 }
 
 } // namespace
@@ -189,7 +193,7 @@ TEST(Program, SetboardErrorsAreRepliedAndLogged)
     }
     Lines log = brint.folder.read_lines("brint_log.txt");
     ASSERT_FALSE(log.empty());
-    log.erase(log.begin()); // the missing options file
+    log.erase(log.begin(), log.begin() + 2); // the missing options file, the table
     EXPECT_EQ(log, logged);
 }
 

@@ -1,0 +1,112 @@
+#pragma once
+// The records of the search: node frames, the per-level stack entries, the
+// CPU (worker) context and the published iteration record.
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace brint {
+
+inline constexpr int kStackLevels = 127;
+inline constexpr int kFramesPerCpu = 254;
+inline constexpr int kMaxCpus = 16;
+inline constexpr int kMaxPv = 127;
+
+struct CpuContext;
+
+// One node of the search.
+struct SearchFrame {
+    SearchFrame* next;
+    SearchFrame* parent;
+    CpuContext* owner;
+    SearchFrame* children[16];
+    std::uint32_t lock;
+    std::uint32_t stop;
+    std::int32_t cpus;
+    std::int32_t child_count;
+    // Filled by a transposition-table probe.
+    std::int32_t tt_score;
+    std::int32_t static_eval;
+    std::int32_t tt_depth;
+    std::int32_t tt_bound; // 0 none, 1 upper, 2 lower, 3 exact
+    std::int32_t singular;
+    std::int32_t one_reply;
+    std::int32_t mate_threat;
+    Move tt_move;
+    Move best_move;
+    std::int32_t best_score;
+    std::int32_t legal_count;
+    std::int32_t cur_alpha;
+    std::int32_t scout_beta;
+    std::int32_t picked;
+    Move singular_moves[2];
+    std::int32_t alpha;
+    std::int32_t beta;
+    std::int32_t depth; // quarter plies
+    std::int32_t ply;
+    std::int32_t in_check;
+    std::int32_t extension;
+    std::int32_t kind; // 0 move, 1 internal iterative deepening, 2 root
+    std::int32_t no_cutoff;
+    std::int32_t singular_count;
+    std::int32_t singular_threshold;
+};
+
+// One level of a CPU's stack.
+struct PlyEntry {
+    SearchFrame* frame;
+    Move move;
+    std::uint8_t search; // return point
+    std::uint8_t check;
+    std::int16_t child_depth;
+};
+
+// A per-CPU table of 80-byte entries (pawn or king hash).
+struct EvalTable {
+    std::uint32_t* words = nullptr; // 20 words an entry
+    std::uint32_t count = 0;
+    std::uint32_t mask = 0;
+};
+
+struct TableCounters {
+    std::uint64_t tt_probes;
+    std::uint64_t tt_hits;
+    std::uint64_t tt_cutoffs;
+    std::uint64_t pawn_probes;
+    std::uint64_t pawn_hits;
+    std::uint64_t king_probes;
+    std::uint64_t king_hits;
+};
+
+struct alignas(64) CpuContext {
+    Board board;
+    PlyEntry stack[kStackLevels];
+    SearchFrame frames[kFramesPerCpu];
+    EvalTable king_table;
+    EvalTable pawn_table;
+    std::int32_t id;
+    std::int32_t stack_index; // -1: empty
+    TableCounters counters;
+};
+
+// The running CPUs by id (null for the others).
+extern CpuContext* cpu_table[kMaxCpus];
+
+// One report of the root search.
+struct IterationRecord {
+    Move pv[kMaxPv];
+    std::int32_t pv_length;
+    std::uint64_t nodes;
+    std::uint64_t splits;
+    std::uint64_t aborts;
+    std::int32_t score;
+    std::int64_t time_ms;
+    std::int32_t alpha;
+    std::int32_t beta;
+    std::int32_t depth;
+    std::int32_t selective_depth;
+};
+
+} // namespace brint
