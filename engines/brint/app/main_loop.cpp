@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/search_control.h"
 #include "board/tables.h"
+#include "eval/eval_sets.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -47,6 +48,7 @@ void game_init()
 {
     g_random.seed(static_cast<std::uint32_t>(platform::wallClockSeconds()));
     init_bitboard_tables();
+    init_eval_sets();
     reset_engine_state();
     if (std::FILE* log = std::fopen(kLogFileName, "w"))
         game_add_log(log);

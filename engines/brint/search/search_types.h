@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/pawn_record.h"
 
 namespace brint {
 
@@ -26,6 +27,16 @@ struct SearchFrame {
     std::uint32_t stop;
     std::int32_t cpus;
     std::int32_t child_count;
+    PawnRecord pawn_record; // the evaluation's copy for this node
+    // Move-picker state.
+    Move moves[256];
+    Move bad[256];
+    Move killers_tried[4];
+    Move first_move;
+    std::int32_t bad_count;
+    std::int32_t move_count;
+    std::int32_t next_index;
+    std::int32_t phase;
     // Filled by a transposition-table probe.
     std::int32_t tt_score;
     std::int32_t static_eval;
@@ -52,6 +63,18 @@ struct SearchFrame {
     std::int32_t no_cutoff;
     std::int32_t singular_count;
     std::int32_t singular_threshold;
+    // Working fields of the evaluation ("ply record"), [BLACK], [WHITE].
+    std::int32_t eval_score;
+    Bitboard pawn_attacks[2];
+    Bitboard attacks_below_rook[2];
+    Bitboard attacks_below_queen[2];
+    Bitboard queen_attacks[2];
+    Bitboard attacks_no_king[2];
+    Bitboard attacks_all[2];
+    Bitboard passer_squares[2];
+    std::int32_t static_danger[2];
+    std::int32_t attack_count[2];
+    std::int32_t queen_attack[2];
 };
 
 // One level of a CPU's stack.
@@ -80,14 +103,25 @@ struct TableCounters {
     std::uint64_t king_hits;
 };
 
+// Killer moves of one ply and colour to move.
+struct KillerRecord {
+    Move killer1;
+    Move killer2;
+    std::int32_t count1;
+    std::int32_t count2;
+};
+
 struct alignas(64) CpuContext {
     Board board;
     PlyEntry stack[kStackLevels];
     SearchFrame frames[kFramesPerCpu];
     EvalTable king_table;
     EvalTable pawn_table;
+    std::int32_t history[2][4096]; // used above ply 8
+    KillerRecord killers[kStackLevels][2];
     std::int32_t id;
     std::int32_t stack_index; // -1: empty
+    std::int32_t history_updates;
     TableCounters counters;
 };
 

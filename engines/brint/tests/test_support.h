@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/tables.h"
+#include "eval/eval_sets.h"
 #include "testing/engine_process.h"
 
 namespace brint::test {
@@ -27,6 +28,7 @@ inline void ensure_tables()
 {
     static const bool built = [] {
         init_bitboard_tables();
+        init_eval_sets();
         return true;
     }();
     (void)built;
