@@ -111,10 +111,26 @@ struct KillerRecord {
     std::int32_t count2;
 };
 
+struct SearchCounters {
+    std::uint64_t nodes;
+    std::uint64_t qnodes;
+    std::uint64_t deep_qnodes;
+    std::uint64_t tb_probes;
+    std::uint64_t tb_hits;
+    std::uint64_t check_extensions;
+    std::uint64_t mate_extensions;
+    std::uint64_t singular_extensions;
+    std::uint64_t one_reply_extensions;
+    std::uint64_t splits;
+    std::uint64_t aborts;
+    std::uint64_t idle_spins;
+};
+
 struct alignas(64) CpuContext {
     Board board;
     PlyEntry stack[kStackLevels];
     SearchFrame frames[kFramesPerCpu];
+    SearchFrame* free_list;
     EvalTable king_table;
     EvalTable pawn_table;
     std::int32_t history[2][4096]; // used above ply 8
@@ -122,7 +138,10 @@ struct alignas(64) CpuContext {
     std::int32_t id;
     std::int32_t stack_index; // -1: empty
     std::int32_t history_updates;
+    std::int32_t selective_depth;
+    std::int32_t root_stack_pos; // the board's stack_pos at the root
     TableCounters counters;
+    SearchCounters stats;
 };
 
 // The running CPUs by id (null for the others).

@@ -1,0 +1,55 @@
+#pragma once
+// Search state shared by the CPUs and the front end.
+
+#include <atomic>
+#include <cstdint>
+
+#include "search/search_types.h"
+
+namespace brint {
+
+struct SearchState {
+    std::atomic<bool> stop{false};
+    std::atomic<std::int32_t> iteration{1};
+    std::atomic<std::int32_t> last_score{0};
+    std::atomic<bool> use_hard_limit{false};
+    std::atomic<Move> root_move{0};
+    std::atomic<std::int32_t> root_move_number{0};
+    // Written only by the CPU that completes the root.
+    std::int32_t root_alpha = -10000;
+    std::int32_t root_beta = 10000;
+    std::int32_t fail_count = 0;
+    std::int32_t max_depth = 63; // plies, the limit of this search
+    std::uint64_t start_time = 0; // ms of the monotonic clock
+};
+
+extern SearchState g_search;
+
+inline constexpr int kMaxPublished = 1008;
+
+// The iteration records published by the search, read by the front end (under the shared lock).
+struct PublishedRecords {
+    IterationRecord records[kMaxPublished];
+    int count = 0;
+    int next_to_print = 0;
+};
+
+extern PublishedRecords g_published;
+
+// Appends a record (dropped when the list is full); copies only the used PV.
+void publish_iteration(const IterationRecord& record);
+
+// Statistics totals over the CPU table.
+struct SearchTotals {
+    SearchCounters search;
+    TableCounters tables;
+    std::int32_t selective_depth;
+};
+
+extern SearchTotals g_totals;
+
+void sum_statistics();
+std::uint64_t total_nodes();
+void copy_pv(IterationRecord& to, const IterationRecord& from);
+
+} // namespace brint
