@@ -87,6 +87,11 @@ int program_main()
             first = false;
             run_line(line, table, keep_running);
         }
+        if (g_state.searching) {
+            IterationRecord result;
+            // The end-of-search actions (the move output) join here with the game-flow code.
+            search_monitor(keep_running, platform::monotonicMs(), result);
+        }
         std::fflush(stdout);
         if (!keep_running) {
             game_set_threads(0);

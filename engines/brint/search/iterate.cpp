@@ -8,6 +8,9 @@
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/search_state.h"
+#include "search/workers.h"
+#include "app/main_loop.h"
+#include <cstdio>
 
 namespace brint {
 
@@ -110,6 +113,19 @@ void report_search(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::
     pv_walk(cpu, record);
     publish_iteration(record);
     // The console line of the record is logged here once the thinking output lands.
+}
+
+void start_root_search()
+{
+    CpuContext* cpu = idle_pop();
+    if (cpu == nullptr) {
+        std::printf("Couldn't get idle CPU! something is amiss . . .\n");
+        std::fflush(stdout);
+        terminate_process(1);
+    }
+    start_root_search(*cpu);
+    cpu->work_assigned.store(true);
+    cpu->idle.store(false, std::memory_order_release);
 }
 
 bool finish_iteration(CpuContext& cpu, std::int32_t v)

@@ -29,6 +29,8 @@ void reset_search(const Board& game_board);
 
 // Pushes the root of the current iteration on the CPU's stack.
 void start_root_search(CpuContext& cpu);
+// Hands the root to an idle CPU and releases it from its idle spin.
+void start_root_search();
 
 // Builds and publishes the record of a root result.
 void report_search(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::int32_t score, std::int32_t depth);

@@ -10,6 +10,7 @@ namespace brint {
 
 struct SearchState {
     std::atomic<bool> stop{false};
+    std::atomic<bool> searching{false};
     std::atomic<std::int32_t> iteration{1};
     std::atomic<std::int32_t> last_score{0};
     std::atomic<bool> use_hard_limit{false};

@@ -133,6 +133,11 @@ struct alignas(64) CpuContext {
     SearchFrame* free_list;
     EvalTable king_table;
     EvalTable pawn_table;
+    CpuContext* idle_next;           // idle-list link
+    std::atomic<bool> idle;          // on the idle list, waiting for work
+    std::atomic<bool> exit;          // the thread must end
+    std::atomic<bool> work_assigned; // given a root or a copy of another CPU's stack
+    std::atomic<bool> left;          // gave up its work
     std::int32_t history[2][4096]; // used above ply 8
     KillerRecord killers[kStackLevels][2];
     std::int32_t id;
