@@ -95,8 +95,8 @@ int program_main()
         std::fflush(stdout);
         if (!keep_running) {
             game_set_threads(0);
-            log_flush();
-            return 0;
+            // The input reader's thread may still wait in a read: end without unwinding.
+            terminate_process(0);
         }
     }
 }

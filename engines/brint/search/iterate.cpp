@@ -45,21 +45,49 @@ void publish_iteration(const IterationRecord& record)
 
 void sum_statistics()
 {
-    g_totals = SearchTotals{};
+    SearchTotals t{};
     for (const CpuContext* cpu : cpu_table) {
         if (cpu == nullptr)
             continue;
-        const auto add = [](std::uint64_t* total, const std::uint64_t* part, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i)
-                total[i] += part[i];
-        };
-        add(reinterpret_cast<std::uint64_t*>(&g_totals.search), reinterpret_cast<const std::uint64_t*>(&cpu->stats),
-            sizeof(SearchCounters) / sizeof(std::uint64_t));
-        add(reinterpret_cast<std::uint64_t*>(&g_totals.tables), reinterpret_cast<const std::uint64_t*>(&cpu->counters),
-            sizeof(TableCounters) / sizeof(std::uint64_t));
-        if (cpu->selective_depth > g_totals.selective_depth)
-            g_totals.selective_depth = cpu->selective_depth;
+        const SearchCounters& s = cpu->stats;
+        const TableCounters& c = cpu->counters;
+        t.nodes += s.nodes;
+        t.qnodes += s.qnodes;
+        t.deep_qnodes += s.deep_qnodes;
+        t.tb_probes += s.tb_probes;
+        t.tb_hits += s.tb_hits;
+        t.check_extensions += s.check_extensions;
+        t.mate_extensions += s.mate_extensions;
+        t.singular_extensions += s.singular_extensions;
+        t.one_reply_extensions += s.one_reply_extensions;
+        t.splits += s.splits;
+        t.aborts += s.aborts;
+        t.idle_spins += s.idle_spins;
+        t.tt_probes += c.tt_probes;
+        t.tt_hits += c.tt_hits;
+        t.tt_cutoffs += c.tt_cutoffs;
+        t.pawn_probes += c.pawn_probes;
+        t.pawn_hits += c.pawn_hits;
+        t.king_probes += c.king_probes;
+        t.king_hits += c.king_hits;
+        const std::int32_t depth = std::atomic_ref<const std::int32_t>(cpu->selective_depth).load(std::memory_order_relaxed);
+        if (depth > t.selective_depth)
+            t.selective_depth = depth;
     }
+    g_totals = t;
+}
+
+void clear_counters(CpuContext& cpu)
+{
+    SearchCounters& s = cpu.stats;
+    for (Counter* c : {&s.nodes, &s.qnodes, &s.deep_qnodes, &s.tb_probes, &s.tb_hits, &s.check_extensions,
+                       &s.mate_extensions, &s.singular_extensions, &s.one_reply_extensions, &s.splits, &s.aborts,
+                       &s.idle_spins})
+        c->clear();
+    TableCounters& t = cpu.counters;
+    for (Counter* c : {&t.tt_probes, &t.tt_hits, &t.tt_cutoffs, &t.pawn_probes, &t.pawn_hits, &t.king_probes,
+                       &t.king_hits})
+        c->clear();
 }
 
 std::uint64_t total_nodes()
@@ -76,8 +104,7 @@ void reset_search(const Board& game_board)
     for (CpuContext* cpu : cpu_table) {
         if (cpu == nullptr)
             continue;
-        cpu->stats = SearchCounters{};
-        cpu->counters = TableCounters{};
+        clear_counters(*cpu);
         cpu->selective_depth = 0;
         cpu->stack_index = -1;
         std::memcpy(static_cast<void*>(&cpu->board), &game_board,
@@ -105,9 +132,9 @@ void report_search(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::
     record.beta = beta;
     record.score = score;
     record.depth = depth;
-    record.nodes = g_totals.search.nodes;
-    record.splits = g_totals.search.splits;
-    record.aborts = g_totals.search.aborts;
+    record.nodes = g_totals.nodes;
+    record.splits = g_totals.splits;
+    record.aborts = g_totals.aborts;
     record.selective_depth = g_totals.selective_depth;
     record.time_ms = static_cast<std::int64_t>(platform::monotonicMs() - g_search.start_time);
     pv_walk(cpu, record);

@@ -144,7 +144,7 @@ std::int32_t qsearch(CpuContext& cpu)
     ++cpu.stats.nodes;
     ++cpu.stats.qnodes;
     if (f.ply > cpu.selective_depth)
-        cpu.selective_depth = f.ply;
+        std::atomic_ref<std::int32_t>(cpu.selective_depth).store(f.ply, std::memory_order_relaxed);
     if (f.depth < 0)
         ++cpu.stats.deep_qnodes;
     f.extension = 0;

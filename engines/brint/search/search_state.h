@@ -42,10 +42,15 @@ void publish_iteration(const IterationRecord& record);
 
 // Statistics totals over the CPU table.
 struct SearchTotals {
-    SearchCounters search;
-    TableCounters tables;
+    std::uint64_t nodes, qnodes, deep_qnodes, tb_probes, tb_hits;
+    std::uint64_t tt_probes, tt_hits, tt_cutoffs, pawn_probes, pawn_hits, king_probes, king_hits;
+    std::uint64_t check_extensions, mate_extensions, singular_extensions, one_reply_extensions;
+    std::uint64_t splits, aborts, idle_spins;
     std::int32_t selective_depth;
 };
+
+// Zeroes one CPU's counters.
+void clear_counters(CpuContext& cpu);
 
 extern SearchTotals g_totals;
 

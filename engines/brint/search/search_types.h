@@ -93,14 +93,24 @@ struct EvalTable {
     std::uint32_t mask = 0;
 };
 
+// A statistics counter that only its CPU writes and others read while it
+// counts (the totals are approximate during a search).
+struct Counter {
+    std::atomic<std::uint64_t> value{0};
+    void operator++() { value.store(value.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void operator+=(std::uint64_t n) { value.store(value.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
+    operator std::uint64_t() const { return value.load(std::memory_order_relaxed); }
+    void clear() { value.store(0, std::memory_order_relaxed); }
+};
+
 struct TableCounters {
-    std::uint64_t tt_probes;
-    std::uint64_t tt_hits;
-    std::uint64_t tt_cutoffs;
-    std::uint64_t pawn_probes;
-    std::uint64_t pawn_hits;
-    std::uint64_t king_probes;
-    std::uint64_t king_hits;
+    Counter tt_probes;
+    Counter tt_hits;
+    Counter tt_cutoffs;
+    Counter pawn_probes;
+    Counter pawn_hits;
+    Counter king_probes;
+    Counter king_hits;
 };
 
 // Killer moves of one ply and colour to move.
@@ -112,18 +122,18 @@ struct KillerRecord {
 };
 
 struct SearchCounters {
-    std::uint64_t nodes;
-    std::uint64_t qnodes;
-    std::uint64_t deep_qnodes;
-    std::uint64_t tb_probes;
-    std::uint64_t tb_hits;
-    std::uint64_t check_extensions;
-    std::uint64_t mate_extensions;
-    std::uint64_t singular_extensions;
-    std::uint64_t one_reply_extensions;
-    std::uint64_t splits;
-    std::uint64_t aborts;
-    std::uint64_t idle_spins;
+    Counter nodes;
+    Counter qnodes;
+    Counter deep_qnodes;
+    Counter tb_probes;
+    Counter tb_hits;
+    Counter check_extensions;
+    Counter mate_extensions;
+    Counter singular_extensions;
+    Counter one_reply_extensions;
+    Counter splits;
+    Counter aborts;
+    Counter idle_spins;
 };
 
 struct alignas(64) CpuContext {

@@ -246,8 +246,7 @@ TEST(Program, HashSizesAndTheirLogLines)
     brint.answer("hash 32M");
     brint.answer("hash 8M");
     brint.answer("phash 1M");
-    const Lines expected = {
-        "parse_options_file(): couldn't open brint.ini, using defaults.",
+    const Lines expected = concat({{"parse_options_file(): couldn't open brint.ini, using defaults."}, kWorkerStartLog, {
         "hash_reallocate(): Allocated transposition table: 64M",
         "set_option(): hash = 200000000 (190M)",
         "hash_reallocate(): trimming bytes to power of two (190M -> 128M)",
@@ -255,7 +254,7 @@ TEST(Program, HashSizesAndTheirLogLines)
         "set_option(): hash = 33554432 (32M)",
         "hash_reallocate(): Allocated transposition table: 32M",
         "set_option(): value 8388608 out of range [16777216,2147483647] for option hash",
-    };
+    }});
     EXPECT_EQ(brint.folder.read_lines("brint_log.txt"), expected);
 }
 

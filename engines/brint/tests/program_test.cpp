@@ -110,36 +110,37 @@ TEST(Program, OptionsFileSettingsAreLogged)
 {
     struct Case {
         const char* line;
-        const char* log;
+        const char* log; // the text logged, line ends included
     };
     const Case cases[] = {
-        {"hash 128M", "set_option(): hash = 134217728 (128M)\nhash_reallocate(): Allocated transposition table: 128M"},
-        {"   khash 16M  # c", "set_option(): khash = 16777216 (16M)"},
-        {"foo 1", "set_option: unknown option foo"},
-        {"hash 8M", "set_option(): value 8388608 out of range [16777216,2147483647] for option hash"},
-        {"hash 2048M", "set_option(): value -2147483648 out of range [16777216,2147483647] for option hash"},
-        {"eval_pawn_scoring 50", "set_option(): eval_pawn_scoring = 50 "},
-        {"threads 17", "set_option(): value 17 out of range [1,16] for option threads"},
-        {"kibitz true", "set_option(): kibitz = 1 "},
-        {"kibitz 1", nullptr},
-        {"# only a comment", nullptr},
-        {"Singular_Extension_in_Check_Min_Depth 5", "set_option(): singular_extension_in_check_min_depth = 5 "},
-        {"hash x", "set_option(): couldn't scan integer for option hash from buffer \"x\""},
+        {"hash 128M", "set_option(): hash = 134217728 (128M)\nhash_reallocate(): Allocated transposition table: 128M\n"},
+        {"   khash 16M  # c", "set_option(): khash = 16777216 (16M)\n"},
+        {"foo 1", "set_option: unknown option foo\n"},
+        {"hash 8M", "set_option(): value 8388608 out of range [16777216,2147483647] for option hash\n"},
+        {"hash 2048M", "set_option(): value -2147483648 out of range [16777216,2147483647] for option hash\n"},
+        {"eval_pawn_scoring 50", "set_option(): eval_pawn_scoring = 50 \n"},
+        {"threads 17", "set_option(): value 17 out of range [1,16] for option threads\n"},
+        {"kibitz true", "set_option(): kibitz = 1 \n"},
+        {"kibitz 1", ""},
+        {"# only a comment", ""},
+        {"Singular_Extension_in_Check_Min_Depth 5", "set_option(): singular_extension_in_check_min_depth = 5 \n"},
+        {"hash x", "set_option(): couldn't scan integer for option hash from buffer \"x\""}, // no line end
     };
-    std::string ini;
-    Lines expected;
+    std::string ini, expected;
     for (const Case& c : cases) {
         ini += std::string(c.line) + "\r\n";
-        for (std::string rest = c.log ? c.log : ""; !rest.empty();) {
-            const std::size_t end = rest.find('\n');
-            expected.push_back(rest.substr(0, end));
-            rest = end == std::string::npos ? "" : rest.substr(end + 1);
-        }
+        expected += c.log;
     }
+    expected += "game_start_thread(0): spawning worker thread!\n"
+                "hash_reallocate(): Allocated pawn hash table: 1024K\n"
+                "hash_reallocate(): Allocated king hash table: 16M\n"
+                "worker_cpu(): CPU0 starting.\n"
+                "game_stop_thread(): stopping CPU0\n"
+                "worker_cpu(): CPU0 exiting.\n";
     Program brint(ini);
     brint.answer("quit");
     brint.engine.readUntilExit();
-    EXPECT_EQ(brint.folder.read_lines("brint_log.txt"), expected);
+    EXPECT_EQ(brint.folder.read("brint_log.txt"), expected);
 }
 
 TEST(Program, WithoutOptionsFileTheDefaultsAreUsedAndTheLogStartsEmpty)
@@ -152,7 +153,7 @@ TEST(Program, WithoutOptionsFileTheDefaultsAreUsedAndTheLogStartsEmpty)
     engine.send("ping 1");
     ASSERT_TRUE(engine.expect("pong 1"));
     EXPECT_EQ(folder.read_lines("brint_log.txt"),
-              (Lines{missing, "hash_reallocate(): Allocated transposition table: 64M"}));
+              concat({{missing}, kWorkerStartLog, {"hash_reallocate(): Allocated transposition table: 64M"}}));
 }
 
 } // namespace
@@ -193,7 +194,7 @@ TEST(Program, SetboardErrorsAreRepliedAndLogged)
     }
     Lines log = brint.folder.read_lines("brint_log.txt");
     ASSERT_FALSE(log.empty());
-    log.erase(log.begin(), log.begin() + 2); // the missing options file, the table
+    log.erase(log.begin(), log.begin() + 2 + static_cast<long>(kWorkerStartLog.size())); // start-up lines
     EXPECT_EQ(log, logged);
 }
 

@@ -23,6 +23,23 @@ namespace driver = ::testing; // the engine process driver
 
 using Lines = std::vector<std::string>;
 
+// The log lines of the one worker started at start-up, and of its end.
+inline const Lines kWorkerStartLog = {
+    "game_start_thread(0): spawning worker thread!",
+    "hash_reallocate(): Allocated pawn hash table: 1024K",
+    "hash_reallocate(): Allocated king hash table: 8M",
+    "worker_cpu(): CPU0 starting.",
+};
+inline const Lines kWorkerStopLog = {"game_stop_thread(): stopping CPU0", "worker_cpu(): CPU0 exiting."};
+
+inline Lines concat(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // The attack tables, built once per test process.
 inline void ensure_tables()
 {
