@@ -7,6 +7,8 @@
 #include "app/log.h"
 #include "app/options.h"
 #include "app/perft.h"
+#include "app/game.h"
+#include "app/xboard.h"
 #include "app/search_control.h"
 #include "board/text.h"
 #include "platform/sync.h"
@@ -103,7 +105,7 @@ void sleep_seconds(const char* argument)
 
 void set_board(const char* argument)
 {
-    game_stop_search();
+    stop_search_and_ponder();
     const char* fen = std::strncmp(argument, "tarvelund", 9) == 0 ? kTarvelundFen : argument;
     int used = 0;
     const int code = set_board_from_fen(g_state.board, fen, &used);
@@ -114,21 +116,19 @@ void set_board(const char* argument)
     log_printf("Couldn't parse fen: %s\n", error_text(code));
 }
 
-// A new game: start position, game in progress, no depth limit.
-void new_game()
+void protover(const char* argument)
 {
-    game_stop_search();
-    g_state.force = false;
-    g_state.max_depth = kMaxDepthDefault;
-    set_start_position(g_state.board);
-    g_state.game_state = 3;
-    g_state.pondering = false;
-    g_state.draw_offered = false;
-    g_state.low_score_moves = 0;
-    g_state.opponent_is_computer = false;
-    g_state.engine_colour = 0;
-    g_state.searches_since_book = 0;
+    if (argument[0] >= '2') {
+        std::printf("feature usermove=1 myname=\"Brint 1.1\" colors=0 name=1 playother=1 ping=1\n");
+        std::printf("feature setboard=1 sigint=0 sigterm=0 analyze=1 done=1\n");
+    } else {
+        std::printf("Sorry, Brint requires version 2 of the XBoard protocol.\nNothing will work.\n");
+    }
+    std::fflush(stdout);
 }
+
+// Copies at most `capacity - 1` characters.
+void copy_text(char* out, std::size_t capacity, const char* text) { std::snprintf(out, capacity, "%s", text); }
 
 } // namespace
 
@@ -160,7 +160,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
     case CommandId::Hash:
     case CommandId::KHash:
     case CommandId::PHash:
-        game_stop_search();
+        stop_search_and_ponder();
         set_option(argument, entry.name);
         break;
     case CommandId::Ping:
@@ -177,10 +177,103 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         set_board(argument);
         break;
     case CommandId::Perft:
+        stop_search_and_ponder();
         perft_command(argument);
         break;
     case CommandId::New:
-        new_game();
+        stop_search_and_ponder();
+        g_state.force = false;
+        g_state.max_depth = kMaxDepthDefault;
+        game_new();
+        break;
+    case CommandId::Protover:
+        protover(argument);
+        break;
+    case CommandId::Force:
+        stop_search_and_ponder();
+        g_state.force = true;
+        break;
+    case CommandId::PlayOther:
+        g_state.force = false;
+        break;
+    case CommandId::XboardGo:
+        g_state.force = false;
+        start_engine_search();
+        break;
+    case CommandId::Easy:
+        g_state.ponder = false;
+        break;
+    case CommandId::Hard:
+        g_state.ponder = true;
+        break;
+    case CommandId::Post:
+        g_state.post = true;
+        break;
+    case CommandId::NoPost:
+        g_state.post = false;
+        break;
+    case CommandId::Computer:
+        g_state.opponent_is_computer = true;
+        break;
+    case CommandId::Interrupt:
+        g_state.stop_code = STOP_TIME;
+        break;
+    case CommandId::Level:
+        parse_level(argument);
+        break;
+    case CommandId::Time:
+        set_clock(argument, true);
+        break;
+    case CommandId::Otim:
+        set_clock(argument, false);
+        break;
+    case CommandId::Name: {
+        copy_text(g_state.opponent_name, sizeof g_state.opponent_name, argument);
+        const std::size_t n = std::strlen(g_state.opponent_name);
+        if (n > 0)
+            g_state.opponent_name[n - 1] = '\0';
+        break;
+    }
+    case CommandId::Ics:
+        copy_text(g_state.location, sizeof g_state.location, argument);
+        break;
+    case CommandId::Rating:
+        std::sscanf(argument, "%d %d", &g_state.own_rating, &g_state.opponent_rating);
+        break;
+    case CommandId::Hint:
+        std::printf("Not implemented yet.\n\n");
+        break;
+    case CommandId::Undo:
+        stop_search_and_ponder();
+        game_undo_move();
+        if (g_state.mode == XBOARD_ANALYSIS)
+            game_start_search();
+        break;
+    case CommandId::Remove:
+        stop_search_and_ponder();
+        game_undo_move();
+        game_undo_move();
+        break;
+    case CommandId::Result:
+        result_command(argument);
+        break;
+    case CommandId::Status:
+        print_status();
+        break;
+    case CommandId::UserMove:
+        user_move(argument);
+        break;
+    case CommandId::Analyze:
+        stop_search_and_ponder();
+        g_state.mode = XBOARD_ANALYSIS;
+        g_state.ponder = false;
+        g_state.force = false;
+        g_state.time_control.fixed_time = kInfiniteTime;
+        start_engine_search();
+        break;
+    case CommandId::ExitAnalysis:
+        game_stop_search();
+        g_state.mode = XBOARD;
         break;
     case CommandId::Draw:
         g_state.draw_offered = true;

@@ -118,7 +118,8 @@ struct EngineState {
     std::int32_t searches_since_book;
     std::int32_t running_workers;
     std::int32_t root_move_count;
-    Move first_root_move; // the answer of a search stopped before its first record
+    Move first_root_move;
+    Move ponder_move; // the answer of a search stopped before its first record
     char opponent_name[51];
     char location[201];
     std::int32_t own_rating;

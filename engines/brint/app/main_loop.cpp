@@ -7,6 +7,7 @@
 #include "app/command_table.h"
 #include "app/engine_state.h"
 #include "app/input_lines.h"
+#include "app/game.h"
 #include "app/log.h"
 #include "app/options.h"
 #include "app/search_control.h"
@@ -88,9 +89,9 @@ int program_main()
             run_line(line, table, keep_running);
         }
         if (g_state.searching) {
-            IterationRecord result;
-            // The end-of-search actions (the move output) join here with the game-flow code.
-            search_monitor(keep_running, platform::monotonicMs(), result);
+            static IterationRecord result;
+            if (search_monitor(keep_running, platform::monotonicMs(), result))
+                end_of_search(result, g_state.stop_code);
         }
         std::fflush(stdout);
         if (!keep_running) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/log.h"
+#include "app/thinking.h"
 #include "board/movegen.h"
 #include "board/text.h"
 #include "hash/hash_tables.h"
@@ -129,7 +130,7 @@ void game_stop_search()
     g_search.searching.store(false);
     wait_for_idle_workers();
     sum_statistics();
-    // The statistics are logged here once the thinking output lands.
+    log_search_statistics();
 }
 
 std::int32_t stop_rules(bool keep_running, std::uint64_t now)
@@ -162,8 +163,8 @@ bool search_monitor(bool keep_running, std::uint64_t now, IterationRecord& resul
         return false;
     {
         std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
-        // The records are printed in the mode's form here once the thinking output lands.
-        g_published.next_to_print = g_published.count;
+        while (g_published.next_to_print < g_published.count)
+            print_record(g_published.records[g_published.next_to_print++]);
         if (g_state.stop_code == STOP_NONE)
             g_state.stop_code = stop_rules(keep_running, now);
     }

@@ -2,6 +2,8 @@
 #include <mutex>
 
 #include "app/engine_state.h"
+#include "app/log.h"
+#include "app/thinking.h"
 #include "board/attacks.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
@@ -139,7 +141,7 @@ void report_search(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::
     record.time_ms = static_cast<std::int64_t>(platform::monotonicMs() - g_search.start_time);
     pv_walk(cpu, record);
     publish_iteration(record);
-    // The console line of the record is logged here once the thinking output lands.
+    log_printf("%s", think_sprint(record).c_str());
 }
 
 void start_root_search()

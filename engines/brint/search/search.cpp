@@ -109,9 +109,8 @@ void push_frame(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::int
         g_window_hook(cpu, f);
 }
 
-int repetition_test(CpuContext& cpu, int ply, SearchFrame& f)
+int repetition_test(const Board& b, int ply, SearchFrame& f)
 {
-    const Board& b = cpu.board;
     f.no_cutoff = b.half_moves > 79 ? 1 : 0;
     if (b.half_moves > 99)
         return 2;
@@ -153,7 +152,7 @@ std::int32_t qsearch(CpuContext& cpu)
     f.best_move = 0;
     f.phase = 0;
     f.static_eval = -10000;
-    if (repetition_test(cpu, f.ply, f) > 0)
+    if (repetition_test(cpu.board, f.ply, f) > 0)
         return 0;
     if (options.probe_in_qsearch && tt_probe(cpu))
         return f.best_score;
@@ -251,7 +250,7 @@ std::int32_t negascout(CpuContext& cpu)
                 abandon(cpu);
                 return -10000;
             }
-            if (f.kind == 0 && repetition_test(cpu, f.ply, f) > 0) {
+            if (f.kind == 0 && repetition_test(cpu.board, f.ply, f) > 0) {
                 value = 0;
                 step = Step::EndNode;
                 break;

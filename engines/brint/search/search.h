@@ -21,7 +21,7 @@ std::int32_t negascout(CpuContext& cpu);
 std::int32_t qsearch(CpuContext& cpu);
 
 // 0 no draw, 1 repetition, 2 fifty-move rule; sets the frame's no_cutoff.
-int repetition_test(CpuContext& cpu, int ply, SearchFrame& frame);
+int repetition_test(const Board& board, int ply, SearchFrame& frame);
 
 // Search start for every CPU in the table: counters, stacks, boards copied
 // from `game_board`, history and killers cleared.

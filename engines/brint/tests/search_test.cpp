@@ -165,26 +165,26 @@ TEST_F(SearchTest, RepetitionRules)
                           make_move_word(sq("f3"), sq("g1"), WKNIGHT), make_move_word(sq("f6"), sq("g8"), BKNIGHT)};
     for (Move m : dance)
         make_move(cpu->board, m);
-    EXPECT_EQ(repetition_test(*cpu, 4, f), 1); // second occurrence beyond ply 3
-    EXPECT_EQ(repetition_test(*cpu, 3, f), 0); // within the first plies only the third counts
+    EXPECT_EQ(repetition_test(cpu->board, 4, f), 1); // second occurrence beyond ply 3
+    EXPECT_EQ(repetition_test(cpu->board, 3, f), 0); // within the first plies only the third counts
     EXPECT_EQ(f.no_cutoff, 1);
     for (Move m : dance)
         make_move(cpu->board, m);
-    EXPECT_EQ(repetition_test(*cpu, 2, f), 1);
+    EXPECT_EQ(repetition_test(cpu->board, 2, f), 1);
     make_move(cpu->board, make_move_word(sq("e2"), sq("e4"), WPAWN));
-    EXPECT_EQ(repetition_test(*cpu, 2, f), 0);
+    EXPECT_EQ(repetition_test(cpu->board, 2, f), 0);
     EXPECT_EQ(f.no_cutoff, 0);
     cpu->board.half_moves = 91;
-    EXPECT_EQ(repetition_test(*cpu, 2, f), 0);
+    EXPECT_EQ(repetition_test(cpu->board, 2, f), 0);
     EXPECT_EQ(f.no_cutoff, 1);
     cpu->board.half_moves = 80;
-    EXPECT_EQ(repetition_test(*cpu, 5, f), 0);
+    EXPECT_EQ(repetition_test(cpu->board, 5, f), 0);
     EXPECT_EQ(f.no_cutoff, 1);
     cpu->board.half_moves = 79;
-    EXPECT_EQ(repetition_test(*cpu, 5, f), 0);
+    EXPECT_EQ(repetition_test(cpu->board, 5, f), 0);
     EXPECT_EQ(f.no_cutoff, 0);
     cpu->board.half_moves = 100;
-    EXPECT_EQ(repetition_test(*cpu, 5, f), 2);
+    EXPECT_EQ(repetition_test(cpu->board, 5, f), 2);
     EXPECT_EQ(node(-10000, 10000, 8, 3), 0);
 
     // From 80 half-moves on a table entry no longer ends the node.
@@ -199,10 +199,10 @@ TEST_F(SearchTest, RepetitionRules)
     f.best_move = 0;
     f.static_eval = 0;
     tt_store(*cpu);
-    repetition_test(*cpu, 3, f);
+    repetition_test(cpu->board, 3, f);
     EXPECT_TRUE(tt_probe(*cpu));
     cpu->board.half_moves = 80;
-    repetition_test(*cpu, 3, f);
+    repetition_test(cpu->board, 3, f);
     EXPECT_FALSE(tt_probe(*cpu));
 }
 
