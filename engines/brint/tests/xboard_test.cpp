@@ -180,6 +180,59 @@ TEST(XBoard, MateStalemateAndGameOver)
     EXPECT_EQ(brint.answer("go"), (Lines{"1/2-1/2 {Stalemate}"}));
 }
 
+TEST(XBoard, AnalysisStatusUndoAndExit)
+{
+    Program brint;
+    for (const char* line : {"xboard", "post", "usermove e2e4", "force"})
+        brint.send(line);
+    brint.answer("new");
+    brint.send("usermove e2e4");
+    brint.answer("force");
+    brint.send("analyze");
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
+    brint.send(".");
+    ASSERT_TRUE(brint.engine.expectMatch(std::regex("^stat01: \\d+ \\d+ \\d+ \\d+ \\d+ \\S+"), std::chrono::seconds(10)));
+    brint.send("undo");
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
+    brint.send("exit");
+    brint.answer("nopost"); // whatever thinking was under way before the exit
+    const Lines after = brint.answer("usermove e2e4");
+    for (const std::string& line : after)
+        EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line; // force is on: no reply move
+}
+
+TEST(XBoard, PonderingKibitzAndLostOnTime)
+{
+    {
+        Program brint("kibitz 3\n");
+        for (const char* line : {"xboard", "new", "hard", "sd 5", "st 1", "usermove e2e4"})
+            brint.send(line);
+        const auto kibitz = brint.engine.expectPrefix("tellicsnoalias kibitz Score: ", std::chrono::seconds(20));
+        ASSERT_TRUE(kibitz);
+        const auto move = brint.engine.expectPrefix("move ", std::chrono::seconds(5));
+        ASSERT_TRUE(move);
+        // The engine ponders; another reply stops the ponder search and gets exactly one move.
+        brint.send("usermove a2a3");
+        const auto reply = brint.engine.expectMatch(std::regex("move .*|Illegal Move .*"), std::chrono::seconds(20));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->rfind("move ", 0), 0u) << *reply;
+        for (const std::string& line : brint.answer("nopost"))
+            EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << "a second move: " << line;
+    }
+    {
+        Program brint;
+        for (const char* line : {"xboard", "new", "sd 2", "usermove e2e4"})
+            brint.send(line);
+        ASSERT_TRUE(brint.engine.expectPrefix("move ", std::chrono::seconds(20)));
+        brint.send("result 1-0 {White wins on time}");
+        const driver::ExitResult result = brint.engine.readUntilExit(std::chrono::seconds(10));
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 1);
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_NE(result.lines.front().find("lost on time"), std::string::npos);
+    }
+}
+
 TEST(XBoard, GameBetweenTwoProcesses)
 {
     Program white, black;
