@@ -120,7 +120,9 @@ TEST_F(InputLinesTest, NulBytesAreDropped)
 
 TEST_F(InputLinesTest, OverlongLineIsDroppedUpToItsLineFeed)
 {
-    add(std::string(40000, 'x') + "\n");
+    std::string line(40001, 'x');
+    line.back() = '\n';
+    add(line);
     EXPECT_EQ(next().size(), 40001u);
     add(std::string(InputLines::kCapacity, 'y'));
     EXPECT_EQ(lines.space(), InputLines::kCapacity);

@@ -359,7 +359,7 @@ TEST(Program, PerftCounts)
                                         " (this may take a while, especially if depth > 4) . . . ";
             ASSERT_TRUE(brint.engine.expect(heading, std::chrono::seconds(30)));
             const auto found = brint.engine.expectMatch(
-                std::regex("Found " + std::to_string(c.counts[depth - 1]) +
+                std::string("Found " + std::to_string(c.counts[depth - 1]) +
                            " games in \\d+ ms \\(\\d+ nodes/second\\)\\."),
                 std::chrono::seconds(60));
             ASSERT_TRUE(found);

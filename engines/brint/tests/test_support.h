@@ -10,16 +10,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/tables.h"
 #include "eval/eval_sets.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace brint::test {
 
-namespace driver = ::testing; // the engine process driver
+namespace driver = ::enginetest; // the engine process driver
 
 using Lines = std::vector<std::string>;
 
@@ -77,32 +77,9 @@ inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); 
 // A fresh folder under the system temp folder, removed at the end.
 class Scratch {
 public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brint_test_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    void write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(file(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string file(const std::string& name) const { return dir.file(name); }
+    void write(const std::string& name, const std::string& text) const { dir.write(name, text); }
+    std::string read(const std::string& name) const { return enginetest::ScratchDir::read(dir.file(name)); }
     Lines read_lines(const std::string& name) const
     {
         Lines lines;
@@ -112,7 +89,8 @@ public:
         return lines;
     }
 
-    std::filesystem::path path;
+    enginetest::ScratchDir dir;
+    const std::filesystem::path& path = dir.path();
 };
 
 // The engine started in a scratch folder of its own.

@@ -122,7 +122,7 @@ TEST(ThinkingTexts, ScoresLinesAndStatistics)
 namespace test {
 namespace {
 
-const std::regex kThinking("^\\d+ -?\\d+ \\d+ \\d+ 1\\..*");
+const std::string kThinking("^\\d+ -?\\d+ \\d+ \\d+ 1\\..*");
 
 TEST(XBoard, HandshakeAndPing)
 {
@@ -145,7 +145,7 @@ TEST(XBoard, PlaysAMoveAndAnswersBadInput)
     ASSERT_TRUE(move);
     int thinking = 0;
     for (const std::string& line : brint.engine.before())
-        thinking += std::regex_match(line, kThinking);
+        thinking += std::regex_match(line, std::regex(kThinking));
     EXPECT_GT(thinking, 0);
     const struct {
         const char* line;
@@ -191,7 +191,7 @@ TEST(XBoard, AnalysisStatusUndoAndExit)
     brint.send("analyze");
     ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
     brint.send(".");
-    ASSERT_TRUE(brint.engine.expectMatch(std::regex("^stat01: \\d+ \\d+ \\d+ \\d+ \\d+ \\S+"), std::chrono::seconds(10)));
+    ASSERT_TRUE(brint.engine.expectMatch(std::string("^stat01: \\d+ \\d+ \\d+ \\d+ \\d+ \\S+"), std::chrono::seconds(10)));
     brint.send("undo");
     ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
     brint.send("exit");
@@ -213,7 +213,7 @@ TEST(XBoard, PonderingKibitzAndLostOnTime)
         ASSERT_TRUE(move);
         // The engine ponders; another reply stops the ponder search and gets exactly one move.
         brint.send("usermove a2a3");
-        const auto reply = brint.engine.expectMatch(std::regex("move .*|Illegal Move .*"), std::chrono::seconds(20));
+        const auto reply = brint.engine.expectMatch(std::string("move .*|Illegal Move .*"), std::chrono::seconds(20));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->rfind("move ", 0), 0u) << *reply;
         for (const std::string& line : brint.answer("nopost"))
@@ -247,7 +247,7 @@ TEST(XBoard, GameBetweenTwoProcesses)
     Program* other = &black;
     int plies = 0;
     for (; plies < 80; ++plies) {
-        const auto line = mover->engine.expectMatch(std::regex("move .*|1-0 .*|0-1 .*|1/2-1/2 .*|resign"),
+        const auto line = mover->engine.expectMatch(std::string("move .*|1-0 .*|0-1 .*|1/2-1/2 .*|resign"),
                                                     std::chrono::seconds(30));
         ASSERT_TRUE(line) << "ply " << plies;
         if (line->rfind("move ", 0) != 0)
