@@ -1,0 +1,105 @@
+#include "app/main_loop.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "app/command_table.h"
+#include "app/engine_state.h"
+#include "app/input_lines.h"
+#include "app/game.h"
+#include "app/log.h"
+#include "app/options.h"
+#include "app/search_control.h"
+#include "board/tables.h"
+#include "eval/eval_sets.h"
+#include "hash/hash_tables.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/input.h"
+#include "platform/sync.h"
+#include "tablebase/cache.h"
+
+namespace brint {
+
+namespace {
+
+constexpr int kPollIntervalMs = 20;
+
+void run_line(const std::string& line, const CommandTable& table, bool& keep_running)
+{
+    int offset = 0;
+    const CommandEntry* entry = find_command(line.c_str(), table, g_state.mode, &offset);
+    if (entry != nullptr)
+        execute_command(*entry, line.c_str() + offset, table, keep_running);
+    else
+        std::printf("No command \"%s\"\n", line.c_str());
+}
+
+} // namespace
+
+void terminate_process(int code)
+{
+    std::fflush(stdout);
+    log_flush();
+    _exit(code);
+}
+
+void game_init()
+{
+    g_random.seed(static_cast<std::uint32_t>(platform::wallClockSeconds()));
+    init_bitboard_tables();
+    init_eval_sets();
+    reset_engine_state();
+    if (std::FILE* log = std::fopen(kLogFileName, "w"))
+        game_add_log(log);
+    tablebase_brint::CloseTablebaseFiles();
+    parse_options_file();
+    if (g_state.running_workers < 1)
+        game_set_threads(1);
+    hash_resize();
+}
+
+int program_main()
+{
+    platform::ignoreBrokenPipe();
+    static CommandTable table;
+    build_command_table(table);
+    game_init();
+
+    platform::InputReader& input = platform::InputReader::standardInput();
+    InputLines held;
+    std::string line;
+    bool keep_running = true;
+    for (;;) {
+        const std::size_t waiting = input.bytesWaiting();
+        if (waiting == 0 && input.atEnd() && !held.has_complete_line()) {
+            std::printf("PeekNamedPipe:Broken pipe\n");
+            terminate_process(0);
+        }
+        platform::sleepMs(kPollIntervalMs);
+        if (waiting > 0 && held.space() > 0) {
+            const std::string bytes = input.readSome(held.space());
+            held.append(bytes.data(), bytes.size());
+        }
+        // After a search has ended (stop code set) one line is taken per pass.
+        bool first = true;
+        while ((first || g_state.stop_code == STOP_NONE) && held.take(line)) {
+            first = false;
+            run_line(line, table, keep_running);
+        }
+        if (g_state.searching) {
+            static IterationRecord result;
+            if (search_monitor(keep_running, platform::monotonicMs(), result))
+                end_of_search(result, g_state.stop_code);
+        }
+        std::fflush(stdout);
+        if (!keep_running) {
+            game_set_threads(0);
+            // The input reader's thread may still wait in a read: end without unwinding.
+            terminate_process(0);
+        }
+    }
+}
+
+} // namespace brint

@@ -1,0 +1,137 @@
+#pragma once
+// Shared helpers of the Brint tests: a scratch folder and the program driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/tables.h"
+#include "eval/eval_sets.h"
+#include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
+
+namespace brint::test {
+
+namespace driver = ::enginetest; // the engine process driver
+
+using Lines = std::vector<std::string>;
+
+// The log lines of the one worker started at start-up, and of its end.
+inline const Lines kWorkerStartLog = {
+    "game_start_thread(0): spawning worker thread!",
+    "hash_reallocate(): Allocated pawn hash table: 1024K",
+    "hash_reallocate(): Allocated king hash table: 8M",
+    "worker_cpu(): CPU0 starting.",
+};
+inline const Lines kWorkerStopLog = {"game_stop_thread(): stopping CPU0", "worker_cpu(): CPU0 exiting."};
+
+inline Lines concat(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The attack tables, built once per test process.
+inline void ensure_tables()
+{
+    static const bool built = [] {
+        init_bitboard_tables();
+        init_eval_sets();
+        return true;
+    }();
+    (void)built;
+}
+
+// The whole record bit for bit, up to the top undo entry, leaving out the
+// king-square sink (written by every move, never read) and the padding
+// between castle and hash_key.
+inline bool same_board(const Board& a, const Board& b, bool with_undo = true)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    auto same = [&](std::size_t from, std::size_t to) { return std::memcmp(x + from, y + from, to - from) == 0; };
+    const std::size_t sink = offsetof(Board, king_square) + 2 * sizeof(std::int32_t);
+    const std::size_t end = offsetof(Board, undo) + (with_undo ? (a.stack_pos + 1) * sizeof(UndoEntry) : 0);
+    return a.stack_pos == b.stack_pos && a.stack_pos >= 0 && same(0, sink) &&
+           same(offsetof(Board, turn), offsetof(Board, castle) + sizeof a.castle) &&
+           same(offsetof(Board, hash_key), end);
+}
+
+// Copies the position and the undo entries in use (a whole copy is large).
+inline void copy_board(Board& to, const Board& from)
+{
+    std::memcpy(static_cast<void*>(&to), &from, offsetof(Board, undo) + (from.stack_pos + 1) * sizeof(UndoEntry));
+}
+
+inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
+// A fresh folder under the system temp folder, removed at the end.
+class Scratch {
+public:
+    std::string file(const std::string& name) const { return dir.file(name); }
+    void write(const std::string& name, const std::string& text) const { dir.write(name, text); }
+    std::string read(const std::string& name) const { return enginetest::ScratchDir::read(dir.file(name)); }
+    Lines read_lines(const std::string& name) const
+    {
+        Lines lines;
+        std::istringstream in(read(name));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    enginetest::ScratchDir dir;
+    const std::filesystem::path& path = dir.path();
+};
+
+// The engine started in a scratch folder of its own.
+class Program {
+public:
+    explicit Program(const std::string& ini = "")
+    {
+        if (!ini.empty())
+            folder.write("brint.ini", ini);
+        started = engine.start(driver::programPath("brint"), {}, folder.path.string());
+    }
+    bool send(const std::string& line) { return engine.send(line); }
+    // Lines up to and including the one equal to `last`; empty on timeout.
+    Lines until(const std::string& last, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        auto found = engine.expect(last, timeout);
+        if (!found)
+            return {};
+        Lines lines = engine.before();
+        lines.push_back(*found);
+        return lines;
+    }
+    // Sends "ping N" and returns the lines before its "pong N".
+    Lines answer(const std::string& line)
+    {
+        const std::string tag = std::to_string(++pings);
+        send(line);
+        send("ping " + tag);
+        Lines lines = until("pong " + tag);
+        if (!lines.empty())
+            lines.pop_back();
+        // The empty line after the previous pong leads the answer.
+        if (!lines.empty() && lines.front().empty() && pings > 1)
+            lines.erase(lines.begin());
+        return lines;
+    }
+
+    Scratch folder;
+    driver::EngineProcess engine;
+    bool started = false;
+    int pings = 0;
+};
+
+} // namespace brint::test

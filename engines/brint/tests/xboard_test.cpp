@@ -1,0 +1,273 @@
+// Game state, thinking texts and the XBoard commands through the real program.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "app/engine_state.h"
+#include "app/game.h"
+#include "app/thinking.h"
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/text.h"
+#include "search/search_state.h"
+#include "test_support.h"
+
+namespace brint {
+namespace {
+
+using test::sq;
+
+TEST(GameState, ResultsAndTheirSimplification)
+{
+    test::ensure_tables();
+    reset_engine_state();
+    int used = 0;
+    const struct {
+        const char* fen;
+        std::int32_t code;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/2B1K1n1 w - - 0 1", DRAW_MATERIAL},
+        {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", IN_PROGRESS},
+        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", STALEMATE},
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", WHITE_MATES},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 100 1", DRAW_FIFTY},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(set_board_from_fen(g_state.board, c.fen, &used), PARSE_OK);
+        EXPECT_EQ(game_result(), c.code) << c.fen;
+    }
+    EXPECT_EQ(simplify_result(12), 0);
+    EXPECT_EQ(simplify_result(10), 1);
+    EXPECT_EQ(simplify_result(7), 2);
+    EXPECT_EQ(simplify_result(3), 3);
+}
+
+TEST(GameState, DrawAcceptanceAndResignation)
+{
+    test::ensure_tables();
+    reset_engine_state();
+    g_state.mode = XBOARD;
+    IterationRecord r{};
+    r.pv[0] = make_move_word(sq("e2"), sq("e4"), WPAWN);
+    r.pv_length = 1;
+    r.score = -2000;
+    // A pending draw offer: no resignation in that move, and no acceptance before 20 low scores and 120 moves.
+    g_state.draw_offered = true;
+    testing::internal::CaptureStdout();
+    end_of_search(r, STOP_TIME);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
+    EXPECT_EQ(g_state.game_state, IN_PROGRESS);
+    g_state.game_state = IN_PROGRESS;
+    set_start_position(g_state.board);
+    g_state.draw_offered = true;
+    g_state.low_score_moves = 20;
+    for (int i = 0; i < 121; ++i)
+        make_move(g_state.board, EMPTY_MOVE);
+    testing::internal::CaptureStdout();
+    end_of_search(r, STOP_TIME);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "offer draw\n");
+    EXPECT_EQ(g_state.game_state, DRAW);
+    // Without an offer a score under resign_score resigns.
+    set_start_position(g_state.board);
+    g_state.game_state = IN_PROGRESS;
+    testing::internal::CaptureStdout();
+    end_of_search(r, STOP_TIME);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "resign\n");
+    EXPECT_EQ(g_state.game_state, WHITE_RESIGNS);
+}
+
+TEST(ThinkingTexts, ScoresLinesAndStatistics)
+{
+    test::ensure_tables();
+    reset_engine_state();
+    EXPECT_EQ(score_text(9999), "MAT1");
+    EXPECT_EQ(score_text(9997), "MAT2");
+    EXPECT_EQ(score_text(-9998), "-MAT1");
+    EXPECT_EQ(score_text(35), "0.35");
+    IterationRecord r{};
+    r.depth = 5;
+    r.score = 35;
+    r.time_ms = 100;
+    r.nodes = 1000;
+    r.alpha = -10000;
+    r.beta = 10000;
+    r.pv[0] = make_move_word(sq("e2"), sq("e4"), WPAWN);
+    r.pv_length = 1;
+    EXPECT_EQ(uci_info_line(r), "info depth 5 score cp 35  time 100 nodes 1000 nps 10000 pv e2e4 \n");
+    r.score = -9996;
+    EXPECT_NE(uci_info_line(r).find("score mate -2 time"), std::string::npos);
+    // The console line: a fail low with a Black first move, and the time.
+    r.score = -50;
+    r.alpha = -40;
+    r.pv[0] = make_move_word(sq("g8"), sq("f6"), BKNIGHT);
+    r.time_ms = 3600000 + 2 * 60000 + 3000 + 450;
+    const std::string line = think_sprint(r);
+    EXPECT_EQ(line.rfind("1 ...Ng8-f6?\n - (-0.50)\tDepth: 5/0\t01:02:03.45\t", 0), 0u) << line;
+    g_state.board.turn = BLACK;
+    EXPECT_EQ(score_view(50), -50);
+    g_state.options.scorepov = 1;
+    EXPECT_EQ(score_view(50), 50);
+    EXPECT_EQ(percent_sprint(1, 0), "[0.0%]");
+    EXPECT_EQ(percent_sprint(1, 4), "[25.0%]");
+    const std::string statistics = search_statistics_text(10);
+    EXPECT_EQ(statistics.rfind("\nCount: Time: ", 0), 0u);
+    EXPECT_NE(statistics.find("TB:    Probes:0 Hits: 0[0.0%]"), std::string::npos);
+    EXPECT_NE(statistics.find("Idle: "), std::string::npos);
+}
+
+} // namespace
+
+namespace test {
+namespace {
+
+const std::string kThinking("^\\d+ -?\\d+ \\d+ \\d+ 1\\..*");
+
+TEST(XBoard, HandshakeAndPing)
+{
+    Program brint;
+    EXPECT_EQ(brint.answer("xboard"), (Lines{"", ""}));
+    EXPECT_EQ(brint.answer("protover 2"),
+              (Lines{"feature usermove=1 myname=\"Brint 1.1\" colors=0 name=1 playother=1 ping=1",
+                     "feature setboard=1 sigint=0 sigterm=0 analyze=1 done=1"}));
+    EXPECT_EQ(brint.answer("protover 1"),
+              (Lines{"Sorry, Brint requires version 2 of the XBoard protocol.", "Nothing will work."}));
+    EXPECT_EQ(brint.answer("ping 7"), (Lines{"pong 7", ""}));
+}
+
+TEST(XBoard, PlaysAMoveAndAnswersBadInput)
+{
+    Program brint;
+    for (const char* line : {"xboard", "new", "level 40 5 0", "time 3000", "otim 3000", "post", "usermove e2e4"})
+        brint.send(line);
+    const auto move = brint.engine.expectPrefix("move ", std::chrono::seconds(30));
+    ASSERT_TRUE(move);
+    int thinking = 0;
+    for (const std::string& line : brint.engine.before())
+        thinking += std::regex_match(line, std::regex(kThinking));
+    EXPECT_GT(thinking, 0);
+    const struct {
+        const char* line;
+        Lines reply;
+    } cases[] = {
+        {"usermove e2", {"Illegal Move {Move to short/long. Enter moves as e1g1} e2"}},
+        {"usermove e2e5", {"Illegal Move e2e5"}},
+        {"usermove z9z9", {"Illegal Move z9z9"}},
+        {"time 123456789", {"Thats a lot of time. Try a smaller number (10,000,000 or less)."}},
+        {"st 12345678", {"That's a little too much time :) Do \"st inf\" for an infinite search."}},
+        {"sd x", {"Couldn't set max depth. The highest possible value is 99."}},
+    };
+    brint.answer("force");
+    for (const auto& c : cases)
+        EXPECT_EQ(brint.answer(c.line), c.reply) << c.line;
+    // A move that leaves the own king attacked.
+    brint.answer("setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
+    EXPECT_EQ(brint.answer("usermove e1f2"), (Lines{"Illegal Move e1f2"}));
+}
+
+TEST(XBoard, MateStalemateAndGameOver)
+{
+    Program brint;
+    brint.answer("xboard");
+    brint.answer("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    brint.send("sd 3");
+    brint.send("go");
+    ASSERT_TRUE(brint.engine.expect("move a1a8", std::chrono::seconds(20)));
+    ASSERT_TRUE(brint.engine.expect("1-0 {White mates}", std::chrono::seconds(5)));
+    EXPECT_EQ(brint.answer("usermove g8h8"), (Lines{"Illegal Move {Game is already over. Sorry.} g8h8"}));
+    brint.answer("setboard k7/8/1Q6/8/8/8/8/7K b - - 0 1");
+    EXPECT_EQ(brint.answer("go"), (Lines{"1/2-1/2 {Stalemate}"}));
+}
+
+TEST(XBoard, AnalysisStatusUndoAndExit)
+{
+    Program brint;
+    for (const char* line : {"xboard", "post", "usermove e2e4", "force"})
+        brint.send(line);
+    brint.answer("new");
+    brint.send("usermove e2e4");
+    brint.answer("force");
+    brint.send("analyze");
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
+    brint.send(".");
+    ASSERT_TRUE(brint.engine.expectMatch(std::string("^stat01: \\d+ \\d+ \\d+ \\d+ \\d+ \\S+"), std::chrono::seconds(10)));
+    brint.send("undo");
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
+    brint.send("exit");
+    brint.answer("nopost"); // whatever thinking was under way before the exit
+    const Lines after = brint.answer("usermove e2e4");
+    for (const std::string& line : after)
+        EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line; // force is on: no reply move
+}
+
+TEST(XBoard, PonderingKibitzAndLostOnTime)
+{
+    {
+        Program brint("kibitz 3\n");
+        for (const char* line : {"xboard", "new", "hard", "sd 5", "st 1", "usermove e2e4"})
+            brint.send(line);
+        const auto kibitz = brint.engine.expectPrefix("tellicsnoalias kibitz Score: ", std::chrono::seconds(20));
+        ASSERT_TRUE(kibitz);
+        const auto move = brint.engine.expectPrefix("move ", std::chrono::seconds(5));
+        ASSERT_TRUE(move);
+        // The engine ponders; another reply stops the ponder search and gets exactly one move.
+        brint.send("usermove a2a3");
+        const auto reply = brint.engine.expectMatch(std::string("move .*|Illegal Move .*"), std::chrono::seconds(20));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->rfind("move ", 0), 0u) << *reply;
+        for (const std::string& line : brint.answer("nopost"))
+            EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << "a second move: " << line;
+    }
+    {
+        Program brint;
+        for (const char* line : {"xboard", "new", "sd 2", "usermove e2e4"})
+            brint.send(line);
+        ASSERT_TRUE(brint.engine.expectPrefix("move ", std::chrono::seconds(20)));
+        brint.send("result 1-0 {White wins on time}");
+        const driver::ExitResult result = brint.engine.readUntilExit(std::chrono::seconds(10));
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 1);
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_NE(result.lines.front().find("lost on time"), std::string::npos);
+    }
+}
+
+TEST(XBoard, GameBetweenTwoProcesses)
+{
+    Program white, black;
+    for (Program* p : {&white, &black})
+        for (const char* line : {"xboard", "protover 2", "new", "sd 3", "st 1"})
+            p->send(line);
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
+    ensure_tables();
+    white.send("go");
+    Program* mover = &white;
+    Program* other = &black;
+    int plies = 0;
+    for (; plies < 80; ++plies) {
+        const auto line = mover->engine.expectMatch(std::string("move .*|1-0 .*|0-1 .*|1/2-1/2 .*|resign"),
+                                                    std::chrono::seconds(30));
+        ASSERT_TRUE(line) << "ply " << plies;
+        if (line->rfind("move ", 0) != 0)
+            break; // the game ended (a draw the engine saw, or a resignation)
+        const std::string text = line->substr(5);
+        int used = 0;
+        Move m = 0;
+        ASSERT_EQ(parse_move_text(*board, text.c_str(), &used, &m), PARSE_OK) << text;
+        Move legal[kMaxMoves];
+        const int count = legal_moves(*board, legal);
+        ASSERT_NE(std::find(legal, legal + count, m), legal + count) << "illegal " << text << " at ply " << plies;
+        make_move(*board, m);
+        if (legal_moves(*board, legal) == 0)
+            break;
+        other->send("usermove " + text);
+        std::swap(mover, other);
+    }
+    EXPECT_GT(plies, 10);
+}
+
+} // namespace
+} // namespace test
+} // namespace brint
