@@ -85,9 +85,12 @@ void init_material_and_square_tables()
 
 namespace sabeline {
 
+void init_other_eval_tables();
+
 void init_eval_tables()
 {
     init_material_and_square_tables();
+    init_other_eval_tables();
 }
 
 } // namespace sabeline

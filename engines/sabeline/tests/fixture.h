@@ -9,7 +9,10 @@
 
 #include "board/board.h"
 #include "eval/weights.h"
+#include "eval/evaluate.h"
 #include "moves/movegen.h"
+#include "search/control.h"
+#include "search/tt.h"
 
 namespace sabeline::test {
 
@@ -21,6 +24,20 @@ inline void reset_engine_state()
     for (int i = 0; i < 8; ++i)
         K1[i] = k1[i];
     init_eval_tables();
+    MOBILITY_MG[0] = 6; MOBILITY_MG[1] = 6; MOBILITY_MG[2] = 4; MOBILITY_MG[3] = 1;
+    MOBILITY_EG[0] = 2; MOBILITY_EG[1] = 1; MOBILITY_EG[2] = 1; MOBILITY_EG[3] = 2;
+    limit_strength = false;
+    strength_rate = 7210;
+    strength_calls = 0;
+    uci_elo = 2600;
+    search_control = SearchControl{};
+    multipv = 1;
+    multipv_count = 0;
+    eval_cache_reset();
+    if (tt_entries != 262144)
+        tt_allocate(262144);
+    else
+        tt_clear();
     reset_history();
     for (PlyRecord& r : plies)
         r.hash_move = r.killer1 = r.killer2 = 0;
