@@ -127,6 +127,9 @@ void send(const char* format, ...)
     std::size_t n = std::strlen(line);
     write_raw(line, n);
     write_raw("\n", 1);
+    // The interface sees every line at once, also while the engine thinks.
+    if (!output_capture)
+        std::fflush(stdout);
     if (log_enabled) {
         std::string logged = "--> ";
         logged += line;

@@ -10,13 +10,15 @@ namespace sabeline::test {
 
 class ScratchFolder {
 public:
-    ScratchFolder()
+    // Creates the folder; enters it unless `enter` is false.
+    explicit ScratchFolder(bool enter = true)
     {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() / ("sabeline-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
         previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
+        if (enter)
+            std::filesystem::current_path(path_);
     }
     ~ScratchFolder()
     {
