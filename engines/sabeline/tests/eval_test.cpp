@@ -2,6 +2,8 @@
 #include <cctype>
 
 #include "fixture.h"
+#include "search/search.h"
+#include "uci/debug.h"
 
 namespace sabeline {
 namespace {
@@ -232,6 +234,54 @@ TEST_F(EvalTest, CacheHitRestoresThreatenedSets)
     evaluate();
     EXPECT_EQ(current_record().threatened[WHITE], white);
     EXPECT_EQ(current_record().threatened[BLACK], black);
+}
+
+} // namespace
+} // namespace sabeline
+
+namespace sabeline {
+namespace {
+
+class WeightsCommandTest : public test::EngineTest {
+protected:
+    void TearDown() override
+    {
+        STATIC_NULL_MARGIN[1] = 115;
+        STATIC_NULL_MARGIN[2] = 117;
+    }
+    void run(const char* text)
+    {
+        std::string line = text;
+        set_weights_command(line.data());
+    }
+};
+
+TEST_F(WeightsCommandTest, SetsTheNamedWeightsAndResetsTheBoard)
+{
+    test::play({"e2e4"});
+    run("adn FH_MARGIN 200,250");
+    EXPECT_EQ(STATIC_NULL_MARGIN[1], 200);
+    EXPECT_EQ(STATIC_NULL_MARGIN[2], 250);
+    EXPECT_EQ(board.ply_index, 0);
+    run("adn FH_MARGIN 90");
+    EXPECT_EQ(STATIC_NULL_MARGIN[1], 90);
+    EXPECT_EQ(STATIC_NULL_MARGIN[2], 250); // no number: kept
+
+    run("adn material 300 310 520 950 400 410 700 1200");
+    EXPECT_EQ(MAT_MG[WN], 300);
+    EXPECT_EQ(MAT_MG[BQ], -950);
+    EXPECT_EQ(MAT_EG[WR], 700);
+    EXPECT_EQ(MAT_EG[BB], -410);
+    EXPECT_EQ(MAT_MG[WP], 71);
+
+    run("adn mobility 1 2 3 4 5 6 7 8");
+    EXPECT_EQ(MOBILITY_MG[0], 1);
+    EXPECT_EQ(MOBILITY_MG[3], 4);
+    EXPECT_EQ(MOBILITY_EG[0], 5);
+    EXPECT_EQ(MOBILITY_EG[3], 8);
+
+    run("adn unknown 5 5");
+    EXPECT_EQ(MOBILITY_MG[0], 1);
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "board/board.h"
 #include "eval/weights.h"
 #include "eval/evaluate.h"
+#include "io/io.h"
 #include "moves/movegen.h"
 #include "search/control.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace sabeline::test {
@@ -38,6 +40,10 @@ inline void reset_engine_state()
         tt_allocate(262144);
     else
         tt_clear();
+    STATIC_NULL_MARGIN[1] = 115;
+    STATIC_NULL_MARGIN[2] = 117;
+    IID_ENABLED = true;
+    init_search_parameters();
     reset_history();
     for (PlyRecord& r : plies)
         r.hash_move = r.killer1 = r.killer2 = 0;
@@ -47,6 +53,18 @@ inline void reset_engine_state()
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_engine_state(); }
+};
+
+// Also collects everything the engine writes to standard output in `out`.
+class CapturingTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        output_capture = &out;
+    }
+    void TearDown() override { output_capture = nullptr; }
+    std::string out;
 };
 
 // Plays coordinate moves ("e2e4", "e7e8q") from the current position;

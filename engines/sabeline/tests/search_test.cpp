@@ -12,16 +12,13 @@
 namespace sabeline {
 namespace {
 
-class SearchTest : public test::EngineTest {
+class SearchTest : public test::CapturingTest {
 protected:
     void SetUp() override
     {
-        test::EngineTest::SetUp();
+        test::CapturingTest::SetUp();
         init_search_parameters();
-        output_capture = &out;
     }
-    void TearDown() override { output_capture = nullptr; }
-    std::string out;
 };
 
 TEST(AllotmentTest, Cases)

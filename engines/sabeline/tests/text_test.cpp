@@ -13,16 +13,7 @@ namespace {
 
 using test::square;
 
-class MoveTextTest : public test::EngineTest {
-protected:
-    void SetUp() override
-    {
-        test::EngineTest::SetUp();
-        output_capture = &out;
-    }
-    void TearDown() override { output_capture = nullptr; }
-    std::string out;
-};
+class MoveTextTest : public test::CapturingTest {};
 
 TEST_F(MoveTextTest, CoordinateText)
 {

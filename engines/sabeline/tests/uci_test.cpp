@@ -140,6 +140,29 @@ TEST_F(UciTest, IllegalMovesInPositionAreReportedAndSkipped)
     EXPECT_EQ(count_prefix(exchange({"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8q e8d7"}), "ILLEGAL"), 0);
 }
 
+TEST_F(UciTest, LongGamesKeepRoomForTheSearch)
+{
+    start();
+    std::string moves;
+    for (int i = 0; i < 300; ++i)
+        moves += " g1f3 g8f6 f3g1 f6g8";
+    Lines lines = exchange({"position startpos moves e2e4 e7e5" + moves, "debug"});
+    EXPECT_EQ(count_prefix(lines, "ILLEGAL"), 0);
+    EXPECT_EQ(count_prefix(lines, "Turn: White"), 1);
+    // The stack was restarted: far fewer records than moves played.
+    std::smatch m;
+    int plynum = -1;
+    for (const std::string& l : lines)
+        if (std::regex_match(l, m, std::regex("Plynum: ([0-9]+)")))
+            plynum = std::stoi(m[1]);
+    EXPECT_GT(plynum, 0);
+    EXPECT_LE(plynum, 768);
+    send({"go depth 5"});
+    bestmove();
+    send({"position startpos moves e2e4 e7e5" + moves + " g1f3", "go depth 3"});
+    bestmove();
+}
+
 TEST_F(UciTest, InfiniteSearchAnswersAndStops)
 {
     start();

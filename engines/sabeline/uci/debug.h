@@ -10,6 +10,12 @@ void print_board();
 // played) when it fails either. NOT_A_MOVE always fails.
 bool play_checked_move(Move move);
 
+// A move token of "position" or "move ": four characters and a promotion
+// letter; NOT_A_MOVE when it names no squares or has a letter no promotion has.
+Move token_to_move(const char* token);
+// Fail-hard alpha-beta without table, draw test, pruning or extensions.
+int plain_alphabeta(int depth, int alpha, int beta);
+
 void gen_command(char* line);
 void gencap_command(char* line);
 void genquiet_command(char* line);
@@ -21,7 +27,5 @@ void alphabeta_command(char* line);
 void pvs_command(char* line);
 void forced_command(char* line);
 void perft_command(char* line);
-void error_command(char* line);
-void tune_command(char* line);
 
 } // namespace sabeline

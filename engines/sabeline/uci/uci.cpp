@@ -19,6 +19,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "uci/debug.h"
+#include "uci/tuner.h"
 
 namespace sabeline {
 
@@ -111,17 +112,6 @@ void set_option(char* line)
     }
 }
 
-// A move token of "position" or "move": four characters and a promotion
-// letter; NOT_A_MOVE when it names no squares or has a letter no promotion has.
-Move token_to_move(const std::string& token)
-{
-    if (token.size() < 4 || token.size() > 5)
-        return NOT_A_MOVE;
-    if (token.size() == 5 && !std::strchr("qrbnQRBNDTA", token[4]))
-        return NOT_A_MOVE;
-    return text_to_move(token.c_str());
-}
-
 void position_command(char* line)
 {
     const char* fen = std::strstr(line, "fen ");
@@ -143,7 +133,8 @@ void position_command(char* line)
         if (token.size() == 4 && p[4] != '\0' && p[4] != ' ')
             token += p[4];
         p += token.size();
-        Move m = token_to_move(token);
+        Move m = token_to_move(token.c_str());
+        keep_stack_room();
         if (!play_checked_move(m)) {
             send("ILLEGAL MOVE %s", token.c_str());
             print_board();
@@ -378,6 +369,7 @@ void init_engine()
     init_zobrist();
     init_leaper_and_ray_tables();
     init_search_parameters();
+    reset_history();
     set_start_position();
     tt_allocate(262144);
     tt_resize(128);
