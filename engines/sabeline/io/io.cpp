@@ -72,7 +72,8 @@ void set_input_fd(int fd)
     pending.clear();
     pending_valid = false;
     if (fd < 0) {
-        reader = &platform::InputReader::standardInput();
+        // Standard input again, its reader started on first use.
+        reader = nullptr;
         own_reader.reset();
         return;
     }

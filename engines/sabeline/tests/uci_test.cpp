@@ -263,9 +263,7 @@ TEST_F(UciTest, Options)
     start();
     send({"setoption name Hash value 3"});
     EXPECT_EQ(count_prefix(exchange({"uci"}), "option name Hash type spin min 4 max 1024 default 128"), 1);
-    send({"setoption name Hash value 5000"});
-    EXPECT_EQ(count_prefix(exchange({"uci"}), "option name Hash type spin min 4 max 1024 default 1024"), 1);
-    // Back to a small table before anything clears it.
+    // A small table, so that the clears below are quick in every build.
     send({"setoption name Hash value 4"});
     send({"setoption name Material value 150", "position startpos moves e2e4", "setoption name Material value 150"});
     Lines lines = exchange({"uci", "debug"});
@@ -280,6 +278,16 @@ TEST_F(UciTest, Options)
     // Lines without a name or value are ignored.
     EXPECT_EQ(exchange({"setoption", "setoption name", "setoption name Hash", "setoption value 5"}), Lines{});
     EXPECT_EQ(log_text(), "");
+}
+
+TEST_F(UciTest, HashAboveTheMaximumCountsAsTheMaximum)
+{
+    start();
+    send({"setoption name Hash value 5000"});
+    // A 1.5 GB table: untouched pages cost nothing, but sanitizer builds are slow to map them.
+    EXPECT_EQ(count_prefix(exchange({"uci"}, std::chrono::seconds(60)),
+                           "option name Hash type spin min 4 max 1024 default 1024"),
+              1);
 }
 
 TEST_F(UciTest, MultiPvLinesInScoreOrder)
