@@ -168,7 +168,10 @@ void set_weights_command(char* line)
             table[piece_code(type, BLACK)] = -v;
         });
     } else if (what == "mobility") {
-        numbers(8, [](std::size_t i, int v) { (i < 4 ? MOBILITY_MG : MOBILITY_EG)[i % 4] = v; });
+        numbers(8, [](std::size_t i, int v) {
+            int* table = i < 4 ? MOBILITY_MG : MOBILITY_EG;
+            table[i % 4] = v;
+        });
     } else if (what == "FH_MARGIN") {
         numbers(2, [](std::size_t i, int v) { STATIC_NULL_MARGIN[1 + i] = v; });
     }
