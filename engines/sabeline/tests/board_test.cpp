@@ -4,6 +4,7 @@
 #include <random>
 
 #include "fixture.h"
+#include "testing/scratch_dir.h"
 #include "moves/movegen.h"
 
 namespace sabeline {
@@ -72,7 +73,11 @@ TEST_F(BoardTest, FenFieldsAreRead)
     EXPECT_EQ(popcount(board.occupied), 2);
 }
 
-using BoardDeathTest = BoardTest;
+// A fatal error appends to the log file of the current folder.
+class BoardDeathTest : public BoardTest {
+protected:
+    enginetest::ScratchDir folder{enginetest::ScratchDir::Enter::yes};
+};
 
 TEST_F(BoardDeathTest, BadFenIsFatal)
 {

@@ -33,7 +33,7 @@ TEST_F(DebugTest, Perft)
 {
     start();
     send({"perft 3"});
-    auto total = engine.expectMatch(std::regex("PERFT \\(3 mov\\): 8902 pos [0-9]+ msec \\([0-9]+ KNPS\\)"));
+    auto total = engine.expectMatch("PERFT \\(3 mov\\): 8902 pos [0-9]+ msec \\([0-9]+ KNPS\\)");
     ASSERT_TRUE(total);
     int rows = 0;
     EXPECT_EQ(breakdown_sum(engine.before(), rows), 8902u);
@@ -45,9 +45,9 @@ TEST_F(DebugTest, Perft)
     EXPECT_THAT(one[0], ::testing::MatchesRegex("PERFT \\(1 mov\\): 20 pos [0-9]+ msec \\([0-9]+ KNPS\\)"));
 
     send({"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "perft 3"});
-    EXPECT_TRUE(engine.expectMatch(std::regex("PERFT \\(3 mov\\): 97862 pos .*")));
+    EXPECT_TRUE(engine.expectMatch("PERFT \\(3 mov\\): 97862 pos .*"));
     send({"position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "perft 4"});
-    EXPECT_TRUE(engine.expectMatch(std::regex("PERFT \\(4 mov\\): 43238 pos .*")));
+    EXPECT_TRUE(engine.expectMatch("PERFT \\(4 mov\\): 43238 pos .*"));
     EXPECT_EQ(engine.readLine(), "");
 
     for (const char* line : {"perft", "perft 0", "perft -2", "perft x"}) {

@@ -33,9 +33,9 @@ protected:
 TEST_F(GameTest, TwoEnginesPlayLegalMoves)
 {
     start();
-    ::testing::EngineProcess black;
-    ASSERT_TRUE(black.start(::testing::programPath("sabeline"), {}, folder.path().string()));
-    ::testing::EngineProcess* players[2] = {&engine, &black};
+    enginetest::EngineProcess black;
+    ASSERT_TRUE(black.start(enginetest::programPath("sabeline"), {}, folder.path().string()));
+    enginetest::EngineProcess* players[2] = {&engine, &black};
     for (auto* p : players) {
         p->send("uci");
         ASSERT_TRUE(p->expect("uciok"));
@@ -47,7 +47,7 @@ TEST_F(GameTest, TwoEnginesPlayLegalMoves)
         std::vector<std::string> legal = legal_moves();
         if (insufficient_material())
             break;
-        ::testing::EngineProcess& mover = *players[plies % 2];
+        enginetest::EngineProcess& mover = *players[plies % 2];
         mover.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
         mover.send("go wtime 1000 btime 1000 winc 20 binc 20");
         auto line = mover.expectPrefix("bestmove ", std::chrono::seconds(10));

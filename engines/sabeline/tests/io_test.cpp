@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "io/io.h"
-#include "scratch.h"
+#include "testing/scratch_dir.h"
 
 namespace sabeline {
 namespace {
@@ -120,7 +120,7 @@ std::string read_file(const char* name)
 
 TEST(OutputTest, SendLogsRepliesOnlyWithTheLogOn)
 {
-    test::ScratchFolder folder;
+    enginetest::ScratchDir folder{enginetest::ScratchDir::Enter::yes};
     std::string out;
     output_capture = &out;
     send("id name %s", "x");
@@ -145,14 +145,14 @@ TEST(OutputTest, LongLinesAreCutAtTheBound)
 
 TEST(OutputTest, FatalWritesStandardErrorAndTheLogAndExitsWithOne)
 {
-    test::ScratchFolder folder;
+    enginetest::ScratchDir folder{enginetest::ScratchDir::Enter::yes};
     EXPECT_EXIT(fatal("missing %s\n", "wtime"), ::testing::ExitedWithCode(1), "missing wtime");
     EXPECT_EQ(read_file(LOG_FILE_NAME), "missing wtime\n");
 }
 
 TEST(TextFileTest, ReadTextLine)
 {
-    test::ScratchFolder folder;
+    enginetest::ScratchDir folder{enginetest::ScratchDir::Enter::yes};
     {
         std::ofstream out("lines.txt", std::ios::binary);
         out << "first\r\nsecond\nlast";

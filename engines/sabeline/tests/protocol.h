@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch.h"
+#include "testing/scratch_dir.h"
 #include "testing/engine_process.h"
 
 namespace sabeline::test {
@@ -20,7 +20,7 @@ protected:
     // Starts the engine and reads its banner.
     void start()
     {
-        ASSERT_TRUE(engine.start(::testing::programPath("sabeline"), {}, folder.path().string()));
+        ASSERT_TRUE(engine.start(enginetest::programPath("sabeline"), {}, folder.path().string()));
         ASSERT_TRUE(engine.expect("Sabeline 1.4.3 x32 UCI by The Sabeline Authors, Canada"));
     }
     void send(const Lines& lines)
@@ -29,7 +29,7 @@ protected:
             engine.send(line);
     }
     // Sends the lines, then "isready", and returns what came before "readyok".
-    Lines exchange(const Lines& lines, ::testing::Milliseconds timeout = ::testing::kDefaultTimeout)
+    Lines exchange(const Lines& lines, enginetest::Milliseconds timeout = enginetest::kDefaultTimeout)
     {
         send(lines);
         engine.send("isready");
@@ -37,7 +37,7 @@ protected:
         return engine.before();
     }
     // Reads up to the bestmove line; the lines before it are in engine.before().
-    std::string bestmove(::testing::Milliseconds timeout = std::chrono::seconds(20))
+    std::string bestmove(enginetest::Milliseconds timeout = std::chrono::seconds(20))
     {
         auto line = engine.expectPrefix("bestmove", timeout);
         EXPECT_TRUE(line.has_value());
@@ -48,8 +48,8 @@ protected:
         std::ifstream in(folder.path() / "sabeline_log.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    ScratchFolder folder{false};
-    ::testing::EngineProcess engine;
+    enginetest::ScratchDir folder;
+    enginetest::EngineProcess engine;
 };
 
 inline int count_prefix(const Lines& lines, const std::string& prefix)

@@ -6,7 +6,7 @@
 #include "fixture.h"
 #include "io/io.h"
 #include "moves/move_text.h"
-#include "scratch.h"
+#include "testing/scratch_dir.h"
 
 namespace sabeline {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(MoveTextTest, MultiPvTable)
 
 TEST_F(MoveTextTest, BestmoveLines)
 {
-    test::ScratchFolder folder;
+    enginetest::ScratchDir folder{enginetest::ScratchDir::Enter::yes};
     search_control.best_move = make_move_word(square("e2"), square("e4"));
     search_control.ponder_move = make_move_word(square("e7"), square("e5"));
     print_bestmove();

@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "io/io.h"
-#include "scratch.h"
+#include "testing/scratch_dir.h"
 #include "uci/tuner.h"
 
 namespace sabeline {
@@ -17,7 +17,7 @@ protected:
         std::ifstream in(TUNER_LOG_FILE);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    test::ScratchFolder folder;
+    enginetest::ScratchDir folder{enginetest::ScratchDir::Enter::yes};
 };
 
 TEST(DecimalCommaTest, Formats)

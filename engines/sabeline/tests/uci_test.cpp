@@ -213,8 +213,8 @@ TEST_F(UciTest, QuitAndClosedInputEndTheSearch)
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(count_prefix(result.lines, "bestmove"), 0);
 
-    ::testing::EngineProcess second;
-    ASSERT_TRUE(second.start(::testing::programPath("sabeline"), {}, folder.path().string()));
+    enginetest::EngineProcess second;
+    ASSERT_TRUE(second.start(enginetest::programPath("sabeline"), {}, folder.path().string()));
     second.send("go infinite");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     second.closeInput();
