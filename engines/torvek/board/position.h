@@ -3,6 +3,7 @@
 // keys, castling set-up, undo stack and the search's per-ply move memory.
 
 #include <cstdint>
+#include <string>
 
 #include "board/tables.h"
 
@@ -202,11 +203,41 @@ public:
     }
     // Evasions when in check, else captures and quiet moves.
     void GenerateMovesForPosition(Move* list);
+    // A move taken from the hash table can be played here.
+    bool IsValidHashMove(Move move) const;
+
+    // Move text, SAN and FEN (notation.cpp).
+    std::string MoveToText(Move move) const;
+    // SAN, or "xxxx" for move 0 or a move leaving the own king attacked.
+    std::string MoveToSan(Move move);
+    // The legal move with exactly this coordinate text, or 0.
+    Move ParseMove(const std::string& text);
+    void PrintLegalMoves();
+    // Sets up a FEN position; any fault prints its "FEN error: " line and
+    // leaves the start position (false).
+    bool SetFen(const std::string& fen);
+    void PrintBoard() const;
+    // The principal variation of row 1: mode 1 coordinate texts, mode 0 SAN
+    // with move numbers.
+    std::string FormatPv(int mode);
+
+    // Search move memory.
+    void UpdatePv(int ply, Move move);
+    void StoreKiller(Move move, int ply);
+    void UpdateHistory(Move move, int bonus);
 
 private:
     void SaveUndo(Move move);
     void UnmakeCastling(Move move, int colour);
 };
+
+// The shape of a move text: letter digit letter digit, an optional letter;
+// in Fischer random also "O-O" and "O-O-O".
+bool IsMoveText(const std::string& text);
+
+// Takes the best-scored remaining move (first of equal scores) and marks it
+// taken; move 0 when none is left.
+void PickBestMove(Move& move, int& index, const Move* moves, int* scores, int count);
 
 // Adds the slider standing behind `square` as seen from `target`.
 Bitboard AddXrayAttacker(const Position& position, Bitboard attackers, int square, int target);

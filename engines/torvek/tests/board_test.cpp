@@ -403,3 +403,54 @@ TEST_F(BoardTest, ChangedPieceValuesEnterTheMaterial)
 
 } // namespace
 } // namespace torvek
+
+namespace torvek {
+namespace {
+
+// Every generated move of castling, en-passant, promotion and Chess960
+// fixtures, made and taken back, two plies deep.
+TEST_F(BoardTest, EveryGeneratedMoveMadeAndUnmade)
+{
+    struct Case {
+        const char* fen;
+        int variant;
+    } cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0},
+        {"1k6/8/8/8/8/8/8/R5KR w KQ - 0 1", 1},
+        {"1k6/8/8/8/8/8/8/1K3R1R w K - 0 1", 1},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", 1},
+    };
+    for (const Case& c : cases) {
+        GameVariant = c.variant;
+        ASSERT_TRUE(p.SetFen(c.fen)) << c.fen;
+        Move list[MoveListSize];
+        p.GenerateMovesForPosition(list);
+        const int count = p.moveCount;
+        for (int i = 0; i < count; ++i) {
+            Snapshot before(p);
+            p.MakeMove(list, i);
+            const std::string what = std::string(c.fen) + " " + p.MoveToText(list[i]);
+            ExpectConsistent(p, what);
+            EXPECT_EQ(p.rot90, RotateBoard90(p.Occupancy())) << what;
+            EXPECT_EQ(p.a1h8, RotateBoardA1H8(p.Occupancy())) << what;
+            EXPECT_EQ(p.a8h1, RotateBoardA8H1(p.Occupancy())) << what;
+            Move replies[MoveListSize];
+            p.GenerateMovesForPosition(replies);
+            const int replyCount = p.moveCount;
+            for (int j = 0; j < replyCount; ++j) {
+                Snapshot middle(p);
+                p.MakeMove(replies, j);
+                ExpectConsistent(p, what);
+                p.UnmakeMove();
+                ASSERT_TRUE(Snapshot(p) == middle) << what;
+            }
+            p.UnmakeMove();
+            ASSERT_TRUE(Snapshot(p) == before) << what;
+        }
+    }
+}
+
+} // namespace
+} // namespace torvek
