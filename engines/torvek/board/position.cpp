@@ -99,6 +99,7 @@ void Position::NewGameBoard()
     std::memset(static_cast<void*>(undo), 0, sizeof(undo));
     undoCount = 0;
     gamePly = 0;
+    castled[0] = castled[1] = 0;
     castling = GameVariant == VariantNoCastle ? 0 : AllCastlingRights;
     key = ComputeKey();
     pawnKey = ComputePawnKey();
@@ -244,6 +245,7 @@ void Position::MakeMove(Move move)
         }
         const int index = CastlingIndex(us, kind);
         const int rook = mover == WhiteKing ? WhiteRook : BlackRook;
+        castled[us] = kind;
         if (!frcCastling) {
             const int rookFrom = NormalRookFrom[index], rookTo = NormalRookTo[index];
             key ^= Keys.pieceSquare[rook][rookFrom] ^ Keys.pieceSquare[rook][rookTo];
@@ -358,6 +360,7 @@ void Position::UnmakeCastling(Move move, int colour)
     board[rookFrom] = rook;
     board[kingFrom] = king;
     kingSquare[colour] = kingFrom;
+    castled[colour] = 0;
     if (rookFrom != rookTo) pieces[rook] ^= SquareMask[rookFrom] | SquareMask[rookTo];
     occupied[colour] ^= Castling.occupancy[index];
 }

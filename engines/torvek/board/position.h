@@ -140,6 +140,8 @@ public:
     UndoRecord undo[UndoCapacity];
     Move killer1[MaxSearchPly];
     Move killer2[MaxSearchPly];
+    // By colour: 0 not castled since the set-up, 1 short, 2 long (king safety).
+    int castled[2];
 
     Position();
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "eval/evaluate.h"
+
 namespace torvek::test {
 
 void InitOnce()
@@ -9,6 +11,7 @@ void InitOnce()
     static bool done = [] {
         InitTables();
         InitKeys();
+        InitEvalTables();
         return true;
     }();
     (void)done;
@@ -46,6 +49,7 @@ void Place(Position& p, const std::string& placement, char side, int castling, i
     p.fifty = 0;
     p.undoCount = 0;
     p.gamePly = 0;
+    p.castled[0] = p.castled[1] = 0;
     std::memset(static_cast<void*>(p.undo), 0, sizeof(p.undo));
     p.RebuildFromBoard();
     p.key = p.ComputeKey();
