@@ -140,3 +140,11 @@ std::vector<std::string> SplitWords(const std::string& text)
 }
 
 } // namespace torvek
+
+#include "app/protocol.h"
+
+namespace torvek {
+
+int CurrentProtocol = ProtocolConsole;
+
+} // namespace torvek

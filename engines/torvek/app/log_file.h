@@ -22,6 +22,10 @@ public:
     void Close();
     bool enabled() const { return enabled_; }
     void Write(const std::string& text);
+    void Flush()
+    {
+        if (file_) std::fflush(file_);
+    }
     void WriteHeader();
     void* owner() const { return owner_; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "eval/evaluate.h"
+#include "search/tablebase_access.h"
 
 namespace torvek::test {
 
@@ -65,6 +66,10 @@ void BoardTest::SetUp()
     GameVariant = VariantNormal;
     SetupCastling(56, 60, 63, 0, 4, 7);
     p.NewGameBoard();
+    // Tablebases registered by an earlier test are not probed, nor counted.
+    Tablebases.largestMen = 0;
+    Tablebases.path.clear();
+    Tablebases.probes = Tablebases.hits = 0;
 }
 
 void BoardTest::TearDown()

@@ -9,7 +9,7 @@
 #include "eval/evaluate.h"
 #include "search/transposition.h"
 #include "tests/board_fixture.h"
-#include "tests/scratch.h"
+#include "tests/scratch_log.h"
 
 namespace torvek {
 namespace {
@@ -147,12 +147,7 @@ TEST_F(HashTableTest, FillPermille)
 
 TEST_F(HashTableTest, AllocationLogLinesAndZeroTables)
 {
-    test::ScratchFolder scratch;
-    Settings.CreateLog = true;
-    Settings.LogInSingleFile = true;
-    LogFile log;
-    log.Open();
-    SetActiveLog(&log);
+    test::ScratchLog log;
     struct Case {
         std::uint32_t megabytes;
         std::uint64_t buckets;
@@ -166,12 +161,7 @@ TEST_F(HashTableTest, AllocationLogLinesAndZeroTables)
     AllocatePawnCache();
     EXPECT_EQ(EvalCache.count(), 65536u);
     EXPECT_EQ(PawnCache.count(), 8192u);
-    SetActiveLog(nullptr);
-    log.Close();
-    std::ifstream in("torveklog.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(),
+    EXPECT_EQ(log.Text(),
               "## Allocated 65536 hash entries = 1048576 bytes\n"
               "## Allocated 131072 hash entries = 2097152 bytes\n"
               "## Allocated 4194304 hash entries = 67108864 bytes\n"
