@@ -306,6 +306,7 @@ bool Position::SetFen(const std::string& fen)
     } else {
         key = ComputeKey();
         pawnKey = ComputePawnKey();
+        bookOff = 70;
     }
     undo[0].key = key;
     SetupCastling(castleRook[0], initialKing[0], castleRook[1], castleRook[2], initialKing[1], castleRook[3]);

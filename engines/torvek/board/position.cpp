@@ -100,6 +100,7 @@ void Position::NewGameBoard()
     undoCount = 0;
     gamePly = 0;
     castled[0] = castled[1] = 0;
+    bookOff = 0;
     castling = GameVariant == VariantNoCastle ? 0 : AllCastlingRights;
     key = ComputeKey();
     pawnKey = ComputePawnKey();

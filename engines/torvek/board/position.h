@@ -142,6 +142,9 @@ public:
     Move killer2[MaxSearchPly];
     // By colour: 0 not castled since the set-up, 1 short, 2 long (king safety).
     int castled[2];
+    // The book is asked only while this is below 60: 0 after a new game, 70
+    // after a FEN set-up or once the book would repeat a position.
+    int bookOff;
 
     Position();
 

@@ -49,6 +49,12 @@ public:
     bool rootFailLow = false;
     bool followPv = false;
 
+    // Decides one move (0 when there is none); leaves the ponder move, the
+    // last score, the game result and the book-move flag here.
+    void Think(Move& move, Position& game);
+    int SearchRoot(int alpha, int beta, int depth, int ply);
+    bool ShouldResign() const;
+
     int AlphaBeta(int alpha, int beta, int depth, int ply, bool nullAllowed, bool noRecaptureExtension);
     int Quiescence(int alpha, int beta, int ply, bool checkRepetition);
     void ScoreMoves(const Move* moves, int* orderScores, int* seeValues, int count, Move hashMove, int ply);
@@ -58,6 +64,8 @@ public:
     bool PollTimeAndInput();
 
 private:
+    // An iteration's report for the protocol in use (iteration 3 on).
+    void Report(int score, int final, int bound, float branchingFactor);
     // A repetition (or enough of them near the root) scores a draw.
     bool IsRepetitionDraw(int ply) const;
 };
