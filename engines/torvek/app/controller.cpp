@@ -7,6 +7,7 @@
 #include "app/protocol.h"
 #include "app/settings.h"
 #include "app/uci_handler.h"
+#include "app/xboard_handler.h"
 #include "eval/evaluate.h"
 #include "platform/console.h"
 #include "search/tablebase_access.h"
@@ -44,7 +45,9 @@ void NewGame()
     GameSearch().gameResult = 0;
 }
 
-ProtocolHandler::ProtocolHandler(ProtocolController& controller) : controller_(controller)
+ProtocolHandler::ProtocolHandler(ProtocolController& controller) : controller_(controller) {}
+
+void ProtocolHandler::CommonSetUp()
 {
     HashTable.Allocate();
     AllocateEvalCache();
@@ -71,6 +74,7 @@ bool ProtocolHandler::RunSharedLoop()
 
 ConsoleHandler::ConsoleHandler(ProtocolController& controller) : ProtocolHandler(controller)
 {
+    CommonSetUp();
     std::fflush(nullptr);
     LogOnly("Extra support started\n");
     LogOnly(InputIsPipe() ? "Conected with pipe\n" : "Console Mode\n");
@@ -86,6 +90,7 @@ void ConsoleHandler::HandleCommand(const std::string& line)
     const std::string& command = words[0];
     if (command == "quit") ExitEngine(0);
     if (command == "uci") Leave(ProtocolUci);
+    if (command == "xboard") Leave(ProtocolXBoard);
 }
 
 ProtocolController::ProtocolController()
@@ -115,6 +120,7 @@ std::unique_ptr<ProtocolHandler> ProtocolController::MakeHandler(int protocol)
     switch (protocol) {
     case ProtocolConsole: return std::make_unique<ConsoleHandler>(*this);
     case ProtocolUci: return std::make_unique<UciHandler>(*this);
+    case ProtocolXBoard: return std::make_unique<XBoardHandler>(*this);
     default: return nullptr;
     }
 }

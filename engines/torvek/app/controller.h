@@ -25,6 +25,8 @@ public:
     virtual bool Run() = 0;
 
 protected:
+    // Tables re-allocated with the settings' sizes, tablebase access set up.
+    void CommonSetUp();
     // The console and UCI loop: read, log, handle.
     bool RunSharedLoop();
     void Leave(int requested);

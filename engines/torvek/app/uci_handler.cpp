@@ -37,6 +37,7 @@ std::uint32_t GoValue(const std::string& word)
 
 UciHandler::UciHandler(ProtocolController& controller) : ProtocolHandler(controller)
 {
+    CommonSetUp();
     LogOnly("UCI support started\n");
     LogOnly(InputIsPipe() ? "Conected with pipe\n" : "Console Mode\n");
     PrintUciIdentity();
@@ -102,7 +103,9 @@ void UciHandler::HandleCommand(const std::string& line)
         }
         return;
     }
-    if (command == "ucinewgame") {
+    if (command == "xboard") {
+        Leave(ProtocolXBoard);
+    } else if (command == "ucinewgame") {
         NewGame();
         LogOnly("New game ready\n");
     } else if (command == "genmoves") {

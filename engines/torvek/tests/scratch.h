@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -35,5 +37,17 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// The contents of every ".txt" file below `folder` (logs), one after another.
+inline std::string TextFilesUnder(const std::filesystem::path& folder)
+{
+    std::string text;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") {
+            std::ifstream in(entry.path());
+            text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    return text;
+}
 
 } // namespace torvek::test

@@ -73,16 +73,7 @@ protected:
         for (const std::string& l : engine.before()) n += l.rfind("info ", 0) == 0;
         return n;
     }
-    std::string Log()
-    {
-        std::string text;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
-            if (entry.is_regular_file() && entry.path().extension() == ".txt") {
-                std::ifstream in(entry.path());
-                text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            }
-        return text;
-    }
+    std::string Log() { return test::TextFilesUnder(scratch.path()); }
     test::ScratchFolder scratch;
     testing::EngineProcess engine;
 };
