@@ -6,6 +6,7 @@
 #include "app/exit_engine.h"
 #include "app/protocol.h"
 #include "app/settings.h"
+#include "app/test_tools.h"
 #include "app/uci_handler.h"
 #include "app/xboard_handler.h"
 #include "eval/evaluate.h"
@@ -91,6 +92,12 @@ void ConsoleHandler::HandleCommand(const std::string& line)
     if (command == "quit") ExitEngine(0);
     if (command == "uci") Leave(ProtocolUci);
     if (command == "xboard") Leave(ProtocolXBoard);
+    // The tests set up positions: not while one of their searches runs.
+    if ((command == "evaltest" || command == "epdtest") && GameSearch().mode == ModeIdle) {
+        if (command == "evaltest") RunEvalSymmetryTest();
+        else RunEpdSuite();
+        NewGame();
+    }
 }
 
 ProtocolController::ProtocolController()

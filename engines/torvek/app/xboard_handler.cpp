@@ -6,6 +6,7 @@
 #include "app/exit_engine.h"
 #include "app/protocol.h"
 #include "app/settings.h"
+#include "app/test_tools.h"
 #include "eval/evaluate.h"
 #include "search/reports.h"
 #include "search/transposition.h"
@@ -127,7 +128,7 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
     } else if (command == "eval") {
         Print("Eval: %d\n", Evaluate(p, -32767, 32767));
     } else if (command == "tbrep") {
-        // The tablebase report comes with the test tools.
+        ReportTablebaseScores(p);
     } else if (command == "protover") {
         if (!hasSecond) return;
         version_ = TextToInt(second);
@@ -207,7 +208,7 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
         if (command == "usermove" && !hasSecond) return;
         UserMove(command == "usermove" ? second : command);
     } else if (command == "perft") {
-        // Perft comes with the test tools.
+        if (hasSecond) Perft(search, p, TextToInt(second));
     } else {
         Print("Error (Unknown command): %s\n", line.c_str());
     }
