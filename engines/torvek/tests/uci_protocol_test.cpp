@@ -92,7 +92,7 @@ TEST_F(UciProgram, IdentificationLines)
 TEST_F(UciProgram, ConsoleModeIsSilent)
 {
     Start({"--some", "arguments"});
-    for (const char* line : {"isready", "go", "", "position startpos", "evaltest x"}) engine.send(line);
+    for (const char* line : {"isready", "go", "", "position startpos", "stop"}) engine.send(line);
     engine.send("quit");
     testing::ExitResult result = engine.readUntilExit(Wait);
     EXPECT_TRUE(result.exited);
