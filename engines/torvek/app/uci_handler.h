@@ -1,0 +1,25 @@
+#pragma once
+// The UCI protocol handler.
+
+#include "app/controller.h"
+
+namespace torvek {
+
+class UciHandler : public ProtocolHandler {
+public:
+    explicit UciHandler(ProtocolController& controller);
+    ~UciHandler() override;
+    void HandleCommand(const std::string& line) override;
+    bool Run() override { return RunSharedLoop(); }
+
+private:
+    void PrintUciIdentity();
+    void SetOption(const std::vector<std::string>& words);
+    void SetPosition(const std::vector<std::string>& words);
+    void Go(const std::vector<std::string>& words);
+};
+
+// A number word of a "go" line: negative values count as 0, large ones saturate.
+std::uint32_t GoValue(const std::string& word);
+
+} // namespace torvek

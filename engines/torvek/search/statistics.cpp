@@ -1,0 +1,7 @@
+#include "search/statistics.h"
+
+namespace torvek {
+
+SearchStatistics Stats;
+
+} // namespace torvek

@@ -1,0 +1,34 @@
+#pragma once
+// Test set-up of positions straight into the mailbox, and a fixture that
+// resets the engine's global tables and variant.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board/position.h"
+
+namespace torvek::test {
+
+// Fills the tables and keys once per process.
+void InitOnce();
+
+// Board field in FEN letters ("r3k2r/8/..."), side 'w' or 'b', castling word,
+// en-passant square. Kings found become the initial king squares; rooks on
+// the kings' back rows become castling rooks as the FEN reader finds them.
+void Place(Position& p, const std::string& placement, char side = 'w', int castling = 0,
+           int enPassant = NoSquare);
+
+// Square from its text ("e4").
+int Sq(const char* text);
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<Position> position_ = std::make_unique<Position>();
+    Position& p = *position_;
+};
+
+} // namespace torvek::test

@@ -1,0 +1,250 @@
+// The real program over pipes: console mode, the UCI identification, options,
+// positions, searches and the book.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "testing/engine_process.h"
+#include "tests/scratch.h"
+
+namespace torvek {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines IdBlock = {
+    "id name Torvek 4.0.3",
+    "id author Torvek developers",
+    "option name Hash type spin default 1 min 1 max 1024",
+    "option name Clear Hash type button",
+    "option name OwnBook type check default true",
+    "option name NalimovPath type string default ",
+    "option name NalimovCache type spin default 1 min 1 max 64",
+    "option name Ponder type check default true",
+    "option name PlayFRC type check default false",
+    "option name UseLazyEval type check default false",
+    "option name UseNullMove type check default true",
+    "option name EvaluationHash type spin default 1 min 1 max 512",
+    "option name PawnHash type spin default 1 min 1 max 64",
+    "option name QueenValue type spin default 900 min -2000 max 2000",
+    "option name RookValue type spin default 500 min -2000 max 2000",
+    "option name BishopValue type spin default 300 min -2000 max 2000",
+    "option name KnightValue type spin default 300 min -2000 max 2000",
+    "option name PawnValue type spin default 100 min -2000 max 2000",
+    "option name NullMoveMin type spin default 200 min 0 max 600",
+    "option name NullMoveMax type spin default 300 min 0 max 600",
+    "option name AspirationWindow type spin default 35 min 0 max 9000",
+    "option name CheckExtension type spin default 100 min 0 max 500",
+    "option name RecaptureExtension type spin default 75 min 0 max 500",
+    "option name OneReplyCheckExtension type spin default 75 min 0 max 500",
+    "option name MateThreatExtension type spin default 75 min 0 max 500",
+    "option name PawnPushExtension type spin default 75 min 0 max 500",
+    "option name BookFile type string default libro.bin",
+    "option name CreateLog type check default false",
+    "uciok",
+};
+
+const enginetest::Milliseconds Wait{10000};
+
+class UciProgram : public ::testing::Test {
+protected:
+    void Start(const std::vector<std::string>& args = {})
+    {
+        ASSERT_TRUE(engine.start(enginetest::programPath("torvek"), args, scratch.path().string()));
+    }
+    void StartUci()
+    {
+        Start();
+        engine.send("uci");
+        ASSERT_TRUE(engine.expect("uciok", Wait));
+    }
+    // Sends "go ..." and returns the "bestmove" line; the lines before it in before().
+    std::string Go(const std::string& go)
+    {
+        engine.send(go);
+        auto line = engine.expectPrefix("bestmove", Wait);
+        return line ? *line : "(none)";
+    }
+    int InfoLines() const
+    {
+        int n = 0;
+        for (const std::string& l : engine.before()) n += l.rfind("info ", 0) == 0;
+        return n;
+    }
+    std::string Log() { return test::TextFilesUnder(scratch.path()); }
+    test::ScratchFolder scratch;
+    enginetest::EngineProcess engine;
+};
+
+TEST_F(UciProgram, IdentificationLines)
+{
+    Start();
+    engine.send("uci");
+    engine.send("quit");
+    enginetest::ExitResult result = engine.readUntilExit(Wait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.lines, IdBlock);
+}
+
+TEST_F(UciProgram, ConsoleModeIsSilent)
+{
+    Start({"--some", "arguments"});
+    for (const char* line : {"isready", "go", "", "position startpos", "stop"}) engine.send(line);
+    engine.send("quit");
+    enginetest::ExitResult result = engine.readUntilExit(Wait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_TRUE(result.lines.empty()) << result.lines[0];
+}
+
+TEST_F(UciProgram, SearchAnswers)
+{
+    StartUci();
+    engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    EXPECT_EQ(Go("go depth 5"), "bestmove d1d8 ");
+    engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(Go("go depth 5"), "bestmove 0000 ") << "stalemate";
+    engine.send("position fen 7k/8/8/8/8/8/r7/K7 w - - 0 1");
+    EXPECT_EQ(Go("go wtime 60000 btime 60000"), "bestmove a1a2 ") << "the one legal move";
+    EXPECT_EQ(InfoLines(), 0);
+
+    // From the start without a book file.
+    engine.send("position startpos");
+    EXPECT_EQ(Go("go wtime 60000 btime 60000").substr(0, 9), "bestmove ");
+    const Lines& before = engine.before();
+    EXPECT_NE(std::find(before.begin(), before.end(), "## (Think) Left time: 6000 Thinking time: 100"), before.end());
+    ASSERT_GT(InfoLines(), 0);
+    for (const std::string& l : before)
+        if (l.rfind("info ", 0) == 0) {
+            EXPECT_EQ(l.rfind("info depth ", 0), 0u) << l;
+            EXPECT_GE(std::stoi(l.substr(11)), 3) << l;
+            break;
+        }
+    EXPECT_EQ(before.end()[-1], "") << "an empty line before bestmove";
+}
+
+TEST_F(UciProgram, SameSearchAfterClearHash)
+{
+    StartUci();
+    std::string answers[2], lastInfo[2];
+    for (int i = 0; i < 2; ++i) {
+        engine.send("setoption name Clear Hash");
+        engine.send("position startpos moves e2e4 e7e5");
+        answers[i] = Go("go depth 5");
+        for (const std::string& l : engine.before())
+            if (l.rfind("info ", 0) == 0) lastInfo[i] = l.substr(l.find(" nodes "), l.find(" nps ") - l.find(" nodes "));
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(lastInfo[0], lastInfo[1]);
+    EXPECT_FALSE(lastInfo[0].empty());
+}
+
+TEST_F(UciProgram, LimitsAndLongSearches)
+{
+    StartUci();
+    engine.send("position startpos");
+    EXPECT_EQ(Go("go movetime 500").substr(0, 9), "bestmove ");
+    EXPECT_EQ(Go("go nodes 50000").substr(0, 9), "bestmove ");
+    for (const std::string& l : engine.before()) {
+        const auto at = l.find(" nodes ");
+        if (l.rfind("info depth", 0) == 0 && at != std::string::npos) {
+            EXPECT_LT(std::stoul(l.substr(at + 7)), 50000u + 20000u) << l;
+        }
+    }
+
+    // Infinite and ponder searches answer only after stop or ponderhit.
+    engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.send("go infinite");
+    engine.send("isready");
+    EXPECT_TRUE(engine.expect("readyok", Wait));
+    EXPECT_FALSE(engine.expectPrefix("bestmove", enginetest::Milliseconds(700))) << "mate found, still waiting";
+    engine.send("stop");
+    EXPECT_TRUE(engine.expect("bestmove d1d8 ", Wait));
+
+    engine.send("position startpos moves e2e4");
+    engine.send("go ponder wtime 3000 btime 3000");
+    EXPECT_FALSE(engine.expectPrefix("bestmove", enginetest::Milliseconds(300)));
+    engine.send("ponderhit");
+    EXPECT_TRUE(engine.expectPrefix("bestmove", Wait));
+
+    engine.send("go infinite");
+    engine.send("quit");
+    enginetest::ExitResult result = engine.readUntilExit(Wait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    for (const std::string& l : result.lines) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "quit answers no bestmove";
+}
+
+TEST_F(UciProgram, EndOfInputDuringASearchExits)
+{
+    StartUci();
+    engine.send("go infinite");
+    engine.closeInput();
+    enginetest::ExitResult result = engine.readUntilExit(Wait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+}
+
+TEST_F(UciProgram, OptionsAndTheLog)
+{
+    StartUci();
+    engine.send("setoption name CreateLog value true");
+    engine.send("setoption name CreateLog value true");
+    engine.send("setoption name Hash value 0");
+    engine.send("setoption name Hash value 3");
+    engine.send("setoption name OwnBook value True");
+    engine.send("position startpos moves e2e4 foo e7e5");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok", Wait));
+    // The board after both moves: e4 and e5 pawns.
+    const Lines& before = engine.before();
+    ASSERT_GE(before.size(), 8u);
+    EXPECT_NE(std::find(before.begin(), before.end(), " 5 | . |   | . |   |=P=|   | . |   | 5"), before.end());
+    EXPECT_NE(std::find(before.begin(), before.end(), " 4 |   | . |   | . | P | . |   | . | 4"), before.end());
+    engine.send("quit");
+    engine.readUntilExit(Wait);
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "logs" / "log00000.txt"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "logs" / "log00001.txt")) << "one file for two requests";
+    const std::string log = Log();
+    EXPECT_NE(log.find("## Allocated 65536 hash entries = 1048576 bytes\n"), std::string::npos) << "Hash 0 re-allocates";
+    EXPECT_NE(log.find("## Allocated 131072 hash entries = 2097152 bytes\n"), std::string::npos);
+    EXPECT_NE(log.find("UCI support closed"), std::string::npos);
+}
+
+void WriteBook(const std::filesystem::path& path)
+{
+    unsigned char bytes[24] = {};
+    const std::uint64_t key = 0xCE7668498CBA9684ULL;
+    const std::uint32_t fields[4] = {10, 0, 4, 1};
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(key >> (8 * i));
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 4; ++i) bytes[8 + 4 * f + i] = static_cast<unsigned char>(fields[f] >> (8 * i));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST_F(UciProgram, BookMoves)
+{
+    StartUci();
+    engine.send("setoption name CreateLog value true");
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    ASSERT_TRUE(engine.expectPrefix("bestmove", Wait));
+    WriteBook(scratch.path() / "libro.bin");
+    engine.send("position startpos");
+    EXPECT_EQ(Go("go depth 3"), "bestmove e2e4 ");
+    EXPECT_EQ(InfoLines(), 0);
+    engine.send("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(Go("go depth 3").substr(0, 9), "bestmove ");
+    EXPECT_GT(InfoLines(), 0) << "no book after a FEN";
+    engine.send("quit");
+    engine.readUntilExit(Wait);
+    const std::string log = Log();
+    EXPECT_NE(log.find("## I can't open file libro.bin!\n"), std::string::npos);
+    EXPECT_NE(log.find("## (e2e4!!) +    10 -     0 =     4 score    48\n"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace torvek

@@ -1,0 +1,318 @@
+// The real program over pipes in XBoard mode: features, moves, pondering,
+// analysis, results and resignation, the initialisation file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "app/controller.h"
+#include "app/console_io.h"
+#include "app/settings.h"
+#include "app/xboard_handler.h"
+#include "search/time_control.h"
+#include "testing/engine_process.h"
+#include "tests/board_fixture.h"
+#include "tests/scratch.h"
+
+namespace torvek {
+namespace {
+
+using Lines = std::vector<std::string>;
+const enginetest::Milliseconds Wait{10000};
+const std::string Feature =
+    "feature ping=1 setboard=1 usermove=1 draw=0 ics=1 name=1 sigint=0 sigterm=0 myname=\"Torvek 4.0.3\" "
+    "variants=\"normal,fischerandom,nocastle\" done=1";
+
+class XBoardProgram : public ::testing::Test {
+protected:
+    void Start(const std::string& ini = "")
+    {
+        if (!ini.empty()) std::ofstream(scratch.path() / "torvek.ini") << ini;
+        ASSERT_TRUE(engine.start(enginetest::programPath("torvek"), {}, scratch.path().string()));
+        engine.send("xboard");
+        ASSERT_TRUE(engine.expect("feature done=0", Wait));
+        engine.send("protover 2");
+        ASSERT_TRUE(engine.expect(Feature, Wait));
+    }
+    // The engine's "move" line; checks the empty lines around it.
+    std::string MoveLine()
+    {
+        auto line = engine.expectPrefix("move ", Wait);
+        if (!line) return "(none)";
+        EXPECT_EQ(engine.before().empty() ? "(nothing)" : engine.before().back(), "");
+        auto after = engine.readLine(Wait);
+        EXPECT_EQ(after.value_or("(none)"), "");
+        return *line;
+    }
+    std::string Log() { return test::TextFilesUnder(scratch.path()); }
+    test::ScratchFolder scratch;
+    enginetest::EngineProcess engine;
+};
+
+TEST_F(XBoardProgram, FeaturesAndVersionOne)
+{
+    ASSERT_TRUE(engine.start(enginetest::programPath("torvek"), {}, scratch.path().string()));
+    engine.send("xboard");
+    engine.send("protover 1");
+    engine.send("quit");
+    enginetest::ExitResult result = engine.readUntilExit(Wait);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.lines, Lines{"feature done=0"});
+}
+
+TEST_F(XBoardProgram, MovesErrorsAndPing)
+{
+    Start();
+    engine.send("new");
+    engine.send("sd 4");
+    engine.send("easy");
+    engine.send("usermove e2e4");
+    const std::string move = MoveLine();
+    EXPECT_TRUE(std::regex_match(move, std::regex("move [a-h][1-8][a-h][1-8]"))) << move;
+    engine.send("ping 3");
+    EXPECT_TRUE(engine.expect("pong 3", Wait));
+    engine.send("foo");
+    EXPECT_TRUE(engine.expect("Error (Unknown command): foo", Wait));
+    EXPECT_EQ(engine.readLine(Wait).value_or("(none)"), "");
+    engine.send("usermove e2e5");
+    EXPECT_TRUE(engine.expect("Illegal move: e2e5", Wait));
+    engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.send("ping 4");
+    ASSERT_TRUE(engine.expect("pong 4", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "force mode after setboard";
+    engine.send("go");
+    EXPECT_EQ(MoveLine(), "move d1d8");
+    EXPECT_TRUE(engine.expect("1-0 {White mates}", Wait));
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(XBoardProgram, PonderingOnTheHint)
+{
+    Start("CreateLog: true\nLogInSingleFile: true\n");
+    engine.send("new");
+    engine.send("hard");
+    engine.send("sd 5");
+    engine.send("usermove e2e4");
+    MoveLine();
+    auto hint = engine.expectPrefix("Hint: ", Wait);
+    ASSERT_TRUE(hint);
+    engine.send("ping 7");
+    EXPECT_TRUE(engine.expect("pong 7", Wait)) << "answered while pondering";
+    // The hint is a SAN text; play it back as coordinates through the engine's own list.
+    engine.send("force");
+    engine.send("ping 8");
+    ASSERT_TRUE(engine.expect("pong 8", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "force while pondering plays nothing";
+    engine.send("new");
+    engine.send("sd 5");
+    engine.send("usermove d2d4");
+    MoveLine();
+    ASSERT_TRUE(engine.expectPrefix("Hint: ", Wait));
+    engine.send("usermove a2a3"); // most likely not the hint
+    const std::string reply = MoveLine();
+    EXPECT_NE(reply, "(none)");
+    engine.send("new");
+    engine.send("ping 9");
+    ASSERT_TRUE(engine.expect("pong 9", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "no stray move after new";
+    engine.send("quit");
+    engine.readUntilExit(Wait);
+    EXPECT_NE(Log().find("Starting pondering -> Hint: "), std::string::npos);
+}
+
+TEST_F(XBoardProgram, PonderHitBecomesANormalSearch)
+{
+    Start("CreateLog: true\nLogInSingleFile: true\n");
+    engine.send("new");
+    engine.send("sd 5");
+    engine.send("usermove e2e4");
+    MoveLine();
+    engine.send("quit");
+    engine.readUntilExit(Wait);
+    // The hint the engine logged, as coordinates.
+    const std::string log = Log();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("Starting pondering -> Hint: ([a-h][1-8][a-h][1-8])")));
+    const std::string hint = m[1];
+
+    enginetest::EngineProcess again;
+    ASSERT_TRUE(again.start(enginetest::programPath("torvek"), {}, scratch.path().string()));
+    again.send("xboard");
+    again.send("new");
+    again.send("sd 5");
+    again.send("usermove e2e4");
+    ASSERT_TRUE(again.expectPrefix("move ", Wait));
+    ASSERT_TRUE(again.expectPrefix("Hint: ", Wait));
+    again.send("usermove " + hint);
+    ASSERT_TRUE(again.expectPrefix("move ", Wait));
+    again.send("force");
+    again.send("quit");
+    again.readUntilExit(Wait);
+    EXPECT_NE(Log().find("Search mode switched to normal"), std::string::npos);
+}
+
+TEST_F(XBoardProgram, AnalysisAndFixedTime)
+{
+    Start();
+    engine.send("new");
+    engine.send("post");
+    engine.send("analyze");
+    engine.send("usermove e2e4");
+    engine.send(".");
+    EXPECT_TRUE(engine.expectPrefix("stat01: ", Wait));
+    engine.send("ping 5");
+    EXPECT_TRUE(engine.expect("pong 5", Wait));
+    engine.send("exit");
+    engine.send("ping 6");
+    ASSERT_TRUE(engine.expect("pong 6", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "exit plays no move";
+    engine.send("force");
+    engine.send("usermove e2e4");
+    engine.send("st 2");
+    engine.send("go");
+    EXPECT_NE(MoveLine(), "(none)");
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(XBoardProgram, Results)
+{
+    Start();
+    struct Case {
+        const char* fen;
+        const char* result;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "1-0 {White mates}"},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "0-1 {Black mates}"},
+        {"7K/5q2/6k1/8/8/8/8/8 w - - 0 1", "1/2-1/2 {Stalemate}"},
+        {"k7/8/8/8/8/8/8/4K1NR w - - 100 80", "1/2-1/2 {Fifty moves rule}"},
+        {"8/8/8/8/8/8/1q6/K1k5 w - - 0 1", "0-1 {Black mates}"},
+        {"7k/8/8/8/8/8/8/4K2b w - - 0 1", "1/2-1/2 {Insufficient material}"},
+    };
+    for (const Case& c : cases) {
+        engine.send("new");
+        engine.send("sd 4");
+        engine.send(std::string("setboard ") + c.fen);
+        engine.send("go");
+        EXPECT_TRUE(engine.expect(c.result, Wait)) << c.fen;
+        engine.send("go");
+        engine.send("ping 1");
+        ASSERT_TRUE(engine.expect("pong 1", Wait));
+        for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "nothing after the result";
+    }
+    // Knights shuffled back and forth until the position stands three times.
+    engine.send("new");
+    engine.send("force");
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) engine.send(m);
+    engine.send("sd 3");
+    engine.send("go");
+    auto move = engine.expectPrefix("move ", Wait);
+    ASSERT_TRUE(move);
+    if (*move == "move f6g8") {
+        EXPECT_TRUE(engine.expect("1/2-1/2 {Three fold repetition}", Wait));
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(XBoardProgram, Resignation)
+{
+    Start();
+    engine.send("new");
+    engine.send("force");
+    engine.send("setboard q3k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    engine.send("otim 30000");
+    engine.send("sd 6");
+    engine.send("go");
+    bool resigned = false;
+    for (int moves = 0; moves < 12 && !resigned; ++moves) {
+        auto line = engine.expectPrefix("move ", Wait);
+        if (!line) break;
+        // Answer with a quiet black queen move, if the engine still plays.
+        engine.send("ping 1");
+        auto pong = engine.expect("pong 1", Wait);
+        for (const std::string& l : engine.before()) resigned = resigned || l == "0-1 {White resigns}";
+        ASSERT_TRUE(pong);
+        if (resigned) break;
+        static const char* const replies[] = {"a8a7", "a7a8", "a8a7", "a7a8", "a8a7", "a7a8",
+                                              "a8a7", "a7a8", "a8a7", "a7a8", "a8a7", "a7a8"};
+        engine.send(std::string("usermove ") + replies[moves]);
+    }
+    EXPECT_TRUE(resigned) << "the engine playing white resigns";
+    engine.send("quit");
+    engine.readUntilExit(Wait);
+}
+
+TEST_F(XBoardProgram, IniSizesAndProtocolSwitches)
+{
+    std::ofstream(scratch.path() / "torvek.ini") << "HashMB: 64\nCreateLog: true\n";
+    ASSERT_TRUE(engine.start(enginetest::programPath("torvek"), {}, scratch.path().string()));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", Wait));
+    engine.send("xboard");
+    ASSERT_TRUE(engine.expect("feature done=0", Wait));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", Wait));
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("## Allocated 4194304 hash entries = 67108864 bytes\n"), std::string::npos);
+    EXPECT_NE(log.find("WB support closed"), std::string::npos);
+    EXPECT_NE(log.find("UCI support started"), std::string::npos);
+}
+
+// In-process: "level" set-ups and the side-to-move commands.
+class XBoardUnit : public test::BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        Settings = EngineSettings{};
+        SetOutputSink([](const std::string&) {});
+    }
+    void TearDown() override
+    {
+        SetOutputSink(nullptr);
+        Settings = EngineSettings{};
+        BoardTest::TearDown();
+    }
+    test::ScratchFolder scratch;
+};
+
+TEST_F(XBoardUnit, LevelAndSides)
+{
+    ProtocolController controller;
+    XBoardHandler xboard(controller);
+    auto send = [&](const std::string& line) { xboard.HandleCommand(line + "\n"); };
+    send("level 40 5 0");
+    EXPECT_EQ(Timing.mode, TimeMovesPerPeriod);
+    EXPECT_EQ(Timing.movesPerPeriod, 40u);
+    EXPECT_EQ(Timing.ownClock, 30000u);
+    send("level 0 2 12");
+    EXPECT_EQ(Timing.mode, TimeIncrement);
+    EXPECT_EQ(Timing.ownIncrement, 1200u);
+    EXPECT_EQ(Timing.ownClock, 12000u);
+    send("level 0 5:30 0");
+    EXPECT_EQ(Timing.mode, TimeSuddenDeath);
+    EXPECT_EQ(Timing.ownClock, 30000u) << "only the minutes count";
+    send("level 40");
+    EXPECT_EQ(Timing.mode, TimeSuddenDeath) << "too few numbers: ignored";
+    send("sd 999");
+    EXPECT_EQ(GameSearch().maxDepth, 40);
+    send("sd 0");
+    EXPECT_EQ(GameSearch().maxDepth, 1);
+    send("sd 40");
+    send("black");
+    EXPECT_EQ(GamePosition().side, BlackSide);
+    EXPECT_EQ(GamePosition().key, GamePosition().ComputeKey());
+    send("white");
+    EXPECT_EQ(GamePosition().key, GamePosition().ComputeKey());
+    send("undo");
+    EXPECT_EQ(GamePosition().undoCount, 0);
+    send("new");
+}
+
+} // namespace
+} // namespace torvek
