@@ -156,6 +156,20 @@ extern std::int32_t startHalfmoveClock; // halfmove clock of the last position t
 // Resets the process-wide position values to the standard defaults.
 void ResetSharedPositionState();
 
+// Attackers of one square for the static exchange, per colour (0 White, 1 Black).
+struct ExchangeAttacker {
+    std::int32_t value;
+    std::int32_t square;
+    std::int32_t xrayStep; // step along which a piece behind joins; 0 none
+};
+
+struct ExchangeScratch {
+    static constexpr int kMaxAttackers = 20;
+    ExchangeAttacker list[2][kMaxAttackers];
+    std::int32_t count[2];
+    std::int32_t target; // the square the exchange is about
+};
+
 class Board {
 public:
     Board();
@@ -186,6 +200,18 @@ public:
     std::int32_t material = 0;
     std::uint8_t whiteToMove = 1;
     std::int32_t moveCount = 0;
+    ExchangeScratch exchange;
+
+    // Sets the board from a position text; false (board unchanged) when the
+    // text is no valid position in the current chessVariant.
+    bool SetPosition(const char* text);
+    tarno_support::String GetFen() const;
+
+    // Called with the text and its kind (1 Chess960, 0 standard) before a
+    // position text is parsed, so that the owner's game record can start a
+    // new game or rewind; empty until the owner binds it.
+    void (*startHook)(void* owner, const char* text, int kind) = nullptr;
+    void* startHookOwner = nullptr;
 };
 
 // Cannot-mate test of one colour's signature part (bits 0-11, or 16-27 shifted down).

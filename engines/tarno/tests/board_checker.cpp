@@ -175,4 +175,49 @@ std::unique_ptr<Board> NewBoard()
     return board;
 }
 
+void BoardFixture::SetUp()
+{
+    ResetSharedPositionState();
+    board = NewBoard();
+}
+
+void BoardFixture::TearDown() { ResetSharedPositionState(); }
+
+Board& BoardFixture::Set(const char* fen, int variant)
+{
+    chessVariant = variant;
+    EXPECT_TRUE(board->SetPosition(fen)) << fen;
+    return *board;
+}
+
+GenPosition GenPositionOf(const Board& b)
+{
+    GenPosition p;
+    p.valid = 1;
+    p.whiteToMove = b.whiteToMove;
+    const PlyState& st = b.Current();
+    p.castling = st.castling & 15;
+    p.halfmoveClock = st.halfmoveClock;
+    if (st.epSquare != 0) {
+        int pawn = st.epSquare + (b.whiteToMove ? -16 : 16);
+        p.epPawn = RankOf(pawn) * 8 + FileOf(pawn);
+    }
+    auto file = [](int home) { return home == 0 ? -1 : FileOf(home); };
+    p.whiteKingFile = file(castlingSetup.whiteKingHome);
+    p.blackKingFile = file(castlingSetup.blackKingHome);
+    p.whiteLongRookFile = file(castlingSetup.whiteLongRookHome);
+    p.whiteShortRookFile = file(castlingSetup.whiteShortRookHome);
+    p.blackLongRookFile = file(castlingSetup.blackLongRookHome);
+    p.blackShortRookFile = file(castlingSetup.blackShortRookHome);
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int f = 0; f < 8; ++f) {
+            int code = b.codes[MakeSquare(f, rank)];
+            p.squares[rank * 8 + f] = code;
+            if (code == kWhiteKing) p.whiteKingSquare = rank * 8 + f;
+            if (code == kBlackKing) p.blackKingSquare = rank * 8 + f;
+        }
+    }
+    return p;
+}
+
 } // namespace tarno::test

@@ -3,6 +3,8 @@
 // incremental structure from scratch, a snapshot for bit-for-bit comparisons,
 // and a small placement reader for hand-built positions.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,5 +31,20 @@ GenPosition PositionFromPlacement(const char* placement);
 
 // A board on the heap (boards are too large for the stack), tables set up.
 std::unique_ptr<Board> NewBoard();
+
+// The process-wide position values reset around each test, a fresh board,
+// and positions set from FEN in a chosen notation variant.
+class BoardFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Sets the position (asserting that the text is accepted) and answers the board.
+    Board& Set(const char* fen, int variant = 1);
+
+    std::unique_ptr<Board> board;
+};
+
+// The game-model record of the board's current position.
+GenPosition GenPositionOf(const Board& board);
 
 } // namespace tarno::test
