@@ -16,6 +16,8 @@ constexpr int kKnightSteps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 void Append(Board& b, BoardMove move, int score = 0)
 {
     assert(b.moveCount < kMoveListSize);
+    if (b.moveCount >= kMoveListSize) // a constructed position beyond any legal one
+        return;
     PlyState& st = b.Current();
     st.moves[b.moveCount] = move;
     st.moveScores[b.moveCount] = score;
