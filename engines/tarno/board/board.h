@@ -8,6 +8,8 @@
 
 namespace tarno {
 
+class StdGame;
+
 using PieceWord = std::uint32_t;  // content of a square, see kPiece* masks
 using AttackWord = std::uint32_t; // attacker summaries and ray bits of a square
 using BoardMove = std::uint32_t;  // the search's move word; 0 is no move
@@ -207,11 +209,9 @@ public:
     bool SetPosition(const char* text);
     tarno_support::String GetFen() const;
 
-    // Called with the text and its kind (1 Chess960, 0 standard) before a
-    // position text is parsed, so that the owner's game record can start a
-    // new game or rewind; empty until the owner binds it.
-    void (*startHook)(void* owner, const char* text, int kind) = nullptr;
-    void* startHookOwner = nullptr;
+    // The owner's game record, told about every position text before it is
+    // parsed (a new start or a rewind); none until the owner binds it.
+    StdGame* gameRecord = nullptr;
 };
 
 // Cannot-mate test of one colour's signature part (bits 0-11, or 16-27 shifted down).

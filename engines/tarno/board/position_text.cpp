@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/game_model.h"
+#include "board/game_record.h"
 #include "board/placement.h"
 
 namespace tarno {
@@ -267,8 +268,8 @@ bool Board::SetPosition(const char* text)
 {
     if (text == nullptr)
         return false;
-    if (startHook != nullptr)
-        startHook(startHookOwner, text, chessVariant != 1 ? 1 : 0);
+    if (gameRecord != nullptr)
+        gameRecord->PositionSet(text, chessVariant != 1 ? 1 : 0);
     GenPosition p;
     bool parsed = chessVariant == 1 ? ParseFen(text, p)
                 : chessVariant == 2 || chessVariant == 3 ? ParseFenChess960(text, p)

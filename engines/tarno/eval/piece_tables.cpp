@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "board/game_record.h"
 #include "eval/square_tables.h"
 
 namespace tarno {
@@ -268,7 +269,15 @@ void InitEvaluationTables(Board& board)
 {
     static std::once_flag once;
     std::call_once(once, FillProcessTables);
-    (void)board; // the per-board set-up (history, game-record settings) joins later
+    // The game record's adjudication: draw and score adjudication off,
+    // move limit 300, score threshold -700. (The history table joins later.)
+    if (board.gameRecord != nullptr) {
+        StdGame& game = *board.gameRecord;
+        game.drawAdjudication = 0;
+        game.scoreAdjudication = 0;
+        game.moveLimit = 300;
+        game.scoreThreshold = -700;
+    }
 }
 
 } // namespace tarno
