@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "board/game_record.h"
+#include "eval/lookup_tables.h"
+#include "eval/material_table.h"
 #include "eval/square_tables.h"
 
 namespace tarno {
@@ -72,6 +74,8 @@ void FillProcessTables()
     InitDirectionTables();
     InitExchangeTable();
     BuildSquareTables();
+    BuildLookupTables();
+    BuildMaterialTable();
 }
 
 } // namespace
