@@ -42,9 +42,10 @@ void ResetSharedPositionState()
     startHalfmoveClock = 0;
 }
 
-Board::Board()
+Board::Board() : pawnHash(new PawnEntry[kPawnHashSize]())
 {
     std::memset(static_cast<void*>(plies), 0, sizeof plies);
+    std::memset(static_cast<void*>(&eval), 0, sizeof eval);
     ClearPieces();
     ClearSquares();
 }

@@ -3,7 +3,9 @@
 // incrementally kept attack table and one state record per ply.
 
 #include <cstdint>
+#include <memory>
 
+#include "eval/eval_state.h"
 #include "tarno_support/string.h"
 
 namespace tarno {
@@ -208,6 +210,10 @@ public:
     // text is no valid position in the current chessVariant.
     bool SetPosition(const char* text);
     tarno_support::String GetFen() const;
+
+    // Evaluation state of the current call and the pawn hash (65,536 entries).
+    EvalState eval;
+    std::unique_ptr<PawnEntry[]> pawnHash;
 
     // The owner's game record, told about every position text before it is
     // parsed (a new start or a rewind); none until the owner binds it.

@@ -273,6 +273,8 @@ void InitEvaluationTables(Board& board)
 {
     static std::once_flag once;
     std::call_once(once, FillProcessTables);
+    board.eval.whiteOpening = 0;
+    board.eval.blackOpening = 0;
     // The game record's adjudication: draw and score adjudication off,
     // move limit 300, score threshold -700. (The history table joins later.)
     if (board.gameRecord != nullptr) {
