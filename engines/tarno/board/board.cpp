@@ -42,7 +42,7 @@ void ResetSharedPositionState()
     startHalfmoveClock = 0;
 }
 
-Board::Board() : pawnHash(new PawnEntry[kPawnHashSize]())
+Board::Board() : pawnHash(new PawnEntry[kPawnHashSize]()), evalCache(new EvalCacheEntry[kEvalCacheSize]())
 {
     std::memset(static_cast<void*>(plies), 0, sizeof plies);
     std::memset(static_cast<void*>(&eval), 0, sizeof eval);

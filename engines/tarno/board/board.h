@@ -121,6 +121,8 @@ struct PlyState {
     std::int32_t openingSquareSum;
     std::int32_t endgameSquareSum;
     bool noReduction;          // cleared for every child
+    std::int32_t kingAttackUnits[2]; // the evaluation's king-attack counters (Black's, White's)
+    std::int32_t attackHints[2];     // White's and Black's attack hint
     BoardMove movePlayed;
     // List slots (code * 16 + slot) that pieces taken off by the move held, so
     // that taking the move back restores the lists exactly.
@@ -211,9 +213,11 @@ public:
     bool SetPosition(const char* text);
     tarno_support::String GetFen() const;
 
-    // Evaluation state of the current call and the pawn hash (65,536 entries).
+    // Evaluation state of the current call, the pawn hash (65,536 entries)
+    // and the evaluation cache (zero-filled once, never cleared).
     EvalState eval;
     std::unique_ptr<PawnEntry[]> pawnHash;
+    std::unique_ptr<EvalCacheEntry[]> evalCache;
 
     // The owner's game record, told about every position text before it is
     // parsed (a new start or a rewind); none until the owner binds it.

@@ -27,6 +27,13 @@ struct PawnEntry {
 
 inline constexpr int kPawnHashSize = 65536;
 
+struct EvalCacheEntry {
+    std::uint32_t k1;
+    std::uint32_t k2;
+    std::int32_t score;
+};
+inline constexpr std::uint32_t kEvalCacheSize = 87040;
+
 // The 3-bit field of a file; files outside a..h read the none value.
 inline int FileField(std::uint32_t word, int file, int none)
 {

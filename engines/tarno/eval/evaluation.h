@@ -15,4 +15,14 @@ inline int MaterialClass(std::uint32_t signature, bool white)
 // divisors, piece materials, pawn counts, the material entry and the pawn entry.
 void BeginEvaluation(Board& board);
 
+// The position's score from White's view, scaled; exact inside (alpha, beta)
+// (White's view), possibly a lazy bound outside.
+int Evaluate(Board& board, int alpha, int beta);
+
+// The ply's attack hints from the attack units (copied into the ply's
+// kingAttackUnits by the caller) and the advanced pawns.
+void ComputeSearchHints(Board& board, PlyState& searchPly);
+
+inline constexpr int kTrappedPiecePenalty[8] = {0, -60, -72, -86, -102, -120, -150, -150};
+
 } // namespace tarno

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "eval/lookup_tables.h"
+#include "eval/piece_terms.h"
 #include "eval/square_tables.h"
 
 namespace tarno {
@@ -170,12 +171,7 @@ void KingZone(Board& b, bool white)
         enemyOpening += KingDangerTable[danger] / enemyDivisor;
         enemyEndgame += KingDangerTable[danger] / enemyDivisor;
     }
-    AttackWord a = b.attacks[king];
-    if (ByteOf(a, !white) != 0) {
-        const std::uint8_t* t = PawnThreatTable[a & 0xffff];
-        opening -= std::min(8 * t[white ? 1 : 0], 200);
-        endgame -= std::min(8 * t[white ? 3 : 2], 300);
-    }
+    ChargeThreat(b, white, king, opening, endgame);
 }
 
 } // namespace
