@@ -21,7 +21,7 @@ inline constexpr int kPlyCount = 255;
 // The generators' list room: a constructed position's pseudo-legal moves plus
 // the staged lists' hash move, stage codes, killers and end code.
 inline constexpr int kMoveListSize = 256;
-inline constexpr int kGameHistorySize = 999;
+inline constexpr int kGameHistorySize = 1000; // before each of 999 game plies, and after the last
 
 // Piece codes: odd White, even Black.
 enum PieceCode : int {
@@ -146,7 +146,8 @@ struct CastlingSetup {
     void RebuildMask();
 };
 
-// Placement keys of the positions before each game move, shared by all boards.
+// Placement keys of the positions before each game move (and after the last),
+// shared by all boards.
 struct GameKeyHistory {
     std::uint32_t high[kGameHistorySize];
     std::uint32_t low[kGameHistorySize];
