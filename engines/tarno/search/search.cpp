@@ -54,11 +54,6 @@ bool IsMoveText(const char* t)
     return n == 4 || std::strchr("PNBRQKpnbrqk", t[4]) != nullptr;
 }
 
-Search::Search()
-{
-    BindGameRecord(board, game);
-}
-
 int Search::GameStateAfterMove()
 {
     int code = kGameGoesOn;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/make_move.h"
 #include "board/position_text.h"
 #include "board_checker.h"
 #include "eval/piece_tables.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         ResetSharedPositionState();
-        search_ = std::make_unique<Search>();
+        search_ = std::make_unique<PonderSearch>();
         InitEvaluationTables(search_->board);
         search_->NewGame();
         timeControl.pondering = false;
@@ -53,7 +54,7 @@ protected:
         return codes;
     }
 
-    std::unique_ptr<Search> search_;
+    std::unique_ptr<PonderSearch> search_;
 };
 
 TEST_F(SearchObjectTest, IllegalTextMoveChangesNothing)
@@ -277,6 +278,57 @@ TEST_F(SearchObjectTest, StrengthLimitation)
     EXPECT_EQ(EvaluationNoise(), b);
     search_->SetLimitStrength(false);
     EXPECT_EQ(EvaluationNoise(), 0);
+}
+
+} // namespace
+} // namespace tarno
+
+namespace tarno {
+namespace {
+
+TEST(SearchPoolTest, InitializeSetsTheDefaults)
+{
+    ResetSharedPositionState();
+    ISearch& search = SearchPool(0);
+    searchSettings.maxBookPly = 7;
+    searchSettings.resignThreshold = 5;
+    StrengthLimit.limited = true;
+    search.SetUciMode();
+    search.EnablePonder();
+    search.Initialize(32);
+    EXPECT_FALSE(search.IsPonderEnabled());
+    EXPECT_EQ(search.GetMaxBookPly(), 40);
+    EXPECT_EQ(searchSettings.resignThreshold, 1950);
+    EXPECT_FALSE(search.IsStrengthLimited());
+    EXPECT_EQ(StrengthLimit.elo, 1300);
+    EXPECT_EQ(timeControl.protocolMode, 1);
+    EXPECT_EQ(SearchPool(0).depthLimit, 5);
+    EXPECT_EQ(search.GetCpuCount(), 1);
+    EXPECT_TRUE(search.UsesStandardSettings());
+    EXPECT_STREQ(search.GetFen().Text(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_TRUE(search.IsWhiteToMove());
+    // Every object of the pool has its own board, ready to evaluate.
+    for (int i = 1; i < kSearchPoolSize; ++i)
+        EXPECT_NE(&SearchPool(i).board, &SearchPool(0).board);
+    // Slots reach the shared settings through the interface.
+    search.SetOptimizeValue(2, 99);
+    EXPECT_EQ(searchSettings.tuningValues[0], 6);
+    EXPECT_EQ(searchSettings.tuningValues[1], 3);
+    search.SetMaxDepth(9);
+    EXPECT_EQ(SearchPool(0).depthLimit, 9);
+    EXPECT_EQ(timeControl.clockMode, kNoClock);
+    search.StopSearch();
+    EXPECT_EQ(searchSettings.stopFlag, 1);
+    search.ClearStop();
+    EXPECT_EQ(searchSettings.stopFlag, 0);
+    EXPECT_EQ(search.PlayMove("e2e4", false), kGameGoesOn);
+    Board& board = SearchPool(0).board;
+    BoardMove reply = ParseMove(board, "e7e5");
+    DoMove(board, reply); // the root move under search
+    EXPECT_STREQ(search.GetCurrentMoveText().Text(), "e7e5");
+    UndoMove(board, reply);
+    search.NewGame();
+    ResetSharedPositionState();
 }
 
 } // namespace
