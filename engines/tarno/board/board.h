@@ -123,6 +123,19 @@ struct PlyState {
     bool noReduction;          // cleared for every child
     std::int32_t kingAttackUnits[2]; // the evaluation's king-attack counters (Black's, White's)
     std::int32_t attackHints[2];     // White's and Black's attack hint
+    // Search fields of the node at this ply.
+    BoardMove hashMove;
+    BoardMove excludedMove;
+    std::uint32_t hashEntry;
+    std::int32_t value;
+    std::int32_t bestScore;
+    std::int32_t alpha;
+    std::int32_t beta;
+    std::int32_t entryAlpha;
+    std::int32_t depth;     // quarter plies
+    std::int32_t nodeKind;  // 1 PV, 4 CUT, 0 ALL, 2 VERIFY
+    bool mateThreat;
+    BoardMove bestMove;
     BoardMove movePlayed;
     // List slots (code * 16 + slot) that pieces taken off by the move held, so
     // that taking the move back restores the lists exactly.

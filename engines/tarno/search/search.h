@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/game_record.h"
 #include "search/isearch.h"
+#include "search/pv_pool.h"
 #include "search/search_settings.h"
 #include "tarno_support/growing_array.h"
 
@@ -111,7 +112,7 @@ public:
     int GetRootMoveCount() const override;
     tarno_support::String GetCurrentMoveText() const override;
     int GetMaxBookPly() const override { return searchSettings.maxBookPly; }
-    int GetHashSize() const override { return hashMegabytes; }
+    int GetHashSize() const override;
     bool IsWhiteToMove() const override { return board.whiteToMove != 0; }
     int GetChecksInQuiescenceAfterNullMove() const override { return searchSettings.checksInQuiescenceAfterNullMove; }
     int GetChecksInQuiescence() const override { return searchSettings.checksInQuiescence; }
@@ -168,11 +169,12 @@ public:
     std::int32_t rootMoveIndex = 0;
     std::int64_t nodeCountdown = 20000;
     BoardMove bookMove = 0;
+    PvPool pv;
     std::atomic<std::int64_t> nodes{0};
     std::atomic<bool> idle{true};
     BoardMove ponderMove = 0;
     std::atomic<bool> ponderEnabled{false};
-    std::int32_t hashMegabytes = 0; // the size asked for; the table comes with the hash issue
+    std::int32_t hashMegabytes = 0;
 
 protected:
     // The initialisation that PonderSearch::Initialize runs.

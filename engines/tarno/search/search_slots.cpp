@@ -4,6 +4,7 @@
 
 #include "board/position_text.h"
 #include "eval/piece_tables.h"
+#include "search/hash_table.h"
 #include "search/search.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
@@ -88,7 +89,12 @@ void PonderSearch::BeginPonder() { timeControl.pondering = ponderEnabled.load(st
 
 void Search::SetTablebasePath(const char*) {}
 void Search::SetBookFile(const char*) {}
-void Search::ClearHash() { timeControl.ownTime = timeControl.baseTime; }
+void Search::ClearHash()
+{
+    // The history counters join with the tree search.
+    hashTable.Clear();
+    timeControl.ownTime = timeControl.baseTime;
+}
 int Search::Think() { return 0; }
 void Search::PrintBoard() {}
 void Search::PrintGame() {}
@@ -101,6 +107,7 @@ void Search::HelpSearch() {}
 void Search::PrintMPSettings() {}
 double Search::GetTablebaseMemory() const { return 0.0; }
 int Search::GetTablebaseMen() const { return 0; }
+int Search::GetHashSize() const { return static_cast<int>(hashTable.SlotCount() * 16 / (1 << 20)); }
 std::int64_t Search::GetElapsed() const { return ElapsedMilliseconds(); }
 std::int64_t Search::TotalNodes() const { return nodes.load(std::memory_order_relaxed); }
 int Search::GetRootMoveCount() const { return 0; }
@@ -111,7 +118,11 @@ bool Search::UsesStandardSettings() const
     return searchSettings.checksInQuiescence == 1 && searchSettings.checksInQuiescenceAfterNullMove == 1;
 }
 
-void Search::SetHashSize(int megabytes) { hashMegabytes = megabytes; }
+void Search::SetHashSize(int megabytes)
+{
+    hashMegabytes = megabytes;
+    hashTable.Resize(megabytes);
+}
 void Search::SetUciMode() { timeControl.protocolMode = 2; }
 void Search::SetXBoardMode() { timeControl.protocolMode = 1; }
 
