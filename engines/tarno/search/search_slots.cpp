@@ -5,6 +5,7 @@
 #include "board/position_text.h"
 #include "eval/piece_tables.h"
 #include "search/hash_table.h"
+#include "search/position_learning.h"
 #include "search/search.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
@@ -141,9 +142,9 @@ void Search::SetOptimizeValue(int index, int value)
 }
 
 void Search::SetTablebaseCache(int) {}
-void Search::SetPositionLearnFile(const char*) {}
-void Search::SetPositionRecording(bool) {}
-void Search::SetPositionLearning(bool) {}
+void Search::SetPositionLearnFile(const char* name) { positionLearning.SetFile(name); }
+void Search::SetPositionRecording(bool on) { positionLearning.SetRecording(on); }
+void Search::SetPositionLearning(bool on) { positionLearning.SetLearning(on); }
 void Search::SetBookLearnFile(const char*) {}
 
 void Search::LearnFromGame()
