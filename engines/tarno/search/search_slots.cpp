@@ -6,6 +6,7 @@
 #include "eval/piece_tables.h"
 #include "search/hash_table.h"
 #include "search/position_learning.h"
+#include "search/tablebase_glue.h"
 #include "search/search.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
@@ -88,7 +89,7 @@ void PonderSearch::PonderHit() { timeControl.pondering = false; }
 bool PonderSearch::IsPondering() const { return timeControl.pondering.load(std::memory_order_relaxed); }
 void PonderSearch::BeginPonder() { timeControl.pondering = ponderEnabled.load(std::memory_order_relaxed); }
 
-void Search::SetTablebasePath(const char*) {}
+void Search::SetTablebasePath(const char* path) { InitTablebaseAccess(path); }
 void Search::SetBookFile(const char*) {}
 void Search::ClearHash()
 {
@@ -106,8 +107,8 @@ void Search::SaveHistory(const char*) {}
 void Search::WhatIf(const char*, bool, bool) {}
 void Search::HelpSearch() {}
 void Search::PrintMPSettings() {}
-double Search::GetTablebaseMemory() const { return 0.0; }
-int Search::GetTablebaseMen() const { return 0; }
+double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
+int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
 int Search::GetHashSize() const { return static_cast<int>(hashTable.SlotCount() * 16 / (1 << 20)); }
 std::int64_t Search::GetElapsed() const { return ElapsedMilliseconds(); }
 std::int64_t Search::TotalNodes() const { return nodes.load(std::memory_order_relaxed); }
@@ -141,7 +142,7 @@ void Search::SetOptimizeValue(int index, int value)
     // Rebuilding the reduction tables (indexes 0 and 1) joins with the tree search.
 }
 
-void Search::SetTablebaseCache(int) {}
+void Search::SetTablebaseCache(int megabytes) { AllocTablebaseCache(megabytes); }
 void Search::SetPositionLearnFile(const char* name) { positionLearning.SetFile(name); }
 void Search::SetPositionRecording(bool on) { positionLearning.SetRecording(on); }
 void Search::SetPositionLearning(bool on) { positionLearning.SetLearning(on); }
