@@ -78,3 +78,127 @@ TEST_F(TablebaseGlueTest, SearchMovesRestrictTheRoot)
 
 } // namespace
 } // namespace tarno
+
+#include "board/placement.h"
+#include "eval/king_pawn_king.h"
+
+namespace tarno {
+namespace {
+
+// Probes against the tablebase library's generated tables.
+class GeneratedTablesTest : public test::BoardFixture {
+protected:
+    void SetUp() override
+    {
+        test::BoardFixture::SetUp();
+        folder_ = std::string(TARNO_TABLEBASE_TABLES) + "/plain";
+        if (!std::filesystem::exists(folder_ + "/kpk.nbw"))
+            GTEST_SKIP() << "no generated tables under " << TARNO_TABLEBASE_TABLES
+                         << " (build the target tablebase_test_tables)";
+        tablebaseState = TablebaseState{};
+        tablebaseState.cacheMegabytes = 4;
+        testing::internal::CaptureStdout();
+        InitTablebaseAccess(folder_.c_str());
+        cacheLine_ = testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override
+    {
+        tablebaseState = TablebaseState{};
+        test::BoardFixture::TearDown();
+    }
+    std::string folder_;
+    std::string cacheLine_;
+};
+
+TEST_F(GeneratedTablesTest, RegistrationAndCache)
+{
+    EXPECT_EQ(tablebaseState.maxPieces, 4);
+    EXPECT_EQ(cacheLine_, "Using 4.000 MB cache for TBs\n");
+    testing::internal::CaptureStdout();
+    InitTablebaseAccess((std::string(TARNO_TABLEBASE_TABLES) + "/compressed").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tablebaseState.maxPieces, 4);
+    int score = 0;
+    EXPECT_TRUE(ProbeBoardTablebase(Set("8/8/8/8/8/2k5/8/KQ6 w - - 0 1"), score));
+    EXPECT_GT(score, 19488);
+    EXPECT_TRUE(ProbeBoardTablebase(Set("8/8/8/8/8/2k5/8/K6N w - - 0 1"), score)); // a drawn KNK
+    EXPECT_EQ(score, 0);
+}
+
+TEST_F(GeneratedTablesTest, RootFilter)
+{
+    Board& won = Set("8/8/8/8/8/2k5/8/KQ6 w - - 0 1");
+    EXPECT_TRUE(PrepareRootMoves(won, true));
+    EXPECT_EQ(won.Current().legalCount, 1);
+    Board& rook = Set("8/8/8/3k4/8/8/8/K6R w - - 0 1");
+    EXPECT_TRUE(PrepareRootMoves(rook, true));
+    EXPECT_EQ(rook.Current().legalCount, 1);
+    // A drawn KRKB: only drawing moves stay, and the search runs without probes.
+    Board& drawn = Set("8/8/8/8/8/8/1kb5/R3K3 w - - 0 1");
+    int root = 1;
+    ASSERT_TRUE(ProbeBoardTablebase(drawn, root));
+    ASSERT_EQ(root, 0);
+    EXPECT_FALSE(PrepareRootMoves(drawn, true));
+    const PlyState& st = drawn.Current();
+    ASSERT_GT(st.legalCount, 0);
+    for (int i = 0; i < st.legalCount; ++i)
+        EXPECT_GE(st.moveScores[i], -1);
+}
+
+TEST_F(GeneratedTablesTest, KingAndPawnRulesAgreeWithTheTable)
+{
+    Board& b = *board;
+    int differences = 0, positions = 0;
+    for (int colour = 0; colour < 2; ++colour) {
+        for (int side = 0; side < 2; ++side) {
+            for (int k = 0; k < 64; ++k) {
+                for (int d = 0; d < 64; ++d) {
+                    for (int p = 8; p < 56; ++p) {
+                        if (k == d || k == p || d == p)
+                            continue;
+                        if (std::abs(k % 8 - d % 8) <= 1 && std::abs(k / 8 - d / 8) <= 1)
+                            continue;
+                        bool black = colour == 1;
+                        // Black's pawn: the same squares turned over.
+                        auto sq = [black](int s) { return black ? (7 - s / 8) * 8 + s % 8 : s; };
+                        int attackerCode = black ? kBlackKing : kWhiteKing;
+                        int defenderCode = black ? kWhiteKing : kBlackKing;
+                        int pawnCode = black ? kBlackPawn : kWhitePawn;
+                        // The side not to move may not be in check from the pawn.
+                        bool pawnSideToMove = (side == 0) != black;
+                        int pr = p / 8, pf = p % 8;
+                        bool checks = d / 8 == pr + 1 && std::abs(d % 8 - pf) == 1;
+                        if (checks && pawnSideToMove)
+                            continue;
+                        GenPosition gp;
+                        gp.squares[sq(k)] = attackerCode;
+                        gp.squares[sq(d)] = defenderCode;
+                        gp.squares[sq(p)] = pawnCode;
+                        gp.whiteToMove = side == 0 ? 1 : 0;
+                        PlacePosition(b, gp);
+                        int score = 0;
+                        if (!ProbeBoardTablebase(b, score))
+                            continue;
+                        ++positions;
+                        int mover = b.whiteToMove ? 1 : -1;
+                        bool pawnSideWins = (black ? -1 : 1) * mover * score > 0;
+                        // The rules count four stalemates (and their mirrors) as wins.
+                        bool stalemate = !pawnSideToMove && ((d == 56 && p == 50 && (k == 40 || k == 41)) ||
+                                                             (d == 63 && p == 53 && (k == 47 || k == 46)));
+                        int a = MakeSquare(sq(k) % 8, sq(k) / 8), df = MakeSquare(sq(d) % 8, sq(d) / 8);
+                        int ps = MakeSquare(sq(p) % 8, sq(p) / 8);
+                        bool rules = KingPawnKingBonus(b.whiteToMove != 0, black, a, df, ps) != 0;
+                        if (rules != (pawnSideWins || stalemate) && ++differences <= 5)
+                            ADD_FAILURE() << "colour " << colour << " side " << side << " K " << k << " D " << d
+                                          << " P " << p << ": rules " << rules << " table " << pawnSideWins;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(positions, 600000);
+    EXPECT_EQ(differences, 0);
+}
+
+} // namespace
+} // namespace tarno
