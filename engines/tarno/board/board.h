@@ -136,6 +136,13 @@ struct PlyState {
     std::int32_t nodeKind;  // 1 PV, 4 CUT, 0 ALL, 2 VERIFY
     bool mateThreat;
     BoardMove bestMove;
+    std::int32_t staticEval;
+    std::int32_t childDepth;
+    std::int32_t extensionFlags; // 1 check, 4 single reply, 8 singular, 16 passed pawn, 32 recapture
+    std::int32_t movesSearched;
+    bool nullMoveAllowed;
+    bool iidAllowed;
+    bool latePruningAllowed;
     BoardMove movePlayed;
     // List slots (code * 16 + slot) that pieces taken off by the move held, so
     // that taking the move back restores the lists exactly.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "board/game_record.h"
+#include "search/search_tables.h"
 #include "eval/lookup_tables.h"
 #include "eval/material_table.h"
 #include "eval/square_tables.h"
@@ -273,6 +274,7 @@ void InitEvaluationTables(Board& board)
 {
     static std::once_flag once;
     std::call_once(once, FillProcessTables);
+    ClearHistoryTable();
     board.eval.whiteOpening = 0;
     board.eval.blackOpening = 0;
     // The game record's adjudication: draw and score adjudication off,

@@ -8,6 +8,7 @@
 #include "search/position_learning.h"
 #include "search/tablebase_glue.h"
 #include "search/search.h"
+#include "search/search_tables.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
 
@@ -58,6 +59,7 @@ void Search::InitializeSearch(int megabytes)
         if (&SearchPool(i) != this)
             InitEvaluationTables(SearchPool(i).board);
     SetHashSize(megabytes);
+    SetExtensionBases();
     s.extensionFactor = 2;
     s.checksInQuiescence = 1;
     s.checksInQuiescenceAfterNullMove = 1;
@@ -70,6 +72,7 @@ void Search::InitializeSearch(int megabytes)
     s.outputEnabled = true;
     s.tuningValues[0] = 6;
     s.tuningValues[1] = 3;
+    BuildReductionTables();
 }
 
 void PonderSearch::Initialize(int megabytes)
@@ -93,7 +96,7 @@ void Search::SetTablebasePath(const char* path) { InitTablebaseAccess(path); }
 void Search::SetBookFile(const char*) {}
 void Search::ClearHash()
 {
-    // The history counters join with the tree search.
+    ClearHistoryTable();
     hashTable.Clear();
     timeControl.ownTime = timeControl.baseTime;
 }
@@ -137,9 +140,11 @@ void Search::SetMultiPV(int n)
 
 void Search::SetOptimizeValue(int index, int value)
 {
-    if (index >= 0 && index < 3)
-        searchSettings.tuningValues[index] = value;
-    // Rebuilding the reduction tables (indexes 0 and 1) joins with the tree search.
+    if (index < 0 || index > 2)
+        return;
+    searchSettings.tuningValues[index] = value;
+    if (index < 2)
+        BuildReductionTables();
 }
 
 void Search::SetTablebaseCache(int megabytes) { AllocTablebaseCache(megabytes); }
