@@ -1,4 +1,5 @@
 # make test   install what the build needs, build everything, run every test
+#             (one test per process, then each test program whole and shuffled)
 # make run    ENGINE=<name> [ARGS="..."] [RUNDIR=<dir>]: run one program in the foreground
 # make bench  run the benchmarks that exist
 # make clean  remove the build tree
@@ -23,6 +24,7 @@ build: deps configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	@scripts/run-tests-whole $(BUILD) $(JOBS)
 
 run: deps configure
 	@scripts/run-program "$(BUILD)" "$(ENGINE)" "$(DEFAULT_ENGINE)" "$(RUNDIR)" $(ARGS)

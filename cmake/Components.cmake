@@ -1,8 +1,34 @@
 # Helpers shared by every component.
 
-# component_tests(<target>): registers a GoogleTest program with CTest.
+# One precompiled header for every test program: GoogleTest, the process
+# driver, scratch folders and the standard headers tests use most. Test
+# programs reuse it, so each test source skips parsing them. Test sources are
+# compiled at -O1, which halves their cost; the code they test keeps its own
+# level in the component's libraries. g++ 12 reports false out-of-bounds copies
+# inside std::string concatenation (in its own headers), which tests use a lot.
+set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds)
+if(BUILD_TESTING)
+  add_library(test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
+  target_compile_options(test_pch PRIVATE ${TEST_COMPILE_OPTIONS})
+  target_link_libraries(test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_include_directories(test_pch PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
+  target_precompile_headers(test_pch PRIVATE
+    <gtest/gtest.h>
+    <gmock/gmock.h>
+    <testing/engine_process.h>
+    <testing/scratch_dir.h>
+    <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <optional> <random> <set>
+    <sstream> <string> <thread> <vector>)
+endif()
+
+# component_tests(<target>): registers a GoogleTest program with CTest. It gets
+# the shared precompiled header, GoogleTest and the test driver (process
+# driver, scratch folders).
 function(component_tests target)
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${target} PRIVATE engine_test_driver GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM test_pch)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testing {
+namespace enginetest {
 
 namespace {
 
@@ -215,8 +216,9 @@ std::optional<std::string> EngineProcess::expect(const std::string& text, Millis
     return expectLine([&](const std::string& line) { return line == text; }, timeout);
 }
 
-std::optional<std::string> EngineProcess::expectMatch(const std::regex& pattern, Milliseconds timeout)
+std::optional<std::string> EngineProcess::expectMatch(const std::string& text, Milliseconds timeout)
 {
+    const std::regex pattern(text);
     return expectLine([&](const std::string& line) { return std::regex_match(line, pattern); }, timeout);
 }
 
@@ -279,4 +281,4 @@ void EngineProcess::kill()
     closeInput();
 }
 
-} // namespace testing
+} // namespace enginetest

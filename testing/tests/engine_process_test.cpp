@@ -8,9 +8,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EngineProcess;
+using enginetest::EngineProcess;
 
-std::string echo() { return testing::programPath("echo_program"); }
+std::string echo() { return enginetest::programPath("echo_program"); }
 
 TEST(EngineProcess, ExpectReturnsTheMatchingLineAndKeepsTheLinesBefore)
 {
@@ -22,7 +22,7 @@ TEST(EngineProcess, ExpectReturnsTheMatchingLineAndKeepsTheLinesBefore)
     EXPECT_EQ(p.expect("echo: three"), "echo: three");
     EXPECT_EQ(p.before(), (std::vector<std::string>{"echo: one", "echo: two"}));
     p.send("info depth 7");
-    auto line = p.expectMatch(std::regex("echo: info depth [0-9]+"));
+    auto line = p.expectMatch("echo: info depth [0-9]+");
     EXPECT_EQ(line, "echo: info depth 7");
     p.send("bestmove e2e4");
     EXPECT_EQ(p.expectPrefix("echo: bestmove"), "echo: bestmove e2e4");

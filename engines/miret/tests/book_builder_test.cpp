@@ -35,7 +35,7 @@ class Builder : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path);
+    std::filesystem::current_path(folder.path());
     testing::internal::CaptureStdout();
     book = std::make_unique<Book>(test::position(), "book.dat");
     testing::internal::GetCapturedStdout();
@@ -59,7 +59,7 @@ class Builder : public ::testing::Test {
     book->BuildFromSortedFile("hand.txt", minimumGames, minimumScore);
     return testing::internal::GetCapturedStdout();
   }
-  test::ScratchFolder folder{"book_builder"};
+  test::ScratchFolder folder;
   std::filesystem::path previous;
   std::unique_ptr<Book> book;
   std::string errors;
@@ -184,7 +184,7 @@ class BuiltBook : public ::testing::Test {
     p.setUpStartPosition();
     return text;
   }
-  test::ScratchFolder folder{"book_tool"};
+  test::ScratchFolder folder;
 };
 
 TEST_F(BuiltBook, ToolBuildsTheBookOfTheGames) {
@@ -211,7 +211,7 @@ TEST_F(BuiltBook, ToolBuildsTheBookOfTheGames) {
 TEST_F(BuiltBook, SharedGameCollection) {
   std::string pgn;
   std::vector<std::string> firstMoves;
-  if (!test::sharedCollection(pgn, firstMoves)) GTEST_SKIP() << "no shared PGN data at " << testing::sharedDataDir();
+  if (!test::sharedCollection(pgn, firstMoves)) GTEST_SKIP() << "no shared PGN data at " << enginetest::sharedDataDir();
   ASSERT_EQ(firstMoves.size(), 7u);
   std::string output;
   ASSERT_EQ(test::runBuildTool(folder, pgn, output), 0) << output;

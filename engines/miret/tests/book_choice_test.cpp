@@ -56,7 +56,7 @@ class BookOnFile : public ::testing::Test {
     book = std::make_unique<Book>(p, folder.file("book.dat"));
     testing::internal::GetCapturedStdout();
   }
-  test::ScratchFolder folder{"book_choice"};
+  test::ScratchFolder folder;
   std::unique_ptr<Book> book;
   uint64_t start = 0;
   Move e4 = 0, d4 = 0;

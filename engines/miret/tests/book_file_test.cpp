@@ -32,7 +32,7 @@ Header headerOf(const std::string& file) {
 }
 
 TEST(BookFile, MissingFileIsCreatedEmpty) {
-  ScratchFolder folder("book_create");
+  ScratchFolder folder;
   std::string name = folder.file("book.dat");
   testing::internal::CaptureStdout();
   {
@@ -57,7 +57,7 @@ TEST(BookFile, MissingFileIsCreatedEmpty) {
 }
 
 TEST(BookFile, ShortHeaderIsAnEmptyBook) {
-  ScratchFolder folder("book_short");
+  ScratchFolder folder;
   std::string name = folder.file("book.dat");
   std::ofstream(name) << "not a book";
   testing::internal::CaptureStdout();
@@ -71,7 +71,7 @@ TEST(BookFileDeathTest, UncreatableFileEndsTheProcess) {
 }
 
 TEST(BookInsert, FirstRecordMakesTheRoot) {
-  ScratchFolder folder("book_first");
+  ScratchFolder folder;
   std::string name = folder.file("book.dat");
   testing::internal::CaptureStdout();
   {
@@ -103,7 +103,7 @@ TEST(BookInsert, FirstRecordMakesTheRoot) {
 TEST(BookInsert, OneHundredFortySeventhRecordSplitsTheRoot) {
   // 146 even keys fill the root; the odd one lands at the given place.
   for (int place : {0, 1, 72, 73, 74, 145, 146}) {
-    ScratchFolder folder("book_split");
+    ScratchFolder folder;
     testing::internal::CaptureStdout();
     BTree tree(folder.file("book.dat"));
     for (int i = 0; i < 146; ++i) tree.insertRecord(record(orderedKey(2 * i + 2), 0));
@@ -132,7 +132,7 @@ TEST(BookInsert, OneHundredFortySeventhRecordSplitsTheRoot) {
 }
 
 TEST(BookInsertDeathTest, DuplicateKeyEndsTheProcess) {
-  ScratchFolder folder("book_duplicate");
+  ScratchFolder folder;
   std::string name = folder.file("book.dat");
   testing::internal::CaptureStdout();
   { BTree(name).insertRecord(record(5, 9)); }
@@ -147,7 +147,7 @@ TEST(BookInsertDeathTest, DuplicateKeyEndsTheProcess) {
 }
 
 TEST(BookInsert, RandomKeysAreAllFoundInUnsignedByteOrder) {
-  ScratchFolder folder("book_random");
+  ScratchFolder folder;
   std::string name = folder.file("book.dat");
   std::mt19937_64 random(12345);
   std::vector<BookRecord> inserted;
@@ -188,7 +188,7 @@ TEST(BookInsert, RandomKeysAreAllFoundInUnsignedByteOrder) {
 }
 
 TEST(BookScan, RecordsOfOnePositionAcrossNodesComeInKeyOrder) {
-  ScratchFolder folder("book_span");
+  ScratchFolder folder;
   testing::internal::CaptureStdout();
   BTree tree(folder.file("book.dat"));
   const uint64_t position = orderedKey(500);
@@ -223,7 +223,7 @@ TEST(BookDamage, DamagedFileReadsAsEmptyWithOneMessage) {
       {"node count beyond the file", 3512, 3, true},
   };
   for (const Case& c : cases) {
-    ScratchFolder folder("book_damage");
+    ScratchFolder folder;
     std::string name = folder.file("book.dat");
     testing::internal::CaptureStdout();
     {
@@ -247,7 +247,7 @@ TEST(BookDamage, DamagedFileReadsAsEmptyWithOneMessage) {
 }
 
 TEST(BookDump, EmptyBookAndOneNodeBook) {
-  ScratchFolder folder("book_dump");
+  ScratchFolder folder;
   std::string name = folder.file("book.dat");
   std::string other = folder.file("other.dat");
   testing::internal::CaptureStdout();
@@ -275,7 +275,7 @@ TEST(BookDump, EmptyBookAndOneNodeBook) {
 }
 
 TEST(BookSummary, PrintsCountersAndHeader) {
-  ScratchFolder folder("book_summary");
+  ScratchFolder folder;
   testing::internal::CaptureStdout();
   Book book(test::position(), folder.file("book.dat"));
   book.tree->insertRecord(record(1, 2));

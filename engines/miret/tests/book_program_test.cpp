@@ -20,7 +20,7 @@ class BookProgram : public ::testing::Test {
   // analysis; one engine serves the whole test, with OwnBook on.
   std::string reply(const std::string& moves, bool& searched) {
     if (!engine.running()) {
-      EXPECT_TRUE(engine.start(testing::programPath("miret"), {}, folder.path.string()));
+      EXPECT_TRUE(engine.start(enginetest::programPath("miret"), {}, folder.path().string()));
       engine.send("uci");
       engine.send("setoption name OwnBook value true");
     }
@@ -31,12 +31,12 @@ class BookProgram : public ::testing::Test {
     for (const std::string& line : engine.before()) searched |= line.rfind("info", 0) == 0;
     return best ? best->substr(9, best->find(' ', 9) - 9) : "";
   }
-  test::ScratchFolder folder{"book_program"};
-  testing::EngineProcess engine;
+  test::ScratchFolder folder;
+  enginetest::EngineProcess engine;
 };
 
 TEST_F(BookProgram, MissingBookIsCreatedEmpty) {
-  ASSERT_TRUE(engine.start(testing::programPath("miret"), {}, folder.path.string()));
+  ASSERT_TRUE(engine.start(enginetest::programPath("miret"), {}, folder.path().string()));
   engine.send("uci");
   ASSERT_TRUE(engine.expect("uciok"));
   ASSERT_GE(engine.before().size(), 2u);
@@ -54,7 +54,7 @@ TEST_F(BookProgram, MissingBookIsCreatedEmpty) {
   EXPECT_EQ(test::int32At(book, 3516), -1);
 
   // The second start finds the book and says nothing about it.
-  ASSERT_TRUE(engine.start(testing::programPath("miret"), {}, folder.path.string()));
+  ASSERT_TRUE(engine.start(enginetest::programPath("miret"), {}, folder.path().string()));
   engine.send("uci");
   EXPECT_EQ(engine.readLine(), "id name Miret_4.4.5");
 }
@@ -80,7 +80,7 @@ TEST_F(BookProgram, OwnBookPlaysTheBuiltBook) {
 TEST_F(BookProgram, PonderingOnABookMoveWaitsForPonderhit) {
   std::string output;
   ASSERT_EQ(test::runBuildTool(folder, test::ThreeGames, output), 0) << output;
-  ASSERT_TRUE(engine.start(testing::programPath("miret"), {}, folder.path.string()));
+  ASSERT_TRUE(engine.start(enginetest::programPath("miret"), {}, folder.path().string()));
   engine.send("uci");
   engine.send("setoption name OwnBook value true");
   engine.send("position startpos moves e2e4 e7e5");
@@ -93,7 +93,7 @@ TEST_F(BookProgram, PonderingOnABookMoveWaitsForPonderhit) {
 TEST_F(BookProgram, OwnBookPlaysTheSharedCollection) {
   std::string pgn;
   std::vector<std::string> firstMoves;
-  if (!test::sharedCollection(pgn, firstMoves)) GTEST_SKIP() << "no shared PGN data at " << testing::sharedDataDir();
+  if (!test::sharedCollection(pgn, firstMoves)) GTEST_SKIP() << "no shared PGN data at " << enginetest::sharedDataDir();
   std::string output;
   ASSERT_EQ(test::runBuildTool(folder, pgn, output), 0) << output;
   // The first moves of the games are 1. e4, 1. Nf3 and 1. d3.

@@ -1,5 +1,5 @@
 #pragma once
-// Scratch folders and raw node bytes for the book tests.
+// Scratch folders, the book tool and raw node bytes for the book tests.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,24 +11,11 @@
 
 #include "book/btree.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace miret::test {
 
-// A fresh folder under the temporary directory, removed with its files at the end.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& tag) {
-    path = std::filesystem::temp_directory_path() / ("miret_" + tag + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-  std::filesystem::path path;
-};
+using ScratchFolder = enginetest::ScratchDir;
 
 // Keys whose byte order is the order of v, so tests can place records at will.
 inline uint64_t orderedKey(uint64_t v) { return __builtin_bswap64(v); }
@@ -79,9 +66,9 @@ inline std::string readFile(const std::string& name) {
 // did not end) and its output lines.
 inline int runBuildTool(const ScratchFolder& folder, const std::string& pgn, std::string& output) {
   std::ofstream(folder.file("games.pgn"), std::ios::binary) << pgn;
-  ::testing::EngineProcess tool;
-  if (!tool.start(::testing::programPath("miret_build_book"), {"games.pgn"}, folder.path.string())) return -1;
-  ::testing::ExitResult result = tool.readUntilExit(std::chrono::seconds(20));
+  enginetest::EngineProcess tool;
+  if (!tool.start(enginetest::programPath("miret_build_book"), {"games.pgn"}, folder.path().string())) return -1;
+  enginetest::ExitResult result = tool.readUntilExit(std::chrono::seconds(20));
   for (const std::string& line : result.lines) output += line + "\n";
   return result.exited ? result.code : -1;
 }
@@ -92,7 +79,7 @@ inline const char* const ThreeGames =
 
 // The shared PGN files whose games all parse: the concatenated text and the first moves.
 inline bool sharedCollection(std::string& pgn, std::vector<std::string>& firstMoves) {
-  std::string data = ::testing::sharedDataDir() + "/pgn/";
+  std::string data = enginetest::sharedDataDir() + "/pgn/";
   const char* const files[] = {"kasparov-deep-blue-1997.pgn", "molinari-bordais-1979.pgn"};
   if (!std::filesystem::exists(data + files[0])) return false;
   for (const char* f : files) {

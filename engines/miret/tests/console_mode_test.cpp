@@ -19,9 +19,9 @@ static_assert(std::is_abstract_v<ConsoleProtocol> && std::is_base_of_v<Protocol,
 class ConsoleProgram : public ::testing::Test {
  protected:
   // Runs a console session; the prompts have no line end, so they lead the next output line.
-  testing::ExitResult session(const Lines& input) {
-    testing::EngineProcess engine;
-    EXPECT_TRUE(engine.start(::testing::programPath("miret"), {"-console"}, folder.path.string()));
+  enginetest::ExitResult session(const Lines& input) {
+    enginetest::EngineProcess engine;
+    EXPECT_TRUE(engine.start(enginetest::programPath("miret"), {"-console"}, folder.path().string()));
     for (const std::string& line : input) engine.send(line);
     return engine.readUntilExit(std::chrono::seconds(20));
   }
@@ -30,7 +30,7 @@ class ConsoleProgram : public ::testing::Test {
       if (line == text) return true;
     return false;
   }
-  test::ScratchFolder folder{"console"};
+  test::ScratchFolder folder;
 };
 
 TEST_F(ConsoleProgram, PerftHelpAndSwitches) {

@@ -51,16 +51,16 @@ TEST(EpdRecord, BestMovesComparedAsTokensWithoutSigns) {
 
 class EpdProgram : public ::testing::Test {
  protected:
-  testing::ExitResult run(const std::string& fileName, const std::string& contents, bool create = true) {
+  enginetest::ExitResult run(const std::string& fileName, const std::string& contents, bool create = true) {
     if (create) std::ofstream(folder.file(fileName), std::ios::binary) << contents;
-    testing::EngineProcess engine;
-    EXPECT_TRUE(engine.start(::testing::programPath("miret"), {"-time", "1", "-test", fileName}, folder.path.string()));
+    enginetest::EngineProcess engine;
+    EXPECT_TRUE(engine.start(enginetest::programPath("miret"), {"-time", "1", "-test", fileName}, folder.path().string()));
     return engine.readUntilExit(std::chrono::seconds(30));
   }
   static int count(const Lines& lines, const std::string& text) {
     return int(std::count(lines.begin(), lines.end(), text));
   }
-  test::ScratchFolder folder{"epd"};
+  test::ScratchFolder folder;
 };
 
 TEST_F(EpdProgram, ReportsEachTestAndTheRunningScore) {

@@ -14,6 +14,7 @@
 #include "book/pgn_reader.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace miret {
 namespace {
@@ -269,7 +270,8 @@ TEST(PgnReader, MissingFileIsSkipped) {
 }
 
 TEST(PgnReaderDeathTest, ImpossibleMoveEndsTheProcess) {
-  std::string path = (std::filesystem::temp_directory_path() / ("miret_pgn_invalid_" + std::to_string(getpid()))).string();
+  enginetest::ScratchDir folder;
+  std::string path = folder.file("output.txt");
   EXPECT_EXIT(
       {
         std::freopen(path.c_str(), "w", stdout);
@@ -290,7 +292,7 @@ TEST(PgnReaderDeathTest, ImpossibleMoveEndsTheProcess) {
 }
 
 // Real games, when the shared data folder is there.
-std::string pgnData(const char* name) { return testing::sharedDataDir() + "/pgn/" + name; }
+std::string pgnData(const char* name) { return enginetest::sharedDataDir() + "/pgn/" + name; }
 
 TEST(PgnReaderData, RealGameFiles) {
   if (!std::filesystem::exists(pgnData("kasparov-deep-blue-1997.pgn")))

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "board/display.h"
@@ -51,13 +53,24 @@ TEST(Keys, StartPositionDerivedByHand) {
   EXPECT_EQ(key, 0x28E9D8FF588DA258ULL);
   EXPECT_EQ(pawnKey, 0x9AFF555C704FA021ULL);
 
-  // The engine's own first Position draws the same keys (needs a fresh process).
-  if (processRandom().used()) GTEST_SKIP() << "keys already drawn in this process";
-  Position& p = test::position();
-  EXPECT_EQ(p.top().key, 0x28E9D8FF588DA258ULL);
-  EXPECT_EQ(p.top().pawnKey, 0x9AFF555C704FA021ULL);
-  EXPECT_EQ(SideToMoveKey, h.stm);
-  EXPECT_EQ(p.black->kingSideCastleKey, h.castle[Black][0]);
+}
+
+// The first Position of a process draws the keys above. The check runs in a
+// new process of this program (the threadsafe death-test style re-executes
+// it), so it holds whatever other tests drew before.
+TEST(KeysDeathTest, FirstPositionOfAProcessDrawsTheKeysDerivedByHand) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        HandKeys h;
+        bool fresh = !processRandom().used();
+        Position& p = test::position();
+        bool same = p.top().key == 0x28E9D8FF588DA258ULL && p.top().pawnKey == 0x9AFF555C704FA021ULL &&
+                    SideToMoveKey == h.stm && p.black->kingSideCastleKey == h.castle[Black][0];
+        std::fprintf(stderr, "fresh %d same %d\n", int(fresh), int(same));
+        std::exit(fresh && same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "fresh 1 same 1");
 }
 
 TEST(Keys, SetUpIsRepeatableAndEnPassantKeyed) {

@@ -217,6 +217,7 @@ TEST(UciCommands, InfoAndCurrentMoveLines) {
   MoveList pv;
   pv.append(composeMove(12, 28, Pawn));
   pv.append(composeMove(52, 36, Pawn));
+  searchStatistics.selectiveDepth = 0;  // as no search has reached any depth
   testing::internal::CaptureStdout();
   uci.sendInfo(5, 12345, 1000, 50000, pv);
   uci.sendInfo(6, -999800, 0, 7, pv);

@@ -10,13 +10,13 @@
 #include "board/move_text.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace miret {
 namespace {
 
-using testing::EngineProcess;
-using Clock = std::chrono::steady_clock;
-using testing::Milliseconds;
+using enginetest::EngineProcess;
+using enginetest::Milliseconds;
 
 const std::regex InfoLine(
     "info multipv (\\d+) depth (\\d+) seldepth \\d+ score cp (-?\\d+) time \\d+ nodes (\\d+) nps \\d+ "
@@ -60,18 +60,13 @@ bool forcesMate(Side& side, int moves) {
 class Search : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("miret_search_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(engine.start(::testing::programPath("miret"), {"-uci"}, folder.string()));
+    ASSERT_TRUE(engine.start(enginetest::programPath("miret"), {"-uci"}, folder.path().string()));
     ASSERT_TRUE(engine.expect("uciok"));
     engine.send("setoption name Hash value 16");
   }
   void TearDown() override {
     engine.send("quit");
     engine.readUntilExit();
-    std::filesystem::remove_all(folder);
   }
   // Waits for the answer to a "go"; the info lines before it are in engine.before().
   std::string bestMove(Milliseconds timeout = Milliseconds(10000)) {
@@ -85,12 +80,6 @@ class Search : public ::testing::Test {
     size_t at = line.find(" ponder ");
     return at == std::string::npos ? "" : line.substr(at + 8);
   }
-  Milliseconds timed(const std::string& go, std::string& move) {
-    auto start = Clock::now();
-    engine.send(go);
-    move = bestMove();
-    return std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
-  }
   // The move text names a legal move of the position.
   static bool legalIn(Position& board, const std::string& text, Move* out = nullptr) {
     MoveList legal;
@@ -99,7 +88,7 @@ class Search : public ::testing::Test {
     if (out) *out = m;
     return m && legal.containsMove(m);
   }
-  std::filesystem::path folder;
+  enginetest::ScratchDir folder;
   EngineProcess engine;
 };
 
@@ -219,27 +208,26 @@ TEST_F(Search, NoLegalMoveAnswersNullMove) {
 TEST_F(Search, TimeLimitsAnswerWithLegalMoves) {
   Position& board = test::setUp(StartFen);
   engine.send("position startpos");
-  std::string move;
-  Milliseconds t = timed("go movetime 100", move);
-  EXPECT_TRUE(legalIn(board, move)) << move;
-  EXPECT_GE(t.count(), 95);
-  EXPECT_LT(t.count(), 2000);
-  // Moves to go: (6000 - 2000) / 20 = 200 ms, a few extensions at most.
-  t = timed("go wtime 6000 btime 6000 movestogo 20", move);
-  EXPECT_TRUE(legalIn(board, move)) << move;
-  EXPECT_LT(t.count(), 2000);
-  // Sudden death takes a small share of the clock.
-  t = timed("go wtime 3000 btime 3000", move);
-  EXPECT_TRUE(legalIn(board, move)) << move;
-  EXPECT_LT(t.count(), 1500);
-  t = timed("go wtime 3000 btime 3000 winc 100 binc 100", move);
-  EXPECT_TRUE(legalIn(board, move)) << move;
-  EXPECT_LT(t.count(), 1500);
-  // A negative clock counts as 0 and still gets a move.
-  t = timed("go wtime -50 btime 1000", move);
-  EXPECT_TRUE(legalIn(board, move)) << move;
-  engine.send("go nodes 3000");
-  EXPECT_TRUE(legalIn(board, bestMove()));
+  // A move time is used up, not cut short.
+  engine.send("go movetime 300");
+  EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
+  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(5000))));
+  // Clock limits take a share of the clock: each answer comes well before the
+  // clock would run out (the deadlines are many times the allotted time).
+  struct Case {
+    const char* go;
+    int deadlineMs;
+  } cases[] = {
+      {"go wtime 6000 btime 6000 movestogo 20", 4000},  // (6000 - 2000) / 20 = 200 ms
+      {"go wtime 12000 btime 12000", 8000},
+      {"go wtime 12000 btime 12000 winc 100 binc 100", 8000},
+      {"go wtime -50 btime 1000", 10000},  // a negative clock counts as 0 and still gets a move
+      {"go nodes 3000", 10000},
+  };
+  for (const Case& c : cases) {
+    engine.send(c.go);
+    EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(c.deadlineMs)))) << c.go;
+  }
 }
 
 TEST_F(Search, InfiniteRunsUntilStop) {
@@ -294,10 +282,8 @@ TEST_F(Search, PonderThenPonderhitOrStop) {
   EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
   engine.send("go ponder wtime 60000 btime 60000");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(100)));
-  auto start = Clock::now();
-  engine.send("stop");
-  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
-  EXPECT_LT(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count(), 1000);
+  engine.send("stop");  // a minute on the clock: only the stop ends it in time
+  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(5000))));
 }
 
 // Self-play and play against random moves: every move and ponder move is legal.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/test_files.h"
+#include "testing/scratch_dir.h"
 #include "app/uci.h"
 
 namespace miret {
@@ -24,12 +25,9 @@ class TestFiles : public testing::Test {
     delete engine;
     engine = nullptr;
   }
-  void TearDown() override { std::filesystem::remove(path); }
-
   // Writes the file; the last line may end without a line feed.
   void write(const std::string& text) {
-    path = (std::filesystem::temp_directory_path() / ("miret_test_file_" + std::to_string(getpid()) + ".epd")).string();
-    std::ofstream(path, std::ios::binary) << text;
+    path = folder.write("positions.epd", text);
   }
 
   static std::vector<std::string> lines(const std::string& text) {
@@ -45,6 +43,7 @@ class TestFiles : public testing::Test {
   }
 
   static UciEngine* engine;
+  enginetest::ScratchDir folder;
   std::string path;
 };
 

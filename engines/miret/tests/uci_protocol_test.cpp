@@ -8,11 +8,12 @@
 #include "board/move_text.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace miret {
 namespace {
 
-using testing::EngineProcess;
+using enginetest::EngineProcess;
 using Lines = std::vector<std::string>;
 
 const Lines IdBlock = {
@@ -35,26 +36,21 @@ const Lines IdBlock = {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("miret_uci_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
     // An empty book in place, so that start-up prints nothing about creating one.
     std::string emptyBook(4096, '\0');
     emptyBook.replace(3516, 4, "\xff\xff\xff\xff");  // root: none
-    std::ofstream(folder / "book.dat", std::ios::binary) << emptyBook;
+    folder.write("book.dat", emptyBook);
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
   bool start(const std::vector<std::string>& args = {}) {
-    return engine.start(::testing::programPath("miret"), args, folder.string());
+    return engine.start(enginetest::programPath("miret"), args, folder.path().string());
   }
   // Sends the lines, then reads everything up to the exit.
-  testing::ExitResult session(const Lines& input, const std::vector<std::string>& args = {}) {
+  enginetest::ExitResult session(const Lines& input, const std::vector<std::string>& args = {}) {
     EXPECT_TRUE(start(args));
     for (const std::string& line : input) engine.send(line);
     return engine.readUntilExit();
   }
-  std::filesystem::path folder;
+  enginetest::ScratchDir folder;
   EngineProcess engine;
 };
 
@@ -73,7 +69,7 @@ TEST_F(Program, FirstLineSelectsTheMode) {
   EXPECT_EQ(ready.code, 0);
 
   EngineProcess newGame;
-  ASSERT_TRUE(newGame.start(::testing::programPath("miret"), {}, folder.string()));
+  ASSERT_TRUE(newGame.start(enginetest::programPath("miret"), {}, folder.path().string()));
   newGame.send("ucinewgame");
   EXPECT_TRUE(newGame.expect("uciok"));
   newGame.send("quit");
@@ -86,7 +82,7 @@ TEST_F(Program, UnknownFirstLineOrArgumentEndsQuietly) {
   EXPECT_EQ(hello.code, 0);
   EXPECT_TRUE(hello.lines.empty());
   EngineProcess unknown;
-  ASSERT_TRUE(unknown.start(::testing::programPath("miret"), {"-foo"}, folder.string()));
+  ASSERT_TRUE(unknown.start(enginetest::programPath("miret"), {"-foo"}, folder.path().string()));
   auto result = unknown.readUntilExit();
   EXPECT_EQ(result.code, 0);
   EXPECT_TRUE(result.lines.empty());
@@ -97,8 +93,8 @@ TEST_F(Program, ConsoleWithFurtherArgumentIsTestMode) {
   EXPECT_EQ(result.code, 255);
   EXPECT_EQ(result.lines, Lines({"Error opening file !"}));
   EngineProcess named;
-  ASSERT_TRUE(named.start(::testing::programPath("miret"), {"-time", "5", "-x", "-test", "missing.epd"},
-                          folder.string()));
+  ASSERT_TRUE(named.start(enginetest::programPath("miret"), {"-time", "5", "-x", "-test", "missing.epd"},
+                          folder.path().string()));
   auto missing = named.readUntilExit();
   EXPECT_EQ(missing.code, 255);
   EXPECT_EQ(missing.lines, Lines({"Error opening file missing.epd!"}));
@@ -237,7 +233,7 @@ TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
   };
   for (const Case& c : cases) {
     EngineProcess p;
-    ASSERT_TRUE(p.start(::testing::programPath("miret"), {"-uci"}, folder.string()));
+    ASSERT_TRUE(p.start(enginetest::programPath("miret"), {"-uci"}, folder.path().string()));
     ASSERT_TRUE(p.expect("uciok"));
     p.send(std::string("position fen ") + c.fen);
     auto result = p.readUntilExit();

@@ -1,4 +1,5 @@
-// Benchmark: ten fixed positions searched to a fixed depth; total nodes and nodes per second.
+// Benchmark: ten fixed positions searched to a fixed depth with one thread;
+// total nodes and nodes per second, then the signature line "bench nodes N".
 #include <cstdio>
 
 #include "app/uci.h"
@@ -44,4 +45,7 @@ int main() {
   }
   std::printf("search: %llu nodes in %llu ms, %.0f nodes per second\n", static_cast<unsigned long long>(totalNodes),
               static_cast<unsigned long long>(totalMs), totalMs ? double(totalNodes) * 1000.0 / double(totalMs) : 0.0);
+  // The search's signature: the same positions and depth give the same count
+  // until a change alters the tree.
+  std::printf("bench nodes %llu\n", static_cast<unsigned long long>(totalNodes));
 }

@@ -11,18 +11,6 @@
 
 namespace TABLEBASE_NS::probe_test {
 
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tablebase-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 int TableNumber(const char* name) {
   const int t = FindTablebase(name);
   EXPECT_GT(t, 0) << name;

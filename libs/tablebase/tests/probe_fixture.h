@@ -13,20 +13,19 @@
 #include "tablebase/catalogue.h"
 #include "tablebase/probe.h"
 #include "tablebase/registration.h"
+#include "testing/scratch_dir.h"
 
 namespace TABLEBASE_NS::probe_test {
 
+// A scratch folder whose path is a string, with "folder / name" for its files.
 class TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::string path_;
+  enginetest::ScratchDir dir_;
+  std::string path_ = dir_.path().string();
 };
 
 int TableNumber(const char* name);

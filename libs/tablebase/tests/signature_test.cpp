@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "tablebase/catalogue.h"
 #include "tablebase/signature.h"
 
@@ -13,15 +16,27 @@ tb::TablebaseSignature signatureOf(const char* name) {
   return s;
 }
 
-// The tree is built once per process and its leaves are never cleared, so the
-// tests read it before and after entering every table in one test.
-TEST(SignatureTree, LookupBeforeAndAfterRegistration) {
+// The tree is built once per process and its leaves are never cleared: the
+// lookups before any registration run in a new process of this program (the
+// threadsafe death-test style re-executes it), whatever other tests entered.
+TEST(SignatureTreeDeathTest, EveryLookupGivesNoTableBeforeRegistration) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        tb::BuildSignatureTree();
+        tb::BuildSignatureTree();  // a second build keeps the tree
+        int found = 0;
+        for (int t = 0; t < tb::kTablebaseCount; ++t)
+          found += tb::LookupTablebase(signatureOf(tb::TablebaseDescriptors[t].name)) != 0;
+        std::fprintf(stderr, "found %d\n", found);
+        std::exit(found == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "found 0");
+}
+
+// Entering every table gives the same tree whatever was entered before.
+TEST(SignatureTree, LookupAfterRegistration) {
   tb::BuildSignatureTree();
-  tb::BuildSignatureTree();  // a second build keeps the tree
-
-  // Nothing entered: every lookup gives 0.
-  for (int t = 0; t < tb::kTablebaseCount; ++t) EXPECT_EQ(tb::LookupTablebase(signatureOf(tb::TablebaseDescriptors[t].name)), 0);
-
   for (int t = 1; t < tb::kTablebaseCount; ++t) tb::EnterTablebaseSignatures(t);
 
   struct Case {

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using tarno_settings::ProtocolConfig;
 using tarno_support::String;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
-const std::string kDefaultFile = TempDir::Contents(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
+const std::string kDefaultFile = TempDir::read(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
 
 TEST(ConfigFile, DefaultsGiveTheTwentySevenLines)
 {
@@ -25,9 +25,9 @@ TEST(ConfigFile, DefaultsGiveTheTwentySevenLines)
     EXPECT_EQ(std::string(text.Text(), static_cast<std::size_t>(text.Length())), kDefaultFile);
 
     TempDir dir;
-    String path(dir.File(tarno_settings::kConfigFileName).c_str());
+    String path(dir.file(tarno_settings::kConfigFileName).c_str());
     EXPECT_STREQ(tarno_settings::WriteConfigFile(path, uci, winboard).Text(), "");
-    std::string bytes = TempDir::Contents(path.Text());
+    std::string bytes = TempDir::read(path.Text());
     EXPECT_EQ(bytes, kDefaultFile);
     EXPECT_EQ(bytes.find('\r'), std::string::npos);
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
@@ -36,7 +36,7 @@ TEST(ConfigFile, DefaultsGiveTheTwentySevenLines)
 TEST(ConfigFile, RoundTripKeepsBothBlocks)
 {
     TempDir dir;
-    String path(dir.File("Tarno.cnfg").c_str());
+    String path(dir.file("Tarno.cnfg").c_str());
     ProtocolConfig uci;
     ProtocolConfig winboard;
     uci.hashSize.Set(256);
@@ -78,7 +78,7 @@ TEST(ConfigFile, MissingFileLeavesValues)
     ProtocolConfig uci;
     ProtocolConfig winboard;
     uci.hashSize.Set(77);
-    EXPECT_FALSE(tarno_settings::ReadConfigFile(dir.File("none.cnfg").c_str(), uci, winboard));
+    EXPECT_FALSE(tarno_settings::ReadConfigFile(dir.file("none.cnfg").c_str(), uci, winboard));
     EXPECT_EQ(uci.hashSize.value, 77);
 }
 
@@ -88,37 +88,37 @@ TEST(ConfigFile, FileWithoutTarnoElementIsNoConfigurationFile)
     for (const char* text : {"just some text\n", "", "<other><setting protocol=\"uci\"><hash size=\"9\"/></setting></other>\n"}) {
         ProtocolConfig uci;
         ProtocolConfig winboard;
-        EXPECT_FALSE(tarno_settings::ReadConfigFile(dir.Write("x.cnfg", text).c_str(), uci, winboard)) << text;
+        EXPECT_FALSE(tarno_settings::ReadConfigFile(dir.write("x.cnfg", text).c_str(), uci, winboard)) << text;
         EXPECT_EQ(uci.hashSize.value, 32);
     }
     ProtocolConfig uci;
     ProtocolConfig winboard;
-    EXPECT_TRUE(tarno_settings::ReadConfigFile(dir.Write("y.cnfg", "<?xml version=\"1.0\"?>\n<tarno/>\n").c_str(), uci, winboard));
+    EXPECT_TRUE(tarno_settings::ReadConfigFile(dir.write("y.cnfg", "<?xml version=\"1.0\"?>\n<tarno/>\n").c_str(), uci, winboard));
 }
 
 TEST(ConfigFile, UnwritableValueIsRefusedAndTheOldFileStays)
 {
     TempDir dir;
-    std::string path = dir.Write("Tarno.cnfg", "old content\n");
+    std::string path = dir.write("Tarno.cnfg", "old content\n");
     ProtocolConfig uci;
     ProtocolConfig winboard;
     winboard.logFilename.Set("bad\"name.log");
     String error = tarno_settings::WriteConfigFile(path.c_str(), uci, winboard);
     EXPECT_STREQ(error.Text(),
                  "Cannot save log/filename of the winboard settings: a double quote or a line break cannot be stored in the file");
-    EXPECT_EQ(TempDir::Contents(path), "old content\n");
+    EXPECT_EQ(TempDir::read(path), "old content\n");
 }
 
 TEST(ConfigFile, ReplacingKeepsAccessRights)
 {
     TempDir dir;
-    std::string path = dir.Write("Tarno.cnfg", "old\n");
+    std::string path = dir.write("Tarno.cnfg", "old\n");
     namespace fs = std::filesystem;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     ProtocolConfig uci;
     ProtocolConfig winboard;
     ASSERT_STREQ(tarno_settings::WriteConfigFile(path.c_str(), uci, winboard).Text(), "");
-    EXPECT_EQ(TempDir::Contents(path), kDefaultFile);
+    EXPECT_EQ(TempDir::read(path), kDefaultFile);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
@@ -128,7 +128,7 @@ TEST(ConfigFile, WriteFailureLeavesNoFile)
     TempDir dir;
     ProtocolConfig uci;
     ProtocolConfig winboard;
-    std::string path = dir.File("missing/Tarno.cnfg");
+    std::string path = dir.file("missing/Tarno.cnfg");
     String error = tarno_settings::WriteConfigFile(path.c_str(), uci, winboard);
     EXPECT_EQ(std::string(error.Text()).rfind("Cannot write file \"" + path + "\"\n", 0), 0u) << error.Text();
     EXPECT_FALSE(std::filesystem::exists(path));

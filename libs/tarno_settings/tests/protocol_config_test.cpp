@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "tarno_support/xml_tree.h"
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using tarno_settings::ProtocolConfig;
 using tarno_support::String;
 using tarno_support::XMLTree;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
 void ExpectDefaults(const ProtocolConfig& c)
 {
@@ -48,7 +48,7 @@ protected:
         std::string text = "<tarno>\n  <setting protocol=\"" + protocol + "\" enabled=\"yes\">\n" + children +
             "  </setting>\n</tarno>\n";
         XMLTree tree;
-        ASSERT_TRUE(tree.Load(dir.Write("c.cnfg", text).c_str()));
+        ASSERT_TRUE(tree.Load(dir.write("c.cnfg", text).c_str()));
         config.ReadFromXml(tree, ProtocolConfig::BlockPath("uci"));
     }
     TempDir dir;

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using tarno_settings::XMLStore;
 using tarno_support::String;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
 std::string TextOf(const XMLStore& store)
 {
@@ -129,16 +129,16 @@ TEST(XMLStore, WriteFile)
     store.AddAttribute("v", "100%s%d");
     store.CloseElement();
 
-    String path(dir.File("out.xml").c_str());
+    String path(dir.file("out.xml").c_str());
     ASSERT_TRUE(store.WriteFile(path, "style.xslt"));
-    EXPECT_EQ(TempDir::Contents(path.Text()),
+    EXPECT_EQ(TempDir::read(path.Text()),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<?xml-stylesheet type=\"text/xsl\" href=\"style.xslt\" ?>\n"
               "<a v=\"100%s%d\"/>\n");
     ASSERT_TRUE(store.WriteFile(path, nullptr));
-    EXPECT_EQ(TempDir::Contents(path.Text()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a v=\"100%s%d\"/>\n");
+    EXPECT_EQ(TempDir::read(path.Text()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a v=\"100%s%d\"/>\n");
 
-    String unreachable(dir.File("no/such/folder/out.xml").c_str());
+    String unreachable(dir.file("no/such/folder/out.xml").c_str());
     EXPECT_FALSE(store.WriteFile(unreachable, nullptr));
     EXPECT_FALSE(std::filesystem::exists(unreachable.Text()));
 }

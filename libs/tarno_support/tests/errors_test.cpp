@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tarno_support/xml_tree.h"
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ using tarno_support::GetLocalText;
 using tarno_support::InternalError;
 using tarno_support::String;
 using tarno_support::TranslateText;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
 TEST(InternalError, FallbackTextsWithEmptyTree)
 {
@@ -45,7 +45,7 @@ class LocalTexts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string file = dir.Write("texts.xml",
+        std::string file = dir.write("texts.xml",
             "<TarnoGUI>\n"
             "  <section name=\"global\">\n"
             "    <entry name=\"Only\" language=\"english\" text=\"global english\"/>\n"
@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        tarno_support::TextTree().Load(dir.File("none").c_str()); // back to the empty tree
+        tarno_support::TextTree().Load(dir.file("none").c_str()); // back to the empty tree
         tarno_support::SetTextLanguage("");
     }
     TempDir dir;

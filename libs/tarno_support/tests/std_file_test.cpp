@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using tarno_support::StdFile;
 using tarno_support::String;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
 TEST(StdFile, ModeTable)
 {
@@ -28,7 +28,7 @@ TEST(StdFile, ModeTable)
 TEST(StdFile, MissingFileThrowsNameAndSystemText)
 {
     TempDir dir;
-    String name(dir.File("missing.txt").c_str());
+    String name(dir.file("missing.txt").c_str());
     StdFile file;
     try {
         file.Open(name, StdFile::kText, StdFile::kRead);
@@ -46,7 +46,7 @@ TEST(StdFile, MissingFileThrowsNameAndSystemText)
 TEST(StdFile, UnknownModeOrKindFailsToOpen)
 {
     TempDir dir;
-    std::string path = dir.Write("f", "x");
+    std::string path = dir.write("f", "x");
     for (auto [kind, mode] : {std::pair{0, 0}, std::pair{0, 9}, std::pair{2, 1}}) {
         StdFile file;
         EXPECT_THROW(file.Open(path.c_str(), kind, mode), String);
@@ -57,14 +57,14 @@ TEST(StdFile, UnknownModeOrKindFailsToOpen)
 TEST(StdFile, BinaryWriteIsByteForByte)
 {
     TempDir dir;
-    String name(dir.File("b.bin").c_str());
+    String name(dir.file("b.bin").c_str());
     StdFile file;
     file.Open(name, StdFile::kBinary, StdFile::kWrite);
     const char bytes[] = "a\r\nb\n\0z";
     EXPECT_EQ(file.Write(bytes, 1, sizeof bytes - 1), sizeof bytes - 1);
     file.Close();
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(TempDir::Contents(name.Text()), std::string(bytes, sizeof bytes - 1));
+    EXPECT_EQ(TempDir::read(name.Text()), std::string(bytes, sizeof bytes - 1));
 }
 
 TEST(StdFile, ReadAndWriteRefuseWhenNothingIsOpen)
@@ -83,7 +83,7 @@ TEST(StdFile, ReadAndWriteRefuseWhenNothingIsOpen)
 TEST(StdFile, ReadLineKeepsBreaksAndLastLineWithout)
 {
     TempDir dir;
-    std::string path = dir.Write("t.txt", "one\r\ntwo\nlast");
+    std::string path = dir.write("t.txt", "one\r\ntwo\nlast");
     StdFile file;
     file.Open(path.c_str(), StdFile::kText, StdFile::kRead);
     EXPECT_STREQ(file.ReadLine().Text(), "one\r\n");
@@ -97,7 +97,7 @@ TEST(StdFile, LongLinesComeInPieces)
 {
     TempDir dir;
     std::string line(20005, 'x');
-    std::string path = dir.Write("long.txt", line + "\nend\n");
+    std::string path = dir.write("long.txt", line + "\nend\n");
     StdFile file;
     file.Open(path.c_str(), StdFile::kText, StdFile::kRead);
     EXPECT_EQ(file.ReadLine().Length(), 9999);
@@ -111,13 +111,13 @@ TEST(StdFile, LongLinesComeInPieces)
 TEST(StdFile, WriteLineAppendsLineFeed)
 {
     TempDir dir;
-    String name(dir.File("w.txt").c_str());
+    String name(dir.file("w.txt").c_str());
     StdFile file;
     file.Open(name, StdFile::kText, StdFile::kWrite);
     file.WriteLine("alpha");
     file.WriteLine("");
     file.Close();
-    EXPECT_EQ(TempDir::Contents(name.Text()), "alpha\n\n");
+    EXPECT_EQ(TempDir::read(name.Text()), "alpha\n\n");
     EXPECT_EQ(file.LastWriteError(), 0);
 }
 
@@ -133,7 +133,7 @@ TEST(StdFile, WriteLineRecordsFailure)
 TEST(StdFile, TwoStringRecordForms)
 {
     TempDir dir;
-    String name(dir.File("s.bin").c_str());
+    String name(dir.file("s.bin").c_str());
     {
         StdFile out;
         out.Open(name, StdFile::kBinary, StdFile::kWrite);
@@ -141,7 +141,7 @@ TEST(StdFile, TwoStringRecordForms)
         String().Write(out);
         out.Close();
     }
-    EXPECT_EQ(TempDir::Contents(name.Text()), std::string("\x03\0\0\0abc\0\0\0\0\0\0", 13));
+    EXPECT_EQ(TempDir::read(name.Text()), std::string("\x03\0\0\0abc\0\0\0\0\0\0", 13));
 
     StdFile in;
     in.Open(name, StdFile::kBinary, StdFile::kRead);
@@ -154,7 +154,7 @@ TEST(StdFile, TwoStringRecordForms)
     in.Close();
 
     // ReadString's count includes the terminator.
-    std::string path = dir.Write("r.bin", std::string("\x04\0\0\0abc\0\0\0\0\0", 12));
+    std::string path = dir.write("r.bin", std::string("\x04\0\0\0abc\0\0\0\0\0", 12));
     in.Open(path.c_str(), StdFile::kBinary, StdFile::kRead);
     in.ReadString(s);
     EXPECT_STREQ(s.Text(), "abc");
@@ -167,7 +167,7 @@ TEST(StdFile, BogusCountsDoNotOverrunOrAllocateHugely)
 {
     TempDir dir;
     // Negative count, then a count far beyond the file's end.
-    std::string path = dir.Write("bad.bin", std::string("\xff\xff\xff\xff\xff\xff\xff\x7f" "ab", 10));
+    std::string path = dir.write("bad.bin", std::string("\xff\xff\xff\xff\xff\xff\xff\x7f" "ab", 10));
     StdFile in;
     in.Open(path.c_str(), StdFile::kBinary, StdFile::kRead);
     String s("x");

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "tarno_support/xml_tree.h"
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using tarno_support::String;
 using tarno_support::XMLTree;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
 const char* const kUci = "//tarno/setting[@protocol=\"uci\"]";
 const char* const kWinboard = "//tarno/setting[@protocol=\"winboard\"]";
 
 class XMLQuery : public ::testing::Test {
 protected:
-    void Load(const std::string& text) { ASSERT_TRUE(tree.Load(dir.Write("q.xml", text).c_str())); }
+    void Load(const std::string& text) { ASSERT_TRUE(tree.Load(dir.write("q.xml", text).c_str())); }
 
     // The value of a path, or "<none>", or "throw:" and the error text.
     std::string Value(const std::string& path)

@@ -5,7 +5,7 @@
 
 #include "tarno_support/xml_scanner.h"
 #include "tarno_support/xml_tree.h"
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using tarno_support::XMLAttr;
 using tarno_support::XMLElem;
 using tarno_support::XMLScanner;
 using tarno_support::XMLTree;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
 // Compact text form of a tree: name(attr="value" ...){children}.
 std::string Shape(const XMLElem& element)
@@ -42,14 +42,14 @@ std::string Shape(const XMLElem& element)
 std::string ParseShape(const TempDir& dir, const std::string& text)
 {
     XMLTree tree;
-    EXPECT_TRUE(tree.Load(dir.Write("doc.xml", text).c_str()));
+    EXPECT_TRUE(tree.Load(dir.write("doc.xml", text).c_str()));
     return Shape(tree.Root());
 }
 
 std::vector<std::string> Tokens(const TempDir& dir, const std::string& text)
 {
     XMLScanner scanner;
-    scanner.Open(dir.Write("tokens.txt", text).c_str());
+    scanner.Open(dir.write("tokens.txt", text).c_str());
     std::vector<std::string> tokens;
     while (!scanner.AtEnd()) {
         tokens.emplace_back(scanner.Token().Text());
@@ -99,7 +99,7 @@ TEST(XMLTree, ConfigurationFileParsesIntoItsTree)
 TEST(XMLTree, HeaderLinesAndLineEndsDoNotChangeTheTree)
 {
     TempDir dir;
-    std::string body = TempDir::Contents(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
+    std::string body = TempDir::read(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
     std::string withoutHeader = body.substr(body.find("<tarno>"));
     EXPECT_EQ(ParseShape(dir, withoutHeader), kConfigShape);
 
@@ -147,7 +147,7 @@ TEST(XMLTree, MissingFileLeavesAnEmptyTree)
     TempDir dir;
     XMLTree tree;
     ASSERT_TRUE(tree.Load(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg"));
-    EXPECT_FALSE(tree.Load(dir.File("absent.cnfg").c_str()));
+    EXPECT_FALSE(tree.Load(dir.file("absent.cnfg").c_str()));
     EXPECT_EQ(tree.Root().FirstChild(), nullptr);
     EXPECT_EQ(tree.GetLong("//tarno/setting[@protocol=\"uci\"]/hash/@size", -5), -5);
 }
@@ -174,7 +174,7 @@ TEST(XMLTree, DeepNestingIsCappedAndLongChainsAreReleased)
         deep += "<d>";
     deep += "\n<after/>\n";
     XMLTree tree;
-    ASSERT_TRUE(tree.Load(dir.Write("deep.xml", deep).c_str()));
+    ASSERT_TRUE(tree.Load(dir.write("deep.xml", deep).c_str()));
     int depth = 0;
     for (const XMLElem* e = tree.Root().FirstChild(); e; e = e->FirstChild())
         ++depth;
@@ -183,7 +183,7 @@ TEST(XMLTree, DeepNestingIsCappedAndLongChainsAreReleased)
     std::string wide;
     for (int i = 0; i < 200000; ++i)
         wide += "<s/>\n";
-    ASSERT_TRUE(tree.Load(dir.Write("wide.xml", wide).c_str()));
+    ASSERT_TRUE(tree.Load(dir.write("wide.xml", wide).c_str()));
     int count = 0;
     for (const XMLElem* e = tree.Root().FirstChild(); e; e = e->NextSibling())
         ++count;

@@ -4,12 +4,11 @@
 
 #include <chrono>
 #include <optional>
-#include <regex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-namespace testing {
+namespace enginetest {
 
 using Milliseconds = std::chrono::milliseconds;
 inline constexpr Milliseconds kDefaultTimeout{5000};
@@ -50,8 +49,9 @@ public:
     // Reads lines until one equals `text` exactly; nullopt on timeout or when
     // the output ends. Lines read before it are kept in before().
     std::optional<std::string> expect(const std::string& text, Milliseconds timeout = kDefaultTimeout);
-    // Same, for a line that `pattern` matches as a whole.
-    std::optional<std::string> expectMatch(const std::regex& pattern, Milliseconds timeout = kDefaultTimeout);
+    // Same, for a line that the regular expression `pattern` (ECMAScript
+    // syntax) matches as a whole.
+    std::optional<std::string> expectMatch(const std::string& pattern, Milliseconds timeout = kDefaultTimeout);
     // Same, for a line that starts with `prefix`.
     std::optional<std::string> expectPrefix(const std::string& prefix, Milliseconds timeout = kDefaultTimeout);
 
@@ -84,4 +84,4 @@ private:
     std::vector<std::string> before_;
 };
 
-} // namespace testing
+} // namespace enginetest

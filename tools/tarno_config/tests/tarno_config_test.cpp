@@ -26,16 +26,16 @@
 #include "tarno_config_doc.h"
 #include "tarno_config_view.h"
 #include "tarno_settings/config_file.h"
-#include "temp_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 using tarno_config::CTarnoConfigApp;
 using tarno_config::SpinEdit;
 using tarno_settings::ProtocolConfig;
-using tarno_support_test::TempDir;
+using TempDir = enginetest::ScratchDir;
 
-const std::string kDefaultFile = TempDir::Contents(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
+const std::string kDefaultFile = TempDir::read(TARNO_SUPPORT_TEST_DATA "/Tarno.cnfg");
 
 // A configuration file whose blocks differ from the defaults and each other.
 std::string ConfigText(int winboardHash, int uciHash, const std::string& extraWinboard = "")
@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         previousFolder = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(dir.File("")));
+        QDir::setCurrent(QString::fromStdString(dir.file("")));
         QSettings().clear();
         docview::SetMessageSink([this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
         docview::SetFilePicker([this](QWidget*, const docview::FileRequest& request) -> std::optional<QString> {
@@ -151,7 +151,7 @@ TEST_F(Tool, EmptyFolderShowsDefaultsAndSaveAsWritesTheDefaultFile)
     EXPECT_EQ(Text("contemptValue"), "0");
     EXPECT_FALSE(Find<QPushButton>("tablebasesPicker")->isVisibleTo(&app->View()));
 
-    std::string path = dir.File("Saved.cnfg");
+    std::string path = dir.file("Saved.cnfg");
     answers.push_back(QString::fromStdString(path));
     app->Frame().SaveAsAction()->trigger();
     ASSERT_EQ(requests.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(Tool, EmptyFolderShowsDefaultsAndSaveAsWritesTheDefaultFile)
     EXPECT_EQ(requests[0].filter.toStdString(), "Tarno Config Files (*.cnfg);;All Files (*.*)");
     EXPECT_EQ(requests[0].defaultSuffix.toStdString(), "cnfg");
     EXPECT_EQ(requests[0].initialName.toStdString(), "Tarno.cnfg");
-    EXPECT_EQ(TempDir::Contents(path), kDefaultFile);
+    EXPECT_EQ(TempDir::read(path), kDefaultFile);
     EXPECT_EQ(Title(), "Saved.cnfg - Tarno Configurator");
     EXPECT_EQ(app->Frame().RecentFiles(), QStringList{QString::fromStdString(path)});
     EXPECT_TRUE(messages.empty());
@@ -167,7 +167,7 @@ TEST_F(Tool, EmptyFolderShowsDefaultsAndSaveAsWritesTheDefaultFile)
 
 TEST_F(Tool, ExistingConfigurationFileIsLoadedAtStart)
 {
-    dir.Write("Tarno.cnfg", ConfigText(64, 16));
+    dir.write("Tarno.cnfg", ConfigText(64, 16));
     Start();
     EXPECT_EQ(Title(), "Tarno.cnfg - Tarno Configurator");
     EXPECT_EQ(Text("hashSize"), "64"); // the Winboard block
@@ -178,7 +178,7 @@ TEST_F(Tool, ExistingConfigurationFileIsLoadedAtStart)
 
 TEST_F(Tool, EditsOnBothTabsSurviveSwitchingAndSavingWritesBoth)
 {
-    std::string path = dir.Write("Tarno.cnfg", kDefaultFile);
+    std::string path = dir.write("Tarno.cnfg", kDefaultFile);
     Start();
     Type("hashSize", "128");
     Check("bookEnabled")->click();
@@ -215,7 +215,7 @@ TEST_F(Tool, DiskTypeAndCpuListsMapToFileValues)
 {
     struct Case { int diskIndex; int depth; int cpuIndex; int cpus; };
     const Case cases[] = {{0, 5, 0, 1}, {1, 4, 3, 4}, {2, 3, 7, 8}};
-    std::string path = dir.Write("Tarno.cnfg", kDefaultFile);
+    std::string path = dir.write("Tarno.cnfg", kDefaultFile);
     Start();
     for (const auto& c : cases) {
         Combo("diskType")->setCurrentIndex(c.diskIndex);
@@ -233,7 +233,7 @@ TEST_F(Tool, DiskTypeAndCpuListsMapToFileValues)
 
 TEST_F(Tool, ValuesOutsideTheListsShowNoSelection)
 {
-    std::string path = dir.Write("Tarno.cnfg", ConfigText(32, 32, "    <tablebases depth=\"7\"/>\n    <MPSetting cpu=\"9\"/>\n"));
+    std::string path = dir.write("Tarno.cnfg", ConfigText(32, 32, "    <tablebases depth=\"7\"/>\n    <MPSetting cpu=\"9\"/>\n"));
     Start();
     EXPECT_EQ(Combo("diskType")->currentIndex(), -1);
     EXPECT_EQ(Combo("cpuAmount")->currentIndex(), -1);
@@ -256,7 +256,7 @@ TEST_F(Tool, NumbersOutsideTheirRangeAreRefused)
         {"contemptValue", "-201", "Please enter an integer between -200 and 200."},
         {"tablebasesHash", "0", "Please enter an integer between 1 and 2048."},
     };
-    std::string path = dir.Write("Tarno.cnfg", kDefaultFile);
+    std::string path = dir.write("Tarno.cnfg", kDefaultFile);
     Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
@@ -265,7 +265,7 @@ TEST_F(Tool, NumbersOutsideTheirRangeAreRefused)
         messages.clear();
         Save();
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(TempDir::Contents(path), kDefaultFile); // nothing written
+        EXPECT_EQ(TempDir::read(path), kDefaultFile); // nothing written
         EXPECT_EQ(Text(c.field), c.text);                 // shown as typed, not clamped
 
         messages.clear();
@@ -356,18 +356,18 @@ TEST_F(Tool, FilePickers)
 
 TEST_F(Tool, FileThatIsNotXmlGivesFailedToOpenFile)
 {
-    dir.Write("Tarno.cnfg", "this is not a configuration file\n");
+    dir.write("Tarno.cnfg", "this is not a configuration file\n");
     Start();
     EXPECT_EQ(messages, std::vector<std::string>{"Failed to open file"});
     EXPECT_EQ(Title(), "Tarno - Tarno Configurator"); // a new document instead
     EXPECT_EQ(Text("hashSize"), "32");
 
-    std::string good = dir.Write("good.cnfg", ConfigText(64, 16));
+    std::string good = dir.write("good.cnfg", ConfigText(64, 16));
     answers.push_back(QString::fromStdString(good));
     app->Frame().OpenAction()->trigger();
     EXPECT_EQ(Text("hashSize"), "64");
     messages.clear();
-    answers.push_back(QString::fromStdString(dir.File("Tarno.cnfg")));
+    answers.push_back(QString::fromStdString(dir.file("Tarno.cnfg")));
     app->Frame().OpenAction()->trigger();
     EXPECT_EQ(messages, std::vector<std::string>{"Failed to open file"});
     EXPECT_EQ(Text("hashSize"), "64"); // previous values kept
@@ -376,13 +376,13 @@ TEST_F(Tool, FileThatIsNotXmlGivesFailedToOpenFile)
 
 TEST_F(Tool, CommandLineFileNewDocumentAndOpeningOnTopOfValues)
 {
-    std::string first = dir.Write("first.cnfg", ConfigText(64, 16));
+    std::string first = dir.write("first.cnfg", ConfigText(64, 16));
     Start({QString::fromStdString(first)});
     EXPECT_EQ(Title(), "first.cnfg - Tarno Configurator");
     EXPECT_EQ(Text("hashSize"), "64");
 
     // A file without the hash element keeps the value the document holds.
-    std::string second = dir.Write("second.cnfg",
+    std::string second = dir.write("second.cnfg",
         "<tarno><setting protocol=\"winboard\"><log enabled=\"yes\"/></setting></tarno>\n");
     answers.push_back(QString::fromStdString(second));
     app->Frame().OpenAction()->trigger();
@@ -411,7 +411,7 @@ TEST_F(Tool, CommandLineFileNewDocumentAndOpeningOnTopOfValues)
 
 TEST_F(Tool, MissingCommandLineFileFallsBackToDefaults)
 {
-    Start({QString::fromStdString(dir.File("absent.cnfg"))});
+    Start({QString::fromStdString(dir.file("absent.cnfg"))});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Cannot open \"", 0), 0u) << messages[0];
     EXPECT_EQ(Title(), "Tarno - Tarno Configurator");
@@ -420,13 +420,13 @@ TEST_F(Tool, MissingCommandLineFileFallsBackToDefaults)
 
 TEST_F(Tool, UnwritableFileNameIsRefused)
 {
-    std::string path = dir.Write("Tarno.cnfg", kDefaultFile);
+    std::string path = dir.write("Tarno.cnfg", kDefaultFile);
     Start();
     Type("logFile", "a\"b.log");
     Save();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("log/filename"), std::string::npos) << messages[0];
-    EXPECT_EQ(TempDir::Contents(path), kDefaultFile);
+    EXPECT_EQ(TempDir::read(path), kDefaultFile);
 }
 
 } // namespace

@@ -1,0 +1,380 @@
+// The real program over pipes: commands, searches, options, tablebases, games.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "egtb/tablebase_glue.h"
+#include "tablebase/cache.h"
+#include "tablebase/catalogue.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
+#include "test_util.h"
+#include "testing/engine_process.h"
+
+namespace lorwend {
+namespace {
+
+namespace driver = ::enginetest;
+using driver::EngineProcess;
+using Lines = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+constexpr milliseconds LongWait{20000};
+
+bool Matches(const std::string& line, const std::string& pattern) {
+    return std::regex_match(line, std::regex(pattern));
+}
+
+class Lorwend : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(engine.start(driver::programPath("lorwend"))); }
+
+    void send(const Lines& lines) {
+        for (const std::string& line : lines) engine.send(line);
+    }
+    // The lines up to and including the first that starts with `prefix`.
+    Lines until(const std::string& prefix, milliseconds timeout = LongWait) {
+        auto line = engine.expectPrefix(prefix, timeout);
+        Lines lines = engine.before();
+        EXPECT_TRUE(line.has_value()) << "no line starting with \"" << prefix << "\"";
+        if (line) lines.push_back(*line);
+        return lines;
+    }
+    std::string bestMove(milliseconds timeout = LongWait) { return until("bestmove", timeout).back(); }
+
+    EngineProcess engine;
+};
+
+int Count(const Lines& lines, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+TEST_F(Lorwend, IdentificationReadinessAndDebug) {
+    send({"uci"});
+    const Lines expected = {"id name Lorwend v2.01 (32-bit)",
+                            "id author the Lorwend developers",
+                            "option name Hash type spin default 32 min 1 max 2048",
+                            "option name NalimovPath type string default <empty>",
+                            "option name NalimovCache type spin default 8 min 1 max 2048",
+                            "option name Ponder type check default true",
+                            "uciok"};
+    ASSERT_TRUE(engine.expect("uciok").has_value());
+    Lines got = engine.before();
+    got.push_back("uciok");
+    EXPECT_EQ(got, expected);
+    send({"foo isready"});
+    EXPECT_TRUE(engine.expect("readyok").has_value());
+    send({"debug on", "debug off", "debug maybe", "isready"});
+    ASSERT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_EQ(engine.before(), (Lines{"info string debug on recognized", "info string debug off recognized"}));
+    send({"go infinite", "isready"});
+    EXPECT_TRUE(engine.expect("readyok").has_value());
+    send({"stop"});
+    EXPECT_TRUE(engine.expectPrefix("bestmove").has_value());
+    send({"quit"});
+    driver::ExitResult result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+}
+
+Lines DepthSixSearch() {
+    EngineProcess engine;
+    EXPECT_TRUE(engine.start(driver::programPath("lorwend")));
+    engine.send("position startpos");
+    engine.send("go depth 6");
+    auto best = engine.expectPrefix("bestmove", LongWait);
+    Lines lines = engine.before();
+    if (best) lines.push_back(*best);
+    return lines;
+}
+
+TEST(LorwendSearch, DepthSixLinesRepeatButForTimes) {
+    const Lines first = DepthSixSearch();
+    ASSERT_FALSE(first.empty());
+    const std::string score = R"(info depth \d+ seldepth \d+ nodes \d+ tbhits 0 time \d+ score cp -?\d+ pv ([a-h][1-8][a-h][1-8][qrbn ] )+)";
+    const std::string current = R"(info depth 6 seldepth \d+ nodes \d+ currmovenumber (\d+) currmove [a-h][1-8][a-h][1-8][qrbn ] )";
+    int currmoves = 0;
+    for (std::size_t i = 0; i + 1 < first.size(); ++i) {
+        const std::string& line = first[i];
+        if (Matches(line, current)) {
+            ++currmoves;
+            continue;
+        }
+        EXPECT_TRUE(Matches(line, score)) << line;
+    }
+    EXPECT_EQ(currmoves, 20);
+    EXPECT_TRUE(Matches(first.back(), R"(bestmove [a-h][1-8][a-h][1-8]   ponder [a-h][1-8][a-h][1-8] )")) << first.back();
+    auto withoutTimes = [](Lines lines) {
+        for (std::string& line : lines) line = std::regex_replace(line, std::regex(" time \\d+ "), " time _ ");
+        return lines;
+    };
+    EXPECT_EQ(withoutTimes(DepthSixSearch()), withoutTimes(first));
+}
+
+TEST_F(Lorwend, MateInOneAndInfiniteSearch) {
+    send({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4"});
+    Lines lines = until("bestmove");
+    EXPECT_EQ(lines.back(), "bestmove d1d8  ");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(Matches(lines[lines.size() - 2], R"(info depth 1 seldepth \d+ nodes \d+ tbhits 0 time \d+ score mate 1 pv d1d8  )"))
+        << lines[lines.size() - 2];
+    // An infinite search that has found the mate still waits for "stop".
+    send({"go infinite"});
+    EXPECT_FALSE(engine.expectPrefix("bestmove", milliseconds(500)).has_value());
+    send({"stop"});
+    EXPECT_EQ(bestMove(), "bestmove d1d8  ");
+    // Two searches in a row: two bestmove lines.
+    send({"go depth 3", "go depth 3"});
+    bestMove();
+    bestMove();
+    send({"isready"});
+    ASSERT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_EQ(Count(engine.before(), "bestmove"), 0);
+}
+
+TEST_F(Lorwend, MateInTwo) {
+    // Ra7 (or Rb7) shuts the seventh rank, then the other rook mates on the eighth.
+    send({"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "go depth 5"});
+    const Lines lines = until("bestmove");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(Matches(lines[lines.size() - 2], ".* score mate 2 pv .*")) << lines[lines.size() - 2];
+    const std::string move = lines.back().substr(9, 4);
+    EXPECT_TRUE(move == "a2a7" || move == "b1b7") << lines.back();
+}
+
+TEST_F(Lorwend, NoLegalMoveAndOneLegalMove) {
+    send({"position fen R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "go wtime 1000 btime 1000"});
+    EXPECT_EQ(bestMove(), "bestmove 0000");
+    send({"position fen 7k/5Q2/8/8/8/8/8/6K1 b - - 0 1", "go depth 5"});
+    EXPECT_EQ(bestMove(), "bestmove 0000");
+    // Black's only move is Kh8-h7.
+    send({"position fen 7k/8/8/8/8/8/8/K5R1 b - - 0 1", "go wtime 60000 btime 60000"});
+    const Lines lines = until("bestmove");
+    EXPECT_EQ(lines.back().substr(0, 13), "bestmove h8h7");
+    for (const std::string& line : lines)
+        if (line.rfind("info depth", 0) == 0) {
+            EXPECT_TRUE(Matches(line, "info depth [12] .*")) << line;
+        }
+}
+
+TEST_F(Lorwend, MessagesAndErrors) {
+    send({"go searchmoves e2e4"});
+    EXPECT_TRUE(engine.expect("info string cannot restrict searchmoves").has_value());
+    send({"stop"});
+    bestMove();
+    send({"go nodes 1000"});
+    EXPECT_TRUE(engine.expect("info string cannot restrict node count").has_value());
+    send({"stop"});
+    bestMove();
+    send({"setoption name Processors value 4", "isready"});
+    ASSERT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_EQ(engine.before(), Lines{"so you want 4 processors?"});
+    send({"position fen xyz", "isready"});
+    ASSERT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_EQ(engine.before(), Lines{"error: FEN parsing"});
+    send({"position startpos moves e2e5", "isready"});
+    ASSERT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_EQ(engine.before(), Lines{"error: moves parsing"});
+    // A failed FEN keeps the previous position: the start position after e2e5 failed.
+    send({"position startpos moves e2e4 e7e5 g1f3", "position fen 8/8/8", "go depth 1"});
+    EXPECT_TRUE(engine.expect("error: FEN parsing").has_value());
+    const std::string move = bestMove();
+    static PositionRecord p;
+    SetStartPosition(p);
+    ASSERT_TRUE(test::PlayMoves(p, "e2e4 e7e5 g1f3"));
+    EXPECT_TRUE(test::PlayMoves(p, move.substr(9, 5))) << move;
+}
+
+TEST_F(Lorwend, PonderHitStopsWithinTheSoftTime) {
+    send({"position startpos moves e2e4", "go ponder wtime 60000 btime 60000"});
+    EXPECT_FALSE(engine.expectPrefix("bestmove", milliseconds(500)).has_value());
+    send({"ponderhit"});
+    // Soft time 3,333 ms from the ponderhit (the hard limit, 15 s from "go", at the
+    // latest); without the ponderhit the search would run an hour.
+    EXPECT_TRUE(engine.expectPrefix("bestmove", milliseconds(30000)).has_value());
+}
+
+TEST_F(Lorwend, OptionsDuringASearchStopItFirst) {
+    send({"go infinite", "setoption name Hash value 8", "setoption name NalimovCache value 2",
+          "setoption name Ponder value false", "isready"});
+    const Lines lines = until("readyok");
+    EXPECT_EQ(Count(lines, "bestmove"), 1);
+    send({"go depth 4"});
+    EXPECT_TRUE(Matches(bestMove(), "bestmove .*"));
+}
+
+TEST_F(Lorwend, QuitStopsTheSearchWhichPrintsItsMove) {
+    send({"go infinite", "quit"});
+    driver::ExitResult result = engine.readUntilExit(LongWait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(Count(result.lines, "bestmove"), 1);
+}
+
+TEST_F(Lorwend, NewGameMovetimeAndExit) {
+    send({"position startpos moves e2e4 e7e5 d1h5 b8c6 f1c4 g8f6", "ucinewgame", "go depth 1"});
+    const std::string move = bestMove();
+    static PositionRecord p;
+    SetStartPosition(p);
+    EXPECT_TRUE(test::PlayMoves(p, move.substr(9, 5))) << move;  // a move of the start position
+    send({"go movetime 100"});
+    EXPECT_TRUE(Matches(bestMove(), "bestmove .*"));
+    send({"exit"});
+    driver::ExitResult result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+}
+
+TEST_F(Lorwend, EndOfInputRightAfterGoExitsWithoutBestMove) {
+    send({"go infinite"});
+    engine.closeInput();
+    driver::ExitResult result = engine.readUntilExit(LongWait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(Count(result.lines, "bestmove"), 0);
+}
+
+TEST_F(Lorwend, PerftLines) {
+    send({"perft"});
+    const std::uint64_t counts[] = {20, 400, 8902, 197281, 4865609};
+    for (unsigned depth = 1; depth <= 5; ++depth) {
+        auto line = engine.readLine(LongWait);
+        ASSERT_TRUE(line.has_value());
+        char expectedStart[40];
+        std::snprintf(expectedStart, sizeof expectedStart, "d=%-2u: nodes=%-12llu ", depth,
+                      static_cast<unsigned long long>(counts[depth - 1]));
+        EXPECT_EQ(line->substr(0, std::strlen(expectedStart)), expectedStart);
+        EXPECT_TRUE(Matches(*line, R"(d=\d +: nodes=\d+ +\d+ms\.\tKnps= *\d+\.\d\t\t\(clock=\d+\))")) << *line;
+    }
+    engine.kill();
+}
+
+TEST_F(Lorwend, LongAndCrLfLines) {
+    send({"isready\r", "position startpos moves e2e4 e7e5\r", std::string(3000, 'x') + " isready"});
+    EXPECT_TRUE(engine.expect("readyok").has_value());
+    EXPECT_TRUE(engine.expect("readyok").has_value());
+    send({"go depth 2\r"});
+    const std::string move = bestMove();
+    static PositionRecord p;
+    SetStartPosition(p);
+    ASSERT_TRUE(test::PlayMoves(p, "e2e4 e7e5"));
+    EXPECT_TRUE(test::PlayMoves(p, move.substr(9, 5))) << move;
+}
+
+TEST_F(Lorwend, MalformedLinesNeitherCrashNorHang) {
+    send({"", "   ", "position", "position fen", "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+          "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2",
+          "position startpos moves", "moves e2e4", "go depth", "go wtime", "setoption", "setoption name",
+          "setoption name Hash", "setoption name Hash value", "setoption name Hash value x",
+          "setoption name NalimovPath value", "debug", std::string(5000, 'q'), "position fen " + std::string(5000, 'p'),
+          "go movetime", "stop", "isready"});
+    EXPECT_TRUE(engine.expect("readyok", LongWait).has_value());
+    send({"position startpos", "go depth 3"});
+    EXPECT_TRUE(Matches(bestMove(), "bestmove [a-h][1-8][a-h][1-8].*"));
+    send({"quit"});
+    driver::ExitResult result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+}
+
+// Two engines play each other with short clocks; every move is checked legal.
+TEST(LorwendGame, TwoProcessesPlayLegalMoves) {
+    EngineProcess engines[2];
+    for (EngineProcess& e : engines) ASSERT_TRUE(e.start(driver::programPath("lorwend")));
+    static PositionRecord p;
+    SetStartPosition(p);
+    std::string moves;
+    for (int ply = 0; ply < 80; ++ply) {
+        MoveWord list[MoveListSize];
+        const int legal = GenerateLegalMoves(p, list);
+        EngineProcess& e = engines[ply % 2];
+        e.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+        e.send("go wtime 1000 btime 1000 winc 10 binc 10");
+        auto line = e.expectPrefix("bestmove", LongWait);
+        ASSERT_TRUE(line.has_value()) << "ply " << ply;
+        if (legal == 0) {
+            EXPECT_EQ(*line, "bestmove 0000");
+            break;
+        }
+        std::string move = line->substr(9, 5);
+        if (move.back() == ' ') move.pop_back();
+        ASSERT_TRUE(test::PlayMoves(p, move)) << "illegal move " << move << " at ply " << ply;
+        moves += " " + move;
+    }
+    for (EngineProcess& e : engines) {
+        e.send("quit");
+        driver::ExitResult result = e.readUntilExit();
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 0);
+    }
+}
+
+// With the tables the tablebase library's tests generate.
+class LorwendTablebases : public Lorwend {
+protected:
+    static std::string Folder(const char* form) { return std::string(LORWEND_TEST_TABLES) + "/" + form; }
+    void SetUp() override {
+        std::FILE* f = std::fopen((Folder("plain") + "/krk.nbw").c_str(), "rb");
+        if (!f) GTEST_SKIP() << "no generated tables in " << LORWEND_TEST_TABLES;
+        std::fclose(f);
+        Lorwend::SetUp();
+    }
+    // The value stored for a position, read through the library.
+    static int StoredValue(const char* fen) {
+        std::vector<std::uint8_t> cache(1u << 20);
+        tablebase::InitTablebaseCache(cache.data(), static_cast<std::uint32_t>(cache.size()));
+        tablebase::InitTablebases(Folder("plain").c_str());
+        PositionRecord& p = test::FromFen(fen);
+        tablebase::TablebaseSquareList white{}, black{};
+        tablebase::TablebaseSignature signature{};
+        GatherTablebaseSquares(p, white, black, signature);
+        const int table = tablebase::FindTablebase("krk");
+        const int side = WhiteToMove(p) ? 0 : 1;
+        const std::uint64_t index = tablebase::TablebaseDescriptors[table].indexFunction[side](&white, &black, 127, 0);
+        const int value = tablebase::ProbeTablebase(table, side, index);
+        // Back to the engine's own cache for the tests that follow in this process.
+        tablebase::InitTablebaseCache(TablebaseCacheBuffer.buffer, TablebaseCacheBuffer.bytes);
+        tablebase::InitTablebases(nullptr);
+        return value;
+    }
+    // The score line before the bestmove of a depth-3 search.
+    Lines search(const char* fen) {
+        send({std::string("position fen ") + fen, "go depth 3"});
+        return until("bestmove");
+    }
+};
+
+TEST_F(LorwendTablebases, MateScoresFromTheTables) {
+    const char* const won = "4k3/8/8/8/8/3K4/8/R7 w - - 0 1";
+    const char* const lost = "4k3/8/8/8/8/3K4/8/R7 b - - 0 1";
+    const int winIn = 32767 - StoredValue(won);     // stored 32640 + (127 - n)
+    const int lossIn = StoredValue(lost) + 32766;   // stored (m - 126) - 32640
+    ASSERT_GT(winIn, 0);
+    ASSERT_GT(lossIn, 0);
+    for (const char* form : {"plain", "compressed"}) {
+        send({"setoption name NalimovPath value " + Folder(form)});
+        Lines lines = search(won);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string& last = lines[lines.size() - 2];
+        EXPECT_TRUE(Matches(last, "info depth 1 .* score mate " + std::to_string(winIn) + " pv .*")) << form << ": " << last;
+        std::smatch hits;
+        ASSERT_TRUE(std::regex_search(last, hits, std::regex("tbhits (\\d+)")));
+        EXPECT_GT(std::stoi(hits[1]), 0);
+        lines = search(lost);
+        EXPECT_TRUE(Matches(lines[lines.size() - 2], ".* score mate -" + std::to_string(lossIn + 1) + " pv .*"))
+            << form << ": " << lines[lines.size() - 2];
+    }
+    const std::string empty = "/nonexistent/lorwend-tables";
+    send({"setoption name NalimovPath value " + empty});
+    EXPECT_TRUE(engine.expect("info string no nalimov tablebases on path " + empty).has_value());
+}
+
+} // namespace
+} // namespace lorwend
