@@ -115,9 +115,9 @@ TEST_F(PerftTest, TreesKeepInvariantsAndAgreeWithTheGameModel)
 
 TEST(PerftToolTest, PrintsOneLinePerDepth)
 {
-    ::testing::EngineProcess tool;
-    ASSERT_TRUE(tool.start(::testing::programPath("tarno_perft"), {"3", kStart}));
-    ::testing::ExitResult result = tool.readUntilExit();
+    enginetest::EngineProcess tool;
+    ASSERT_TRUE(tool.start(enginetest::programPath("tarno_perft"), {"3", kStart}));
+    enginetest::ExitResult result = tool.readUntilExit();
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.lines, (std::vector<std::string>{"depth 1 nodes 20", "depth 2 nodes 400", "depth 3 nodes 8902"}));
@@ -125,9 +125,9 @@ TEST(PerftToolTest, PrintsOneLinePerDepth)
 
 TEST(PerftToolTest, RejectsAnInvalidPosition)
 {
-    ::testing::EngineProcess tool;
-    ASSERT_TRUE(tool.start(::testing::programPath("tarno_perft"), {"2", "8/8/8/8/8/8/8/8 w - - 0 1"}));
-    ::testing::ExitResult result = tool.readUntilExit();
+    enginetest::EngineProcess tool;
+    ASSERT_TRUE(tool.start(enginetest::programPath("tarno_perft"), {"2", "8/8/8/8/8/8/8/8 w - - 0 1"}));
+    enginetest::ExitResult result = tool.readUntilExit();
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.code, 1);
     EXPECT_TRUE(result.lines.empty());

@@ -5,9 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-
 #include "search/position_learning.h"
+#include "testing/scratch_dir.h"
 
 namespace tarno {
 namespace {
@@ -16,25 +15,13 @@ class PositionLearningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarno_learning_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        file_ = (folder_ / "TarnoPosLearn.txt").string();
+        file_ = scratch_.file("TarnoPosLearn.txt");
         learning_ = std::make_unique<PositionLearning>();
         learning_->SetFile(file_.c_str());
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string FileText() const
-    {
-        std::ifstream in(file_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string FileText() const { return enginetest::ScratchDir::read(file_); }
 
-    std::filesystem::path folder_;
+    enginetest::ScratchDir scratch_;
     std::string file_;
     std::unique_ptr<PositionLearning> learning_;
 };
@@ -105,7 +92,7 @@ TEST_F(PositionLearningTest, LoadingTakesTheSoundLinesOnce)
 
 TEST_F(PositionLearningTest, AMissingFileLeavesAnEmptyTable)
 {
-    learning_->SetFile((folder_ / "none.txt").string().c_str());
+    learning_->SetFile(scratch_.file("none.txt").c_str());
     testing::internal::CaptureStdout();
     EXPECT_EQ(learning_->Load(), 0);
     std::string printed = testing::internal::GetCapturedStdout();

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "board_checker.h"
 #include "search/search.h"
 #include "search/tablebase_glue.h"
+#include "testing/scratch_dir.h"
 
 namespace tarno {
 namespace {
@@ -35,10 +35,8 @@ TEST_F(TablebaseGlueTest, ScoreAndSquareConversions)
 
 TEST_F(TablebaseGlueTest, NothingIsProbedWithoutTables)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("tarno_tb_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    InitTablebaseAccess(folder.string().c_str());
-    std::filesystem::remove_all(folder);
+    enginetest::ScratchDir empty;
+    InitTablebaseAccess(empty.path().string().c_str());
     EXPECT_EQ(tablebaseState.maxPieces, 0);
     Board& b = Set("8/8/8/8/8/2k5/8/KQ6 w - - 0 1");
     int score = 0;
