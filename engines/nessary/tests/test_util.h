@@ -7,6 +7,10 @@
 #include "game/setup.h"
 
 #include <gtest/gtest.h>
+#include <testing/scratch_dir.h>
+
+#include <fstream>
+#include <memory>
 
 namespace nessary::test {
 
