@@ -5,6 +5,7 @@
 #include "board/output.h"
 #include "game/game_record.h"
 #include "moves/make_move.h"
+#include "search/hash_table.h"
 #include "search/history.h"
 
 #include <cstring>
@@ -68,6 +69,7 @@ inline int codeAt(int sq) { return board.squares[sq].code; }
 
 void ClearSearchTables() {
     ClearHistoryTables();
+    ClearHashTable();
     engineState.previousScore = 0;
     engineState.bookMisses = 0;
 }
