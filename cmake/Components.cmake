@@ -6,7 +6,7 @@
 # compiled at -O1, which halves their cost; the code they test keeps its own
 # level in the component's libraries. g++ 12 reports false out-of-bounds copies
 # inside std::string concatenation (in its own headers), which tests use a lot.
-set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds -Wno-stringop-overflow)
+set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 set(TEST_PCH_HEADERS
   <gtest/gtest.h>
   <gmock/gmock.h>
