@@ -2,40 +2,18 @@
 // A fresh folder under the system temp folder, entered while the object
 // lives and removed at its end.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "testing/scratch_dir.h"
 
 namespace torvek::test {
 
-class ScratchFolder {
+class ScratchFolder : public enginetest::ScratchDir {
 public:
-    ScratchFolder()
-    {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("torvek-test-" + std::to_string(random()) + "-" +
-                                                          std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
+    ScratchFolder() : ScratchDir(Enter::yes) {}
 };
 
 // The contents of every ".txt" file below `folder` (logs), one after another.

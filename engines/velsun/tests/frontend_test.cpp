@@ -1,6 +1,7 @@
 // Front end in-process: options, "go" limits, the thread pool, move text, the
 // interpreter's queue and the start-up square sets.
 #include <gtest/gtest.h>
+#include "testing/scratch_dir.h"
 
 #include <bit>
 #include <cmath>
@@ -341,9 +342,8 @@ TEST_F(Frontend, MoveText)
 
 TEST_F(Frontend, LogLinesAreStampedAndCut)
 {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("velsun_log_" + std::to_string(::getpid()) + ".txt");
-    std::filesystem::remove(path);
+    enginetest::ScratchDir scratch;
+    std::filesystem::path path = scratch.path() / "velsun.log";
     openLog(path.string());
     ASSERT_TRUE(logOpen());
     logLine("uci inp: %s\n", "isready");

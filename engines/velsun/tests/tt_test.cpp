@@ -1,6 +1,7 @@
 // Transposition table: sizing, replacement, mate scores, tags, hash files and
 // many threads at once.
 #include <gtest/gtest.h>
+#include "testing/scratch_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,12 +24,9 @@ protected:
         registerOptions();
         ttAllocate(1);
         tt.analysisMode = false;
-        folder = std::filesystem::temp_directory_path() / ("velsun_tt_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(folder);
         tt.analysisMode = false;
         hashLoaded = false;
         registerOptions();
@@ -46,7 +44,8 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     }
-    std::filesystem::path folder;
+    enginetest::ScratchDir scratch;
+    const std::filesystem::path& folder = scratch.path();
 };
 
 TEST_F(Table, Sizes)

@@ -1,5 +1,6 @@
 // The real program over pipes: identification, options, logging and the ways it ends.
 #include <gtest/gtest.h>
+#include "testing/scratch_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,10 +58,6 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("velsun_uci_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
         ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
         startLines = waitUntilReady();
     }
@@ -74,7 +71,6 @@ protected:
     void TearDown() override
     {
         engine.kill();
-        std::filesystem::remove_all(folder);
     }
     // Sends the lines without closing the input and waits for the exit.
     enginetest::ExitResult sendAndWaitForExit(const Lines& lines)
@@ -94,7 +90,8 @@ protected:
         end.lines.insert(end.lines.begin(), result.lines.begin(), result.lines.end());
         return end;
     }
-    std::filesystem::path folder;
+    enginetest::ScratchDir scratch;
+    const std::filesystem::path& folder = scratch.path();
     enginetest::EngineProcess engine;
     Lines startLines;
 };
