@@ -298,5 +298,60 @@ TEST_F(Search, WithoutReductionsTheTreeGrows)
     EXPECT_GT(nodes[0], nodes[1]);
 }
 
+// Nodes of a fixed-depth principal-variation search from fresh tables.
+std::uint64_t pvNodes(const Position& start, int depth)
+{
+    Position pos = start;
+    PvLine pv;
+    searchPv(pos, -32000, 32000, depth, 0, pv);
+    return threadBlocks[0].nodes;
+}
+
+TEST_F(Search, NullMoveNeedsPieces)
+{
+    // Kings and pawns only: switching the null move off changes nothing.
+    struct Case {
+        const char* fen;
+        bool pawnsOnly;
+    } cases[] = {{"8/5pk1/6p1/8/3P4/2K5/5P2/8 w - -", true},
+                 {"8/5pk1/6p1/8/3P4/2KN4/5P2/8 w - -", false}};
+    for (const Case& c : cases) {
+        std::uint64_t nodes[2];
+        for (int nullMove : {1, 0}) {
+            SetUp();
+            options.nullMovePruning = nullMove;
+            nodes[nullMove] = pvNodes(root(c.fen), 14);
+        }
+        if (c.pawnsOnly)
+            EXPECT_EQ(nodes[0], nodes[1]) << c.fen;
+        else
+            EXPECT_NE(nodes[0], nodes[1]) << c.fen;
+    }
+}
+
+TEST_F(Search, UnderPromotionsOnlyDeep)
+{
+    // The knight on e8 can only come from the promotion: its table entry shows the child was searched.
+    const Position pos = root("7k/4P3/8/8/8/8/8/K7 w - -");
+    Position child;
+    ASSERT_TRUE(makeMove(pos, child, moveAt("e7", "e8", PromoKnight)));
+    struct Case {
+        bool pv;
+        int depth;
+        bool searched;
+    } cases[] = {{false, 28, false}, {false, 30, true}, {true, 18, false}, {true, 20, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        Position p = pos;
+        PvLine pv;
+        if (c.pv)
+            searchPv(p, -32000, 32000, c.depth, 0, pv);
+        else
+            searchNonPv(p, 31000, c.depth, 0, pv, 0, 1, false);
+        TTEntry e;
+        EXPECT_EQ(ttProbe(child.key, e), c.searched) << c.pv << " " << c.depth;
+    }
+}
+
 } // namespace
 } // namespace velsun
