@@ -292,7 +292,7 @@ TEST_F(Search, WithoutReductionsTheTreeGrows)
         options.useLmr = lmr;
         Position pos = root(fen);
         PvLine pv;
-        searchPv(pos, -32000, 32000, 14, 0, pv);
+        searchPv(pos, -32000, 32000, 16, 0, pv);
         nodes[lmr] = threadBlocks[0].nodes;
     }
     EXPECT_GT(nodes[0], nodes[1]);
