@@ -64,12 +64,6 @@ int wrongRookPawn(const Position& pos, int v)
 
 } // namespace
 
-void evaluatePieces(const Position&, const PawnEntry&, ScorePair& white, ScorePair& black)
-{
-    // Piece activity is not scored yet.
-    white = black = 0;
-}
-
 ScorePair sumPieceSquare(const Position& pos)
 {
     ScorePair sum = 0;

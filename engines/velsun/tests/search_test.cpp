@@ -274,7 +274,7 @@ TEST_F(Search, FixedDepthIsDeterministic)
         SetUp();
         Position pos = root(fen);
         PvLine pv;
-        scores[run] = searchPv(pos, -32000, 32000, 16, 0, pv);
+        scores[run] = searchPv(pos, -32000, 32000, 18, 0, pv);
         counts[run] = threadBlocks[0].nodes;
         EXPECT_NE(pv.move[0], 0);
     }
