@@ -45,6 +45,12 @@ constexpr int relativeRank(int colour, int square) { return colour == 0 ? square
 constexpr Bitboard relativeRankSet(int colour, int r) { return Rank1 << (8 * (colour == 0 ? r : 7 - r)); }
 constexpr int squareAhead(int colour, int square) { return colour == 0 ? square + 8 : square - 8; }
 
+// Every square on the ranks ahead of / behind the square's rank.
+constexpr Bitboard ranksAbove(int square) { return rankOf(square) == 7 ? 0 : ~Bitboard{0} << (8 * (rankOf(square) + 1)); }
+constexpr Bitboard ranksBelow(int square) { return (Bitboard{1} << (8 * rankOf(square))) - 1; }
+constexpr Bitboard ranksAhead(int colour, int square) { return colour == 0 ? ranksAbove(square) : ranksBelow(square); }
+constexpr Bitboard ranksBehind(int colour, int square) { return colour == 0 ? ranksBelow(square) : ranksAbove(square); }
+
 inline int chebyshev(int a, int b) { return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3))); }
 
 } // namespace velsun

@@ -55,12 +55,8 @@ ScorePair shelterSum(const PawnSets& s, int us, int kingSq, int excluded)
     }
     for (Bitboard b = s.pawns[them] & zone & ~squareBit[excluded]; b; b &= b - 1) {
         const int sq = lowestSquare(b);
-        const int ourRank = relativeRank(us, sq);
-        const int stormRank = 7 - ourRank;
-        Bitboard lower = 0;
-        for (int r = 0; r < ourRank; ++r)
-            lower |= relativeRankSet(us, r);
-        if (!(s.pawns[us] & lower))
+        const int stormRank = 7 - relativeRank(us, sq);
+        if (!(s.pawns[us] & ranksBehind(us, sq)))
             sum = pairAdd(sum, stormUnopposed[stormRank]);
         else if (s.pawns[us] & squareBit[squareAhead(them, sq)])
             sum = pairAdd(sum, stormBlocked[stormRank]);

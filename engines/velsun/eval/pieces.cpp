@@ -33,14 +33,6 @@ struct AttackSets {
     Bitboard area[2];
 };
 
-Bitboard ranksAhead(int colour, int square)
-{
-    const int r = rankOf(square);
-    if (colour == White)
-        return r == 7 ? 0 : ~Bitboard{0} << (8 * (r + 1));
-    return (Bitboard{1} << (8 * r)) - 1;
-}
-
 void pieceStep(const Position& pos, AttackSets& s, int us, int& danger, PieceTerms& t)
 {
     const int them = 1 - us;
