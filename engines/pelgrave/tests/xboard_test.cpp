@@ -534,28 +534,9 @@ TEST_F(XBoard, MovesToGoAndCredits)
     EXPECT_EQ(xb->Restzeit(), 150);
 }
 
-TEST_F(XBoard, GameEnds)
+// The result texts of the other endings are checked over the protocol.
+TEST_F(XBoard, RepetitionByTheEnginesMove)
 {
-    struct Fall {
-        const char* fen;
-        const char* zug;
-        const char* ergebnis;
-    };
-    const Fall faelle[] = {
-        {"k7/8/1K6/8/8/8/8/7Q w - - 0 1", "h1h8", "1-0 {White mates}"},
-        {"K7/8/1k6/8/8/8/8/7q b - - 0 1", "h1h8", "0-1 {Black mates}"},
-        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c1c7", "1/2-1/2 {Stalemate}"},
-        {"k7/8/8/8/8/8/1p6/K1B5 w - - 0 1", "c1b2", "1/2-1/2 {Insufficient material}"},
-        {"k7/8/8/8/8/8/8/KQ6 w - - 99 80", "b1b2", "1/2-1/2 {Draw by 50 move rule}"},
-    };
-    for (const Fall& f : faelle) {
-        Senden("new");
-        Senden(std::string("setboard ") + f.fen);
-        uci.Nehmen();
-        Senden(std::string("usermove ") + f.zug);
-        EXPECT_EQ(Gedruckt(), Zeilen{f.ergebnis}) << f.fen;
-        EXPECT_EQ(LetztesGo(), "") << "a search after the result: " << f.fen;
-    }
     Senden("new");
     for (int i = 0; i < 2; ++i) {
         Senden("usermove g1f3");
