@@ -179,7 +179,7 @@ public:
     std::int32_t iterationDepth = 0;
     std::int32_t rootMoveIndex = 0;
     std::int64_t nodeCountdown = 20000;
-    BoardMove bookMove = 0;
+    std::atomic<BoardMove> bookMove{0}; // read by the input thread on a ponder hit
     PvPool pv;
     std::atomic<std::int64_t> nodes{0};
     std::atomic<bool> idle{true};

@@ -83,14 +83,6 @@ void PonderSearch::Initialize(int megabytes)
     InitializeSearch(megabytes);
 }
 
-int PonderSearch::GetBestMove(tarno_support::String& bestMove)
-{
-    bestMove = "";
-    return 0;
-}
-
-bool PonderSearch::IsPonderMove(const char*) { return false; }
-void PonderSearch::PonderHit() { timeControl.pondering = false; }
 bool PonderSearch::IsPondering() const { return timeControl.pondering.load(std::memory_order_relaxed); }
 void PonderSearch::BeginPonder() { timeControl.pondering = ponderEnabled.load(std::memory_order_relaxed); }
 
