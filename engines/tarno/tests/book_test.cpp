@@ -16,6 +16,10 @@
 #include "board/board.h"
 #include "board/position_text.h"
 #include "book/book_iterator.h"
+#include "book/book_learn.h"
+#include "book/book_manage.h"
+#include "book/builtin_book.h"
+#include "book/resource_table.h"
 #include "book/book_moves.h"
 #include "book/compressed_book.h"
 #include "book_converter.h"
@@ -751,6 +755,295 @@ TEST_F(BookTest, ValidationFindsIllegalRecords)
     EXPECT_FALSE(ValidateBook(RawBook({MakeRecord(e4, 5, true), MakeRecord(e4, 5)}), facts, error));
     EXPECT_FALSE(ValidateBook(RawBook({MakeRecord(e4, 5), MakeRecord(e4, 5)}), facts, error));
     EXPECT_NE(error.find("consumes 1 of 2"), std::string::npos) << error;
+}
+
+// ---- Book manager and learning
+
+// A Ruy Lopez of 22 half-moves, both sides castling.
+const char* const kGameLine =
+    "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5 d2d4 d8c7";
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    return words;
+}
+
+// A game of the first `plies` moves of the line; the engine's moves carry a score.
+StdGame Game(const std::string& line, int plies, bool engineWhite, int kind, int lastScore = 0,
+             const char* start = kStandardStartText)
+{
+    StdGame game;
+    game.NewGame(NewGameInfo(0, start));
+    std::vector<std::string> words = Words(line);
+    for (int i = 0; i < plies; ++i) {
+        MoveInfo record(MoveOf(game.currentBoard.position, words[i]));
+        bool engine = (i % 2 == 0) == engineWhite;
+        record.score = engine ? (i + 2 >= plies ? lastScore : 10) : kNoMoveScore;
+        game.AddMove(record);
+    }
+    game.result.kind = kind;
+    return game;
+}
+
+class BookManageTest : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        RemoveResource("BINARY", "IDR_BIB");
+        manage_ = std::make_unique<BookManage>([this](const char* line) { lines_.push_back(line); });
+        manage_->learnFileName = scratch_.file("TarnoBookLearn.tcbl").c_str();
+        manage_->seedSource = [this] { return ++seed_; };
+    }
+    void TearDown() override
+    {
+        RemoveResource("BINARY", "IDR_BIB");
+        BookTest::TearDown();
+    }
+    // Weight of the learn-book record of the move after the line, -1 when absent.
+    int LearnedWeightOf(const std::string& line, const std::string& move)
+    {
+        GenPosition p = After(line);
+        StdMove m = MoveOf(p, move);
+        CompressedBookIterator it(manage_->learn.book);
+        it.Find(p);
+        while (!it.atEnd) {
+            CompressedMove r = manage_->learn.book.records[it.position];
+            if (DecodeBookMove(p, RecordCode(r)) == m)
+                return RecordWeight(r);
+            if (!it.HasSibling())
+                break;
+            it.NextSibling();
+        }
+        return -1;
+    }
+    std::string Prefix(int plies) const
+    {
+        std::vector<std::string> w = Words(kGameLine);
+        std::string out;
+        for (int i = 0; i < plies; ++i)
+            out += w[i] + " ";
+        return out;
+    }
+
+    std::unique_ptr<BookManage> manage_;
+    std::vector<std::string> lines_;
+    std::uint32_t seed_ = 100;
+};
+
+TEST_F(BookManageTest, OpenBookPrintsWhatItLoaded)
+{
+    manage_->OpenBook(scratch_.file("nosuch.tcb").c_str());
+    EXPECT_EQ(lines_, (std::vector<std::string>{"Book author    : ", "Book name      : ", "Book version   : ",
+                                                "Book type (no.): 1", "Book moves     : 0"}));
+    lines_.clear();
+    CompressedBook lines = BookBuilder().Line("e2e4 e7e5").Line("d2d4").Build();
+    std::string file = scratch_.file("lines.tcb");
+    lines.SaveToFile(file.c_str());
+    manage_->OpenBook(file.c_str());
+    EXPECT_EQ(lines_, (std::vector<std::string>{"Book author    : test", "Book name      : lines",
+                                                "Book version   : 1", "Book type (no.): 2", "Book moves     : 3"}));
+    // A file that cannot be opened keeps the book; only the type reads "1".
+    lines_.clear();
+    manage_->OpenBook(scratch_.file("nosuch.tcb").c_str());
+    EXPECT_EQ(lines_[3], "Book type (no.): 1");
+    EXPECT_EQ(lines_[4], "Book moves     : 3");
+    EXPECT_NE(manage_->GetBookMove(StandardStartPosition()), 0u);
+}
+
+TEST_F(BookManageTest, BuiltInBookFromTheResourceTable)
+{
+    // Without the resource the engine plays on without book moves.
+    manage_->OpenBook("");
+    ASSERT_GE(lines_.size(), 2u);
+    EXPECT_EQ(lines_[0], "Unable to find book resource, tarno exe program is corrupted");
+    EXPECT_EQ(lines_[1], "Errorcode: 1");
+    EXPECT_EQ(lines_.back(), "Book moves     : 0");
+    EXPECT_EQ(manage_->GetBookMove(StandardStartPosition()), 0u);
+
+    std::vector<unsigned char> image = BookBuilder().Line("c2c4/7").Build().ToBytes();
+    RegisterResource("BINARY", "IDR_BIB", image.data(), image.size());
+    lines_.clear();
+    manage_->OpenBook("");
+    EXPECT_EQ(lines_[0], "Book author    : test");
+    EXPECT_EQ(lines_[4], "Book moves     : 1");
+    BoardMove m = manage_->GetBookMove(StandardStartPosition());
+    EXPECT_EQ(MoveFrom(m), MakeSquare(2, 1));
+    EXPECT_EQ(MoveTo(m), MakeSquare(2, 3));
+}
+
+TEST_F(BookManageTest, EmbeddedBook)
+{
+    RegisterBuiltInBook();
+    manage_->OpenBook("");
+    CompressedBook built;
+    built.LoadFromFile(TARNO_BUILTIN_BOOK_FILE);
+    ASSERT_EQ(lines_.size(), 5u);
+    EXPECT_EQ(lines_[0], "Book author    : Tarno project team");
+    EXPECT_EQ(lines_[1], "Book name      : Tarno Standard Book 2010");
+    EXPECT_EQ(lines_[2], "Book version   : 1.4");
+    EXPECT_EQ(lines_[3], "Book type (no.): 2");
+    EXPECT_EQ(lines_[4], "Book moves     : " + std::to_string(built.GetSize()));
+    if (std::string(TARNO_BUILTIN_BOOK_KIND) == "empty")
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    EXPECT_GT(built.GetSize(), 0);
+    EXPECT_NE(manage_->GetBookMove(StandardStartPosition()), 0u);
+}
+
+TEST_F(BookManageTest, DamagedBookAnswersOutOfBook)
+{
+    int e4 = EncodeBookMove(MoveOf(StandardStartPosition(), "e2e4"));
+    std::string file = scratch_.write("damaged.tcb", Field(4, "2") + U32(0) + Records({MakeRecord(e4, 5, false, true)}));
+    manage_->OpenBook(file.c_str());
+    lines_.clear();
+    EXPECT_EQ(manage_->GetBookMove(After("d2d4")), 0u);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(lines_[0], "<InternalError:Error> <CompressedBook:Error>\nmPos > mpBook->GetSize(): mPos > mpBook->GetSize()");
+}
+
+TEST_F(BookManageTest, LearnedWeightRule)
+{
+    struct Case { int weight, kind, ply; bool engineWhite; int expected; } cases[] = {
+        {5, kResultNone, 30, true, 5},
+        {7, kResultWhiteWins, 40, true, 7}, {2, kResultBlackWins, 40, false, 7},
+        {5, kResultBlackWins, 3, true, 5}, {7, kResultBlackWins, 3, true, 6},
+        {5, kResultBlackWins, 12, true, 3}, {7, kResultBlackWins, 20, true, 5},
+        {1, kResultWhiteWins, 59, false, 0},
+        {7, kResultDraw, 0, true, 6}, {5, kResultDraw, 10, true, 5}, {5, kResultDraw, 11, true, 4},
+        {3, kResultDraw, 30, true, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LearnedWeight(c.weight, c.kind, c.ply, c.engineWhite), c.expected)
+            << c.weight << " " << c.kind << " " << c.ply;
+    EXPECT_EQ(StepTowardFive(7), 6);
+    EXPECT_EQ(StepTowardFive(3), 4);
+    EXPECT_EQ(StepTowardFive(5), 5);
+}
+
+TEST_F(BookManageTest, ShortOrSetUpOrUnscoredGamesTeachNothing)
+{
+    manage_->LearnFromGame(Game(kGameLine, 19, true, kResultWhiteWins));
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultWhiteWins, 0,
+                                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2"));
+    StdGame unscored = Game(kGameLine, 22, true, kResultWhiteWins);
+    unscored.moveRecords[8].score = kNoMoveScore;
+    manage_->LearnFromGame(unscored);
+    manage_->learningEnabled = false;
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultWhiteWins));
+    EXPECT_EQ(manage_->learn.book.GetSize(), 0);
+    EXPECT_FALSE(std::filesystem::exists(manage_->learnFileName.Text()));
+
+    manage_->learningEnabled = true;
+    manage_->LearnFromGame(Game(kGameLine, 20, true, kResultWhiteWins));
+    EXPECT_EQ(manage_->learn.book.GetSize(), 20);
+}
+
+TEST_F(BookManageTest, WonGameSetsTheEngineMovesToSeven)
+{
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultWhiteWins));
+    std::vector<std::string> w = Words(kGameLine);
+    for (int i = 0; i < 22; ++i)
+        EXPECT_EQ(LearnedWeightOf(Prefix(i), w[i]), i % 2 == 0 ? 7 : 5) << i;
+
+    // Learning it again adds nothing; the learn file loads as type "2".
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultWhiteWins));
+    EXPECT_EQ(manage_->learn.book.GetSize(), 22);
+    CompressedBook file;
+    file.LoadFromFile(manage_->learnFileName);
+    EXPECT_EQ(file.type, "2");
+    EXPECT_EQ(file.GetSize(), 22);
+    BookFacts facts;
+    std::string error;
+    EXPECT_TRUE(ValidateBook(file, facts, error)) << error;
+
+    // Another won game: its engine moves become 7, the alternatives step toward 5.
+    manage_->LearnFromGame(Game("d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7 e2e3 e8g8 g1f3 b8d7 a1c1 c7c6 f1d3 d5c4 "
+                                "d3c4 f6d5 g5e7 d8e7 e1g1 d5c3",
+                                22, true, kResultWhiteWins));
+    EXPECT_EQ(LearnedWeightOf("", "d2d4"), 7);
+    EXPECT_EQ(LearnedWeightOf("", "e2e4"), 6);
+    EXPECT_TRUE(ValidateBook(manage_->learn.book, facts, error)) << error;
+    EXPECT_EQ(facts.longestList, 2);
+}
+
+TEST_F(BookManageTest, LostAndDrawnGamesLowerTheEngineMoves)
+{
+    // The engine plays Black here: White's moves are the opponent's and stay 5.
+    std::vector<std::string> w = Words(kGameLine);
+    auto weights = [&] {
+        return std::vector<int>{LearnedWeightOf(Prefix(0), w[0]), LearnedWeightOf(Prefix(3), w[3]),
+                                LearnedWeightOf(Prefix(11), w[11]), LearnedWeightOf(Prefix(19), w[19])};
+    };
+    manage_->LearnFromGame(Game(kGameLine, 22, false, kResultWhiteWins));
+    EXPECT_EQ(weights(), (std::vector<int>{5, 5, 3, 3}));
+    manage_->LearnFromGame(Game(kGameLine, 22, false, kResultDraw));
+    EXPECT_EQ(weights(), (std::vector<int>{5, 5, 3, 3}));
+    manage_->LearnFromGame(Game(kGameLine, 22, false, kResultBlackWins));
+    EXPECT_EQ(weights(), (std::vector<int>{5, 7, 7, 7}));
+    manage_->LearnFromGame(Game(kGameLine, 22, false, kResultDraw));
+    EXPECT_EQ(weights(), (std::vector<int>{5, 6, 6, 6}));
+    manage_->LearnFromGame(Game(kGameLine, 22, false, kResultWhiteWins));
+    EXPECT_EQ(weights(), (std::vector<int>{5, 5, 4, 4})); // 6 - 0 - 1, 6 - 2, 6 - 2
+    EXPECT_EQ(manage_->learn.book.GetSize(), 22);
+}
+
+TEST_F(BookManageTest, UnfinishedGamesAreAdjudicated)
+{
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultNone, 1000));
+    EXPECT_EQ(manage_->learn.book.GetSize(), 0);
+    EXPECT_TRUE(std::filesystem::exists(manage_->learnFileName.Text())); // saved all the same
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultNone, 1001));
+    EXPECT_EQ(LearnedWeightOf("", "e2e4"), 7);
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultNone, -1001));
+    EXPECT_EQ(LearnedWeightOf("", "e2e4"), 6); // a loss at ply 0: 7 - 0, then one down
+}
+
+TEST_F(BookManageTest, LearnedMovesSteerTheChoice)
+{
+    CompressedBook main = BookBuilder().Line("d2d4/7").Line("c2c4/7").Line("e2e4/7").Build();
+    manage_->book = main;
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultWhiteWins));
+    BoardMove e4 = BookMoveToSearchMove(MoveOf(StandardStartPosition(), "e2e4"), StandardStartPosition());
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(manage_->GetBookMove(StandardStartPosition()), e4);
+
+    // Avoided learned moves are drawn ten times less often from the main book.
+    manage_->learn.book = BookBuilder().Line("e2e4/2").Line("c2c4/3").Build();
+    int avoided = 0;
+    for (int i = 0; i < 1000; ++i)
+        avoided += manage_->GetBookMove(StandardStartPosition()) != BookMoveToSearchMove(
+                                                                         MoveOf(StandardStartPosition(), "d2d4"),
+                                                                         StandardStartPosition());
+    EXPECT_LT(avoided, 200);
+    EXPECT_GT(avoided, 0);
+
+    // Learning off: the main book alone.
+    manage_->learningEnabled = false;
+    int e4Count = 0;
+    for (int i = 0; i < 300; ++i)
+        e4Count += manage_->GetBookMove(StandardStartPosition()) == e4;
+    EXPECT_GT(e4Count, 50);
+    EXPECT_LT(e4Count, 150);
+    EXPECT_EQ(manage_->GetBookMove(After("h2h4")), 0u);
+}
+
+TEST_F(BookManageTest, LearnFileLoadsAndFailedSaveKeepsPlaying)
+{
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultWhiteWins));
+    BookManage other([this](const char* line) { lines_.push_back(line); });
+    other.SetLearnFileName(manage_->learnFileName);
+    EXPECT_EQ(other.learn.book.GetSize(), 22);
+
+    manage_->learnFileName = scratch_.file("no/such/folder/learn.tcbl").c_str();
+    lines_.clear();
+    manage_->LearnFromGame(Game(kGameLine, 22, true, kResultBlackWins));
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(lines_[0].rfind("Cannot write file", 0), 0u) << lines_[0];
 }
 
 } // namespace
