@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "book/opening_book.h"
 #include "eval/eval_tables.h"
 #include "search/search_tables.h"
 #include "frontend/threads.h"
@@ -106,6 +107,7 @@ void bookFileHook(const std::string& name)
     options.bookFile = name;
     std::printf("info string Book file is %s\n", name.c_str());
     std::fflush(stdout);
+    openBook();
 }
 
 void logFileHook(const std::string& text)

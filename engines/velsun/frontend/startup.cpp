@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "board/square_sets.h"
+#include "book/opening_book.h"
 #include "eval/eval_tables.h"
 #include "eval/material.h"
 #include "search/iterate.h"
@@ -104,6 +105,7 @@ void initEngine()
     std::fflush(nullptr);
     mainStartTime = engineClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedBookRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 
     requestedThreads = 1;
     activeThreads = 1;
@@ -117,6 +119,7 @@ void initEngine()
     initSquareBits();
     initFileMasks();
     registerOptions();
+    openBook();
     appliedTableMemory = options.tableMemory;
     buildEndgameTable();
     initEvaluation();
