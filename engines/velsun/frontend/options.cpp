@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "book/opening_book.h"
+#include "syzygy/tablebase.h"
 #include "eval/eval_tables.h"
 #include "search/search_tables.h"
 #include "frontend/threads.h"
@@ -99,6 +100,7 @@ void syzygyProbeLimitHook(std::int32_t n)
 void syzygyPathHook(const std::string& path)
 {
     options.syzygyPath = path;
+    tbInit(path);
     syzygyProbeLimitHook(options.syzygyProbeLimit);
 }
 

@@ -10,6 +10,7 @@
 #include "eval/eval_tables.h"
 #include "eval/material.h"
 #include "search/iterate.h"
+#include "syzygy/tablebase.h"
 #include "search/search_tables.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
@@ -123,6 +124,7 @@ void initEngine()
     appliedTableMemory = options.tableMemory;
     buildEndgameTable();
     initEvaluation();
+    tbInit(options.syzygyPath);
     initSearchTables();
     if (options.hashMegabytes != 0)
         ttAllocate(static_cast<std::uint64_t>(options.hashMegabytes));
