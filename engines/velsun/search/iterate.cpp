@@ -28,7 +28,6 @@ namespace velsun {
 bool benchMode = false;
 bool infiniteSearch = false;
 int tbRootScore = INT_MAX;
-int drawValue[2] = {0, 0};
 int lastIterationBound = 0;
 int movesStarted = 0;
 int rootMoveCount = 0;

@@ -281,7 +281,7 @@ TEST_F(Search, FixedDepthIsDeterministic)
         SetUp();
         Position pos = root(fen);
         PvLine pv;
-        scores[run] = searchPv(pos, -32000, 32000, 16, 0, pv);
+        scores[run] = searchPv(pos, -32000, 32000, 18, 0, pv);
         counts[run] = threadBlocks[0].nodes;
         EXPECT_NE(pv.move[0], 0);
     }
@@ -299,7 +299,7 @@ TEST_F(Search, WithoutReductionsTheTreeGrows)
         options.useLmr = lmr;
         Position pos = root(fen);
         PvLine pv;
-        searchPv(pos, -32000, 32000, 14, 0, pv);
+        searchPv(pos, -32000, 32000, 16, 0, pv);
         nodes[lmr] = threadBlocks[0].nodes;
     }
     EXPECT_GT(nodes[0], nodes[1]);
