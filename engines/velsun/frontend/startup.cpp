@@ -6,9 +6,11 @@
 #include <ctime>
 
 #include "board/square_sets.h"
+#include "book/opening_book.h"
 #include "eval/eval_tables.h"
 #include "eval/material.h"
 #include "search/iterate.h"
+#include "syzygy/tablebase.h"
 #include "search/search_tables.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
@@ -104,6 +106,7 @@ void initEngine()
     std::fflush(nullptr);
     mainStartTime = engineClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedBookRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 
     requestedThreads = 1;
     activeThreads = 1;
@@ -117,9 +120,11 @@ void initEngine()
     initSquareBits();
     initFileMasks();
     registerOptions();
+    openBook();
     appliedTableMemory = options.tableMemory;
     buildEndgameTable();
     initEvaluation();
+    tbInit(options.syzygyPath);
     initSearchTables();
     if (options.hashMegabytes != 0)
         ttAllocate(static_cast<std::uint64_t>(options.hashMegabytes));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/make_move.h"
+#include "book/opening_book.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "frontend/options.h"
@@ -209,6 +210,17 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
             printIterationHeader(d);
         for (RootMove* e = main.rootMoves; e->move; ++e)
             e->nodes = 1;
+        if (d == 1) {
+            if (const Move move = bookProbe(root)) {
+                bestMoveText = moveToText(move);
+                ponderMoveText.clear();
+                if (!benchMode) {
+                    std::printf("info book move is %s\n", bestMoveText.c_str());
+                    std::fflush(stdout);
+                }
+                break;
+            }
+        }
 
         main.iterationScore[d] = -32001;
         wakeHelpers(d);

@@ -10,6 +10,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "moves/history.h"
+#include "syzygy/tablebase.h"
 
 namespace velsun {
 
@@ -162,10 +163,14 @@ int tbScoreFromWdl(int wdl, int ply, bool fiftyMoveRule)
     return win ? 31800 - ply : ply - 31800;
 }
 
-bool tbProbeScore(const Position&, int, int&)
+bool tbProbeScore(const Position& pos, int ply, int& score)
 {
-    // Table contents are probed once tablebase access exists; no table is registered before.
-    return false;
+    int success = 0;
+    const int wdl = probeWdl(pos, success);
+    if (!success)
+        return false;
+    score = tbScoreFromWdl(wdl, ply, options.syzygy50MoveRule != 0);
+    return true;
 }
 
 std::uint64_t totalNodes()

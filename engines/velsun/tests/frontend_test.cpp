@@ -72,7 +72,7 @@ TEST_F(Frontend, SetOptionCases)
         {"setoption name Magnify value abc", "", "option name Magnify type spin default 0 min 0 max 200"},
         {"setoption name Book File value my book.bin", "info string Book file is my book.bin\n",
          "option name Book File type string default my book.bin"},
-        {"setoption name SyzygyPath value /nowhere", "info string Probing tablebases up to 0-man.\n",
+        {"setoption name SyzygyPath value /nowhere", "info string Found 0 tablebases (up to 0-man).\ninfo string Probing tablebases up to 0-man.\n",
          "option name SyzygyPath type string default /nowhere"},
         {"setoption name UCI_Chess960 value 1", "", "option name UCI_Chess960 type check default true"},
         {"setoption name Clear Hash", "info string Clearing Hash\n", "option name Clear Hash type button"},
