@@ -175,6 +175,7 @@ public:
     BoardMove ponderMove = 0;
     std::atomic<bool> ponderEnabled{false};
     std::int32_t hashMegabytes = 0;
+    std::int32_t poolIndex = 0; // 0 the main search object
 
 protected:
     // The initialisation that PonderSearch::Initialize runs.

@@ -18,8 +18,10 @@ PonderSearch& SearchPool(int index)
 {
     static std::array<std::unique_ptr<PonderSearch>, kSearchPoolSize> pool = [] {
         std::array<std::unique_ptr<PonderSearch>, kSearchPoolSize> objects;
-        for (auto& object : objects)
-            object = std::make_unique<PonderSearch>();
+        for (int i = 0; i < kSearchPoolSize; ++i) {
+            objects[i] = std::make_unique<PonderSearch>();
+            objects[i]->poolIndex = i;
+        }
         return objects;
     }();
     return *pool[index];
