@@ -314,3 +314,36 @@ TEST_F(SearchTest, BenchSignature) {
 
 } // namespace
 } // namespace nessary::test
+
+namespace nessary::test {
+namespace {
+
+TEST_F(SearchTest, ResignAfterThreeFallingScoresBelowMinus800) {
+    const struct {
+        int scores[3];
+        bool resigns;
+    } cases[] = {
+        {{-801, -850, -900}, true},
+        {{-900, -850, -950}, false},
+        {{-700, -850, -900}, false},
+    };
+    for (const auto& c : cases) {
+        engineState.resignScores[0] = engineState.resignScores[1] = engineState.resignScores[2] = 0;
+        ::testing::internal::CaptureStdout();
+        for (int score : c.scores) {
+            engineState.rootScore = score;
+            CheckResign();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.resigns ? "resign\n" : "") << c.scores[0];
+    }
+    engineState.resignEnabled = 0;
+    ::testing::internal::CaptureStdout();
+    for (int score : {-801, -850, -900}) {
+        engineState.rootScore = score;
+        CheckResign();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+} // namespace
+} // namespace nessary::test
