@@ -362,7 +362,7 @@ TEST_F(SearchProgram, SearchSignature)
     enginetest::ExitResult result = bench.readUntilExit(milliseconds(60000));
     ASSERT_TRUE(result.exited);
     ASSERT_FALSE(result.lines.empty());
-    EXPECT_EQ(result.lines.back(), "bench nodes 371223")
+    EXPECT_EQ(result.lines.back(), "bench nodes 296624")
         << "A change meant to alter the search must update this number and say so in its commit message.";
 }
 

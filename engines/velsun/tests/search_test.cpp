@@ -316,12 +316,12 @@ std::uint64_t pvNodes(const Position& start, int depth)
 
 TEST_F(Search, NullMoveNeedsPieces)
 {
-    // Kings and pawns only: switching the null move off changes nothing.
+    // Kings and locked pawns only (no promotion in reach): switching the null move off changes nothing.
     struct Case {
         const char* fen;
         bool pawnsOnly;
-    } cases[] = {{"8/5pk1/6p1/8/3P4/2K5/5P2/8 w - -", true},
-                 {"8/5pk1/6p1/8/3P4/2KN4/5P2/8 w - -", false}};
+    } cases[] = {{"8/5k2/8/3p4/2pP4/2P5/1K6/8 w - -", true},
+                 {"8/5k2/8/3p4/2pP4/2P2N2/1K6/8 w - -", false}};
     for (const Case& c : cases) {
         std::uint64_t nodes[2];
         for (int nullMove : {1, 0}) {
