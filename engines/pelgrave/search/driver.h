@@ -46,6 +46,7 @@ public:
     Buchdatei_t buch;
 
     Hashtabelle_t tabelle;
+    BitbaseCache_t bitbaseGemeinsam; // loads the blocks of every search thread's own cache
     Teilungspunkte_t teilungspunkte;
     Suchkern_t kern;
     Zeitnetz_t zeitnetz;
@@ -65,6 +66,9 @@ public:
         std::thread thread;
     };
     void ArbeiterAnpassen(int anzahl);
+    // Bitbase caches of all search threads from "BitbaseCache" megabytes and the folder text.
+    void BitbaseEinrichten(std::uint64_t bytes, int prozessoren, const std::string& pfad);
+    std::uint32_t BitbaseTreffer() const;
     int ArbeiterAnzahl() const { return int(arbeiter_.size()); }
 
 private:

@@ -47,6 +47,8 @@ int FirstPieceFrom(const Board& b, int square, int step)
 
 } // namespace
 
+bool AttacksSquare(const Board& b, int square, int target) { return Attacks(b, square, target); }
+
 int RayStep(int from, int to) { return AttackDirection[kWhiteQueen][to - from + 128]; }
 
 bool ExposesKing(const Board& b, int kingSquare, int origin, int destination)

@@ -26,6 +26,9 @@ bool IsCheckmate(const Board& board, BoardMove checkingMove);
 // The king's own square is not tested.
 bool CanCastle(const Board& board, bool white, bool kingSide);
 
+// Does the piece on square attack target (contact, or a clear line)?
+bool AttacksSquare(const Board& board, int square, int target);
+
 // Square predicates.
 inline bool IsEmptySquare(const Board& b, int s) { return b.codes[s] == kEmpty; }
 inline bool IsOffBoardSquare(const Board& b, int s) { return b.codes[s] == kOffBoard; }

@@ -143,6 +143,15 @@ struct PlyState {
     bool nullMoveAllowed;
     bool iidAllowed;
     bool latePruningAllowed;
+    BoardMove killers[2];
+    std::int32_t singularBound;
+    std::int32_t searchMode;     // 0 done, 1 reduced zero window, 2 zero window, 3 full window
+    std::int32_t reduction;
+    std::int32_t extension;
+    bool hashMoveSingular;
+    std::int32_t moveIndex;
+    std::int32_t sharedIndex;
+    bool splitOpen;
     BoardMove movePlayed;
     // List slots (code * 16 + slot) that pieces taken off by the move held, so
     // that taking the move back restores the lists exactly.

@@ -209,7 +209,7 @@ void MoveAttacksCapture(Board& b, int from, int to)
     AddPiece(b, to, code);
 }
 
-void DoMove(Board& b, BoardMove move)
+void OpenNextPly(Board& b, BoardMove move)
 {
     assert(b.ply + 1 < kPlyCount);
     PlyState& prev = b.plies[b.ply];
@@ -230,6 +230,11 @@ void DoMove(Board& b, BoardMove move)
     st.endgameSquareSum = prev.endgameSquareSum;
     st.plyLimit = prev.plyLimit;
     st.noReduction = false;
+}
+
+void DoMove(Board& b, BoardMove move)
+{
+    OpenNextPly(b, move);
     MakeMove(b, move);
 }
 

@@ -5,6 +5,8 @@
 
 namespace tarno {
 
+// Opens the next ply's state from the current one (the move recorded as played).
+void OpenNextPly(Board& board, BoardMove move);
 // Prepares the next ply's state and makes the move on it.
 void DoMove(Board& board, BoardMove move);
 // Makes the move on the current ply's state, which the caller has prepared.

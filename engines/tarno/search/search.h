@@ -9,6 +9,7 @@
 #include "board/game_record.h"
 #include "search/isearch.h"
 #include "search/pv_pool.h"
+#include "search/root_search.h"
 #include "search/search_settings.h"
 #include "tarno_support/growing_array.h"
 
@@ -46,6 +47,16 @@ struct SearchMoves {
     tarno_support::GrowingArray<std::int32_t> moves{0, 50};
 };
 extern SearchMoves searchMoves;
+
+// The window of the next iteration and how it widens or narrows.
+struct AspirationWindow {
+    std::int32_t alpha = -20000;
+    std::int32_t beta = 20000;
+    std::int32_t step = 0;
+    std::int32_t direction = 0; // 0 inside, -1 failed low, +1 failed high
+    std::int32_t widths[17] = {200000, 2048, 2048, 1024, 1024, 512, 512, 256, 256,
+                               128,    128,  64,   64,   32,   32,   16,  16};
+};
 
 class Search : public ISearch {
 public:
@@ -168,13 +179,20 @@ public:
     std::int32_t iterationDepth = 0;
     std::int32_t rootMoveIndex = 0;
     std::int64_t nodeCountdown = 20000;
-    BoardMove bookMove = 0;
+    std::atomic<BoardMove> bookMove{0}; // read by the input thread on a ponder hit
     PvPool pv;
     std::atomic<std::int64_t> nodes{0};
     std::atomic<bool> idle{true};
     BoardMove ponderMove = 0;
     std::atomic<bool> ponderEnabled{false};
     std::int32_t hashMegabytes = 0;
+    std::int32_t poolIndex = 0; // 0 the main search object
+    RootMoveList rootMoves;
+    AspirationWindow window;
+    std::int64_t TotalTablebaseHits() const;
+    // Readies the worker objects for a think, and hands them each iteration's window.
+    void PrepareWorkers();
+    void ShareIteration();
 
 protected:
     // The initialisation that PonderSearch::Initialize runs.

@@ -18,8 +18,10 @@ PonderSearch& SearchPool(int index)
 {
     static std::array<std::unique_ptr<PonderSearch>, kSearchPoolSize> pool = [] {
         std::array<std::unique_ptr<PonderSearch>, kSearchPoolSize> objects;
-        for (auto& object : objects)
-            object = std::make_unique<PonderSearch>();
+        for (int i = 0; i < kSearchPoolSize; ++i) {
+            objects[i] = std::make_unique<PonderSearch>();
+            objects[i]->poolIndex = i;
+        }
         return objects;
     }();
     return *pool[index];
@@ -81,14 +83,6 @@ void PonderSearch::Initialize(int megabytes)
     InitializeSearch(megabytes);
 }
 
-int PonderSearch::GetBestMove(tarno_support::String& bestMove)
-{
-    bestMove = "";
-    return 0;
-}
-
-bool PonderSearch::IsPonderMove(const char*) { return false; }
-void PonderSearch::PonderHit() { timeControl.pondering = false; }
 bool PonderSearch::IsPondering() const { return timeControl.pondering.load(std::memory_order_relaxed); }
 void PonderSearch::BeginPonder() { timeControl.pondering = ponderEnabled.load(std::memory_order_relaxed); }
 
@@ -100,22 +94,40 @@ void Search::ClearHash()
     hashTable.Clear();
     timeControl.ownTime = timeControl.baseTime;
 }
-int Search::Think() { return 0; }
-void Search::PrintBoard() {}
-void Search::PrintGame() {}
-void Search::PrintMoves() {}
-void Search::PrintEvalDebug() {}
-void Search::SaveHashTable(const char*) {}
-void Search::SaveHistory(const char*) {}
 void Search::WhatIf(const char*, bool, bool) {}
 void Search::HelpSearch() {}
-void Search::PrintMPSettings() {}
 double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
 int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
 int Search::GetHashSize() const { return static_cast<int>(hashTable.SlotCount() * 16 / (1 << 20)); }
 std::int64_t Search::GetElapsed() const { return ElapsedMilliseconds(); }
 std::int64_t Search::TotalNodes() const { return nodes.load(std::memory_order_relaxed); }
-int Search::GetRootMoveCount() const { return 0; }
+std::int64_t Search::TotalTablebaseHits() const { return tablebaseHits.load(std::memory_order_relaxed); }
+int Search::GetRootMoveCount() const { return rootMoves.count; }
+
+void Search::PrepareWorkers()
+{
+    for (int i = 1; i < searchSettings.cpuCount && i < kSearchPoolSize; ++i) {
+        Search& worker = SearchPool(i);
+        if (&worker == this)
+            continue;
+        for (PlyState& st : worker.board.plies)
+            st.killers[0] = st.killers[1] = 0;
+        worker.nodes = 0;
+        worker.tablebaseHits = 0;
+    }
+}
+
+void Search::ShareIteration()
+{
+    for (int i = 1; i < searchSettings.cpuCount && i < kSearchPoolSize; ++i) {
+        Search& worker = SearchPool(i);
+        if (&worker == this)
+            continue;
+        worker.iterationDepth = iterationDepth;
+        worker.iterationAlpha = iterationAlpha;
+        worker.iterationBeta = iterationBeta;
+    }
+}
 tarno_support::String Search::GetCurrentMoveText() const { return MoveToText(board.plies[0].movePlayed); }
 
 bool Search::UsesStandardSettings() const

@@ -11,7 +11,8 @@
 namespace tarno {
 
 Extensions extensions;
-std::int32_t HistoryTable[16384];
+std::atomic<std::int32_t> HistoryTable[16384];
+std::atomic<std::int32_t> deepestPly{0};
 std::int32_t ReductionTablePV[64][40];
 std::int32_t ReductionTable[64][40];
 
@@ -40,11 +41,15 @@ void RebuildExtensionTable()
 
 void AgeHistoryTable()
 {
-    for (std::int32_t& counter : HistoryTable)
-        counter /= 256;
+    for (auto& counter : HistoryTable)
+        counter.store(counter.load(std::memory_order_relaxed) / 256, std::memory_order_relaxed);
 }
 
-void ClearHistoryTable() { std::fill(std::begin(HistoryTable), std::end(HistoryTable), 0); }
+void ClearHistoryTable()
+{
+    for (auto& counter : HistoryTable)
+        counter.store(0, std::memory_order_relaxed);
+}
 
 void BuildReductionTables()
 {
@@ -125,8 +130,6 @@ bool CanPruneLateMove(const Board& b, const PlyState& st, BoardMove move)
     return plies < 9 && st.movesSearched >= LateMoveCount[plies];
 }
 
-namespace {
-
 void PrepareChild(PlyState& child)
 {
     child.entryAlpha = child.alpha;
@@ -141,8 +144,6 @@ void PrepareChild(PlyState& child)
     child.latePruningAllowed = false;
     child.staticEval = -20000;
 }
-
-} // namespace
 
 void PrepareChildFullWindow(PlyState& child, const PlyState& parent)
 {

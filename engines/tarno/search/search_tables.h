@@ -2,6 +2,7 @@
 // Tables of the tree search: extensions, history counters, late-move
 // reductions and pruning, and the preparation of child ply records.
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -22,9 +23,18 @@ extern Extensions extensions;
 void SetExtensionBases();
 void RebuildExtensionTable();
 
-// One counter per value of bits 8-21 of a move word.
-extern std::int32_t HistoryTable[16384];
+// One counter per value of bits 8-21 of a move word, shared by all search
+// threads; updates are relaxed and may be lost.
+extern std::atomic<std::int32_t> HistoryTable[16384];
 inline int HistoryIndex(BoardMove move) { return static_cast<int>((move >> 8) & 0x3fff); }
+inline int HistoryValue(BoardMove move) { return HistoryTable[HistoryIndex(move)].load(std::memory_order_relaxed); }
+inline void SetHistoryValue(BoardMove move, int v)
+{
+    HistoryTable[HistoryIndex(move)].store(v, std::memory_order_relaxed);
+}
+
+// The deepest ply any search thread reached (a statistic).
+extern std::atomic<std::int32_t> deepestPly;
 void AgeHistoryTable();
 void ClearHistoryTable();
 
@@ -37,6 +47,8 @@ inline constexpr int LateMoveCount[9] = {4, 5, 7, 11, 15, 19, 35, 67, 111};
 bool IsQuietNonCheckingMove(const Board& board, BoardMove move);
 bool CanPruneLateMove(const Board& board, const PlyState& ply, BoardMove move);
 
+// The fields every child starts with (entryAlpha from its alpha, both permissions).
+void PrepareChild(PlyState& child);
 void PrepareChildFullWindow(PlyState& child, const PlyState& parent);
 void PrepareChildZeroWindow(PlyState& child, const PlyState& parent);
 

@@ -1,7 +1,10 @@
 #include "search/time_control.h"
 
+#include "search/reports.h"
+
 #include <algorithm>
 
+#include "search/reports.h"
 #include "search/search.h"
 #include "search/search_settings.h"
 #include "search/strength_limit.h"
@@ -232,7 +235,7 @@ void PeriodicCheck(Search& search, int reason)
     if (search.iterationDepth >= 2)
         PaceSearch(search.nodes.load(std::memory_order_relaxed), ElapsedMilliseconds());
     ResetNodeCountdown(search);
-    // The current-move report joins with the search reports.
+    ReportCurrentMove(search, search.board.plies[0].movePlayed, search.rootMoveIndex);
 }
 
 } // namespace tarno

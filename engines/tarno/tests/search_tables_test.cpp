@@ -76,8 +76,8 @@ TEST_F(SearchTablesTest, HistoryAging)
     HistoryTable[HistoryIndex(m)] = -1000;
     HistoryTable[5] = 511;
     AgeHistoryTable();
-    EXPECT_EQ(HistoryTable[HistoryIndex(m)], -3);
-    EXPECT_EQ(HistoryTable[5], 1);
+    EXPECT_EQ(HistoryValue(m), -3);
+    EXPECT_EQ(HistoryTable[5].load(), 1);
     EXPECT_EQ(HistoryIndex(m), static_cast<int>((m >> 8) & 0x3fff));
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The protocol adapters: the commands both protocols share and the thread
+// operations, then the UCI adapter and the XBoard adapter.
+
+#include "frontend/protocol_adapter.h"
+#include "tarno_support/timer.h"
+
+namespace tarno {
+
+class ProtocolAdapter : public IProtocolAdapter {
+public:
+    void SendText(const String& line) override;
+    bool HandleCommand(const String& line, tarno_settings::ProtocolConfig& settings) override;
+    ISearch* GetSearch() override;
+    bool IsCurrLineOn() const override { return currLineOn; }
+    bool IsRefutationsOn() const override { return refutationsOn; }
+    void StartSearch() override;
+    void StopSearch() override;
+    void TerminateWorkers() override;
+    void WaitForSearch() override;
+
+    // Stops every search thread and joins them all, the main one included.
+    void EndAllThreads();
+
+    bool currLineOn = false;
+    bool refutationsOn = false;
+    int threadCount = 0;
+
+protected:
+    void RunWhatIf(const String& text, bool hash, bool restore);
+};
+
+class UCIAdapter : public ProtocolAdapter {
+public:
+    bool HandleCommand(const String& line, tarno_settings::ProtocolConfig& settings) override;
+    void SendBestMove(const String& move, const String& ponder, bool offerDraw, bool resign) override;
+    void SendCurrentMove(std::int64_t nodes, std::int64_t tbHits, std::int64_t time, int depth, const String& move,
+                         int moveIndex, std::int64_t hashUsed, std::int64_t hashSize, const String& line) override;
+    void SendMultiPv(const RootMoveList& list) override;
+    void SendStatistics(const RootMoveList& list, std::int64_t nodes, std::int64_t tbHits, std::int64_t time,
+                        std::int64_t hashUsed, std::int64_t hashSize) override;
+    void SendPv(int score, int alpha, int beta, std::int64_t nodes, std::int64_t tbHits, std::int64_t time, int depth,
+                std::int64_t hashUsed, std::int64_t hashSize, const String& pv) override;
+    void SendRefutation(const String& line) override;
+    void SendIdentity(const String& engineName, tarno_settings::ProtocolConfig& settings) override;
+    void SendResult(int) override {}
+
+    int multiPv = 0;
+    tarno_support::Timer reportTimer;
+
+private:
+    void SetOption(const String& line, tarno_settings::ProtocolConfig& settings);
+    void Position(const String& line);
+    void Go(const String& line);
+};
+
+// The XBoard adapter as far as the UCI work needs it: the common commands and
+// the move line; the XBoard commands and output join it later.
+class WinboardAdapter : public ProtocolAdapter {
+public:
+    void SendBestMove(const String& move, const String& ponder, bool offerDraw, bool resign) override;
+    void SendCurrentMove(std::int64_t, std::int64_t, std::int64_t, int, const String&, int, std::int64_t,
+                         std::int64_t, const String&) override {}
+    void SendMultiPv(const RootMoveList&) override {}
+    void SendStatistics(const RootMoveList&, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                        std::int64_t) override {}
+    void SendPv(int, int, int, std::int64_t, std::int64_t, std::int64_t, int, std::int64_t, std::int64_t,
+                const String&) override {}
+    void SendRefutation(const String&) override {}
+    void SendIdentity(const String&, tarno_settings::ProtocolConfig&) override {}
+    void SendResult(int) override {}
+
+    int protocolVersion = 1;
+    bool forceMode = false;
+    bool engineWhite = false;
+};
+
+// The UCI form of a score: " mate n" or " cp n".
+tarno::IProtocolAdapter::String UciScore(int score);
+// "%ld": the decimal number the text begins with, 0 when none.
+long ParseLong(const char* text);
+
+inline constexpr const char* kEngineName = "Tarno 1.4";
+inline constexpr int kBuildNumber = 84;
+
+} // namespace tarno

@@ -1,0 +1,18 @@
+#pragma once
+// One search command from start to the move handed to the front end.
+
+#include "board/board.h"
+
+namespace tarno {
+
+class Search;
+
+int RunUci(Search& search);
+int RunXBoard(Search& search);
+// The expected reply to the best move: legal after it, or 0.
+BoardMove FindPonderMove(Search& search);
+bool IsPlausibleMove(BoardMove move, const Board& board);
+void SendBestMove(Search& search, BoardMove best, int score, bool resign);
+bool ShouldResign(int score);
+
+} // namespace tarno
