@@ -14,6 +14,8 @@
 #include "board/move_generation.h"
 #include "board/position_text.h"
 #include "board_checker.h"
+#include "tarno_settings/config_file.h"
+#include "tarno_settings/protocol_config.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -355,6 +357,27 @@ TEST_F(UciProtocolTest, TablebasesThroughTheOption)
     EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::string& l) {
         return std::regex_match(l, std::regex("info depth 2 score mate [0-9]+ .*"));
     }));
+}
+
+} // namespace
+} // namespace tarno
+
+namespace tarno {
+namespace {
+
+TEST_F(UciProtocolTest, SettingsFromTheConfigurationFile)
+{
+    tarno_settings::ProtocolConfig uci, winboard;
+    uci.hashSize.value = 64;
+    uci.resignValue.value = 50;
+    ASSERT_EQ(tarno_settings::WriteConfigFile(tarno_support::String(dir.file("Tarno.cnfg").c_str()), uci, winboard),
+              "");
+    Start();
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("Hash size      : 64"));
+    ASSERT_TRUE(engine.expect("Error: Resign-Value from config file too small "));
+    ASSERT_TRUE(engine.expect("Resign value   : 50 cp"));
+    ASSERT_TRUE(engine.expect("uciok"));
 }
 
 } // namespace
