@@ -4,21 +4,28 @@
 #include <memory>
 
 #include "app/engine_state.h"
+#include "app/search_control.h"
 #include "board/text.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
 #include "search/search.h"
 #include "search/search_state.h"
+#include "search/workers.h"
 
 namespace brint {
 
 namespace {
 
-// Empties the tables in place (a fresh allocation would fault its pages in again).
-void clear_tables(CpuContext& cpu)
+void clear_trans_table()
 {
     std::memset(g_trans_table.words, 0,
                 static_cast<std::size_t>(g_trans_table.bucket_count) * kTtBucketEntries * kTtEntryWords * 4);
+}
+
+// Empties the tables in place (a fresh allocation would fault its pages in again).
+void clear_tables(CpuContext& cpu)
+{
+    clear_trans_table();
     for (EvalTable* table : {&cpu.pawn_table, &cpu.king_table})
         std::memset(table->words, 0, static_cast<std::size_t>(table->count) * kEvalEntryWords * 4);
 }
@@ -69,6 +76,38 @@ std::uint64_t run_search_bench(int depth, std::FILE* out)
     cpu_hash_free(*cpu);
     cpu_table[0] = saved;
     return total;
+}
+
+WorkerBenchResult run_worker_bench(int workers, int depth)
+{
+    const Mode saved_mode = g_state.mode;
+    const bool saved_post = g_state.post;
+    g_state.mode = XBOARD; // no thinking output
+    g_state.post = false;
+    hash_resize();
+    game_set_threads(workers);
+    WorkerBenchResult result;
+    for (const char* fen : bench_positions) {
+        clear_trans_table();
+        int used = 0;
+        set_board_from_fen(g_state.board, fen, &used);
+        g_state.max_depth = depth;
+        g_limits.target = g_limits.hard = UINT64_MAX;
+        const std::uint64_t start = platform::monotonicMs();
+        if (!game_start_search())
+            continue;
+        IterationRecord record;
+        while (!search_monitor(true, platform::monotonicMs(), record))
+            platform::sleepMs(1);
+        result.ms += platform::monotonicMs() - start;
+        result.nodes += g_totals.nodes;
+        result.idle_spins += g_totals.idle_spins;
+        result.splits += g_totals.splits;
+    }
+    game_set_threads(0);
+    g_state.mode = saved_mode;
+    g_state.post = saved_post;
+    return result;
 }
 
 } // namespace brint

@@ -13,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
+#include "search/parallel.h"
 #include "search/picker.h"
 #include "search/search_state.h"
 
@@ -45,14 +46,6 @@ Move previous_move(const Board& b)
     return 0;
 }
 
-// Gives up the work of a stopped search: the board back at the root, the stack empty.
-void abandon(CpuContext& cpu)
-{
-    while (cpu.board.stack_pos > cpu.root_stack_pos)
-        unmake_move(cpu.board);
-    cpu.stack_index = -1;
-}
-
 // Evaluation of the position from its side to move, for a node that would not fit the stack.
 std::int32_t leaf_value(CpuContext& cpu)
 {
@@ -67,6 +60,8 @@ void cpu_init(CpuContext& cpu, int id)
     cpu.id = id;
     cpu.stack_index = -1;
     cpu.free_list = nullptr;
+    cpu.returned_list = nullptr;
+    cpu.shared_frame = nullptr;
     for (int i = kFramesPerCpu - 1; i >= 0; --i) {
         SearchFrame& f = cpu.frames[i];
         f.owner = &cpu;
@@ -76,19 +71,6 @@ void cpu_init(CpuContext& cpu, int id)
     }
     for (PlyEntry& e : cpu.stack)
         e = PlyEntry{};
-}
-
-SearchFrame* get_free_frame(CpuContext& cpu)
-{
-    SearchFrame* f = cpu.free_list;
-    if (f == nullptr) {
-        log_printf("get_free_frame(): free list empty!\n");
-        terminate_process(1);
-    }
-    cpu.free_list = f->next;
-    f->next = nullptr;
-    f->cpus = 1;
-    return f;
 }
 
 void push_frame(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t kind,
@@ -215,6 +197,11 @@ std::int32_t negascout(CpuContext& cpu)
         Resume,
     };
     Step step = Step::Entry;
+    if (cpu.join_pending) {
+        // A copy of another CPU's stack: down to the shared frame, then its next move.
+        replay_joined_stack(cpu);
+        step = Step::MoveLoop;
+    }
 
     // Starts a child from the current level: pushes it and enters it (main
     // search above depth 3, else a quiescence search that ends at once); a
@@ -243,12 +230,27 @@ std::int32_t negascout(CpuContext& cpu)
         case Step::Entry: {
             f.legal_count = -1;
             ++cpu.stats.nodes;
+            if (const std::uint64_t limit = g_search.node_limit.load(std::memory_order_relaxed);
+                limit != 0 && (cpu.stats.nodes & 255) == 0 && total_nodes() >= limit &&
+                !g_search.node_limit_reached.exchange(true))
+                set_stop_flag(true);
             f.best_move = 0;
             f.singular_moves[0] = f.singular_moves[1] = 0;
             f.singular = 0;
             if (g_search.stop.load(std::memory_order_relaxed)) {
-                abandon(cpu);
+                abandon_work(cpu);
                 return -10000;
+            }
+            if (cpu.shared_frame != nullptr &&
+                std::atomic_ref<const std::uint32_t>(cpu.shared_frame->stop).load(std::memory_order_relaxed)) {
+                abandon_work(cpu);
+                return 0;
+            }
+            if ((cpu.stats.nodes & 15) == 0 && g_search.iteration.load(std::memory_order_relaxed) > 3 && f.ply > 0 &&
+                idle_cpu_waiting()) {
+                const int level = choose_split_level(cpu);
+                if (level > 0 && split(cpu, level))
+                    return 0;
             }
             if (f.kind == 0 && repetition_test(cpu.board, f.ply, f) > 0) {
                 value = 0;
@@ -365,7 +367,24 @@ std::int32_t negascout(CpuContext& cpu)
             break;
 
         case Step::MoveLoop: {
-            if (f.cur_alpha >= f.beta || !next_move(cpu)) {
+            if (shared_load(f.cur_alpha) >= f.beta) {
+                step = Step::EndOfLoop;
+                break;
+            }
+            bool more;
+            if (&f == cpu.shared_frame) {
+                spin_acquire(f.lock);
+                more = next_move(cpu);
+                spin_release(f.lock);
+                if (!more) {
+                    leave_shared_frame(cpu);
+                    if (cpu.left.load(std::memory_order_relaxed))
+                        return 0;
+                }
+            } else {
+                more = next_move(cpu);
+            }
+            if (!more) {
                 step = Step::EndOfLoop;
                 break;
             }
@@ -380,10 +399,10 @@ std::int32_t negascout(CpuContext& cpu)
             // Evasions are legal by construction; a hash move tried first need not be.
             if (in_check(b, mover)) {
                 unmake_move(b);
-                ++f.picked;
+                shared_add(f.picked, 1);
                 break;
             }
-            ++f.legal_count;
+            shared_add(f.legal_count, 1);
             const bool gives_check = in_check(b, b.turn);
             std::int32_t extension = f.extension;
             if (options.enable_check_extension && !options.enable_check_evasion_extension && gives_check &&
@@ -397,7 +416,7 @@ std::int32_t negascout(CpuContext& cpu)
                 extension += options.check_evasion_extension_ply;
                 ++cpu.stats.check_extensions;
             }
-            if (f.singular && f.picked == 0) {
+            if (f.singular && shared_load(f.picked) == 0) {
                 extension += options.singular_extension_ply;
                 ++cpu.stats.singular_extensions;
             }
@@ -409,21 +428,27 @@ std::int32_t negascout(CpuContext& cpu)
                 extension = 4;
             if (f.ply >= 2 * g_search.iteration.load(std::memory_order_relaxed) + 4)
                 extension = 0;
-            step = child(AFTER_SCOUT, -f.scout_beta, -f.cur_alpha, f.depth + extension - 4, 0, gives_check,
-                         f.ply + 1);
+            // Other CPUs at a shared frame may raise the window meanwhile; a stale one is harmless.
+            step = child(AFTER_SCOUT, -shared_load(f.scout_beta), -shared_load(f.cur_alpha), f.depth + extension - 4,
+                         0, gives_check, f.ply + 1);
             break;
         }
 
         case Step::AfterMove: {
             const Move m = entry.move;
             const std::int32_t v = value;
+            const bool shared = &f == cpu.shared_frame;
+            if (shared)
+                spin_acquire(f.lock);
             if (v > f.best_score) {
                 f.best_score = v;
                 f.best_move = m;
-                if (v > f.cur_alpha)
-                    f.cur_alpha = v;
-                f.scout_beta = f.cur_alpha + 1;
+                const std::int32_t alpha = v > f.cur_alpha ? v : f.cur_alpha;
+                shared_store(f.cur_alpha, alpha);
+                shared_store(f.scout_beta, alpha + 1);
             }
+            if (shared)
+                spin_release(f.lock);
             unmake_move(b);
             if (f.ply == 0 && !g_search.stop.load(std::memory_order_relaxed) && f.depth > 20 && m == f.best_move &&
                 f.best_score < f.beta) {
@@ -440,12 +465,14 @@ std::int32_t negascout(CpuContext& cpu)
                     g_search.use_hard_limit.store(true, std::memory_order_relaxed);
                 }
             }
-            ++f.picked;
+            shared_add(f.picked, 1);
             step = Step::MoveLoop;
             break;
         }
 
         case Step::EndOfLoop:
+            if (&f == cpu.shared_frame && shared_load(f.cur_alpha) >= f.beta && shared_cutoff(cpu))
+                return 0;
             if (f.legal_count == 0)
                 f.best_score = f.in_check ? f.ply - 10000 : 0;
             if (!g_search.stop.load(std::memory_order_relaxed))
@@ -498,7 +525,7 @@ std::int32_t negascout(CpuContext& cpu)
                 break;
             case AFTER_SCOUT:
                 step = Step::AfterMove;
-                if (v > f.cur_alpha && v < f.beta && f.picked > 0)
+                if (v > shared_load(f.cur_alpha) && v < f.beta && shared_load(f.picked) > 0)
                     step = child(AFTER_RESEARCH, -f.beta, 1 - v, entry.child_depth, 0, entry.check != 0, f.ply + 1);
                 break;
             case AFTER_RESEARCH:

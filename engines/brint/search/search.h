@@ -11,7 +11,6 @@ namespace brint {
 // Prepares a CPU's frames (pool, owner) and its stack; run once per CPU.
 void cpu_init(CpuContext& cpu, int id);
 
-SearchFrame* get_free_frame(CpuContext& cpu);
 
 void push_frame(CpuContext& cpu, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t kind,
                 bool in_check, std::int32_t ply);

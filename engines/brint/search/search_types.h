@@ -23,9 +23,10 @@ struct SearchFrame {
     SearchFrame* parent;
     CpuContext* owner;
     SearchFrame* children[16];
-    std::uint32_t lock;
-    std::uint32_t stop;
-    std::int32_t cpus;
+    // lock, stop and cpus are read and written across CPUs through std::atomic_ref.
+    std::uint32_t lock; // spin-lock word of the move list and best score while shared
+    std::uint32_t stop; // this frame and everything below it must be abandoned
+    std::int32_t cpus;  // CPUs working at the frame; 1 when not shared
     std::int32_t child_count;
     PawnRecord pawn_record; // the evaluation's copy for this node
     // Move-picker state.
@@ -140,7 +141,11 @@ struct alignas(64) CpuContext {
     Board board;
     PlyEntry stack[kStackLevels];
     SearchFrame frames[kFramesPerCpu];
-    SearchFrame* free_list;
+    SearchFrame* free_list;     // own frames, taken without a lock
+    SearchFrame* returned_list; // own frames given back by other CPUs, under returned_lock
+    SearchFrame* shared_frame;  // deepest frame of the shared tree this CPU works at
+    std::uint32_t returned_lock;
+    bool join_pending; // given a copy of another CPU's stack, not replayed yet
     EvalTable king_table;
     EvalTable pawn_table;
     CpuContext* idle_next;           // idle-list link

@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "hash/hash_tables.h"
 #include "platform/sync.h"
+#include "search/parallel.h"
 #include "search/search.h"
 #include "search/search_state.h"
 
@@ -27,9 +28,6 @@ int arrived = 0;  // guarded by worker_count_lock
 int departed = 0; // guarded by worker_count_lock
 std::thread threads[kMaxCpus];
 
-platform::SpinLock idle_lock;
-CpuContext* idle_head = nullptr;
-
 // Spins politely: a pause, and now and then a yield so that more workers than
 // cores do not starve the searching ones.
 void spin_pause(std::uint64_t& spins)
@@ -39,62 +37,12 @@ void spin_pause(std::uint64_t& spins)
         std::this_thread::yield();
 }
 
-void push_idle_locked(CpuContext& cpu)
-{
-    cpu.work_assigned.store(false, std::memory_order_relaxed);
-    cpu.left.store(false, std::memory_order_relaxed);
-    cpu.idle_next = idle_head;
-    idle_head = &cpu;
-    cpu.idle.store(true, std::memory_order_release);
-}
-
 } // namespace
 
 int worker_count()
 {
     std::lock_guard<platform::RecursiveCriticalSection> guard(worker_count_lock);
     return workers;
-}
-
-void idle_push(CpuContext& cpu)
-{
-    std::lock_guard<platform::SpinLock> guard(idle_lock);
-    push_idle_locked(cpu);
-}
-
-CpuContext* idle_pop()
-{
-    std::lock_guard<platform::SpinLock> guard(idle_lock);
-    CpuContext* cpu = idle_head;
-    if (cpu != nullptr) {
-        idle_head = cpu->idle_next;
-        cpu->idle_next = nullptr;
-    }
-    return cpu;
-}
-
-void idle_remove(CpuContext& cpu)
-{
-    std::lock_guard<platform::SpinLock> guard(idle_lock);
-    for (CpuContext** link = &idle_head; *link != nullptr; link = &(*link)->idle_next) {
-        if (*link == &cpu) {
-            *link = cpu.idle_next;
-            cpu.idle_next = nullptr;
-            return;
-        }
-    }
-}
-
-bool idle_list_empty()
-{
-    std::lock_guard<platform::SpinLock> guard(idle_lock);
-    return idle_head == nullptr;
-}
-
-void set_stop_flag(bool stop)
-{
-    std::lock_guard<platform::SpinLock> guard(idle_lock);
-    g_search.stop.store(stop);
 }
 
 void worker_cpu(int id)
@@ -114,8 +62,11 @@ void worker_cpu(int id)
     }
     std::uint64_t spins = 0;
     for (;;) {
-        if (!cpu->idle.load(std::memory_order_acquire))
+        if (!cpu->idle.load(std::memory_order_acquire)) {
+            // Only the CPU that completed the last root still holds frames, and it holds them alone.
+            give_back_all_frames(*cpu);
             idle_push(*cpu);
+        }
         {
             std::lock_guard<platform::RecursiveCriticalSection> guard(worker_count_lock);
             if (++arrived == workers) {
@@ -135,7 +86,9 @@ void worker_cpu(int id)
         wake_lock.leave();
         if (cpu->exit.load())
             break;
-        if (!g_search.searching.load()) {
+        // Work handed over before the search was stopped is taken up (and at once
+        // given up again), so the shared frames it counts in are left properly.
+        if (!g_search.searching.load() && !cpu->work_assigned.load()) {
             while (!g_search.stop.load())
                 spin_pause(spins);
             continue;

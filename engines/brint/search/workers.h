@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "search/parallel.h"
 #include "search/search_types.h"
 
 namespace brint {
@@ -22,14 +23,5 @@ void wait_for_idle_workers();
 
 void game_start_thread(int index);
 void game_stop_thread(int index);
-
-// Idle list, under its spin lock.
-void idle_push(CpuContext& cpu);
-CpuContext* idle_pop();
-void idle_remove(CpuContext& cpu);
-bool idle_list_empty();
-
-// Sets the stop flag under the idle-list lock.
-void set_stop_flag(bool stop);
 
 } // namespace brint

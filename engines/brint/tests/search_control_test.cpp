@@ -1,8 +1,12 @@
 // Time allotment, stop rules, worker threads and searches through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -15,6 +19,8 @@
 #include "board/text.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
+#include "search/parallel.h"
+#include "search/search.h"
 #include "search/search_state.h"
 #include "search/workers.h"
 #include "test_support.h"
@@ -169,6 +175,39 @@ protected:
         }
         return result;
     }
+    // Every frame of every CPU is back in its owner's pool, and no CPU holds work.
+    void expect_all_frames_home()
+    {
+        for (const CpuContext* cpu : cpu_table) {
+            if (cpu == nullptr)
+                continue;
+            SCOPED_TRACE(cpu->id);
+            int count = 0;
+            for (const SearchFrame* list : {cpu->free_list, cpu->returned_list})
+                for (const SearchFrame* f = list; f != nullptr && count <= kFramesPerCpu; f = f->next, ++count)
+                    EXPECT_EQ(f->owner, cpu);
+            EXPECT_EQ(count, kFramesPerCpu);
+            EXPECT_EQ(cpu->shared_frame, nullptr);
+            EXPECT_TRUE(cpu->idle.load());
+        }
+    }
+    // A shared search only splits nodes it really searches.
+    static void clear_trans_table()
+    {
+        std::memset(g_trans_table.words, 0,
+                    static_cast<std::size_t>(g_trans_table.bucket_count) * kTtBucketEntries * kTtEntryWords * 4);
+    }
+    // Searches with no depth or time limit for a while, then stops.
+    void search_for(const char* fen, std::chrono::milliseconds how_long)
+    {
+        int used = 0;
+        ASSERT_EQ(set_board_from_fen(g_state.board, fen, &used), PARSE_OK);
+        g_state.max_depth = 63;
+        g_limits.target = g_limits.hard = UINT64_MAX;
+        ASSERT_TRUE(game_start_search());
+        std::this_thread::sleep_for(how_long);
+        game_stop_search();
+    }
     std::FILE* log = nullptr;
 };
 
@@ -220,9 +259,52 @@ TEST_F(WorkersTest, SearchesThroughTheWorkers)
     }
 }
 
+TEST_F(WorkersTest, DeeperSearchesShareTheTree)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (int threads : {2, 4, 8}) {
+        if (threads > 4 && cores < static_cast<unsigned>(threads))
+            continue;
+        SCOPED_TRACE(threads);
+        game_set_threads(threads);
+        // No split before iteration 4.
+        clear_trans_table();
+        search(kTarvelundFen, 3);
+        EXPECT_EQ(g_totals.splits, 0u);
+        clear_trans_table();
+        const IterationRecord r = search(kTarvelundFen, 7);
+        EXPECT_GT(g_totals.splits, 0u);
+        ASSERT_GE(r.pv_length, 1);
+        EXPECT_EQ(r.depth, 7);
+        Move legal[kMaxMoves];
+        const int count = legal_moves(g_state.board, legal);
+        EXPECT_NE(std::find(legal, legal + count, r.pv[0] & 0x3FFFFFFFu), legal + count);
+        // The rook ladder: mate in two, found by a shared search.
+        const IterationRecord mate = search("7k/8/8/8/8/8/1R6/R5K1 w - - 0 1", 7);
+        EXPECT_EQ(mate.score, 9997);
+        expect_all_frames_home();
+    }
+}
+
+TEST_F(WorkersTest, StopReturnsEveryCpuAfterSecondsOfSharedSearch)
+{
+    game_set_threads(4);
+    search_for(kTarvelundFen, std::chrono::milliseconds(1500));
+    EXPECT_GT(g_totals.splits, 0u);
+    expect_all_frames_home();
+    for (const CpuContext* cpu : cpu_table) {
+        if (cpu != nullptr) {
+            EXPECT_EQ(cpu->stack_index, -1);
+        }
+    }
+    // The workers take up the next search as usual.
+    const IterationRecord r = search("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 5);
+    EXPECT_EQ(r.score, 9999);
+}
+
 TEST_F(WorkersTest, StartAndStopCyclesAndStopBeforeTheFirstRecord)
 {
-    game_set_threads(2);
+    game_set_threads(4);
     int used = 0;
     ASSERT_EQ(set_board_from_fen(g_state.board, kTarvelundFen, &used), PARSE_OK);
     g_state.max_depth = 63;
@@ -232,6 +314,7 @@ TEST_F(WorkersTest, StartAndStopCyclesAndStopBeforeTheFirstRecord)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         game_stop_search();
     }
+    expect_all_frames_home();
     // A stop right after the start answers with the first legal root move.
     ASSERT_TRUE(game_start_search());
     g_state.stop_code = STOP_TIME;
@@ -245,6 +328,183 @@ TEST_F(WorkersTest, StartAndStopCyclesAndStopBeforeTheFirstRecord)
     ASSERT_EQ(set_board_from_fen(g_state.board, "k7/8/1Q6/8/8/8/8/7K b - - 0 1", &used), PARSE_OK);
     EXPECT_FALSE(game_start_search());
     EXPECT_FALSE(g_state.searching);
+}
+
+} // namespace
+} // namespace brint
+
+namespace brint {
+namespace {
+
+// The tree of shared frames driven by hand on CPU contexts without threads.
+class SharedTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensure_tables();
+        g_search.stop.store(false);
+        for (int i = 0; i < 4; ++i) {
+            cpus[i] = std::make_unique<CpuContext>();
+            cpu_init(*cpus[i], i);
+            int used = 0;
+            ASSERT_EQ(set_board_from_fen(cpus[i]->board, kTarvelundFen, &used), PARSE_OK);
+            cpus[i]->root_stack_pos = cpus[i]->board.stack_pos;
+        }
+        // A searches six levels deep.
+        for (int level = 0; level < 6; ++level)
+            push(a(), level);
+    }
+    void TearDown() override
+    {
+        for (auto& cpu : cpus)
+            idle_remove(*cpu);
+    }
+    CpuContext& a() { return *cpus[0]; }
+    CpuContext& b() { return *cpus[1]; }
+    CpuContext& c() { return *cpus[2]; }
+    CpuContext& d() { return *cpus[3]; }
+    static void push(CpuContext& cpu, int ply) { push_frame(cpu, -10000, 10000, 28 - 4 * ply, 0, false, ply); }
+    static int pooled(const CpuContext& cpu)
+    {
+        int count = 0;
+        for (const SearchFrame* list : {cpu.free_list, cpu.returned_list})
+            for (const SearchFrame* f = list; f != nullptr; f = f->next)
+                count += f->owner == &cpu;
+        return count;
+    }
+    static bool stopped(const SearchFrame& f) { return std::atomic_ref<const std::uint32_t>(f.stop).load() != 0; }
+    static int cpus_at(const SearchFrame& f) { return std::atomic_ref<const std::int32_t>(f.cpus).load(); }
+    // Runs a cut-off of `cpu` on a thread of its own; `others` give up once the frame is stopped.
+    static bool cutoff_while(CpuContext& cpu, const SearchFrame& frame, std::initializer_list<CpuContext*> others,
+                             const std::function<void()>& check_stopped)
+    {
+        bool abandon = true;
+        std::thread cutter([&] { abandon = shared_cutoff(cpu); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stopped(frame) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        check_stopped();
+        for (CpuContext* other : others)
+            abandon_work(*other);
+        cutter.join();
+        return abandon;
+    }
+    std::unique_ptr<CpuContext> cpus[4];
+};
+
+TEST_F(SharedTreeTest, SplitHandsOutCopiesAndTheLastCpuFinishesTheNode)
+{
+    idle_push(b());
+    idle_push(c());
+    ASSERT_FALSE(split(a(), 2));
+    SearchFrame& f = *a().stack[2].frame;
+    EXPECT_EQ(a().shared_frame, &f);
+    EXPECT_EQ(cpus_at(f), 3);
+    EXPECT_EQ(a().stats.splits, 1u);
+    EXPECT_TRUE(idle_list_empty());
+    for (CpuContext* joined : {&b(), &c()}) {
+        EXPECT_EQ(joined->shared_frame, &f);
+        EXPECT_EQ(joined->stack_index, 2);
+        EXPECT_TRUE(joined->join_pending);
+        EXPECT_FALSE(joined->idle.load());
+        for (int level = 0; level <= 2; ++level)
+            EXPECT_EQ(joined->stack[level].frame, a().stack[level].frame);
+    }
+    // B runs out of moves first and leaves.
+    leave_shared_frame(b());
+    EXPECT_EQ(cpus_at(f), 2);
+    EXPECT_TRUE(b().left.load());
+    EXPECT_EQ(b().stack_index, -1);
+    EXPECT_EQ(b().shared_frame, nullptr);
+    EXPECT_EQ(b().stack[2].frame, nullptr);
+    // C gives up below F: its own frame goes home, A's stay with A.
+    push(c(), 3);
+    SearchFrame* own = c().stack[3].frame;
+    abandon_work(c());
+    EXPECT_EQ(cpus_at(f), 1);
+    EXPECT_EQ(c().free_list, own);
+    EXPECT_EQ(pooled(c()), kFramesPerCpu);
+    // A is the last one at F and finishes it.
+    leave_shared_frame(a());
+    EXPECT_FALSE(a().left.load());
+    EXPECT_EQ(a().shared_frame, nullptr);
+    EXPECT_EQ(a().stack_index, 5);
+    EXPECT_EQ(f.parent, nullptr);
+    EXPECT_EQ(f.child_count, 0);
+}
+
+TEST_F(SharedTreeTest, NestedFramesAndCutoffsStopEveryCpuBelow)
+{
+    idle_push(b());
+    ASSERT_FALSE(split(a(), 2));
+    SearchFrame& f = *a().stack[2].frame;
+    // B searches on below F and shares its own level 4.
+    push(b(), 3);
+    push(b(), 4);
+    idle_push(c());
+    ASSERT_FALSE(split(b(), 4));
+    SearchFrame& g = *b().stack[4].frame;
+    EXPECT_EQ(g.parent, &f);
+    EXPECT_EQ(f.child_count, 1);
+    EXPECT_EQ(b().shared_frame, &g);
+    // Then its level 3, which takes G's place under F; B's own shared frame stays G.
+    idle_push(d());
+    ASSERT_FALSE(split(b(), 3));
+    SearchFrame& h = *b().stack[3].frame;
+    EXPECT_EQ(h.parent, &f);
+    EXPECT_EQ(g.parent, &h);
+    EXPECT_EQ(h.children[0], &g);
+    EXPECT_EQ(f.children[15], &h);
+    EXPECT_EQ(b().shared_frame, &g);
+    EXPECT_EQ(d().shared_frame, &h);
+    EXPECT_EQ(cpus_at(f), 2);
+    EXPECT_EQ(cpus_at(g), 2);
+    EXPECT_EQ(cpus_at(h), 2);
+
+    // A cut-off at G stops G alone; C gives up and B finishes G.
+    EXPECT_FALSE(cutoff_while(b(), g, {&c()}, [&] {
+        EXPECT_TRUE(stopped(g));
+        EXPECT_FALSE(stopped(h));
+        EXPECT_FALSE(stopped(f));
+    }));
+    EXPECT_EQ(b().shared_frame, &h);
+    EXPECT_EQ(g.parent, nullptr);
+    EXPECT_EQ(h.child_count, 0);
+    EXPECT_FALSE(stopped(g));
+    EXPECT_TRUE(c().left.load());
+    EXPECT_EQ(c().stack_index, -1);
+    EXPECT_EQ(b().stats.aborts, 1u);
+
+    // A cut-off at F stops H below it: D and B give up, A finishes F.
+    EXPECT_FALSE(cutoff_while(a(), f, {&d(), &b()}, [&] { EXPECT_TRUE(stopped(h)); }));
+    EXPECT_EQ(a().shared_frame, nullptr);
+    EXPECT_EQ(f.child_count, 0);
+    EXPECT_EQ(f.parent, nullptr);
+    EXPECT_EQ(cpus_at(f), 1);
+    EXPECT_EQ(a().stats.aborts, 1u);
+    for (CpuContext* other : {&b(), &c(), &d()}) {
+        EXPECT_TRUE(other->left.load());
+        EXPECT_EQ(other->shared_frame, nullptr);
+        EXPECT_EQ(pooled(*other), kFramesPerCpu) << other->id;
+    }
+}
+
+TEST_F(SharedTreeTest, StopFlagMakesTheSplitAbandon)
+{
+    idle_push(b());
+    g_search.stop.store(true);
+    EXPECT_TRUE(split(a(), 2));
+    g_search.stop.store(false);
+    EXPECT_TRUE(a().left.load());
+    EXPECT_EQ(a().stack_index, -1);
+    EXPECT_EQ(pooled(a()), kFramesPerCpu);
+    EXPECT_TRUE(b().idle.load());
+    // With nobody idle there is nothing to split.
+    for (int level = 0; level < 6; ++level)
+        push(b(), level);
+    idle_remove(b());
+    EXPECT_FALSE(split(b(), 2));
+    EXPECT_EQ(b().shared_frame, nullptr);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ struct EngineState {
     int32_t incrementCs = 0;
     int32_t timeLeftCs = 300000;
     std::string pendingCommand;
+    std::string queuedCommand;  // a second word that arrived behind pendingCommand
     std::string ponderMoveText;
     int32_t quietMode = 0;
     int32_t pondering = 0;

@@ -108,6 +108,20 @@ int MakeMoveFromText(const std::string& input) {
     StoreUndoRecord();
     if (!MakeForSide(side, board.inCheck, 0, move)) return 0;
     recordKeyAfterMove();
+    const int ended = RecordMadeMove(move);
+    if (ended && !engineState.uciMode && engineState.quietMode == 1) {
+        UndoMove();
+        engineState.gameResult = 3;
+        engineState.engineSide = 1 - board.sideToMove;
+        return 0;
+    }
+    return 1;
+}
+
+void StoreKeyAfterMove() { recordKeyAfterMove(); }
+
+int RecordMadeMove(Move move) {
+    const int side = board.sideToMove;
     if (board.openingFlag == 1) board.openingFlag = IsOpeningPhase();
     game.gameMoves[board.gamePly] = move;
     game.secondLastMove = game.lastMove;
@@ -116,14 +130,7 @@ int MakeMoveFromText(const std::string& input) {
     RecordPosition(move);
     board.epSquare = (move & kDoubleStepFlag) ? moveFrom(move) + (side == 0 ? -10 : 10) : 0;
     board.sideToMove = 1 - side;
-    const int ended = CheckGameEnd();
-    if (ended && !engineState.uciMode && engineState.quietMode == 1) {
-        UndoMove();
-        engineState.gameResult = 3;
-        engineState.engineSide = 1 - board.sideToMove;
-        return 0;
-    }
-    return 1;
+    return CheckGameEnd();
 }
 
 void UndoMove() {

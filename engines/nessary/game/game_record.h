@@ -42,6 +42,10 @@ using WordSource = std::function<bool(std::string&)>;
 std::string MoveToText(Move move);
 int MakeMoveFromText(const std::string& text);
 void UndoMove();
+// After the side to move made `move` on the board at ply 0: the key of the new
+// position into the history, then the game record, the side flip and the game-end test.
+void StoreKeyAfterMove();
+int RecordMadeMove(Move move);
 void RecordPosition(Move move);
 // Returns 1 when the position ends the game (the engine is put in force mode).
 int CheckGameEnd();

@@ -7,6 +7,7 @@
 #include "moves/make_move.h"
 #include "search/hash_table.h"
 #include "search/history.h"
+#include "search/search.h"
 
 #include <cstring>
 #include <fstream>
@@ -70,6 +71,7 @@ inline int codeAt(int sq) { return board.squares[sq].code; }
 void ClearSearchTables() {
     ClearHistoryTables();
     ClearHashTable();
+    for (auto& row : PvTable) row[0] = 0;
     engineState.previousScore = 0;
     engineState.bookMisses = 0;
 }

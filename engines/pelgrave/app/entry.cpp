@@ -9,6 +9,8 @@
 
 #include "app/uci.h"
 #include "app/uci_output.h"
+#include "app/xboard.h"
+#include "app/xboard_output.h"
 #include "board/startup.h"
 #include "platform/input.h"
 #include "search/driver.h"
@@ -22,6 +24,7 @@ int Programm(int, char**)
     auto suche = std::make_unique<Suche_t>();
     std::unique_ptr<Zeitvorgabe_t> zeitvorgabe;
     std::unique_ptr<Ausgabe_t> ausgabe;
+    std::unique_ptr<UciInterface_t> innererUci; // XBoard mode: the interpreter the queue drives
     std::unique_ptr<Eingabe_t> interpreter;
     platform::InputReader& eingabe = platform::InputReader::standardInput();
     bool endeDerEingabe = false;
@@ -50,6 +53,16 @@ int Programm(int, char**)
             zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
             ausgabe = std::make_unique<UciTestausgabe_t>(zeitvorgabe.get());
             interpreter = std::make_unique<UciInterface_t>(suche.get(), EngineOptionen, zeitvorgabe.get(), ausgabe.get());
+        } else if (!std::strcmp(wort, "xboard")) {
+            zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
+            auto xboardAusgabe = std::make_unique<XBoardAusgabe_t>(zeitvorgabe.get());
+            innererUci = std::make_unique<UciInterface_t>(suche.get(), EngineOptionen, zeitvorgabe.get(),
+                                                           xboardAusgabe.get());
+            auto xboard = std::make_unique<XBoardInterface_t>(innererUci.get(), &innererUci->Optionen(),
+                                                              xboardAusgabe.get());
+            xboardAusgabe->interpreter = xboard.get();
+            ausgabe = std::move(xboardAusgabe);
+            interpreter = std::move(xboard);
         } else {
             std::fputs("'uci' or 'xboard' expected\n", stderr);
         }
@@ -59,6 +72,7 @@ int Programm(int, char**)
         interpreter->HandleLine("quit");
     }
     interpreter.reset();
+    innererUci.reset();
     ausgabe.reset();
     suche.reset();
     zeitvorgabe.reset();

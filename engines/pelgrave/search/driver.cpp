@@ -38,6 +38,7 @@ Suche_t::Suche_t()
     kern.tabelle = &tabelle;
     kern.teilungspunkte = &teilungspunkte;
     kern.stopFlag = &stop;
+    kern.bitbase.lader = &bitbaseGemeinsam;
     ThreadStarten();
 }
 
@@ -63,11 +64,36 @@ void Suche_t::ArbeiterAnpassen(int anzahl)
         a->kern.tabelle = &tabelle;
         a->kern.teilungspunkte = &teilungspunkte;
         a->kern.istArbeiter = true;
+        a->kern.bitbase.lader = &bitbaseGemeinsam;
         Suchkern_t* k = &a->kern;
         a->thread = std::thread([k] { k->ArbeiterLaufen(); });
         arbeiter_.push_back(std::move(a));
     }
     kern.arbeiterAnzahl = int(arbeiter_.size());
+}
+
+void Suche_t::BitbaseEinrichten(std::uint64_t bytes, int prozessoren, const std::string& pfad)
+{
+    const CacheTeile_t teile = CacheAufteilung(bytes, prozessoren);
+    bitbaseGemeinsam.pfad = pfad;
+    bitbaseGemeinsam.Groesse(std::uint32_t(teile.gemeinsam));
+    bitbaseGemeinsam.trefferZaehler.store(0);
+    auto einrichten = [&](BitbaseCache_t& c) {
+        c.pfad = pfad;
+        c.Groesse(std::uint32_t(teile.jeThread));
+        c.trefferZaehler.store(0);
+    };
+    einrichten(kern.bitbase);
+    for (auto& a : arbeiter_)
+        einrichten(a->kern.bitbase);
+}
+
+std::uint32_t Suche_t::BitbaseTreffer() const
+{
+    std::uint32_t n = kern.bitbase.trefferZaehler.load(std::memory_order_relaxed);
+    for (const auto& a : arbeiter_)
+        n += a->kern.bitbase.trefferZaehler.load(std::memory_order_relaxed);
+    return n;
 }
 
 std::int64_t Suche_t::Vergangen() const { return auftragB ? JetztMs() - auftragB->start : 0; }
@@ -139,7 +165,7 @@ void Suche_t::HauptvarianteMelden(Zug_t m, int wert, int tiefe, bool unterdrueck
     const int n = Hauptvariante(m, zuege);
     if (ausgabe)
         ausgabe->Hauptvariante(kern.brett, zuege, n, wert, -Matt, Matt, tiefe, kern.selTiefe, Vergangen(),
-                               std::int64_t(kern.knoten.load()), tabelle.Fuellung(), 0, unterdruecken);
+                               std::int64_t(kern.knoten.load()), tabelle.Fuellung(), int(BitbaseTreffer()), unterdruecken);
     if (!unterdruecken) {
         letzterWert = wert;
         letzterZug = zuege[0];
@@ -210,6 +236,10 @@ int Suche_t::Wurzelsuche(int d, int g)
         }
     }
     w.statisch = kern.StatischeBewertung(info);
+    int bitbaseWert = 0;
+    w.bitbaseFlag = BitbaseProbe(kern.bitbase, kern.brett, false, bitbaseWert) ? 1 : 0;
+    w.bitbaseWert = bitbaseWert;
+    w.bitbaseScore = 0;
     const bool imSchach = ImSchach(kern.brett, info);
     int bester = -Matt, alpha = -Matt, beta = Matt, breite = 500;
     if (d > 2 && multiPv == 1) {
@@ -329,6 +359,8 @@ void Suche_t::Suche()
         multiPv = std::max(1, auftragA->Wert(OptMultiPv));
         multiPvRand = auftragA->Wert(OptMultiPvScore) * 10;
         ArbeiterAnpassen(auftragA->Wert(OptProzessoren) - 1);
+        BitbaseEinrichten(std::uint64_t(auftragA->Wert(OptBitbaseCache)) * 1048576u, auftragA->Wert(OptProzessoren),
+                          auftragA->Text(OptBitbasePath));
         zeitLog = auftragA->Text(OptTimeLogfile);
         if (!modus1.load() && auftragA->An(OptOwnBook)) {
             Zug_t buchzug = 0, ponder = 0;
@@ -345,6 +377,7 @@ void Suche_t::Suche()
         multiPv = 1;
         multiPvRand = 0;
         ArbeiterAnpassen(0);
+        BitbaseEinrichten(0, 1, ".");
     }
     wurzelListe.clear();
     for (Zug_t* z = wurzelAnfang; z < wurzelEnde; ++z) {
@@ -387,7 +420,8 @@ void Suche_t::Suche()
         if (stop.load())
             break;
         if (i >= 1 && (Vergangen() > 2000 || modus2.load() || modus1.load()) && ausgabe)
-            ausgabe->Statistik(i, kern.selTiefe, Vergangen(), std::int64_t(kern.knoten.load()), tabelle.Fuellung(), 0);
+            ausgabe->Statistik(i, kern.selTiefe, Vergangen(), std::int64_t(kern.knoten.load()), tabelle.Fuellung(),
+                               int(BitbaseTreffer()));
         std::stable_sort(wurzelListe.begin(), wurzelListe.end(), WurzelVorher);
         const Zug_t bester = kern.Wurzel()->besterZug;
         const unsigned bit = (bester != vorigerBester && i > 1) ? 1u : 0u;

@@ -43,6 +43,7 @@ public:
     virtual bool BuchzugWaehlen(const std::string& datei, Zug_t& zug, Zug_t& ponder);
 
     Hashtabelle_t tabelle;
+    BitbaseCache_t bitbaseGemeinsam; // loads the blocks of every search thread's own cache
     Teilungspunkte_t teilungspunkte;
     Suchkern_t kern;
     Zeitnetz_t zeitnetz;
@@ -62,6 +63,9 @@ public:
         std::thread thread;
     };
     void ArbeiterAnpassen(int anzahl);
+    // Bitbase caches of all search threads from "BitbaseCache" megabytes and the folder text.
+    void BitbaseEinrichten(std::uint64_t bytes, int prozessoren, const std::string& pfad);
+    std::uint32_t BitbaseTreffer() const;
     int ArbeiterAnzahl() const { return int(arbeiter_.size()); }
 
 private:

@@ -138,6 +138,50 @@ int Suchkern_t::ReduktionAus(int zuege, int schlaege, int x, int tiefe)
     return red;
 }
 
+bool BitbaseProbe(BitbaseCache_t& cache, const Stellung_t& brett, bool nurImCache, int& wert)
+{
+    const int steine = brett.seite[Weiss].felder[0][Alle] + brett.seite[Schwarz].felder[0][Alle];
+    if (brett.rochade || steine > cache.MaxSteine())
+        return false;
+    int arten[2][8], felder[2][8];
+    for (int seite = 0; seite < 2; ++seite) {
+        const Seite_t& s = brett.seite[seite];
+        int n = 0;
+        for (int art = Koenig; art >= Bauer && n < 7; --art)
+            for (int i = 0; i < s.felder[0][art] && n < 7; ++i) {
+                arten[seite][n] = art;
+                felder[seite][n++] = s.felder[art][i];
+            }
+        arten[seite][n] = 0;
+    }
+    return cache.Abfragen(arten[Weiss], arten[Schwarz], felder[Weiss], felder[Schwarz], int(brett.amZug),
+                          int(brett.epFeld), nurImCache, wert);
+}
+
+bool Suchkern_t::BitbaseSchritt(PlyEintrag_t& r, bool flach, int alpha, int beta, int& wert)
+{
+    const PlyEintrag_t& p = (&r)[-1];
+    int ergebnis = 0;
+    r.bitbaseFlag = BitbaseProbe(bitbase, brett, flach, ergebnis) ? 1 : 0;
+    if (!r.bitbaseFlag)
+        return false;
+    r.bitbaseWert = ergebnis;
+    const int vorzeichen = brett.amZug == Weiss ? 1 : -1;
+    if (p.bitbaseFlag) {
+        if (p.bitbaseWert == ergebnis)
+            return false;
+        wert = vorzeichen * ergebnis * MattGrenzeWert;
+        return true;
+    }
+    const int w = vorzeichen * ergebnis * 1500;
+    if ((w < 0 && alpha > -MattGrenzeWert) || (w > 0 && beta < MattGrenzeWert) || (w == 0 && (alpha > 0 || beta < 0))) {
+        wert = w < 0 ? alpha : w > 0 ? beta : 0;
+        return true;
+    }
+    r.bitbaseScore = w;
+    return false;
+}
+
 int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
 {
     PlyEintrag_t& r = *rp;
@@ -180,6 +224,14 @@ int Suchkern_t::Suchen(int alpha, int beta, PlyEintrag_t* rp, int d, int n)
     const int seite = int(brett.amZug);
     const bool imSchach = ImSchachNach(brett, info);
     const bool nullErlaubt = d >= 2 && !imSchach && !r.drohFlag;
+    if (bitbase.HatDaten()) {
+        const int grenze = n >= 2 ? 12 : 4 * n + 4;
+        if (d >= grenze && (p.bitbaseFlag || p.info.geschlagenArt || ZugArt(p.zug) == Rochade)) {
+            int wert;
+            if (BitbaseSchritt(r, d < grenze + 6, alpha, beta, wert))
+                return wert;
+        }
+    }
 
     r.statisch = StatischeBewertung(info);
     r.besterZug = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bitbase/bitbase.h"
 #include "eval/caches.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
@@ -20,6 +21,10 @@ constexpr int MattGrenzeWert = 450000;
 constexpr int PlyAnzahl = 206;
 constexpr int WurzelIndex = 2; // records 0 and 1 are the root's parent and grandparent
 constexpr int MaxPly = 99;
+
+// Bitbase probe of a board without castling rights and with at most the cache's piece limit
+// of men: true with the result from White's view (+1, 0, -1) when the bitbases answer.
+bool BitbaseProbe(BitbaseCache_t& cache, const Stellung_t& brett, bool nurImCache, int& wert);
 
 class Suchkern_t : public SuchThread_t {
 public:
@@ -44,6 +49,7 @@ public:
     std::unique_ptr<MaterialTabelle> materialTabelle = std::make_unique<MaterialTabelle>();
     std::unique_ptr<BauernTabelle> bauernTabelle = std::make_unique<BauernTabelle>();
     Historie_t historie[2];
+    BitbaseCache_t bitbase;  // this thread's own cache; its loader is the search's shared cache
     int wiederholungsBoden = 0;
     int selTiefe = -1;
     const Zeitvorgabe_t* grenzen = nullptr;
@@ -72,6 +78,8 @@ public:
     Zug_t DamenProbe(PlyEintrag_t& r);
     // Victims the quiescence search generates captures of, for a side to move not in check.
     Bitbrett RuheZiele(const StellungsInfo_t& info, int alpha, int standpat, int stufe) const;
+    // The bitbase step at record R: true with the score to return.
+    bool BitbaseSchritt(PlyEintrag_t& r, bool flach, int alpha, int beta, int& wert);
 
 private:
     bool Wiederholung(const PlyEintrag_t& r) const;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "bitbase/bitbase.h"
 #include "board/move_text.h"
 #include "moves/legal.h"
 #include "platform/sync.h"
@@ -25,9 +26,10 @@ public:
         ponderZug = ponder;
     }
     void Hauptvariante(const Stellung_t&, const Zug_t*, int, int wert, int, int, int, int, std::int64_t, std::int64_t,
-                       int, std::int64_t, bool unterdruecken) override
+                       int, std::int64_t treffer, bool unterdruecken) override
     {
         std::lock_guard<std::mutex> lock(m);
+        tbTreffer = treffer;
         if (!unterdruecken)
             ++linien;
         letzterWert = wert;
@@ -40,6 +42,7 @@ public:
     std::mutex m;
     std::atomic<int> berichte{0};
     int linien = 0, letzterWert = 0;
+    std::int64_t tbTreffer = 0;
     Zug_t besterZug = 0, ponderZug = 0;
     struct Zeile {
         int tiefe, nummer, wert;
@@ -135,6 +138,44 @@ TEST(Driver, PonderAndInfiniteReportOnlyWhenReleased)
     Abbrechen(u.suche);
     EXPECT_EQ(u.ausgabe.berichte, 1);
     EXPECT_NE(u.ausgabe.besterZug, 0u);
+}
+
+// Bitbase files whose every position has one value: 3 won, 1 not won.
+void KonstanteBitbase(const std::string& ordner, const char* name, std::uint8_t byte)
+{
+    BitbaseStellung_t st;
+    ASSERT_TRUE(AusName(st, name));
+    std::vector<std::uint8_t> t(st.groesse / 4, byte);
+    ASSERT_TRUE(BitbaseSchreiben(ordner + "/" + name + ".abb", t.data(), t.size()));
+}
+
+TEST(Driver, BitbasesTakeEffectAtSearchStart)
+{
+    // Queen against rook called a draw, queen alone a win: taking the rook changes the result.
+    test::TempOrdner ordner;
+    const std::string pfad = ordner.Datei("");
+    KonstanteBitbase(pfad, "KDKT", 0x55);
+    KonstanteBitbase(pfad, "KTKD", 0x55);
+    KonstanteBitbase(pfad, "KDK", 0xff);
+    const char* fen = "8/8/3k4/8/8/2r5/8/2Q1K3 w - - 0 1";
+    Lauf ohne(fen);
+    ohne.optionen.OptionSetzen(("setoption name BitbasePath value " + pfad).c_str());
+    ohne.Tiefe(6);
+    EXPECT_EQ(ohne.ausgabe.tbTreffer, 0) << "no cache memory: no probes";
+    EXPECT_LT(ohne.ausgabe.letzterWert, MattGrenzeWert);
+
+    Lauf mit(fen);
+    mit.optionen.OptionSetzen("setoption name BitbaseCache value 1");
+    mit.optionen.OptionSetzen("setoption name BitbasePath value /nonexistent");
+    mit.Tiefe(6);
+    EXPECT_EQ(mit.ausgabe.tbTreffer, 0) << "no files there";
+    Lauf gefunden(fen);
+    gefunden.optionen.OptionSetzen("setoption name BitbaseCache value 1");
+    gefunden.optionen.OptionSetzen(("setoption name BitbasePath value /nonexistent;" + pfad).c_str());
+    gefunden.Tiefe(9);
+    EXPECT_GT(gefunden.ausgabe.tbTreffer, 0);
+    EXPECT_EQ(gefunden.Bester(), "c1c3");
+    EXPECT_GE(gefunden.ausgabe.letzterWert, MattGrenzeWert);
 }
 
 TEST(Driver, OptionsAtSearchStart)

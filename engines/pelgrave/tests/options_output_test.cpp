@@ -12,33 +12,7 @@
 namespace pelgrave {
 namespace {
 
-// The lines an output object wrote into a temporary file since the last call.
-class Aufnahme {
-public:
-    Aufnahme() : datei_(std::tmpfile()) {}
-    ~Aufnahme() { std::fclose(datei_); }
-    std::FILE* Datei() { return datei_; }
-    std::vector<std::string> Zeilen()
-    {
-        std::fflush(datei_);
-        std::fseek(datei_, gelesen_, SEEK_SET);
-        std::vector<std::string> zeilen;
-        char puffer[4096];
-        while (std::fgets(puffer, sizeof puffer, datei_)) {
-            std::string z(puffer);
-            if (!z.empty() && z.back() == '\n')
-                z.pop_back();
-            zeilen.push_back(z);
-        }
-        gelesen_ = std::ftell(datei_);
-        std::fseek(datei_, 0, SEEK_END);
-        return zeilen;
-    }
-
-private:
-    std::FILE* datei_;
-    long gelesen_ = 0;
-};
+using test::Aufnahme;
 
 TEST(TimeAllotment, ClockCases)
 {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "board/startup.h"
@@ -37,6 +39,38 @@ public:
 
 private:
     enginetest::ScratchDir ordner_;
+};
+
+// The lines an output object wrote into a temporary file since the last call.
+class Aufnahme {
+public:
+    Aufnahme() : datei_(std::tmpfile()) {}
+    ~Aufnahme() { std::fclose(datei_); }
+    Aufnahme(const Aufnahme&) = delete;
+    Aufnahme& operator=(const Aufnahme&) = delete;
+    std::FILE* Datei() { return datei_; }
+    std::vector<std::string> Zeilen()
+    {
+        std::fflush(datei_);
+        std::fseek(datei_, gelesen_, SEEK_SET);
+        std::vector<std::string> zeilen;
+        std::string z;
+        for (int c; (c = std::fgetc(datei_)) != EOF;) {
+            if (c != '\n') {
+                z += char(c);
+                continue;
+            }
+            zeilen.push_back(z);
+            z.clear();
+        }
+        gelesen_ = std::ftell(datei_);
+        std::fseek(datei_, 0, SEEK_END);
+        return zeilen;
+    }
+
+private:
+    std::FILE* datei_;
+    long gelesen_ = 0;
 };
 
 // Every test starts with the fixed tables built.

@@ -25,11 +25,11 @@ extern double phaseScale[97];     // PS
 extern int fileSpanOfMask[256];
 extern ScorePair heavyPieceTable[12];
 extern int passerFileTerm[8];     // end game, files a-h
-extern ScorePair knightMobility[16];
-extern ScorePair bishopMobility[16];
-extern ScorePair bishopPawnMobility[16];
-extern ScorePair rookMobility[16];
-extern ScorePair queenMobility[32];
+extern ScorePair knightMobilityValue[16];
+extern ScorePair bishopMobilityValue[16];
+extern ScorePair bishopPawnMobilityValue[16];
+extern ScorePair rookMobilityValue[16];
+extern ScorePair queenMobilityValue[32];
 extern Bitboard wingCentre[2][64];  // [king colour][king square]
 // [row i 0..8][distance 0..8], end game only.
 extern ScorePair passerOwnKing[9][9];

@@ -1,7 +1,6 @@
 #include "eval/evaluate.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "board/attacks.h"
 #include "board/keys.h"
@@ -15,6 +14,7 @@
 namespace velsun {
 
 ScorePair contemptPair[2] = {0, 0};
+int drawValue[2] = {0, 0};
 int scaleA = 128;
 int scaleB = 148;
 
@@ -63,22 +63,6 @@ int wrongRookPawn(const Position& pos, int v)
 }
 
 } // namespace
-
-ScorePair evaluatePawns(const Position& pos, PawnEntry*& entry)
-{
-    // The pawn structure is not scored yet: an entry with no passers, spans or lock.
-    static thread_local PawnEntry empty;
-    std::memset(&empty, 0, sizeof empty);
-    empty.key = pos.pawnKingKey;
-    entry = &empty;
-    return 0;
-}
-
-void evaluatePieces(const Position&, const PawnEntry&, ScorePair& white, ScorePair& black)
-{
-    // Piece activity is not scored yet.
-    white = black = 0;
-}
 
 ScorePair sumPieceSquare(const Position& pos)
 {

@@ -8,9 +8,10 @@ namespace velsun {
 
 struct PawnEntry;
 
-// Per-search inputs (set at search start): contempt pairs per colour and the
-// two dynamism factors.
+// Per-search inputs (set at search start): contempt pairs and draw values per
+// colour and the two dynamism factors.
 extern ScorePair contemptPair[2];
+extern int drawValue[2];
 extern int scaleA;
 extern int scaleB;
 

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "book/opening_book.h"
+#include "syzygy/tablebase.h"
 #include "eval/eval_tables.h"
 #include "search/search_tables.h"
 #include "frontend/threads.h"
@@ -98,6 +100,7 @@ void syzygyProbeLimitHook(std::int32_t n)
 void syzygyPathHook(const std::string& path)
 {
     options.syzygyPath = path;
+    tbInit(path);
     syzygyProbeLimitHook(options.syzygyProbeLimit);
 }
 
@@ -106,6 +109,7 @@ void bookFileHook(const std::string& name)
     options.bookFile = name;
     std::printf("info string Book file is %s\n", name.c_str());
     std::fflush(stdout);
+    openBook();
 }
 
 void logFileHook(const std::string& text)

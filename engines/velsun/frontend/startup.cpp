@@ -6,8 +6,11 @@
 #include <ctime>
 
 #include "board/square_sets.h"
+#include "book/opening_book.h"
 #include "eval/eval_tables.h"
 #include "eval/material.h"
+#include "search/iterate.h"
+#include "syzygy/tablebase.h"
 #include "search/search_tables.h"
 #include "frontend/options.h"
 #include "frontend/threads.h"
@@ -95,7 +98,7 @@ extern "C" void onInterrupt(int) { consoleBreak.store(true); }
 
 } // namespace
 
-int programMain(int argc, char** argv)
+void initEngine()
 {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGPIPE, SIG_IGN);
@@ -103,8 +106,7 @@ int programMain(int argc, char** argv)
     std::fflush(nullptr);
     mainStartTime = engineClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const bool benchMode = !args.empty() && args[0] == "bench";
+    seedBookRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 
     requestedThreads = 1;
     activeThreads = 1;
@@ -118,23 +120,69 @@ int programMain(int argc, char** argv)
     initSquareBits();
     initFileMasks();
     registerOptions();
+    openBook();
     appliedTableMemory = options.tableMemory;
     buildEndgameTable();
     initEvaluation();
+    tbInit(options.syzygyPath);
     initSearchTables();
     if (options.hashMegabytes != 0)
         ttAllocate(static_cast<std::uint64_t>(options.hashMegabytes));
+}
 
-    if (benchMode) {
-        BenchArguments bench = readBenchArguments(args);
-        if (bench.threads != activeThreads) {
-            requestedThreads = bench.threads;
-            resizeThreadPool();
+std::uint64_t runBench(const BenchArguments& bench)
+{
+    benchMode = true;
+    if (bench.threads != activeThreads) {
+        requestedThreads = bench.threads;
+        resizeThreadPool();
+    }
+    const int maxDepth = std::min(bench.maxDepth, 150);  // the iteration arrays hold 159
+    std::uint64_t total = 0;
+    for (int r = 0; r < bench.repeats; ++r) {
+        total = 0;
+        double previous = 1e15;
+        initEvaluation();
+        const double t0 = engineClock();
+        for (int d = 5; d <= maxDepth; ++d) {
+            std::printf("\n%2d ", d);
+            std::fflush(stdout);
+            std::uint64_t nodes = 0;
+            for (const char* text : benchPositions) {
+                const std::vector<std::string> words = splitWords(text);
+                if (words.size() < 4)
+                    std::exit(1);
+                Position pos;
+                if (!readFen(pos, words[0] + " " + words[1] + " " + words[2] + " " + words[3]))
+                    std::exit(1);
+                startSearch(pos, NoTimeLimit, d, "", NoTimeLimit);
+                nodes += totalNodes();
+                std::printf(".");
+                std::fflush(stdout);
+            }
+            const double elapsed = engineClock() - t0;
+            if (d == 5)
+                std::printf(" %14lld nds %7.2f sec", static_cast<long long>(nodes), elapsed);
+            else
+                std::printf(" %14lld nds %7.2f sec  %6.2f bf", static_cast<long long>(nodes), elapsed, elapsed / previous);
+            previous = elapsed;
+            total += nodes;
         }
-        std::fputs("bench needs the search, which this build does not have yet\n", stderr);
+        std::printf("\n\n");
+        std::fflush(stdout);
+    }
+    return total;
+}
+
+int programMain(int argc, char** argv)
+{
+    initEngine();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "bench") {
+        runBench(readBenchArguments(args));
         quitRequested = true;
         stopHelpers();
-        return 1;
+        return 0;
     }
     startInputReader();
     commandLoop();

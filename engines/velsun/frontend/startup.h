@@ -1,6 +1,7 @@
 #pragma once
 // Start-up, the command loop and bench mode.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct BenchArguments {
 };
 // Reads "bench [threads [maxdepth [repeats]]]" (args[0] is "bench").
 BenchArguments readBenchArguments(const std::vector<std::string>& args);
+
+// Start-up up to the command loop (also used by the bench tool).
+void initEngine();
+// Bench mode: depths 5..maxDepth over the bench positions, `repeats` times;
+// returns the node total of all depths of the last repetition.
+std::uint64_t runBench(const BenchArguments& bench);
 
 // The banner line, ending in a newline.
 std::string bannerLine();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/options.h"
+#include "search/root_search.h"
 
 namespace velsun {
 
@@ -143,8 +144,9 @@ void helperThreadMain(int k)
             helperCondition.wait(lock, [&] { return block.wake; });
             block.wake = false;
         }
+        // A helper that finishes its depth before being stopped searches it again.
         while (block.depthRequest > 0) {
-            // One iteration of the helper's search runs here.
+            searchDepth(rootData[k].root, block.depthRequest);
             if (helpersExit || stopFlags[k])
                 break;
         }

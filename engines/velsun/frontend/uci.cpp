@@ -11,6 +11,7 @@
 #include "frontend/threads.h"
 #include "frontend/utilities.h"
 #include "platform/input.h"
+#include "search/iterate.h"
 
 namespace velsun {
 
@@ -73,12 +74,6 @@ bool actsDuringSearch(const std::string& word)
     std::_Exit(0);
 }
 
-void checkQuit()
-{
-    if (quitRequested)
-        checkQuitAndExit();
-}
-
 // Sets up the game from FEN text and move words. A refused FEN keeps the
 // previous game; the moves stop at the first word that is no legal move.
 void setUpGame(const std::string& fen, std::vector<std::string> moves)
@@ -128,6 +123,19 @@ void executeLine(const std::string& line, const std::vector<std::string>& words)
 }
 
 } // namespace
+
+void checkQuit()
+{
+    if (quitRequested)
+        checkQuitAndExit();
+}
+
+void waitForLine()
+{
+    std::unique_lock<std::mutex> lock(lineReadyMutex);
+    lineReadyCondition.wait(lock, [] { return lineReady || inputPending() || quitRequested; });
+    lineReady = false;
+}
 
 void queueLine(const std::string& line)
 {
@@ -287,10 +295,8 @@ void positionCommand(const std::vector<std::string>& words)
     setUpGame(fen, std::move(moves));
 }
 
-void goCommand(const std::vector<std::string>& words)
+GoCommand recordGo(const std::vector<std::string>& words)
 {
-    if (searchRunning)
-        return;
     --ponderBoost;
     GoCommand go = parseGo(words);
     pondering = go.ponder;
@@ -307,6 +313,22 @@ void goCommand(const std::vector<std::string>& words)
     if (request.maxTimePercent >= 0)
         maxTimePercent = request.maxTimePercent;
     lastSearchRequest = request;
+    return go;
+}
+
+void goCommand(const std::vector<std::string>& words)
+{
+    if (searchRunning)
+        return;
+    const GoCommand go = recordGo(words);
+    const SearchRequest request = lastSearchRequest;
+    infiniteSearch = go.infinite;
+    const std::int32_t contempt = options.contempt;
+    if (request.zeroContempt)
+        options.contempt = 0;
+    startSearch(currentPosition(), request.targetSeconds, request.maxDepth, go.searchMoves, request.maxSeconds);
+    options.contempt = contempt;
+    infiniteSearch = false;
 }
 
 void resetInterpreter()

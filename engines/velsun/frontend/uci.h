@@ -34,13 +34,17 @@ extern Position gamePositions[MaxGameMoves + 1];
 extern int gameIndex;
 inline const Position& currentPosition() { return gamePositions[gameIndex]; }
 
-// The last search request "go" made (read by tests until the search exists).
+// The limits of the last "go".
 extern SearchRequest lastSearchRequest;
 
 void queueLine(const std::string& line);
 bool inputPending();
 void signalLineReady();
 void stopAllIfQuit();
+// With quit requested: joins the reader and the helpers and ends the process (exit 0).
+void checkQuit();
+// Sleeps until the reader signals a line or the end of input.
+void waitForLine();
 void startInputReader();
 void joinInputReader();
 void inputReader();
@@ -62,6 +66,9 @@ bool commandWaiting();
 // "position" and "go" on already split words.
 void positionCommand(const std::vector<std::string>& words);
 void goCommand(const std::vector<std::string>& words);
+// What "go" records before it searches: pondering, the boost counter, move
+// time, node limit and the limits in lastSearchRequest.
+GoCommand recordGo(const std::vector<std::string>& words);
 
 // Back to the state after start-up (tests): empty queue, no search, start position.
 void resetInterpreter();

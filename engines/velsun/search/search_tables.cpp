@@ -10,6 +10,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "moves/history.h"
+#include "syzygy/tablebase.h"
 
 namespace velsun {
 
@@ -72,9 +73,10 @@ void fillHistoriesForFirstSearch()
     std::fill(std::begin(threadBlocks[0].historyTable), std::end(threadBlocks[0].historyTable), HistoryCentre);
 }
 
-void clearKillersAndCounterMoves()
+void clearKillersAndCounterMoves(int threads)
 {
-    for (ThreadSearchData& data : searchData) {
+    for (int t = 0; t < threads; ++t) {
+        ThreadSearchData& data = searchData[t];
         std::memset(data.killers, 0, sizeof data.killers);
         std::memset(data.counterMoves, 0, sizeof data.counterMoves);
     }
@@ -94,8 +96,8 @@ std::uint16_t& counterMoveSlot(const Position& pos)
 int rawHistory(const Position& pos, int type, int to)
 {
     const int column = type * 64 + to;
-    return continuationHistory[pos.contIndex][column] + pos.historyTable[pos.sideToMove() * 512 + column] +
-           followupHistory[pos.prevContIndex][column];
+    return loadShared(continuationHistory[pos.contIndex][column]) + pos.historyTable[pos.sideToMove() * 512 + column] +
+           loadShared(followupHistory[pos.prevContIndex][column]);
 }
 
 void updateQuietHistory(const Position& pos, int depth, const QuietMove* quiets, int count, int best, bool withMalus)
@@ -108,8 +110,8 @@ void updateQuietHistory(const Position& pos, int depth, const QuietMove* quiets,
         const int hv = h - HistoryCentre;
         h = HistoryCentre + hv - hv * B / 1280 + sign * 50 * B;
         for (std::uint16_t* entry : {&continuationHistory[pos.contIndex][column], &followupHistory[pos.prevContIndex][column]}) {
-            const int u = *entry - HistoryCentre;
-            *entry = static_cast<std::uint16_t>(HistoryCentre + u - u * A / 640 + sign * 100 * A);
+            const int u = loadShared(*entry) - HistoryCentre;
+            storeShared(*entry, static_cast<std::uint16_t>(HistoryCentre + u - u * A / 640 + sign * 100 * A));
         }
     };
     update(quiets[best], 1);
@@ -161,10 +163,14 @@ int tbScoreFromWdl(int wdl, int ply, bool fiftyMoveRule)
     return win ? 31800 - ply : ply - 31800;
 }
 
-bool tbProbeScore(const Position&, int, int&)
+bool tbProbeScore(const Position& pos, int ply, int& score)
 {
-    // Table contents are probed once tablebase access exists; no table is registered before.
-    return false;
+    int success = 0;
+    const int wdl = probeWdl(pos, success);
+    if (!success)
+        return false;
+    score = tbScoreFromWdl(wdl, ply, options.syzygy50MoveRule != 0);
+    return true;
 }
 
 std::uint64_t totalNodes()
@@ -194,6 +200,10 @@ bool pollInputAndTime(int t)
     if (stopFlags[t] && !ponder)
         return true;
     if (searchClock.timeUp && !ponder) {
+        stopFlags[t] = 1;
+        return true;
+    }
+    if (nodeLimit != NoNodeLimit && totalNodes() >= nodeLimit && !ponder) {
         stopFlags[t] = 1;
         return true;
     }

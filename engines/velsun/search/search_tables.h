@@ -42,7 +42,7 @@ extern ThreadSearchData searchData[MaxThreads];
 // Fills the continuation tables and thread 0's history with 16000 (the
 // process's first search), or clears killers and counter moves (every search).
 void fillHistoriesForFirstSearch();
-void clearKillersAndCounterMoves();
+void clearKillersAndCounterMoves(int threads = MaxThreads);
 
 // counterMoves slot of a position (0 when the last move was none or a null move).
 std::uint16_t& counterMoveSlot(const Position& pos);
@@ -72,6 +72,9 @@ bool tbProbeScore(const Position& pos, int ply, int& score);
 struct SearchClock {
     std::atomic<bool> timeUp{false};
     double hardStop = 1e18;
+    double softLimit = 1e18;
+    double mateStop = 1e18;
+    double failHighLimit = 1e18;
     double firstMoveLimit = 1e18;
     double nextProgress = 1e18;
     double startTime = 0;

@@ -72,7 +72,7 @@ TEST_F(Frontend, SetOptionCases)
         {"setoption name Magnify value abc", "", "option name Magnify type spin default 0 min 0 max 200"},
         {"setoption name Book File value my book.bin", "info string Book file is my book.bin\n",
          "option name Book File type string default my book.bin"},
-        {"setoption name SyzygyPath value /nowhere", "info string Probing tablebases up to 0-man.\n",
+        {"setoption name SyzygyPath value /nowhere", "info string Found 0 tablebases (up to 0-man).\ninfo string Probing tablebases up to 0-man.\n",
          "option name SyzygyPath type string default /nowhere"},
         {"setoption name UCI_Chess960 value 1", "", "option name UCI_Chess960 type check default true"},
         {"setoption name Clear Hash", "info string Clearing Hash\n", "option name Clear Hash type button"},
@@ -176,25 +176,25 @@ TEST_F(Frontend, GoLimits)
 
 TEST_F(Frontend, GoCommandRecordsPonderAndContempt)
 {
-    run("go ponder wtime 60000 btime 60000");
+    recordGo(splitWords("go ponder wtime 60000 btime 60000"));
     EXPECT_TRUE(pondering);
     EXPECT_EQ(ponderBoost, 2);
     EXPECT_NEAR(lastSearchRequest.targetSeconds, std::floor(1264.6487 * 1.3) / 1000 - 0.035, 1e-6);
     run("ponderhit");
     EXPECT_FALSE(pondering);
-    run("go infinite");
+    recordGo(splitWords("go infinite"));
     EXPECT_TRUE(lastSearchRequest.zeroContempt);
     EXPECT_EQ(ponderBoost, 1);
     run("setoption name White Contempt value true");
-    run("go infinite");
+    recordGo(splitWords("go infinite"));
     EXPECT_FALSE(lastSearchRequest.zeroContempt);
-    run("go movetime 100 nodes 5");
+    recordGo(splitWords("go movetime 100 nodes 5"));
     EXPECT_EQ(moveTimeSeconds, 0.1);
     EXPECT_EQ(nodeLimit, 5u);
     // Black to move after "moves": the clock words of Black count.
     run("position startpos moves e2e4");
     EXPECT_EQ(currentPosition().ply, 1);
-    run("go wtime 1 btime 60000");
+    recordGo(splitWords("go wtime 1 btime 60000"));
     EXPECT_NEAR(lastSearchRequest.targetSeconds, 1.229, 1e-9);
 }
 

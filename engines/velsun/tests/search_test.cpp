@@ -1,5 +1,6 @@
 // Search tables, histories, score helpers, polling and the quiescence search,
 // driven on a root set up as the search prepares it.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,11 @@
 #include "moves/history.h"
 #include "search/node_search.h"
 #include "search/quiescence.h"
+#include "search/iterate.h"
+#include "moves/perft.h"
+#include "frontend/go_limits.h"
+#include "search/search_output.h"
+#include "frontend/utilities.h"
 #include "search/search_tables.h"
 #include "test_positions.h"
 
@@ -29,6 +35,7 @@ protected:
         }
         std::memset(static_cast<void*>(threadBlocks[0].evalCacheTable.get()), 0, (evalCacheMask + 1) * sizeof(EvalCacheEntry));
         std::memset(static_cast<void*>(threadBlocks[0].materialHashTable.get()), 0, (materialHashMask + 1) * sizeof(MaterialEntry));
+        std::memset(static_cast<void*>(threadBlocks[0].pawnHashTable.get()), 0, (pawnHashMask + 1) * sizeof(PawnEntry));
         buildEndgameTable();
         initEvaluation();
         initSearchTables();
@@ -43,6 +50,7 @@ protected:
     void TearDown() override
     {
         resetInterpreter();
+        resetSearchState();
         registerOptions();
         initEvaluation();
         BoardTest::TearDown();
@@ -274,7 +282,7 @@ TEST_F(Search, FixedDepthIsDeterministic)
         SetUp();
         Position pos = root(fen);
         PvLine pv;
-        scores[run] = searchPv(pos, -32000, 32000, 16, 0, pv);
+        scores[run] = searchPv(pos, -32000, 32000, 18, 0, pv);
         counts[run] = threadBlocks[0].nodes;
         EXPECT_NE(pv.move[0], 0);
     }
@@ -292,10 +300,125 @@ TEST_F(Search, WithoutReductionsTheTreeGrows)
         options.useLmr = lmr;
         Position pos = root(fen);
         PvLine pv;
-        searchPv(pos, -32000, 32000, 14, 0, pv);
+        searchPv(pos, -32000, 32000, 16, 0, pv);
         nodes[lmr] = threadBlocks[0].nodes;
     }
     EXPECT_GT(nodes[0], nodes[1]);
+}
+
+// Nodes of a fixed-depth principal-variation search from fresh tables.
+std::uint64_t pvNodes(const Position& start, int depth)
+{
+    Position pos = start;
+    PvLine pv;
+    searchPv(pos, -32000, 32000, depth, 0, pv);
+    return threadBlocks[0].nodes;
+}
+
+TEST_F(Search, NullMoveNeedsPieces)
+{
+    // Kings and pawns only, with no promotion within reach of the search: switching the null move
+    // off changes nothing.
+    struct Case {
+        const char* fen;
+        bool pawnsOnly;
+    } cases[] = {{"k7/p7/P7/8/8/8/8/7K w - -", true},
+                 {"k7/p7/P7/8/8/8/8/6NK w - -", false},
+                 {"8/5pk1/6p1/8/3P4/2KN4/5P2/8 w - -", false}};
+    for (const Case& c : cases) {
+        std::uint64_t nodes[2];
+        for (int nullMove : {1, 0}) {
+            SetUp();
+            options.nullMovePruning = nullMove;
+            nodes[nullMove] = pvNodes(root(c.fen), 14);
+        }
+        if (c.pawnsOnly)
+            EXPECT_EQ(nodes[0], nodes[1]) << c.fen;
+        else
+            EXPECT_NE(nodes[0], nodes[1]) << c.fen;
+    }
+}
+
+TEST_F(Search, UnderPromotionsOnlyDeep)
+{
+    // The knight on e8 can only come from the promotion: its table entry shows the child was searched.
+    const Position pos = root("7k/4P3/8/8/8/8/8/K7 w - -");
+    Position child;
+    ASSERT_TRUE(makeMove(pos, child, moveAt("e7", "e8", PromoKnight)));
+    struct Case {
+        bool pv;
+        int depth;
+        bool searched;
+    } cases[] = {{false, 28, false}, {false, 30, true}, {true, 18, false}, {true, 20, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        Position p = pos;
+        PvLine pv;
+        if (c.pv)
+            searchPv(p, -32000, 32000, c.depth, 0, pv);
+        else
+            searchNonPv(p, 31000, c.depth, 0, pv, 0, 1, false);
+        TTEntry e;
+        EXPECT_EQ(ttProbe(child.key, e), c.searched) << c.pv << " " << c.depth;
+    }
+}
+
+TEST_F(Search, ScoreText)
+{
+    struct Case {
+        int tableScore, score, bound;
+        const char* text;
+        int printed;
+    } cases[] = {
+        {INT_MAX, 31999, 0, "mate 1", 31999},
+        {INT_MAX, -31998, 0, "mate -1", -31998},
+        {INT_MAX, 31996, 1, "mate 3 lowerbound", 31996},
+        {INT_MAX, -31801, 2, "mate -100 upperbound", -31801},
+        {INT_MAX, 30000, 0, "cp 25000", 30000},
+        {INT_MAX, -25, 2, "cp -25 upperbound", -25},
+        {INT_MAX, 40, 1, "cp 40 lowerbound", 40},
+        {31799, 150, 1, "mate 1000", 31799},
+        {-31799, -150, 0, "mate -1000", -31799},
+        {0, 150, 2, "cp 0", 0},
+        {31799, 31999, 1, "mate 1 lowerbound", 31999},
+    };
+    for (const Case& c : cases) {
+        tbRootScore = c.tableScore;
+        int printed = 0;
+        EXPECT_EQ(scoreText(c.score, c.bound, printed), c.text) << c.score;
+        EXPECT_EQ(printed, c.printed) << c.score;
+    }
+    tbRootScore = INT_MAX;
+    // An elapsed time of 0 counts as one millisecond.
+    searchClock.startTime = engineClock() + 1000;
+    EXPECT_EQ(searchElapsed(), 0.001);
+    const Move line[3] = {moveAt("e2", "e4"), moveAt("e7", "e5"), 0};
+    EXPECT_EQ(pvText(line), "e2e4 e7e5");
+}
+
+TEST_F(Search, RootListHoldsTheLegalMoves)
+{
+    benchMode = true;
+    struct Case {
+        const char* fen;
+        const char* searchMoves;
+        int count;
+    } cases[] = {
+        {"", "", 20},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "", 48},
+        {"4k3/8/8/8/8/8/3q4/4K3 w - -", "", 2},       // in check: evasions only
+        {"n3k3/1P6/8/8/8/8/8/4K3 w - -", "", 13},     // promotions with and without capture
+        {"", "e2e4 d2d4 ", 2},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", "", 0},
+    };
+    for (const Case& c : cases) {
+        Position pos = root(c.fen);
+        startSearch(pos, NoTimeLimit, 1, c.searchMoves, NoTimeLimit);
+        EXPECT_EQ(rootMoveCount, c.count) << c.fen;
+        if (!*c.searchMoves) {
+            EXPECT_EQ(static_cast<std::uint64_t>(rootMoveCount), perft(pos, 1)) << c.fen;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,135 @@
+#include "protocol/config.h"
+
+#include "board/board.h"
+#include "board/engine_state.h"
+#include "board/output.h"
+#include "eval/bit_tables.h"
+#include "game/setup.h"
+#include "search/hash_table.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace nessary {
+
+TablebaseSettings tablebaseSettings;
+
+namespace {
+
+constexpr char kFileName[] = "Nessary.ini";
+constexpr char kDefaultFile[] =
+    "BookLearn         FALSE\n"
+    "ExtraPlySearch    3\n"
+    "TbPath            D:\\tablebases\n"
+    "TbCache           1\n"
+    "Hash              16\n"
+    "Resign            TRUE\n";
+
+[[noreturn]] void failWith(const std::string& line) {
+    printLine(line);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+// Writes the default file through a temporary name, so no half-written file remains.
+void writeDefaultFile() {
+    const std::string temporary = std::string(kFileName) + ".tmp";
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out << kDefaultFile;
+            out.close();
+            written = !out.fail();
+        }
+    }
+    std::error_code error;
+    if (written) std::filesystem::rename(temporary, kFileName, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        printLine("WARNING: cannot write Nessary.ini, using defaults");
+    }
+}
+
+// A number as a stream reads one: optional sign, then digits (and for reals a
+// fraction and exponent). False when the word does not start with a number.
+bool readInteger(const std::string& word, int64_t& value) {
+    const char* begin = word.c_str();
+    char* end = nullptr;
+    value = std::strtoll(begin, &end, 10);
+    return end != begin;
+}
+
+bool readReal(const std::string& word, double& value) {
+    const char* begin = word.c_str();
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    return end != begin;
+}
+
+} // namespace
+
+void ReadConfiguration() {
+    EngineState& s = engineState;
+    int64_t hashMegabytes = 16;
+    std::ifstream file(kFileName);
+    if (!file) {
+        printLine("WARNING: Nessary.ini not found, create new");
+        writeDefaultFile();
+        s.bookLearn = 0;
+        s.resignEnabled = 1;
+    } else {
+        bool bookLearnSet = false, hashSet = false;
+        std::string word, value;
+        while (file >> word) {
+            if (word == "BookLearn" || word == "Resign") {
+                if (!(file >> value)) break;
+                const bool book = word == "BookLearn";
+                if (value == "TRUE" || value == "FALSE") {
+                    const int v = value == "TRUE";
+                    if (book) {
+                        s.bookLearn = v;
+                        bookLearnSet = true;
+                    } else {
+                        s.resignEnabled = static_cast<uint8_t>(v);
+                    }
+                } else {
+                    printLine(book ? "WARNING: unknown BookLearn value" : "WARNING: unknown Resign value");
+                }
+            } else if (word == "ExtraPlySearch" || word == "Hash") {
+                int64_t v = 0;
+                if (!(file >> value) || !readInteger(value, v)) break;
+                if (word == "Hash") {
+                    hashMegabytes = v;
+                    hashSet = true;
+                } else {
+                    s.extraPlySearch = static_cast<int32_t>(v);
+                }
+            } else if (word == "TbPath") {
+                if (!(file >> value)) break;
+                tablebaseSettings.path = value.substr(0, kMaxTbPathLength);
+            } else if (word == "TbCache") {
+                double v = 0;
+                if (!(file >> value) || !readReal(value, v)) break;
+                tablebaseSettings.cacheMegabytes = v;
+            }
+        }
+        if (!bookLearnSet) failWith("ERROR: option BookLearn not defined in Nessary.ini");
+        if (!hashSet) failWith("ERROR: option Hash not defined in Nessary.ini");
+    }
+    InitRandomKeys();
+    SizeHashTable(hashMegabytes);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    (void)std::rand();
+    InitBorder();
+    SetupStartPosition();
+    BuildGeometryTables();
+    BuildBitTables();
+}
+
+} // namespace nessary

@@ -1,0 +1,41 @@
+#pragma once
+// Thinking driver: the root search with iterative deepening, the engine's move
+// and its announcement, the thinking and UCI information lines, and pondering.
+
+#include "board/board.h"
+
+#include <string>
+
+namespace nessary {
+
+// Limits a UCI "go" adds (0: none). Set before a search starts; read only by it.
+struct SearchLimits {
+    int depth = 0;
+    uint64_t nodes = 0;
+};
+extern SearchLimits searchLimits;
+
+Move RootSearchWhite();
+Move RootSearchBlack();
+inline Move RootSearchForSide(int side) { return side == 0 ? RootSearchWhite() : RootSearchBlack(); }
+int SearchRootMoveWhite(int alpha, int beta, Move move, int index, int length);
+int SearchRootMoveBlack(int alpha, int beta, Move move, int index, int length);
+
+void PlayEngineMove();
+void AnnounceMove(Move move);
+void PostThinking(int score, int index, int count, Move move);
+void ReportDepth();
+void ReportCurrentMove(int index, Move move);
+void ReportScoreUci(int score);
+void CheckResign();
+int Ponder();
+std::string GuessOpponentMove();
+
+// Move text as the current protocol writes it (UCI: lower-case promotion letter).
+std::string ProtocolMoveText(Move move);
+// A real number in the general format with up to six significant digits.
+std::string FormatReal(double value);
+// The principal variation from entry `first` on, each move followed by a blank.
+std::string PvText(int first);
+
+} // namespace nessary

@@ -1,0 +1,321 @@
+// The real program over its standard input and output: start-up and the configuration
+// file, XBoard and console commands, UCI, perft and the test suite.
+#include "game/game_record.h"
+#include "moves/make_move.h"
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+#include <testing/engine_process.h>
+#include <testing/scratch_dir.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <regex>
+#include <thread>
+
+namespace nessary::test {
+namespace {
+
+using enginetest::EngineProcess;
+using enginetest::Milliseconds;
+using enginetest::ScratchDir;
+
+const std::vector<std::string> kStartUpLines = {
+    "Nessary",
+    "XBoard, console and UCI chess engine",
+    "",
+    "feature done=0",
+    "WARNING: Nessary.ini not found, create new",
+    "Hash size 16 Mbytes",
+    "Reading main book...",
+    "ERROR: opening book was damaged",
+    "Reading style book...",
+    "ERROR: opening book was damaged",
+    "feature myname=\"Nessary 8\"",
+    "feature done=1",
+};
+
+const char kDefaultIni[] =
+    "BookLearn         FALSE\n"
+    "ExtraPlySearch    3\n"
+    "TbPath            D:\\tablebases\n"
+    "TbCache           1\n"
+    "Hash              16\n"
+    "Resign            TRUE\n";
+
+const std::string kMove = "[a-h][1-8][a-h][1-8][qrbnQRBN]?";
+
+class ProtocolTest : public EngineTest {
+protected:
+    // Starts the program in the scratch folder and reads its start-up lines.
+    void start() {
+        ASSERT_TRUE(engine.start(enginetest::programPath("nessary"), {}, folder.path().string()));
+        ASSERT_TRUE(engine.expect("feature done=1"));
+    }
+    void send(const std::vector<std::string>& lines) {
+        for (const auto& l : lines) ASSERT_TRUE(engine.send(l)) << l;
+    }
+    void expect(const std::string& line, Milliseconds timeout = enginetest::kDefaultTimeout) {
+        ASSERT_TRUE(engine.expect(line, timeout)) << "expected: " << line;
+    }
+    std::string expectMatch(const std::string& pattern, Milliseconds timeout = enginetest::kDefaultTimeout) {
+        auto line = engine.expectMatch(pattern, timeout);
+        EXPECT_TRUE(line) << "expected a line matching: " << pattern;
+        return line.value_or("");
+    }
+    // A marker the loop answers at once: "score" prints the evaluation of the side to move.
+    void sync() {
+        send({"ping-marker"});
+        expect("Error (unknown command): ping-marker");
+    }
+    ScratchDir folder;
+    EngineProcess engine;
+};
+
+TEST_F(ProtocolTest, StartUpInAnEmptyFolderWritesTheDefaultFile) {
+    ASSERT_TRUE(engine.start(enginetest::programPath("nessary"), {}, folder.path().string()));
+    for (const auto& line : kStartUpLines) {
+        auto got = engine.readLine();
+        ASSERT_TRUE(got) << line;
+        EXPECT_EQ(*got, line);
+    }
+    EXPECT_EQ(ScratchDir::read(folder.file("Nessary.ini")), kDefaultIni);
+    send({"quit"});
+    const auto result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+}
+
+TEST_F(ProtocolTest, ConfigurationFileKeys) {
+    const struct {
+        const char* contents;
+        const char* line;  // an expected line before "feature done=1" or the error
+        int exitCode;      // -1: runs on
+    } cases[] = {
+        {"BookLearn TRUE\n", "ERROR: option Hash not defined in Nessary.ini", 1},
+        {"Hash 16\n", "ERROR: option BookLearn not defined in Nessary.ini", 1},
+        {"Resign XYZ\n", "ERROR: option BookLearn not defined in Nessary.ini", 1},
+        {"junk Hash 8 more BookLearn FALSE words Resign XYZ\n", "WARNING: unknown Resign value", -1},
+        {"BookLearn MAYBE Hash 4 BookLearn TRUE\n", "WARNING: unknown BookLearn value", -1},
+        {"Hash 2 BookLearn FALSE TbPath /a folder/tb\n", "Hash size 2 Mbytes", -1},
+        {"BookLearn FALSE Hash x12 Resign TRUE\n", "ERROR: option Hash not defined in Nessary.ini", 1},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write("Nessary.ini", c.contents);
+        EngineProcess program;
+        ASSERT_TRUE(program.start(enginetest::programPath("nessary"), {}, dir.path().string()));
+        EXPECT_TRUE(program.expect(c.line)) << c.contents;
+        if (c.exitCode >= 0) {
+            const auto result = program.readUntilExit();
+            EXPECT_TRUE(result.exited) << c.contents;
+            EXPECT_EQ(result.code, c.exitCode) << c.contents;
+        } else {
+            EXPECT_TRUE(program.expect("feature done=1")) << c.contents;
+            program.send("quit");
+            EXPECT_EQ(program.readUntilExit().code, 0) << c.contents;
+        }
+        EXPECT_EQ(ScratchDir::read(dir.file("Nessary.ini")), c.contents);
+    }
+}
+
+TEST_F(ProtocolTest, ConsoleCommands) {
+    start();
+    send({"protover 2"});
+    sync();
+    EXPECT_TRUE(engine.before().empty());
+    send({"list"});
+    expect("");
+    expect("  h2h3  h2h4  g2g3  g2g4  f2f3  f2f4  e2e3  e2e4  d2d3  d2d4");
+    expect("  c2c3  c2c4  b2b3  b2b4  a2a3  a2a4  g1f3  g1h3  b1a3  b1c3");
+    send({"score"});
+    expect("0");
+    send({"e2e5"});
+    expect("Illegal move: e2e5");
+    send({"draw", "ping 1"});
+    expect("Error (unknown command): draw");
+    expect("Error (unknown command): ping");
+    expect("Error (unknown command): 1");
+    send({"undo"});
+    expect("Error undo: no moves");
+    send({"result 1-0 {x y}", "nosuchcommand"});
+    expect("Error (unknown command): nosuchcommand");
+    EXPECT_TRUE(engine.before().empty());
+    send({"new", "perft 0"});
+    sync();
+    EXPECT_TRUE(engine.before().empty());
+    send({"perft 3"});
+    expectMatch("Total nodes: 8902\ttime: [0-9.]+");
+    send({"perft 5"});
+    expectMatch("Total nodes: 4865609\ttime: [0-9.]+", Milliseconds(30000));
+    send({"swap"});
+    expect("List of captures");
+    expect("end of list");
+    send({"checks"});
+    expect("white checks-caps:");
+    expect("black checks-caps:");
+    send({"display"});
+    sync();
+    EXPECT_FALSE(engine.before().empty());
+    send({"quit"});
+    const auto result = engine.readUntilExit();
+    EXPECT_EQ(result.code, 0);
+}
+
+// The child of this process running `name` (0 when none).
+pid_t childNamed(const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm;
+        char state;
+        pid_t parent = 0;
+        if (!(stat >> pid >> comm >> state >> parent)) continue;
+        if (parent == getpid() && comm == "(" + name + ")") return static_cast<pid_t>(std::stol(pid));
+    }
+    return 0;
+}
+
+TEST_F(ProtocolTest, SigintLeavesTheProgramRunning) {
+    start();
+    const pid_t child = childNamed("nessary");
+    ASSERT_NE(child, 0);
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    send({"score"});
+    expect("0");
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(ProtocolTest, XBoardGameMovesAndIcsLines) {
+    start();
+    send({"new", "level 0 1 0", "time 300", "go"});
+    expectMatch("Eval = -?[0-9]+");
+    expect("");
+    const std::string move = expectMatch("move " + kMove).substr(5);
+    expectMatch("tellics whisper -?[0-9.]+/[0-9]+ [0-9]+ Knps pv = .*");
+    expectMatch("Time elapsed: [0-9]+");
+    ASSERT_TRUE(MakeMoveFromText(move)) << move;
+
+    send({"computer", "e7e5", "time 300"});
+    // The engine is White and answers at once.
+    expect("");
+    const std::string second = expectMatch("move " + kMove).substr(5);
+    expectMatch("tellics kibitz .*");
+    ASSERT_TRUE(MakeMoveFromText("e7e5"));
+    EXPECT_TRUE(MakeMoveFromText(second)) << second;
+
+    // A single legal move is played without a search.
+    send({"new", "force"});
+    for (const char* m : {"e2e4", "f7f6", "d1h5"}) send({m});
+    send({"go"});
+    expect("move g7g6");
+    expectMatch("tellics whisper 0/0 [0-9]+ Knps pv = ");
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(ProtocolTest, UciSession) {
+    start();
+    send({"uci"});
+    expect("id name Nessary 8 UCI");
+    expectMatch("id author .+");
+    expect("option name Hash type spin default 32 min 1 max 1024");
+    expect("option name NalimovPath type string default <empty>");
+    expect("option name NalimovCache type spin default 4 min 1 max 1024");
+    expect("uciok");
+    send({"isready"});
+    expect("readyok");
+    send({"setoption name Hash value 64"});
+    expect("Hash size 64 Mbytes");
+
+    send({"position startpos moves e2e4 e7e5", "go wtime 60000 btime 60000"});
+    expectMatch("info depth 1");
+    expectMatch("info score cp -?[0-9]+ depth [0-9]+ nodes [0-9]+( nps [0-9]+)? pv (" + kMove + " )+");
+    const std::string best = expectMatch("bestmove " + kMove + "( ponder " + kMove + ")?");
+    ASSERT_TRUE(MakeMoveFromText("e2e4") && MakeMoveFromText("e7e5"));
+    EXPECT_TRUE(MakeMoveFromText(best.substr(9, best.find(' ', 9) - 9))) << best;
+
+    send({"position startpos", "go depth 3"});
+    expect("info depth 3");
+    expectMatch("bestmove " + kMove + ".*");
+    EXPECT_EQ(engine.before().end(),
+              std::find(engine.before().begin(), engine.before().end(), std::string("info depth 4")));
+
+    // Infinite: runs until "stop", answering "isready" meanwhile.
+    send({"go infinite"});
+    expect("info depth 5", Milliseconds(10000));
+    send({"isready"});
+    expect("readyok");
+    EXPECT_FALSE(engine.readLine(Milliseconds(200)).value_or("").starts_with("bestmove"));
+    send({"stop"});
+    expectMatch("bestmove " + kMove + ".*");
+
+    // Ponder, then ponderhit: the search finishes as a timed one.
+    send({"position startpos moves e2e4", "go ponder wtime 1000 btime 1000"});
+    expect("info depth 2");
+    send({"ponderhit"});
+    expectMatch("bestmove " + kMove + ".*", Milliseconds(10000));
+
+    // An infinite search that ends by itself (mated) holds its bestmove until "stop".
+    send({"position fen 7k/6Q1/6K1/8/8/8/8/8 b - -", "go infinite"});
+    EXPECT_FALSE(engine.readLine(Milliseconds(300)).value_or("").starts_with("bestmove"));
+    send({"stop"});
+    expect("bestmove 0000");
+
+    send({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 2"});
+    expect("bestmove d1d8");
+    // Promotion letters in lower case.
+    send({"position fen k7/2P5/1K6/8/8/8/8/8 w - -", "go depth 2"});
+    expectMatch("bestmove c7c8[qr]");
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(ProtocolTest, UciGameOfFortyPliesIsLegal) {
+    start();
+    send({"uci"});
+    expect("uciok");
+    std::string moves;
+    int played = 0;
+    for (int ply = 0; ply < 40; ++ply) {
+        send({"position startpos moves" + moves, "go depth 3"});
+        const std::string line = expectMatch("bestmove (" + kMove + "|0000).*");
+        if (line.starts_with("bestmove 0000")) break;
+        const std::string move = line.substr(9, line.find(' ', 9) == std::string::npos ? std::string::npos
+                                                                                       : line.find(' ', 9) - 9);
+        ASSERT_TRUE(MakeMoveFromText(move)) << "ply " << ply << ": " << move;
+        ++played;
+        if (CheckGameEnd()) break;
+        moves += " " + move;
+    }
+    EXPECT_GE(played, 20);
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(ProtocolTest, TestSuiteLogsSolvedAndUnsolvedPositions) {
+    folder.write("suite.epd",
+                 "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm Rd8#;\n"
+                 "7k/8/8/6K1/8/8/8/R7 w - - bm Kg6;\n"
+                 "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm h3;\n"
+                 "\n"
+                 "7k/8/8/6K1/8/8/8/R7 w - - bm Kg6;\n");
+    start();
+    send({"time 0", "test suite.epd"});
+    expectMatch("Error: .*");
+    send({"time 100", "test suite.epd"});
+    expect("Testing from suite.epd");
+    expectMatch("Current result 2 of 3 .*", Milliseconds(20000));
+    sync();
+    const std::string log = ScratchDir::read(folder.file("TestSuite.log"));
+    EXPECT_TRUE(std::regex_search(log, std::regex("^Position 1 - solved in [0-9.]+ sec\n")));
+    EXPECT_TRUE(std::regex_search(log, std::regex("\nPosition 2 - solved in [0-9.]+ sec\n")));
+    EXPECT_TRUE(std::regex_search(log, std::regex("\nPosition 3 - > 1 sec\n$")));
+    EXPECT_EQ(ScratchDir::read(folder.file("err.epd")), "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm h3;\n");
+}
+
+} // namespace
+} // namespace nessary::test

@@ -1,0 +1,377 @@
+// The program over XBoard, games between two engine processes over both protocols, and
+// malformed input to both.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/move_text.h"
+#include "moves/legal.h"
+#include "test_util.h"
+#include "testing/engine_process.h"
+
+namespace pelgrave {
+namespace {
+
+using enginetest::EngineProcess;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> Merkmale = {
+    "feature done=0",
+    "feature myname=\"Pelgrave 2017-01-01\"",
+    "feature ping=1",
+    "feature setboard=1",
+    "feature playother=1",
+    "feature usermove=1",
+    "feature sigint=0",
+    "feature variants=\"normal,fischerandom\"",
+    "feature colors=0",
+    "feature ics=0",
+    "feature name=1",
+    "feature memory=1",
+    "feature smp=1",
+};
+
+bool IstDenkzeile(const std::string& z) { return std::regex_match(z, std::regex("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?")); }
+bool IstErgebnis(const std::string& z)
+{
+    return z.rfind("1-0 {", 0) == 0 || z.rfind("0-1 {", 0) == 0 || z.rfind("1/2-1/2 {", 0) == 0;
+}
+
+// An XBoard engine process after the handshake, started in a scratch folder (no initialisation file).
+class XBoardProgramm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartInit();
+        ASSERT_TRUE(Starten(p));
+    }
+    bool Starten(EngineProcess& e)
+    {
+        if (!e.start(enginetest::programPath("pelgrave"), {}, ordner.path().string()))
+            return false;
+        e.send("xboard");
+        e.send("protover 2");
+        return e.expect("feature done=1").has_value();
+    }
+    // The next move the engine plays, or "" when it announces a result or resigns instead.
+    static std::string Zug(EngineProcess& e, std::string* ergebnis = nullptr)
+    {
+        for (;;) {
+            auto z = e.readLine(30000ms);
+            EXPECT_TRUE(z.has_value()) << "no move line";
+            if (!z)
+                return "";
+            if (z->rfind("move ", 0) == 0)
+                return z->substr(5);
+            if (IstErgebnis(*z) || *z == "resign") {
+                if (ergebnis)
+                    *ergebnis = *z;
+                return "";
+            }
+        }
+    }
+    enginetest::ScratchDir ordner;
+    EngineProcess p;
+};
+
+TEST(XBoardStart, HandshakeWithAndWithoutInitialisationFile)
+{
+    enginetest::ScratchDir ordner;
+    {
+        EngineProcess p;
+        ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {}, ordner.path().string()));
+        p.send("xboard");
+        p.send("protover 2");
+        ASSERT_TRUE(p.expect("feature done=1"));
+        std::vector<std::string> erwartet = Merkmale;
+        erwartet.push_back("Error (file 'Pelgrave.ini' not found): protover");
+        EXPECT_EQ(p.before(), erwartet);
+        p.send("xboard");
+        EXPECT_TRUE(p.expect(""));
+    }
+    ordner.write("Pelgrave.ini", "setoption name NumberOfProcessors value 2\r\nsetoption name Hash value 8\n");
+    EngineProcess p;
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {}, ordner.path().string()));
+    p.send("xboard");
+    p.send("protover 2");
+    ASSERT_TRUE(p.expect("feature done=1"));
+    EXPECT_EQ(p.before(), Merkmale);
+    p.send("quit");
+    auto ende = p.readUntilExit();
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+}
+
+TEST(XBoardStart, CommandBeforeProtocolTwoEndsTheEngine)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave")));
+    p.send("xboard");
+    p.send("new");
+    EXPECT_TRUE(p.expect("Error (protocol version 2 required): new"));
+    auto ende = p.readUntilExit(10000ms);
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+}
+
+TEST_F(XBoardProgramm, ErrorLines)
+{
+    p.send("foo");
+    EXPECT_TRUE(p.expect("Error (unknown command): foo"));
+    p.send("usermove e2e5");
+    EXPECT_TRUE(p.expect("Illegal move: e2e5  "));
+    p.send("setboard rnbqkbnr/pppppppp/8/8 w KQkq - 0 1");
+    EXPECT_TRUE(p.expect("Error (Illegal position): rnbqkbnr/pppppppp/8/8 w KQkq - 0 1"));
+    p.send("level 5 0");
+    EXPECT_TRUE(p.expect("Error (bad parameters): level 5 0"));
+}
+
+TEST_F(XBoardProgramm, MoveThenDeferredPong)
+{
+    p.send("new");
+    p.send("st 2");
+    p.send("usermove e2e4");
+    p.send("ping 7");
+    const std::string zug = Zug(p);
+    Stellung_t s{};
+    StellungsInfo_t info, nach;
+    StellungSetzen(nullptr, info, s);
+    ASSERT_TRUE(ZugImSpiel(info, nach, ZugVonText("e2e4", s), s));
+    EXPECT_TRUE(ZugIstLegal(nach, s, ZugVonText(zug.c_str(), s))) << zug;
+    auto danach = p.readLine();
+    ASSERT_TRUE(danach);
+    EXPECT_EQ(*danach, "pong 7");
+    p.send("ping 8");
+    EXPECT_TRUE(p.expect("pong 8"));
+}
+
+TEST_F(XBoardProgramm, ResultLinesAndNoSearchAfterThem)
+{
+    struct Fall {
+        const char* fen;
+        const char* zug;
+        const char* ergebnis;
+    };
+    const Fall faelle[] = {
+        {"k7/8/1K6/8/8/8/8/7Q w - - 0 1", "h1h8", "1-0 {White mates}"},
+        {"K7/8/1k6/8/8/8/8/7q b - - 0 1", "h1h8", "0-1 {Black mates}"},
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c1c7", "1/2-1/2 {Stalemate}"},
+        {"k7/8/8/8/8/8/1p6/K1B5 w - - 0 1", "c1b2", "1/2-1/2 {Insufficient material}"},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 99 80", "b1b2", "1/2-1/2 {Draw by 50 move rule}"},
+    };
+    int ping = 0;
+    for (const Fall& f : faelle) {
+        p.send("new");
+        p.send("sd 3");
+        p.send(std::string("setboard ") + f.fen);
+        p.send(std::string("usermove ") + f.zug);
+        p.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(p.expect("pong " + std::to_string(ping), 10000ms)) << f.fen;
+        std::vector<std::string> zeilen;
+        for (const std::string& z : p.before())
+            if (!IstDenkzeile(z))
+                zeilen.push_back(z);
+        EXPECT_EQ(zeilen, std::vector<std::string>{f.ergebnis}) << f.fen;
+    }
+    p.send("new");
+    p.send("sd 2");
+    p.send("force");
+    for (const char* zug : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"})
+        p.send(std::string("usermove ") + zug);
+    p.send("go");
+    const std::string zug = Zug(p);
+    if (zug == "f6g8") { // the engine may choose the repetition itself
+        EXPECT_TRUE(p.expect("1/2-1/2 {Draw by repetition}"));
+    }
+}
+
+TEST_F(XBoardProgramm, AnalysisStatusAndExit)
+{
+    p.send("analyze");
+    EXPECT_TRUE(p.expectMatch("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*", 10000ms));
+    p.send(".");
+    EXPECT_TRUE(p.expectMatch("stat01: +[0-9]+ +[0-9]+ +[0-9]+ +-?[0-9]+ +20 ?.*"));
+    p.send("usermove e2e4");
+    p.send("hint");
+    EXPECT_TRUE(p.expectMatch("Hint: [a-h][1-8][a-h][1-8]", 10000ms));
+    p.send("exit");
+    p.send("ping 1");
+    EXPECT_TRUE(p.expect("pong 1"));
+    p.send("ping 2");
+    EXPECT_TRUE(p.expect("pong 2", 3000ms));
+    for (const std::string& z : p.before())
+        EXPECT_FALSE(IstDenkzeile(z) || z.rfind("move ", 0) == 0) << "after exit: " << z;
+}
+
+TEST_F(XBoardProgramm, PonderHitAndQuitDuringASearch)
+{
+    p.send("new");
+    p.send("hard");
+    p.send("level 0 1 0");
+    p.send("usermove e2e4");
+    const std::string antwort = Zug(p);
+    ASSERT_FALSE(antwort.empty());
+    p.send("hint"); // the expected reply, pondered on now
+    auto hinweis = p.expectPrefix("Hint: ", 10000ms);
+    if (hinweis) {
+        p.send("usermove " + hinweis->substr(6));
+        EXPECT_FALSE(Zug(p).empty());
+    }
+    p.send("analyze");
+    p.send("quit");
+    auto ende = p.readUntilExit(10000ms);
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+}
+
+// Plays `text` on the test's own board after checking it with the generator.
+void Spielen(Stellung_t& s, StellungsInfo_t& info, const std::string& text, int ply)
+{
+    const Zug_t zug = ZugVonText(text.c_str(), s);
+    ASSERT_TRUE(zug != 0 && ZugIstLegal(info, s, zug)) << "ply " << ply << ": " << text;
+    StellungsInfo_t nach;
+    ASSERT_TRUE(ZugImSpiel(info, nach, zug, s));
+    info = nach;
+}
+
+bool Vorbei(Stellung_t& s, const StellungsInfo_t& info)
+{
+    int ergebnis;
+    return SpielEndeTest(&ergebnis, info, s) || RemisTest(s, info.schluessel, true) != 0;
+}
+
+TEST_F(XBoardProgramm, GameBetweenTwoProcesses)
+{
+    EngineProcess schwarz;
+    ASSERT_TRUE(Starten(schwarz));
+    EngineProcess* seite[2] = {&p, &schwarz};
+    for (EngineProcess* e : seite) {
+        e->send("new");
+        e->send("sd 3");
+    }
+    Stellung_t s{};
+    StellungsInfo_t info;
+    StellungSetzen(nullptr, info, s);
+    p.send("go");
+    int ply = 0;
+    std::string ergebnis;
+    for (; ply < 100; ++ply) {
+        const std::string zug = Zug(*seite[ply % 2], &ergebnis);
+        if (zug.empty())
+            break;
+        Spielen(s, info, zug, ply);
+        if (HasFatalFailure())
+            return;
+        seite[1 - ply % 2]->send("usermove " + zug);
+    }
+    EXPECT_TRUE(ply >= 80 || !ergebnis.empty()) << ply << " plies";
+    if (IstErgebnis(ergebnis)) {
+        EXPECT_TRUE(Vorbei(s, info)) << ergebnis;
+    }
+    for (EngineProcess* e : seite) {
+        e->send("quit");
+        auto ende = e->readUntilExit(10000ms);
+        EXPECT_TRUE(ende.exited);
+        EXPECT_EQ(ende.code, 0);
+    }
+}
+
+TEST(UciGame, GameBetweenTwoProcesses)
+{
+    StartInit();
+    EngineProcess seite[2];
+    for (EngineProcess& e : seite) {
+        ASSERT_TRUE(e.start(enginetest::programPath("pelgrave")));
+        e.send("uci");
+        ASSERT_TRUE(e.expect("uciok"));
+    }
+    Stellung_t s{};
+    StellungsInfo_t info;
+    StellungSetzen(nullptr, info, s);
+    std::string zuege;
+    int ply = 0;
+    for (; ply < 100 && !Vorbei(s, info); ++ply) {
+        EngineProcess& e = seite[ply % 2];
+        e.send("position startpos" + (zuege.empty() ? std::string() : " moves" + zuege));
+        e.send("go depth 3");
+        auto zeile = e.expectPrefix("bestmove ", 20000ms);
+        ASSERT_TRUE(zeile.has_value()) << "ply " << ply;
+        std::string zug = zeile->substr(9);
+        zug = zug.substr(0, zug.find(' '));
+        Spielen(s, info, zug, ply);
+        if (HasFatalFailure())
+            return;
+        zuege += " " + zug;
+    }
+    EXPECT_TRUE(ply >= 80 || Vorbei(s, info)) << ply << " plies";
+    for (EngineProcess& e : seite) {
+        e.send("quit");
+        auto ende = e.readUntilExit();
+        EXPECT_TRUE(ende.exited);
+        EXPECT_EQ(ende.code, 0);
+    }
+}
+
+// Lines no interface should send: the engine neither crashes nor hangs and still answers.
+const std::vector<std::string> Unsinn = {
+    "",
+    "   ",
+    "\r",
+    std::string(50000, 'x'),
+    "usermove " + std::string(20000, 'e'),
+    "position fen",
+    "position startpos moves " + std::string(3000, 'a'),
+    "go depth",
+    "setoption name",
+    "setoption name Hash value -5\r",
+    "perft depth -3",
+    "usermove",
+    "usermove zz9",
+    "level",
+    "level a b c",
+    "level 40 99999999999:99999999999 0",
+    "time",
+    "time -999999999999999999999",
+    "st",
+    "st 1e300",
+    "sd",
+    "ping",
+    "setboard",
+    "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+    "memory -5",
+    "cores 99999999999999999999",
+    "undo",
+    "remove",
+    "hint",
+    "protover 2 extra",
+    "\x01\x02\xff\xfe garbage",
+    "isready\r",
+};
+
+TEST(Robustness, MalformedLinesToBothProtocols)
+{
+    for (const char* protokoll : {"uci", "xboard"}) {
+        enginetest::ScratchDir ordner;
+        EngineProcess p;
+        ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {}, ordner.path().string()));
+        p.send(protokoll);
+        const bool xboard = std::string(protokoll) == "xboard";
+        if (xboard) {
+            p.send("protover 2");
+            ASSERT_TRUE(p.expect("feature done=1"));
+            p.send("sd 2");
+        }
+        for (const std::string& zeile : Unsinn)
+            p.send(zeile);
+        p.send(xboard ? "usermove e2e4\r" : "position startpos moves e2e4\r");
+        p.send(xboard ? "ping 99" : "go depth 2");
+        EXPECT_TRUE(xboard ? p.expect("pong 99", 20000ms) : p.expectPrefix("bestmove ", 20000ms)) << protokoll;
+        p.send("quit");
+        auto ende = p.readUntilExit(10000ms);
+        EXPECT_TRUE(ende.exited) << protokoll;
+        EXPECT_EQ(ende.code, 0) << protokoll;
+    }
+}
+
+} // namespace
+} // namespace pelgrave

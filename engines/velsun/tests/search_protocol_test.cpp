@@ -1,0 +1,370 @@
+// The searching program over pipes: iteration output, stop rules, input
+// during a search, threads, bench mode and a game between two processes.
+#include <gtest/gtest.h>
+#include "testing/scratch_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "board/make_move.h"
+#include "board/position.h"
+#include "moves/generate.h"
+#include "testing/engine_process.h"
+
+namespace velsun {
+namespace {
+
+using Lines = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+const char* const MateFen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+const std::string HeaderLine = R"(info depth (\d+) time \d+ nodes \d+ nps \d+ hashfull \d+)";
+const std::string IterationLine =
+    R"(info depth (\d+) time \d+ nodes \d+ score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? nps \d+ hashfull \d+ tbhits \d+ pv (.+))";
+const std::string FinalLine = R"(info time (\d+) nodes (\d+) nps \d+ hashfull \d+)";
+
+// Whether `text` is a legal move in `pos`; the position after it in `next`.
+bool legalMove(const Position& pos, const std::string& text, Position& next)
+{
+    return text != "0000" && applyMoveText(pos, next, text);
+}
+
+bool hasLegalMove(const Position& pos)
+{
+    ScoredMove list[MaxMoves];
+    const int n = generateAll(pos, list);
+    for (int i = 0; i < n; ++i) {
+        Position child;
+        if (makeMove(pos, child, static_cast<Move>(list[i] & 0xffff)))
+            return true;
+    }
+    return false;
+}
+
+std::string bestMoveOf(const std::string& line)
+{
+    std::smatch m;
+    static const std::regex pattern("bestmove (\\S+)( ponder (\\S+))?");
+    return std::regex_match(line, m, pattern) ? m[1].str() : "";
+}
+
+class SearchProgram : public ::testing::Test {
+protected:
+    void SetUp() override { start(engine); }
+    void start(enginetest::EngineProcess& process, const std::vector<std::string>& args = {})
+    {
+        ASSERT_TRUE(process.start(enginetest::programPath("velsun"), args, scratch.path().string()));
+        process.send("isready");
+        ASSERT_TRUE(process.expect("readyok"));
+    }
+    // The lines up to the answer "bestmove ...", which is returned.
+    std::string search(const std::string& go, Lines& lines, milliseconds timeout = milliseconds(20000))
+    {
+        engine.send(go);
+        auto best = engine.expectPrefix("bestmove", timeout);
+        lines = engine.before();
+        EXPECT_TRUE(best) << go;
+        return best.value_or("");
+    }
+    // No "bestmove" arrived so far: the answer to an "isready" comes first.
+    void expectStillSearching()
+    {
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        for (const std::string& line : engine.before())
+            EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+    }
+    enginetest::ScratchDir scratch;
+    enginetest::EngineProcess engine;
+};
+
+TEST_F(SearchProgram, DepthSixFromTheStart)
+{
+    Lines lines;
+    const std::string best = search("go depth 6", lines);
+    int expectedDepth = 1;
+    int iterationLines = 0;
+    bool final = false;
+    std::smatch m;
+    for (const std::string& line : lines) {
+        if (std::regex_match(line, m, std::regex(HeaderLine))) {
+            EXPECT_EQ(std::stoi(m[1]), expectedDepth++) << line;
+            EXPECT_FALSE(final);
+        } else if (std::regex_match(line, m, std::regex(IterationLine))) {
+            EXPECT_EQ(std::stoi(m[1]), expectedDepth - 1) << line;
+            EXPECT_EQ(m[2].str().rfind("cp ", 0), 0u) << line;
+            ++iterationLines;
+        } else if (std::regex_match(line, std::regex(FinalLine))) {
+            final = true;
+        } else {
+            ADD_FAILURE() << "unexpected line: " << line;
+        }
+    }
+    EXPECT_EQ(expectedDepth, 7);
+    EXPECT_GE(iterationLines, 6);
+    EXPECT_TRUE(final);
+    std::smatch bm;
+    ASSERT_TRUE(std::regex_match(best, bm, std::regex("bestmove (\\S+) ponder (\\S+)"))) << best;
+    Position start, next, after;
+    ASSERT_TRUE(readFen(start, ""));
+    EXPECT_TRUE(legalMove(start, bm[1], next)) << best;
+    EXPECT_TRUE(legalMove(next, bm[2], after)) << best;
+}
+
+TEST_F(SearchProgram, MateInOneStopsAfterTheFirstIteration)
+{
+    engine.send(std::string("position fen ") + MateFen);
+    Lines lines;
+    EXPECT_EQ(search("go depth 3", lines), "bestmove a1a8");
+    int headers = 0;
+    bool mate = false;
+    for (const std::string& line : lines) {
+        headers += std::regex_match(line, std::regex(HeaderLine));
+        mate |= line.find(" score mate 1 ") != std::string::npos;
+    }
+    EXPECT_EQ(headers, 1);
+    EXPECT_TRUE(mate);
+}
+
+TEST_F(SearchProgram, StalemateAnswersNullMove)
+{
+    engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    Lines lines;
+    EXPECT_EQ(search("go depth 4", lines), "bestmove 0000");
+}
+
+TEST_F(SearchProgram, SearchMovesAndNodes)
+{
+    Lines lines;
+    EXPECT_EQ(bestMoveOf(search("go depth 5 searchmoves a2a3", lines)), "a2a3");
+    const std::string best = search("go nodes 20000", lines);
+    ASSERT_FALSE(lines.empty());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(FinalLine))) << lines.back();
+    EXPECT_GE(std::stoull(m[2]), 20000u);
+    Position start, next;
+    ASSERT_TRUE(readFen(start, ""));
+    EXPECT_TRUE(legalMove(start, bestMoveOf(best), next)) << best;
+}
+
+TEST_F(SearchProgram, TimedSearches)
+{
+    const std::string log = (scratch.path() / "velsun.log").string();
+    engine.send("setoption name Log File value " + log);
+    Lines lines;
+    const std::string clocked = search("go wtime 60000 btime 60000", lines);
+    Position start, next;
+    ASSERT_TRUE(readFen(start, ""));
+    EXPECT_TRUE(legalMove(start, bestMoveOf(clocked), next)) << clocked;
+    search("go movetime 1000", lines);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(FinalLine))) << lines.back();
+    EXPECT_GE(std::stoi(m[1]), 1000);
+    engine.send("position fen 4k3/8/4K3/4P3/8/8/8/8 w - - 0 1");
+    search("go depth 3", lines);
+    engine.send("setoption name Log File value <empty>");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+
+    std::ifstream in(log);
+    Lines logged;
+    for (std::string line; std::getline(in, line);)
+        logged.push_back(line);
+    auto has = [&](const std::string& pattern) {
+        const std::regex r("^ *[0-9]+\\.[0-9]{3} " + pattern + "$");
+        return std::any_of(logged.begin(), logged.end(), [&](const std::string& l) { return std::regex_match(l, r); });
+    };
+    EXPECT_TRUE(has("target: 1\\.229"));
+    EXPECT_TRUE(has("target: 1\\.000"));
+    EXPECT_TRUE(has("fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+    EXPECT_TRUE(has("search ply: 0"));
+    EXPECT_TRUE(has("bestmove: \\S+"));
+    EXPECT_TRUE(has("itcomp: \\d+ out of 20  (exact|high|low)"));
+    // Iteration lines are mirrored with the PV cut at its last blank: a two-move line keeps one move.
+    EXPECT_TRUE(has("info:   2 +\\d+\\.\\d\\d +-?\\d+ (--|FH|FL)  [a-h][1-8][a-h][1-8]"));
+    EXPECT_FALSE(has("info:   2 +\\d+\\.\\d\\d +-?\\d+ (--|FH|FL)  \\S+ \\S+"));
+    EXPECT_TRUE(has("eval: 867"));
+}
+
+TEST_F(SearchProgram, InfiniteAndPonderWaitForTheInterface)
+{
+    struct Case {
+        const char* position;
+        const char* go;
+        const char* release;
+    } cases[] = {
+        {"position startpos", "go infinite", "stop"},
+        {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite", "stop"},
+        {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go ponder wtime 1000 btime 1000", "ponderhit"},
+        {"position startpos", "go ponder wtime 100000 btime 100000", "stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        engine.send(c.position);
+        engine.send(c.go);
+        // The mate fixture ends its iterations at once; the answer still waits.
+        ASSERT_FALSE(engine.expectPrefix("bestmove", milliseconds(600)));
+        expectStillSearching();
+        engine.send(c.release);
+        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        ASSERT_TRUE(best);
+        if (std::string(c.position) != "position startpos") {
+            EXPECT_EQ(*best, "bestmove a1a8");
+        }
+    }
+}
+
+TEST_F(SearchProgram, InputDuringASearchActsAfterTheAnswer)
+{
+    engine.send("go infinite");
+    expectStillSearching();
+    engine.send(std::string("position fen ") + MateFen);
+    engine.send("setoption name Threads value 2");
+    engine.send("stop");
+    auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+    ASSERT_TRUE(best);
+    Position start, next;
+    ASSERT_TRUE(readFen(start, ""));
+    EXPECT_TRUE(legalMove(start, bestMoveOf(*best), next)) << *best;
+    ASSERT_TRUE(engine.expect("info string Threads now set to 2"));
+    Lines lines;
+    EXPECT_EQ(search("go depth 3", lines), "bestmove a1a8");
+}
+
+TEST_F(SearchProgram, QuitDuringASearch)
+{
+    engine.send("go infinite");
+    expectStillSearching();
+    engine.send("quit");
+    enginetest::ExitResult result = engine.readUntilExit(milliseconds(10000));
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    for (const std::string& line : result.lines)
+        EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+TEST_F(SearchProgram, MultiPvLines)
+{
+    engine.send("setoption name MultiPV value 3");
+    Lines lines;
+    search("go depth 6", lines);
+    std::set<std::string> seen;
+    const std::regex multi(R"(info multipv ([123]) depth \d+ time \d+ nodes \d+ score (cp|mate) -?\d+ nps \d+ tbhits \d+ pv .+)");
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_match(line, m, multi))
+            seen.insert(m[1]);
+    EXPECT_EQ(seen, (std::set<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(SearchProgram, HelperThreads)
+{
+    engine.send("setoption name Threads value 4");
+    ASSERT_TRUE(engine.expect("info string Threads now set to 4"));
+    Lines lines;
+    Position start, next;
+    ASSERT_TRUE(readFen(start, ""));
+    EXPECT_TRUE(legalMove(start, bestMoveOf(search("go depth 7", lines)), next));
+    // "stop" ends the helpers too: the next searches run and answer.
+    for (int i = 0; i < 3; ++i) {
+        engine.send("go infinite");
+        expectStillSearching();
+        engine.send("stop");
+        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        ASSERT_TRUE(best);
+        EXPECT_TRUE(legalMove(start, bestMoveOf(*best), next)) << *best;
+    }
+    engine.send(std::string("position fen ") + MateFen);
+    EXPECT_EQ(search("go depth 4", lines), "bestmove a1a8");
+}
+
+TEST_F(SearchProgram, GameBetweenTwoProcesses)
+{
+    enginetest::EngineProcess other;
+    start(other);
+    enginetest::EngineProcess* players[2] = {&engine, &other};
+    Position pos;
+    ASSERT_TRUE(readFen(pos, ""));
+    std::string moves;
+    int ply = 0;
+    for (; ply < 80 && hasLegalMove(pos); ++ply) {
+        enginetest::EngineProcess& player = *players[ply & 1];
+        player.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+        player.send(ply % 2 == 0 ? "go movetime 50" : "go wtime 2000 btime 2000 winc 20 binc 20");
+        auto best = player.expectPrefix("bestmove", milliseconds(10000));
+        ASSERT_TRUE(best) << "ply " << ply;
+        const std::string move = bestMoveOf(*best);
+        Position next;
+        ASSERT_TRUE(legalMove(pos, move, next)) << "ply " << ply << ": " << *best << " after" << moves;
+        pos = next;
+        pos.previous = nullptr;
+        moves += " " + move;
+    }
+    EXPECT_TRUE(ply >= 80 || !hasLegalMove(pos)) << moves;
+}
+
+// The bench program's output lines (banner and processor line dropped).
+Lines benchLines(const std::vector<std::string>& args, const std::filesystem::path& folder)
+{
+    enginetest::EngineProcess bench;
+    EXPECT_TRUE(bench.start(enginetest::programPath("velsun"), args, folder.string()));
+    enginetest::ExitResult result = bench.readUntilExit(milliseconds(60000));
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    Lines lines;
+    for (const std::string& line : result.lines)
+        if (line.rfind("Velsun 10 64-bit ", 0) != 0 && line != "using hardware POPCNT")
+            lines.push_back(line);
+    return lines;
+}
+
+// The node totals of the depth lines.
+std::vector<long long> benchTotals(const Lines& lines)
+{
+    std::vector<long long> totals;
+    const std::regex depthLine(R"( ?\d+ \.{50} +(\d+) nds +\d+\.\d\d sec(  +\d+\.\d\d bf)?)");
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_match(line, m, depthLine))
+            totals.push_back(std::stoll(m[1]));
+    return totals;
+}
+
+TEST_F(SearchProgram, BenchMode)
+{
+    const Lines six = benchLines({"bench", "1", "6"}, scratch.path());
+    ASSERT_EQ(six.size(), 4u);
+    EXPECT_EQ(six[0], "");
+    EXPECT_TRUE(std::regex_match(six[1], std::regex(R"( 5 \.{50} [ \d]{14} nds [ \d.]{7} sec)"))) << six[1];
+    EXPECT_TRUE(std::regex_match(six[2], std::regex(R"( 6 \.{50} [ \d]{14} nds [ \d.]{7} sec  [ \d.]{6} bf)"))) << six[2];
+    EXPECT_EQ(six[3], "");
+
+    // Thread counts outside 1..64 keep one thread: the totals of one thread at depth 5.
+    const std::vector<long long> one = {benchTotals(six).at(0)};
+    EXPECT_EQ(benchTotals(benchLines({"bench", "0", "5"}, scratch.path())), one);
+    EXPECT_EQ(benchTotals(benchLines({"bench", "65", "5"}, scratch.path())), one);
+    EXPECT_EQ(benchLines({"bench", "1", "4"}, scratch.path()), (Lines{"", ""}));
+    // Two repetitions with two threads: two tables, each beginning without a branching factor.
+    const Lines twice = benchLines({"bench", "2", "6", "2"}, scratch.path());
+    EXPECT_EQ(benchTotals(twice).size(), 4u);
+    int firstLines = 0;
+    for (const std::string& line : twice)
+        firstLines += line.rfind(" 5 ", 0) == 0 && line.find(" bf") == std::string::npos;
+    EXPECT_EQ(firstLines, 2);
+}
+
+TEST_F(SearchProgram, SearchSignature)
+{
+    enginetest::EngineProcess bench;
+    ASSERT_TRUE(bench.start(enginetest::programPath("velsun_search_bench"), {}, scratch.path().string()));
+    enginetest::ExitResult result = bench.readUntilExit(milliseconds(60000));
+    ASSERT_TRUE(result.exited);
+    ASSERT_FALSE(result.lines.empty());
+    EXPECT_EQ(result.lines.back(), "bench nodes 296624")
+        << "A change meant to alter the search must update this number and say so in its commit message.";
+}
+
+} // namespace
+} // namespace velsun
