@@ -48,6 +48,8 @@ BenchResult RunSearchBench(int depth, bool verbose)
     searchSettings.cpuCount = 1;
     searchSettings.maxBookPly = 0;
     searchSettings.multiPV = 1;
+    const auto restriction = searchMoves;  // a bench searches every root move
+    s.ClearSearchMoves(false);
     int hash = s.hashMegabytes;
     s.SetHashSize(kBenchHashMegabytes);
     s.ClearHash();
@@ -68,6 +70,7 @@ BenchResult RunSearchBench(int depth, bool verbose)
     }
     result.milliseconds = tarno_support::Timer::WallMs() - start;
     s.SetHashSize(hash);
+    searchMoves = restriction;
     searchSettings.outputEnabled = output;
     searchSettings.cpuCount = cpus;
     searchSettings.maxBookPly = book;
