@@ -11,6 +11,8 @@
 #include <testing/scratch_dir.h>
 
 #include <filesystem>
+#include <random>
+#include "tablebase/catalogue.h"
 #include <fstream>
 #include <regex>
 #include <unistd.h>
@@ -242,6 +244,111 @@ TEST_F(TablebaseTest, ProbesOfGeneratedTables) {
         EXPECT_EQ(ProbeFiveManTablebase(0, 0, 1), 0);
         setup("8/8/3n4/4k3/8/8/1N6/4K3 w - - 0 1");
         EXPECT_EQ(ProbeFiveManTablebase(0, 0, 0), kNoTablebaseScore);
+    }
+}
+
+// A placement of a table's men: White's (upper case) and Black's squares 0..63.
+struct Placement {
+    std::vector<std::pair<char, int>> men;  // letter, square (a1 = 0)
+    std::string fen(int side) const {
+        char cells[64];
+        std::fill(cells, cells + 64, '.');
+        for (auto [letter, square] : men) cells[square] = letter;
+        std::string text;
+        for (int rank = 7; rank >= 0; --rank) {
+            int gap = 0;
+            for (int file = 0; file < 8; ++file) {
+                const char c = cells[8 * rank + file];
+                if (c == '.') { ++gap; continue; }
+                if (gap) text += std::to_string(gap);
+                gap = 0;
+                text += c;
+            }
+            if (gap) text += std::to_string(gap);
+            if (rank) text += '/';
+        }
+        return text + (side ? " b" : " w") + " - - 0 1";
+    }
+    Placement mirrored() const {
+        Placement m;
+        for (auto [letter, square] : men)
+            m.men.emplace_back(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter),
+                               8 * (7 - square / 8) + square % 8);
+        return m;
+    }
+};
+
+// Random squares for the men of a table name (White first), pawns on ranks 2-7.
+Placement randomPlacement(const std::string& name, std::mt19937& random) {
+    Placement p;
+    bool used[64] = {};
+    bool white = true;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i > 0 && name[i] == 'k') white = false;
+        int square;
+        do square = static_cast<int>(random() % 64);
+        while (used[square] || (name[i] == 'p' && (square < 8 || square >= 56)));
+        used[square] = true;
+        p.men.emplace_back(white ? static_cast<char>(std::toupper(name[i])) : name[i], square);
+    }
+    return p;
+}
+
+int8_t fileByte(const std::string& path, uint64_t index) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(index));
+    char c = 127;
+    in.get(c);
+    return static_cast<int8_t>(c);
+}
+
+TEST_F(TablebaseTest, SampledPositionsOfEveryTableMatchTheStoredBytes) {
+    cache(1);
+    const fs::path plain = fs::path(kTables) / "plain";
+    std::mt19937 random(95);
+    // The compressed folder holds the same tables; the expected bytes come from the plain files.
+    for (const char* kind : {"plain", "compressed"})
+    for (int t = 1; t <= 35; ++t) {
+        if (t == 1) {
+            ASSERT_EQ(InitFiveManTablebases((fs::path(kTables) / kind).string()), 4);
+        }
+        const std::string name = FiveManDescriptors[t].name;
+        const bool symmetric = name.substr(0, name.find('k', 1)) == name.substr(name.find('k', 1));
+        for (int side = 0; side < 2; ++side) {
+            int probed = 0;
+            for (int tries = 0; probed < 30 && tries < 2000; ++tries) {
+                const Placement p = randomPlacement(name, random);
+                if (!SetupFromFen(p.fen(side))) continue;
+                const Placement m = p.mirrored();
+                tablebase::TablebaseSquareList lists[2] = {};
+                int filled[2][6] = {};
+                for (auto [letter, square] : p.men) {
+                    const int colour = std::isupper(letter) ? 0 : 1;
+                    const int kind = std::string("pnbrqk").find(static_cast<char>(std::tolower(letter)));
+                    if (kind == 5) lists[colour].square[tablebase::kKingSlot] = square;
+                    else lists[colour].square[3 * kind + filled[colour][kind]++] = square;
+                }
+                const uint64_t index =
+                    tablebase::TablebaseDescriptors[t].indexFunction[side](&lists[0], &lists[1], tablebase::kNoEnPassant, 0);
+                const std::string file = (plain / (name + (side ? ".nbb" : ".nbw"))).string();
+                const int ply = probed % 5;
+                ++probed;
+                if (!fs::exists(file)) continue;  // equal material: only the White-to-move file
+                const int8_t b = fileByte(file, index);
+                SCOPED_TRACE(p.fen(side));
+                // Equal material always resolves through the other side's file,
+                // which the generator does not write for pawnless tables.
+                auto expected = [&](int toMove, int sideRead) {
+                    const bool present = fs::exists(plain / (name + (sideRead ? ".nbb" : ".nbw")));
+                    return present ? expectedScore(b, ply, toMove) : kNoTablebaseScore;
+                };
+                EXPECT_EQ(ProbeFiveManTablebase(ply, 0, side), expected(side, symmetric ? side ^ 1 : side));
+                // Colours reversed: the same stored byte, the other side to move.
+                ASSERT_TRUE(SetupFromFen(m.fen(side ^ 1))) << m.fen(side ^ 1);
+                EXPECT_EQ(ProbeFiveManTablebase(ply, 0, side ^ 1), expected(side ^ 1, symmetric ? side : side ^ 1));
+            }
+            EXPECT_EQ(probed, 30) << name;
+        }
     }
 }
 
