@@ -15,6 +15,7 @@
 #include "tablebase/catalogue.h"
 #include <fstream>
 #include <regex>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace nessary::test {
@@ -352,28 +353,55 @@ TEST_F(TablebaseTest, SampledPositionsOfEveryTableMatchTheStoredBytes) {
     }
 }
 
+// Runs in a child process: 0 when a read with no file handle left closes the
+// table files and opens its own.
+int readWithoutFileHandles(const std::string& plain) {
+    InitFiveManTablebases(plain);
+    std::vector<uint8_t> buffer(1 << 20);
+    InitFiveManCache(buffer.data(), buffer.size());
+    if (ReadFiveManCache(4, 0, 0) == 127) return 2;  // krk: its file stays open
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    while (dup(0) >= 0) {
+    }
+    const int value = ReadFiveManCache(5, 0, 0);  // kqk: opened after closing krk
+    const bool ok = value != 127 && !FiveManDescriptors[5].fileName[0].empty() && !FiveManDescriptors[4].file[0];
+    return ok ? 0 : 3;
+}
+
+TEST_F(TablebaseTest, OutOfFileHandlesClosesTheTablesAndRetries) {
+    const std::string plain = (fs::path(kTables) / "plain").string();
+    EXPECT_EXIT(std::exit(readWithoutFileHandles(plain)), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(TablebaseTest, KingAndRookMateScoreThroughTheProgram) {
-    auto mateScore = [&](const std::string& path) {
+    // The best score of "go depth 3" on K+R v K, twice, the folder set again in between
+    // while its blocks are cached.
+    auto mateScores = [&](const std::string& path) {
         enginetest::EngineProcess engine;
         EXPECT_TRUE(engine.start(enginetest::programPath("nessary"), {}, folder.path().string()));
         engine.send("uci");
         EXPECT_TRUE(engine.expect("uciok"));
-        engine.send("setoption name NalimovPath value " + path);
-        engine.send("position fen 8/8/8/4k3/8/8/8/4K2R w - - 0 1");
-        engine.send("go depth 3");
-        int best = -100000;
-        const std::regex score("^info .*score cp (-?[0-9]+).*");
-        while (auto read = engine.readLine(enginetest::Milliseconds(20000))) {
-            const std::string line = *read;
-            std::smatch m;
-            if (std::regex_match(line, m, score)) best = std::max(best, std::stoi(m[1]));
-            if (line.rfind("bestmove", 0) == 0) break;
+        std::vector<int> scores;
+        for (int round = 0; round < 2; ++round) {
+            engine.send("setoption name NalimovPath value " + path);
+            engine.send("position fen 8/8/8/4k3/8/8/8/4K2R w - - 0 1");
+            engine.send("go depth 3");
+            int best = -100000;
+            const std::regex score("^info .*score cp (-?[0-9]+).*");
+            while (auto read = engine.readLine(enginetest::Milliseconds(20000))) {
+                const std::string line = *read;
+                std::smatch m;
+                if (std::regex_match(line, m, score)) best = std::max(best, std::stoi(m[1]));
+                if (line.rfind("bestmove", 0) == 0) break;
+            }
+            scores.push_back(best);
         }
         engine.send("quit");
-        return best;
+        return scores;
     };
-    EXPECT_GT(mateScore((fs::path(kTables) / "plain").string()), 16383);
-    EXPECT_LT(mateScore(empty.path().string()), 16383);
+    for (int score : mateScores((fs::path(kTables) / "plain").string())) EXPECT_GT(score, 16383);
+    for (int score : mateScores(empty.path().string())) EXPECT_LT(score, 16383);
 }
 
 }  // namespace
