@@ -101,6 +101,20 @@ TEST_F(TablebaseTest, FixedKppkpPositionsNeedNoRead) {
     EXPECT_EQ(fiveManFileReads, reads + 1);
 }
 
+TEST_F(TablebaseTest, StoredBytesGiveTheirValues) {
+    struct Case { int8_t stored; int32_t value; };
+    const Case cases[] = {{0, 0},       {1, 32641},      {126, 32766},  {127, kNoTablebaseValue},
+                          {-1, -32641}, {-126, -32766}, {-127, -32640}, {-128, 32640}};
+    std::vector<char> bytes(81664, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) bytes[i] = static_cast<char>(cases[i].stored);
+    std::ofstream(folder.path() / "kpk.nbw", std::ios::binary).write(bytes.data(), bytes.size());
+    InitFiveManTablebases(folder.path().string());
+    cache(1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ProbeFiveManValue(1, 0, static_cast<uint32_t>(i)), cases[i].value) << int(cases[i].stored);
+    EXPECT_EQ(ProbeFiveManValue(1, 1, 0), kNoTablebaseValue);  // kpk.nbb absent
+}
+
 // Each fatal fault ends the process with status 1 and its message on standard output.
 void expectFatal(const std::string& path, const std::string& message) {
     EXPECT_EXIT(
@@ -308,10 +322,10 @@ TEST_F(TablebaseTest, SampledPositionsOfEveryTableMatchTheStoredBytes) {
     const fs::path plain = fs::path(kTables) / "plain";
     std::mt19937 random(95);
     // The compressed folder holds the same tables; the expected bytes come from the plain files.
-    for (const char* kind : {"plain", "compressed"})
-    for (int t = 1; t <= 35; ++t) {
+    for (int pass = 0; pass < 2 * 35; ++pass) {
+        const int t = 1 + pass % 35;
         if (t == 1) {
-            ASSERT_EQ(InitFiveManTablebases((fs::path(kTables) / kind).string()), 4);
+            ASSERT_EQ(InitFiveManTablebases((fs::path(kTables) / (pass ? "compressed" : "plain")).string()), 4);
         }
         const std::string name = FiveManDescriptors[t].name;
         const bool symmetric = name.substr(0, name.find('k', 1)) == name.substr(name.find('k', 1));
