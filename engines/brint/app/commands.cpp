@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/perft.h"
 #include "app/game.h"
+#include "app/uci.h"
 #include "app/xboard.h"
 #include "app/search_control.h"
 #include "board/text.h"
@@ -150,7 +151,29 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         keep_running = false;
         break;
     case CommandId::Uci:
-        g_state.mode = UCI;
+        uci_identify();
+        break;
+    case CommandId::IsReady:
+        std::printf("readyok\n");
+        std::fflush(stdout);
+        break;
+    case CommandId::SetOption:
+        uci_setoption(argument);
+        break;
+    case CommandId::Position:
+        uci_position(argument);
+        break;
+    case CommandId::UciGo:
+        uci_go(argument);
+        break;
+    case CommandId::PonderHit:
+        uci_ponderhit();
+        break;
+    case CommandId::Stop:
+        uci_stop();
+        break;
+    case CommandId::Debug:
+    case CommandId::UciNewGame:
         break;
     case CommandId::Xboard:
         g_state.mode = XBOARD;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/search_types.h"
 #include "platform/rand15.h"
 #include "platform/sync.h"
 
@@ -120,6 +121,11 @@ struct EngineState {
     std::int32_t root_move_count;
     Move first_root_move;
     Move ponder_move; // the answer of a search stopped before its first record
+    // UCI: the search has no time limit ("go infinite"); a result held until "stop" or "ponderhit".
+    bool infinite;
+    bool bestmove_owed;
+    IterationRecord held_result;
+    std::uint64_t node_limit; // 0: none; handed to the search when it starts
     char opponent_name[51];
     char location[201];
     std::int32_t own_rating;

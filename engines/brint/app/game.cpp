@@ -210,11 +210,16 @@ void end_of_search(const IterationRecord& r, std::int32_t stop_code)
         return;
     }
     if (g_state.mode == UCI) {
-        if (!g_state.pondering || stop_code == STOP_TIME) {
-            ++g_state.searches_since_book;
-            print_bestmove(r);
-            g_state.pondering = false;
+        // A ponder or infinite search that ends by itself holds its answer for "stop" or "ponderhit".
+        if ((g_state.pondering || g_state.infinite) && stop_code != STOP_TIME && stop_code != STOP_QUIT) {
+            g_state.held_result = r;
+            g_state.bestmove_owed = true;
+            return;
         }
+        ++g_state.searches_since_book;
+        print_bestmove(r);
+        g_state.pondering = false;
+        g_state.infinite = false;
     }
 }
 

@@ -102,6 +102,8 @@ bool game_start_search()
         g_search.start_time = platform::monotonicMs();
     }
     g_state.stop_code = STOP_NONE;
+    g_search.node_limit.store(g_state.mode == UCI ? g_state.node_limit : 0);
+    g_search.node_limit_reached.store(false);
     set_stop_flag(false);
     g_search.root_alpha = -10000;
     g_search.root_beta = 10000;
@@ -152,6 +154,9 @@ std::int32_t stop_rules(bool keep_running, std::uint64_t now)
         if (elapsed > limit)
             code = STOP_TIME;
     }
+    // The searching CPUs stop themselves at a node limit; the result is given as after "stop".
+    if (g_search.node_limit_reached.load())
+        code = STOP_TIME;
     if (!keep_running)
         code = STOP_QUIT;
     return code;

@@ -16,6 +16,8 @@ struct SearchState {
     std::atomic<bool> use_hard_limit{false};
     std::atomic<Move> root_move{0};
     std::atomic<std::int32_t> root_move_number{0};
+    std::atomic<std::uint64_t> node_limit{0}; // 0: none
+    std::atomic<bool> node_limit_reached{false};
     // Written only by the CPU that completes the root.
     std::int32_t root_alpha = -10000;
     std::int32_t root_beta = 10000;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "board/make_move.h"
+#include "board/movegen.h"
 #include "board/tables.h"
+#include "board/text.h"
 #include "eval/eval_sets.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
@@ -70,6 +74,21 @@ inline bool same_board(const Board& a, const Board& b, bool with_undo = true)
 inline void copy_board(Board& to, const Board& from)
 {
     std::memcpy(static_cast<void*>(&to), &from, offsetof(Board, undo) + (from.stack_pos + 1) * sizeof(UndoEntry));
+}
+
+// Plays a move given as text when it parses and is legal on the board.
+inline ::testing::AssertionResult play_legal(Board& board, const std::string& text)
+{
+    int used = 0;
+    Move m = 0;
+    if (parse_move_text(board, text.c_str(), &used, &m) != PARSE_OK)
+        return ::testing::AssertionFailure() << "unreadable move " << text;
+    Move legal[kMaxMoves];
+    const int count = legal_moves(board, legal);
+    if (std::find(legal, legal + count, m) == legal + count)
+        return ::testing::AssertionFailure() << "illegal move " << text;
+    make_move(board, m);
+    return ::testing::AssertionSuccess();
 }
 
 inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }

@@ -253,13 +253,8 @@ TEST(XBoard, GameBetweenTwoProcesses)
         if (line->rfind("move ", 0) != 0)
             break; // the game ended (a draw the engine saw, or a resignation)
         const std::string text = line->substr(5);
-        int used = 0;
-        Move m = 0;
-        ASSERT_EQ(parse_move_text(*board, text.c_str(), &used, &m), PARSE_OK) << text;
+        ASSERT_TRUE(play_legal(*board, text)) << "ply " << plies;
         Move legal[kMaxMoves];
-        const int count = legal_moves(*board, legal);
-        ASSERT_NE(std::find(legal, legal + count, m), legal + count) << "illegal " << text << " at ply " << plies;
-        make_move(*board, m);
         if (legal_moves(*board, legal) == 0)
             break;
         other->send("usermove " + text);

@@ -98,7 +98,10 @@ std::uint32_t Suche_t::BitbaseTreffer() const
 
 std::int64_t Suche_t::Vergangen() const { return auftragB ? JetztMs() - auftragB->start : 0; }
 
-bool Suche_t::BuchzugWaehlen(const std::string&, Zug_t&, Zug_t&) { return false; }
+bool Suche_t::BuchzugWaehlen(const std::string& datei, Zug_t& zug, Zug_t& ponder)
+{
+    return pelgrave::BuchzugWaehlen(datei, buch, kern.brett, zug, &ponder);
+}
 
 void Suche_t::Freigeben()
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "book/book_file.h"
 #include "search/search.h"
 #include "search/searcher.h"
 #include "search/time_net.h"
@@ -39,8 +40,10 @@ public:
     // The principal variation from move m (at least m itself, at most 100 moves).
     int Hauptvariante(Zug_t m, Zug_t* zuege);
     Zug_t Ponderzug(Zug_t m);
-    // The book probe at the root; without a book it finds nothing.
+    // The book probe at the root position (kern.brett).
     virtual bool BuchzugWaehlen(const std::string& datei, Zug_t& zug, Zug_t& ponder);
+    // The engine's book, loaded on the first probe and again for another "BookFile".
+    Buchdatei_t buch;
 
     Hashtabelle_t tabelle;
     BitbaseCache_t bitbaseGemeinsam; // loads the blocks of every search thread's own cache

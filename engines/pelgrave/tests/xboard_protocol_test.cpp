@@ -192,8 +192,13 @@ TEST_F(XBoardProgramm, AnalysisStatusAndExit)
     p.send(".");
     EXPECT_TRUE(p.expectMatch("stat01: +[0-9]+ +[0-9]+ +[0-9]+ +-?[0-9]+ +20 ?.*"));
     p.send("usermove e2e4");
-    p.send("hint");
-    EXPECT_TRUE(p.expectMatch("Hint: [a-h][1-8][a-h][1-8]", 10000ms));
+    // The hint is the first move of the new analysis's last line: ask until it has one.
+    bool hinweis = false;
+    for (int i = 0; i < 50 && !hinweis; ++i) {
+        p.send("hint");
+        hinweis = p.expectMatch("Hint: [a-h][1-8][a-h][1-8]", 200ms).has_value();
+    }
+    EXPECT_TRUE(hinweis);
     p.send("exit");
     p.send("ping 1");
     EXPECT_TRUE(p.expect("pong 1"));

@@ -242,9 +242,9 @@ void UCIAdapter::Position(const String& line)
     PonderSearch& s = MainSearch();
     std::string text = line.Text();
     std::size_t moves = text.find("moves");
+    StopSearch(); // before the game record changes under a running search
     if (moves == std::string::npos || text.size() - moves <= 10)
         s.LearnFromGame();
-    StopSearch();
     Tokenizer words(line);
     words.NextToken();
     String token = words.NextToken();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "board/move_generation.h"
 #include "board/position_text.h"
 #include "board_checker.h"
+#include "tarno_settings/config_file.h"
+#include "tarno_settings/protocol_config.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -331,6 +334,50 @@ TEST_F(UciProtocolTest, LogRecordsTheConversation)
     EXPECT_LT(at("> uciok"), at("< isready"));
     EXPECT_LT(at("< isready"), at("> readyok"));
     EXPECT_LT(at("> readyok"), static_cast<long>(lines.size()));
+}
+
+} // namespace
+} // namespace tarno
+
+namespace tarno {
+namespace {
+
+TEST_F(UciProtocolTest, TablebasesThroughTheOption)
+{
+    std::string folder = std::string(TARNO_TABLEBASE_TABLES) + "/plain";
+    if (!std::filesystem::exists(folder + "/kqk.nbw"))
+        GTEST_SKIP() << "no generated tables under " << TARNO_TABLEBASE_TABLES;
+    Start();
+    Uci();
+    engine.send("setoption name NalimovPath value " + folder);
+    ASSERT_TRUE(engine.expect("Using 4.000 MB cache for TBs"));
+    engine.send("position fen 8/8/8/8/8/2k5/8/KQ6 w - - 0 1");
+    engine.send("go depth 2");
+    BestMove();
+    EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::string& l) {
+        return std::regex_match(l, std::regex("info depth 2 score mate [0-9]+ .*"));
+    }));
+}
+
+} // namespace
+} // namespace tarno
+
+namespace tarno {
+namespace {
+
+TEST_F(UciProtocolTest, SettingsFromTheConfigurationFile)
+{
+    tarno_settings::ProtocolConfig uci, winboard;
+    uci.hashSize.value = 64;
+    uci.resignValue.value = 50;
+    ASSERT_EQ(tarno_settings::WriteConfigFile(tarno_support::String(dir.file("Tarno.cnfg").c_str()), uci, winboard),
+              "");
+    Start();
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("Hash size      : 64"));
+    ASSERT_TRUE(engine.expect("Error: Resign-Value from config file too small "));
+    ASSERT_TRUE(engine.expect("Resign value   : 50 cp"));
+    ASSERT_TRUE(engine.expect("uciok"));
 }
 
 } // namespace

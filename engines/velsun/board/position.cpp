@@ -142,9 +142,9 @@ bool readFen(Position& result, const std::string& fenText)
     skipSpace();
     char side = i < text.size() ? text[i] : 0;
     if (side != 'w' && side != 'b') {
-        std::fprintf(stderr, "Error in ctm for fen \"%s\"", text.c_str());
-        std::fflush(nullptr);
-        std::_Exit(1);
+        // Refused like any other malformed position: the interface keeps the engine running.
+        std::fprintf(stderr, "Error in ctm for fen \"%s\"\n", text.c_str());
+        return false;
     }
     pos.ply = side == 'b' ? 1 : 0;
     ++i;

@@ -14,8 +14,6 @@ extern bool benchMode;
 extern bool infiniteSearch;
 // The largest 32-bit integer: no table result for the root.
 extern int tbRootScore;
-// Per-colour draw values of the contempt rule (the evaluation reads them).
-extern int drawValue[2];
 extern int lastIterationBound;  // 0 exact, 1 lower, 2 upper bound
 extern int movesStarted;
 extern int rootMoveCount;

@@ -153,17 +153,20 @@ TEST_F(SearchProgram, TimedSearches)
 {
     const std::string log = (scratch.path() / "velsun.log").string();
     engine.send("setoption name Log File value " + log);
-    Lines lines;
+    Lines lines, printed;
     const std::string clocked = search("go wtime 60000 btime 60000", lines);
+    printed.insert(printed.end(), lines.begin(), lines.end());
     Position start, next;
     ASSERT_TRUE(readFen(start, ""));
     EXPECT_TRUE(legalMove(start, bestMoveOf(clocked), next)) << clocked;
     search("go movetime 1000", lines);
+    printed.insert(printed.end(), lines.begin(), lines.end());
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(FinalLine))) << lines.back();
     EXPECT_GE(std::stoi(m[1]), 1000);
     engine.send("position fen 4k3/8/4K3/4P3/8/8/8/8 w - - 0 1");
     search("go depth 3", lines);
+    printed.insert(printed.end(), lines.begin(), lines.end());
     engine.send("setoption name Log File value <empty>");
     engine.send("isready");
     ASSERT_TRUE(engine.expect("readyok"));
@@ -182,9 +185,18 @@ TEST_F(SearchProgram, TimedSearches)
     EXPECT_TRUE(has("search ply: 0"));
     EXPECT_TRUE(has("bestmove: \\S+"));
     EXPECT_TRUE(has("itcomp: \\d+ out of 20  (exact|high|low)"));
-    // Iteration lines are mirrored with the PV cut at its last blank: a two-move line keeps one move.
-    EXPECT_TRUE(has("info:   2 +\\d+\\.\\d\\d +-?\\d+ (--|FH|FL)  [a-h][1-8][a-h][1-8]"));
-    EXPECT_FALSE(has("info:   2 +\\d+\\.\\d\\d +-?\\d+ (--|FH|FL)  \\S+ \\S+"));
+    // Iteration lines are mirrored with the PV cut at its last blank: the logged line of an
+    // iteration is its printed PV without the last move.
+    int mirrored = 0;
+    for (const std::string& line : printed) {
+        std::smatch pv;
+        if (!std::regex_search(line, pv, std::regex("^info depth 2 .* pv (.+ )\\S+$")))
+            continue;
+        const std::string kept = std::regex_replace(pv[1].str(), std::regex(" $"), "");
+        EXPECT_TRUE(has("info:   2 +\\d+\\.\\d\\d +-?\\d+ (--|FH|FL)  " + kept)) << line;
+        ++mirrored;
+    }
+    EXPECT_GT(mirrored, 0);
     EXPECT_TRUE(has("eval: 867"));
 }
 
@@ -303,6 +315,63 @@ TEST_F(SearchProgram, GameBetweenTwoProcesses)
         moves += " " + move;
     }
     EXPECT_TRUE(ply >= 80 || !hasLegalMove(pos)) << moves;
+}
+
+TEST_F(SearchProgram, MalformedInput)
+{
+    const Lines noise = {
+        std::string(10000, 'e'),
+        "go depth 2 " + std::string(10000, '7'),
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e5 e7e5",
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen kk6/8/8/8/8/8/8/7K w - -",
+        "position fen 9/8/8/8/8/8/8/K6k w - -",
+        "position startpos moves e2e4 xyz e7e5",
+        "position startpos moves " + std::string(3000, 'a'),
+        "frobnicate the engine",
+        "setoption name",
+        "setoption value 5",
+        "setoption name Hash value -7",
+        "go searchmoves zzzz depth 2",
+        "go depth -4",
+        "isready\r",
+        "",
+        "   ",
+    };
+    for (const std::string& line : noise)
+        engine.send(line);
+    // The three "go" lines answer, the one without a valid search move with the null move.
+    for (const char* answer : {"bestmove", "bestmove 0000", "bestmove"}) {
+        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        ASSERT_TRUE(best);
+        EXPECT_EQ(best->rfind(answer, 0), 0u) << *best;
+    }
+    engine.send("position startpos moves e2e4");
+    Lines lines;
+    Position start, afterE4, next;
+    ASSERT_TRUE(readFen(start, ""));
+    ASSERT_TRUE(applyMoveText(start, afterE4, "e2e4"));
+    // Input sent during searches: options and new positions wait for the answer.
+    for (int i = 0; i < 3; ++i) {
+        engine.send("go infinite");
+        engine.send("setoption name Hash value 2");
+        engine.send("position fen 8/8/8 w - -");
+        engine.send(std::string(9000, 'x'));
+        engine.send("stop");
+        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        ASSERT_TRUE(best);
+        const std::string move = bestMoveOf(*best);
+        EXPECT_TRUE(move == "0000" || legalMove(afterE4, move, next)) << *best;
+        engine.send("position startpos moves e2e4");
+    }
+    const std::string best = search("go depth 4", lines);
+    EXPECT_TRUE(legalMove(afterE4, bestMoveOf(best), next)) << best;
+    // End of input in the middle of a search ends the program.
+    engine.send("go infinite");
+    expectStillSearching();
+    enginetest::ExitResult result = engine.readUntilExit(milliseconds(10000));
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
 }
 
 // The bench program's output lines (banner and processor line dropped).

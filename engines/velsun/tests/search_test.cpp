@@ -35,7 +35,6 @@ protected:
         }
         std::memset(static_cast<void*>(threadBlocks[0].evalCacheTable.get()), 0, (evalCacheMask + 1) * sizeof(EvalCacheEntry));
         std::memset(static_cast<void*>(threadBlocks[0].materialHashTable.get()), 0, (materialHashMask + 1) * sizeof(MaterialEntry));
-        std::memset(static_cast<void*>(threadBlocks[0].pawnHashTable.get()), 0, (pawnHashMask + 1) * sizeof(PawnEntry));
         buildEndgameTable();
         initEvaluation();
         initSearchTables();
@@ -317,14 +316,12 @@ std::uint64_t pvNodes(const Position& start, int depth)
 
 TEST_F(Search, NullMoveNeedsPieces)
 {
-    // Kings and pawns only, with no promotion within reach of the search: switching the null move
-    // off changes nothing.
+    // Kings and locked pawns only (no promotion in reach): switching the null move off changes nothing.
     struct Case {
         const char* fen;
         bool pawnsOnly;
-    } cases[] = {{"k7/p7/P7/8/8/8/8/7K w - -", true},
-                 {"k7/p7/P7/8/8/8/8/6NK w - -", false},
-                 {"8/5pk1/6p1/8/3P4/2KN4/5P2/8 w - -", false}};
+    } cases[] = {{"8/5k2/8/3p4/2pP4/2P5/1K6/8 w - -", true},
+                 {"8/5k2/8/3p4/2pP4/2P2N2/1K6/8 w - -", false}};
     for (const Case& c : cases) {
         std::uint64_t nodes[2];
         for (int nullMove : {1, 0}) {

@@ -1,0 +1,294 @@
+// The UCI commands through the real program, and the go parser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+
+#include "app/engine_state.h"
+#include "app/uci.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "board/text.h"
+#include "test_support.h"
+
+namespace brint {
+namespace test {
+namespace {
+
+const std::string kInfo = R"(^info depth \d+ score (cp -?\d+  |mate -?\d+ )time \d+ nodes \d+ nps \d+ pv (\S+ )*$)";
+
+// The engine in UCI mode; "isready" serves as the synchronisation point.
+class Uci : public Program {
+public:
+    explicit Uci(const std::string& ini = "") : Program(ini) { reply("uci"); }
+    // The lines before the "readyok" that answers an "isready" sent after `line`.
+    Lines reply(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        send(line);
+        return sync(timeout);
+    }
+    // The lines before the answer to one "isready".
+    Lines sync(std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        send("isready");
+        Lines lines = until("readyok", timeout);
+        EXPECT_FALSE(lines.empty()) << "no readyok";
+        if (!lines.empty())
+            lines.pop_back();
+        return lines;
+    }
+    // Waits for the bestmove of a search and returns it with the lines before it.
+    Lines bestmove(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        const auto found = engine.expectPrefix("bestmove ", timeout);
+        if (!found)
+            return {};
+        Lines lines = engine.before();
+        lines.push_back(*found);
+        return lines;
+    }
+};
+
+int count_bestmoves(const Lines& lines)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
+}
+
+// The moves of a "bestmove x ponder y" line, each checked legal in turn from `board`.
+void expect_legal_bestmove(const std::string& line, Board board)
+{
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    int moves = 0;
+    while (words >> word) {
+        if (word == "ponder")
+            continue;
+        ASSERT_TRUE(play_legal(board, word)) << line;
+        ++moves;
+    }
+    EXPECT_GE(moves, 1) << line;
+}
+
+std::unique_ptr<Board> board_after(std::initializer_list<const char*> moves)
+{
+    ensure_tables();
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
+    for (const char* text : moves) {
+        int used = 0;
+        Move m = 0;
+        EXPECT_EQ(parse_move_text(*board, text, &used, &m), PARSE_OK);
+        make_move(*board, m);
+    }
+    return board;
+}
+
+TEST(UciGoParser, WordsOfTheSideToMove)
+{
+    ensure_tables();
+    reset_engine_state();
+    int used = 0;
+    ASSERT_EQ(set_board_from_fen(g_state.board, "4k3/8/8/8/8/8/8/4K3 b - - 0 1", &used), PARSE_OK);
+    TimeControl& tc = g_state.time_control;
+    uci_parse_go("wtime 60000 btime 1000 winc 500 binc 20 movestogo 7\n");
+    EXPECT_EQ(tc.own_time, 1000);
+    EXPECT_EQ(tc.increment, 20);
+    EXPECT_EQ(tc.moves_to_go, 7);
+    EXPECT_EQ(tc.fixed_time, -1);
+    EXPECT_EQ(g_state.max_depth, 63);
+    uci_parse_go("ponder btime -50 binc -3 movestogo 0 mate 3 nodes 1234\n");
+    EXPECT_TRUE(g_state.pondering);
+    EXPECT_EQ(tc.own_time, 0);
+    EXPECT_EQ(tc.increment, 0);
+    EXPECT_EQ(tc.moves_to_go, 0);
+    EXPECT_EQ(g_state.node_limit, 1234u);
+    // A depth limit alone has no clock; the next go has no depth limit.
+    uci_parse_go("depth 5\n");
+    EXPECT_FALSE(g_state.pondering);
+    EXPECT_EQ(g_state.max_depth, 5);
+    EXPECT_EQ(tc.fixed_time, kInfiniteTime);
+    EXPECT_EQ(g_state.node_limit, 0u);
+    uci_parse_go("movetime 300\n");
+    EXPECT_EQ(g_state.max_depth, 63);
+    EXPECT_EQ(tc.fixed_time, 300);
+    uci_parse_go("infinite\n");
+    EXPECT_TRUE(g_state.infinite);
+    EXPECT_EQ(tc.fixed_time, kInfiniteTime);
+}
+
+TEST(UciProtocol, IdentificationAndOptionLines)
+{
+    Program brint;
+    brint.send("uci");
+    const Lines lines = brint.until("uciok");
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[0], "id name Brint 1.1");
+    EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
+    EXPECT_EQ(lines[2], "option name Threads type spin default 1 min 1 max 16");
+    EXPECT_EQ(lines[3], "option name NalimovPath type string default C:\\");
+    EXPECT_EQ(lines[15], "option name Null Move R4 Min Depth type spin default 13 min 0 max 100");
+    EXPECT_EQ(lines[41], "option name Eval Dynamic Kingsafety Scoring type spin default 100 min 0 max 500");
+    for (int i = 2; i < 42; ++i)
+        EXPECT_EQ(lines[i].rfind("option name ", 0), 0u) << lines[i];
+}
+
+TEST(UciProtocol, SetoptionRepliesAndLog)
+{
+    Uci brint;
+    EXPECT_EQ(brint.reply("setoption name Hash"), (Lines{"Invalid UCI option: no value tag"}));
+    EXPECT_EQ(brint.reply("setoption value 3"), (Lines{"Invalid UCI option: no name tag"}));
+    for (const char* line : {"setoption name Hash value 128", "setoption name Threads value 2",
+                             "setoption name NalimovCache value 16", "setoption name Force Qsearch Evasions value false",
+                             "setoption name Enable Null Move value false"})
+        EXPECT_EQ(brint.reply(line), Lines{}) << line;
+    brint.send("quit");
+    EXPECT_EQ(brint.engine.readUntilExit().code, 0);
+    const std::string log = brint.folder.read("brint_log.txt");
+    for (const char* text : {"set_option(): hash = 134217728 (128M)\n", "game_start_thread(1): spawning worker thread!\n",
+                             "worker_cpu(): CPU1 starting.\n", "set_option(): tbcache = 16777216 (16M)\n",
+                             "set_option: unknown option Force_Qsearch_Evasions\n",
+                             "set_option(): enable_null_move = 0 \n"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+}
+
+TEST(UciProtocol, PositionAndGoDepth)
+{
+    Uci brint;
+    EXPECT_EQ(brint.reply("position startpos moves e2e4 e7e5"), Lines{});
+    brint.send("go depth 6");
+    const Lines lines = brint.bestmove();
+    ASSERT_FALSE(lines.empty());
+    int info = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(kInfo))) << lines[i];
+        info += lines[i].rfind("info depth 6 ", 0) == 0;
+    }
+    EXPECT_GT(info, 0);
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("bestmove \\S+ ponder \\S+"))) << lines.back();
+    expect_legal_bestmove(lines.back(), *board_after({"e2e4", "e7e5"}));
+    EXPECT_EQ(count_bestmoves(brint.reply("stop")), 0);
+
+    // Bad input: the board stays as the good part left it.
+    EXPECT_EQ(brint.reply("position fen xyz"), (Lines{"Couldn't parse position fen xyz", ""}));
+    EXPECT_EQ(brint.reply("position startpos moves e2e4 e2e5"), (Lines{"Couldn't parse move e2e5"}));
+    EXPECT_EQ(brint.reply("position startpos moves e2e4 e7e5 e1e3"), (Lines{"Couldn't parse move e1e3"}));
+    brint.reply("position startpos moves e2e4 e2e5");
+    brint.send("go depth 2");
+    const Lines after_e4 = brint.bestmove();
+    ASSERT_FALSE(after_e4.empty());
+    expect_legal_bestmove(after_e4.back(), *board_after({"e2e4"}));
+    // No legal move: answered at once.
+    brint.reply("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(brint.reply("go depth 3"), (Lines{"bestmove 0000"}));
+}
+
+TEST(UciProtocol, EveryGoGetsOneBestmove)
+{
+    Uci brint;
+    brint.reply("position startpos");
+    // Infinite: nothing until "stop", then one; a second stop has nothing to say.
+    Lines lines = brint.reply("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(count_bestmoves(brint.sync()) + count_bestmoves(lines), 0);
+    lines = brint.reply("stop");
+    EXPECT_EQ(count_bestmoves(lines) + count_bestmoves(brint.sync()), 1);
+    EXPECT_EQ(count_bestmoves(brint.reply("stop")), 0);
+    // An infinite search that ends by depth holds its answer until "stop".
+    lines = brint.reply("go infinite depth 2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(count_bestmoves(lines) + count_bestmoves(brint.sync()), 0);
+    EXPECT_EQ(count_bestmoves(brint.reply("stop")), 1);
+    // Pondering ends with "ponderhit" or "stop", one answer each.
+    brint.reply("position startpos moves e2e4");
+    lines = brint.reply("go ponder wtime 2000 btime 2000");
+    EXPECT_EQ(count_bestmoves(lines), 0);
+    brint.send("ponderhit");
+    lines = brint.bestmove();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(count_bestmoves(brint.sync()), 0);
+    lines = brint.reply("go ponder wtime 2000 btime 2000");
+    lines = brint.reply("stop");
+    EXPECT_EQ(count_bestmoves(lines) + count_bestmoves(brint.sync()), 1);
+    EXPECT_EQ(count_bestmoves(brint.reply("ponderhit")), 0);
+    // A go during a search answers the first one before the second starts.
+    brint.reply("go infinite");
+    lines = brint.reply("go depth 1");
+    lines.push_back(brint.bestmove().back());
+    EXPECT_EQ(count_bestmoves(lines), 2);
+    // A depth limit does not carry over to the next go.
+    brint.reply("go depth 3");
+    ASSERT_FALSE(brint.bestmove().empty());
+    brint.send("go movetime 300");
+    lines = brint.bestmove();
+    bool deeper = false;
+    for (const std::string& line : lines)
+        deeper = deeper || std::regex_search(line, std::regex("^info depth ([4-9]|\\d\\d) "));
+    EXPECT_TRUE(deeper);
+}
+
+TEST(UciProtocol, SetoptionDuringASearchAnswersFirst)
+{
+    Uci brint;
+    brint.reply("position startpos");
+    brint.reply("go infinite");
+    const Lines lines = brint.reply("setoption name Hash value 32");
+    EXPECT_EQ(count_bestmoves(lines), 1);
+    brint.send("quit");
+    brint.engine.readUntilExit();
+    const std::string log = brint.folder.read("brint_log.txt");
+    const std::size_t resized = log.find("set_option(): hash = 33554432 (32M)\n");
+    ASSERT_NE(resized, std::string::npos);
+    // The search's statistics are logged when it stops, before the resize.
+    const std::size_t stopped = log.find("\nCount: Time: ");
+    ASSERT_NE(stopped, std::string::npos);
+    EXPECT_LT(stopped, resized);
+}
+
+TEST(UciProtocol, NodeLimitRepeatsWithOneWorker)
+{
+    Lines runs[2];
+    for (Lines& run : runs) {
+        Uci brint;
+        brint.reply("position startpos moves e2e4 e7e5");
+        brint.send("go nodes 20000");
+        run = brint.bestmove();
+        ASSERT_FALSE(run.empty());
+        for (std::string& line : run)
+            line = std::regex_replace(line, std::regex("time \\d+ (nodes \\d+) nps \\d+ "), "$1 ");
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GE(runs[0].size(), 2u);
+}
+
+TEST(UciProtocol, GameBetweenTwoProcesses)
+{
+    Uci white, black;
+    auto board = board_after({});
+    std::string moves;
+    Uci* mover = &white;
+    Uci* other = &black;
+    int plies = 0;
+    for (; plies < 80; ++plies) {
+        mover->send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+        mover->send("go movetime 50");
+        const Lines lines = mover->bestmove();
+        ASSERT_FALSE(lines.empty()) << "ply " << plies;
+        std::istringstream words(lines.back());
+        std::string word, text;
+        words >> word >> text;
+        ASSERT_TRUE(play_legal(*board, text)) << "ply " << plies;
+        Move legal[kMaxMoves];
+        moves += " " + text;
+        if (legal_moves(*board, legal) == 0 || board->half_moves >= 100)
+            break;
+        std::swap(mover, other);
+    }
+    EXPECT_GT(plies, 10);
+}
+
+} // namespace
+} // namespace test
+} // namespace brint
