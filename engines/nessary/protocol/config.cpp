@@ -1,4 +1,5 @@
 #include "protocol/config.h"
+#include "endgame/five_men.h"
 
 #include "board/board.h"
 #include "board/engine_state.h"
@@ -124,6 +125,7 @@ void ReadConfiguration() {
     }
     InitRandomKeys();
     SizeHashTable(hashMegabytes);
+    ApplyTablebaseSettings();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     (void)std::rand();
     InitBorder();

@@ -7,6 +7,7 @@
 #include "game/game_record.h"
 #include "game/setup.h"
 #include "protocol/config.h"
+#include "endgame/five_men.h"
 #include "search/hash_table.h"
 #include "search/input_poll.h"
 #include "search/root_search.h"
@@ -167,9 +168,11 @@ void RunUciLoop() {
                 input.nextWord(arg);
                 input.nextWord(arg);
                 tablebaseSettings.path = arg.substr(0, kMaxTbPathLength);
+                ApplyTablebasePath();
             } else if (name == "NalimovCache") {
                 input.nextWord(arg);
                 tablebaseSettings.cacheMegabytes = input.nextReal();
+                ApplyTablebaseCache();
             }
         } else if (word == "position") {
             UciPosition(input.restOfLine());
