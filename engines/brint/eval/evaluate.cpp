@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/tables.h"
 #include "eval/eval_sets.h"
+#include "eval/king_shelter.h"
 #include "hash/hash_tables.h"
 
 namespace brint {
@@ -71,7 +72,7 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
             record_to_words(record, words);
             eval_table_store(cpu.pawn_table, b.pawn_key, words);
         }
-        // The king-shelter stage completes the record here once it lands.
+        evaluate_king_shelter(b, record);
         record_to_words(record, words);
         eval_table_store(cpu.king_table, king_key(b), words);
         words_to_record(words, record);

@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawn_record.h"
 #include "hash/hash_tables.h"
+#include "eval_fixture.h"
 #include "test_support.h"
 
 namespace brint {
@@ -123,26 +124,7 @@ TEST_F(PawnTest, StructureCases)
     EXPECT_TRUE(backward.weak[WHITE] & square_set(1, 19)) << board_sprint(*board, false);
 }
 
-class EvaluateTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::ensure_tables();
-        reset_engine_state();
-        cpu = std::make_unique<CpuContext>();
-        cpu_hash_resize(*cpu);
-        cpu->stack_index = 0;
-        cpu->stack[0].frame = &cpu->frames[0];
-    }
-    void TearDown() override { cpu_hash_free(*cpu); }
-    std::int32_t eval(const char* fen)
-    {
-        int used = 0;
-        EXPECT_EQ(set_board_from_fen(cpu->board, fen, &used), PARSE_OK) << fen;
-        return evaluate(*cpu, cpu->frames[0]);
-    }
-    std::unique_ptr<CpuContext> cpu;
-};
+class EvaluateTest : public test::EvalFixture {};
 
 TEST_F(EvaluateTest, SideToMoveAndKingTable)
 {

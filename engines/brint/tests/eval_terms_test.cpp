@@ -1,0 +1,197 @@
+// The evaluation's later stages: king shelter, checked on fixtures and against colour-flipped copies.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "app/engine_state.h"
+#include "board/bitboard.h"
+#include "board/text.h"
+#include "eval/evaluate.h"
+#include "eval/king_shelter.h"
+#include "eval/pawn_record.h"
+#include "hash/hash_tables.h"
+#include "eval_fixture.h"
+#include "test_support.h"
+
+namespace brint {
+namespace {
+
+using test::sq;
+
+// The same position with ranks flipped, colours and the side to move swapped.
+std::string flip_fen(const std::string& fen)
+{
+    std::string fields[6];
+    int n = 0;
+    for (char ch : fen) {
+        if (ch == ' ' && n < 5)
+            ++n;
+        else
+            fields[n] += ch;
+    }
+    auto swap_case = [](std::string s) {
+        for (char& ch : s)
+            ch = std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
+                                                              : static_cast<char>(std::toupper(ch));
+        return s;
+    };
+    std::string ranks, rank;
+    for (char ch : fields[0] + "/") {
+        if (ch == '/') {
+            ranks = ranks.empty() ? rank : rank + "/" + ranks;
+            rank.clear();
+        } else {
+            rank += ch;
+        }
+    }
+    std::string castle = fields[2] == "-" ? "-" : "";
+    for (const char* order = "KQkq"; *order; ++order)
+        if (castle != "-" && swap_case(fields[2]).find(*order) != std::string::npos)
+            castle += *order;
+    std::string ep = fields[3];
+    if (ep != "-")
+        ep[1] = ep[1] == '3' ? '6' : '3';
+    return swap_case(ranks) + (fields[1] == "w" ? " b " : " w ") + castle + " " + ep + " " + fields[4] + " " +
+           fields[5];
+}
+
+class ShelterTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensure_tables(); }
+    const PawnRecord& shelter(const std::string& fen)
+    {
+        int used = 0;
+        EXPECT_EQ(set_board_from_fen(*board, fen.c_str(), &used), PARSE_OK) << fen;
+        pawn_stage = PawnRecord{};
+        evaluate_pawns(*board, pawn_stage);
+        record = pawn_stage;
+        evaluate_king_shelter(*board, record);
+        return record;
+    }
+    std::unique_ptr<Board> board = std::make_unique<Board>();
+    PawnRecord pawn_stage{};
+    PawnRecord record{};
+};
+
+TEST_F(ShelterTest, CastledBehindTheStartPawnsIsSafe)
+{
+    const PawnRecord& r = shelter("rnbq1rk1/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w - - 0 1");
+    EXPECT_EQ(r.king_danger[WHITE], 0);
+    EXPECT_EQ(r.king_danger[BLACK], 0);
+    EXPECT_EQ(r.flags & KINGS_OPPOSITE_WINGS, 0u);
+    EXPECT_EQ(king_open_count(sq("g1"), board->all_pawns), 3); // f1, g1, h1 only
+}
+
+TEST_F(ShelterTest, OpenCountsAndOpenFiles)
+{
+    const Bitboard c2 = Bitboard{1} << sq("c2");
+    // From a1 with b1 free the count starts on b1: files a, b (4 each) and c (c1 only).
+    EXPECT_EQ(king_open_count(sq("a1"), c2), 9);
+    EXPECT_EQ(king_open_count(sq("b1"), c2), 9);
+    EXPECT_EQ(king_open_count(sq("a1"), c2 | Bitboard{1} << sq("b1")), 4 + 0);
+    // Every file open around a centre king: 3 × 4.
+    EXPECT_EQ(king_open_count(sq("e4"), 0), 12);
+    // Upward for White, downward for Black; a pawn shuts its file.
+    const Bitboard e5 = Bitboard{1} << sq("e5");
+    EXPECT_EQ(open_toward_enemy(Bitboard{1} << sq("e1") | Bitboard{1} << sq("f1"), e5, WHITE), 0x20);
+    EXPECT_EQ(open_toward_enemy(Bitboard{1} << sq("e8") | Bitboard{1} << sq("f8"), e5, BLACK), 0x20);
+    EXPECT_EQ(open_toward_enemy(Bitboard{1} << sq("e8"), 0, BLACK), 0x10);
+}
+
+TEST_F(ShelterTest, PawnStorms)
+{
+    const struct {
+        const char* fen;
+        const char* without; // the same but for the storm
+        int added;           // to White's danger
+        bool wings;
+    } cases[] = {
+        // g4 (advancement 4): STORM 2, g3 free in front of it with f2/h2 beside: +1.
+        {"6k1/8/8/8/6p1/8/5PPP/6K1 w - - 0 1", "6k1/8/6p1/8/8/8/5PPP/6K1 w - - 0 1", 3, false},
+        // A defender outside the wide zone adds nothing at row 1.
+        {"6k1/8/8/7p/6p1/8/5PPP/6K1 w - - 0 1", "6k1/8/6p1/7p/8/8/5PPP/6K1 w - - 0 1", 3, false},
+        // g3 (row 2) defended by h4 inside the wide zone: 8 + 2; g2 stops the free-square bonus.
+        {"6k1/8/8/8/7p/6p1/5PPP/6K1 w - - 0 1", "6k1/8/6p1/8/7p/8/5PPP/6K1 w - - 0 1", 10, false},
+        // Kings on opposite wings: STORM_OPPOSITE[4] on top.
+        {"2k5/8/8/8/6p1/8/5PPP/6K1 w - - 0 1", "2k5/8/6p1/8/8/8/5PPP/6K1 w - - 0 1", 4, true},
+    };
+    for (const auto& c : cases) {
+        const int with = shelter(c.fen).king_danger[WHITE];
+        EXPECT_EQ((record.flags & KINGS_OPPOSITE_WINGS) != 0, c.wings) << c.fen;
+        EXPECT_EQ(with - shelter(c.without).king_danger[WHITE], c.added) << c.fen;
+    }
+}
+
+TEST_F(ShelterTest, FixtureDangers)
+{
+    const struct {
+        const char* fen;
+        int white, black;
+    } cases[] = {
+        // Bare kings on their squares: open lines and no enemy pawn on any file.
+        // g1: KING_OPEN[4 + 4 + 4] 30, KING_LINES[29] 6 (back rank kept: all files open),
+        // and files without enemy pawns g, f, h: 4 + 3 + 3.
+        {"6k1/8/8/8/8/8/8/6K1 w - - 0 1", 30 + 6 + 4 + 3 + 3, 30 + 6 + 4 + 3 + 3},
+        // An advanced king: KING_RANK for rank 4 on top.
+        {"6k1/8/8/8/6K1/8/8/8 w - - 0 1", 15 + 30 + 6 + 4 + 3 + 3, 30 + 6 + 4 + 3 + 3},
+    };
+    for (const auto& c : cases) {
+        const PawnRecord& r = shelter(c.fen);
+        EXPECT_EQ(r.king_danger[WHITE], c.white) << c.fen;
+        EXPECT_EQ(r.king_danger[BLACK], c.black) << c.fen;
+    }
+}
+
+TEST_F(ShelterTest, WeakPawnBesideItsKing)
+{
+    // An isolated h2 beside Kg1 on a file without enemy pawns: 18 × 12 / 32 = 6 off the penalty.
+    shelter("k7/p7/8/8/8/8/7P/6K1 w - - 0 1");
+    EXPECT_EQ(record.open_weakness[WHITE] - pawn_stage.open_weakness[WHITE], -6);
+    // An enemy pawn ahead on the file keeps the penalty.
+    shelter("k7/p7/8/7p/8/8/7P/6K1 w - - 0 1");
+    EXPECT_EQ(record.open_weakness[WHITE], pawn_stage.open_weakness[WHITE]);
+    // Black likewise from 63 - s.
+    shelter("6k1/7p/8/8/8/8/P7/K7 b - - 0 1");
+    EXPECT_EQ(record.open_weakness[BLACK] - pawn_stage.open_weakness[BLACK], -6);
+}
+
+TEST_F(ShelterTest, ColourFlipSwapsTheRecord)
+{
+    const char* fens[] = {
+        "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R2QK2R w KQ - 0 8",
+        "2kr3r/ppp2ppp/2n5/3q4/6P1/2P2N1P/PP3P2/R2Q1RK1 b - - 0 14",
+        "6k1/5p1p/6p1/8/1P6/P7/2K5/8 w - - 0 40",
+        "r4rk1/1pp2p1p/p2p2p1/4n3/2P1P2q/1P3P1P/PB4P1/R2Q1R1K w - - 0 20",
+        "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+    };
+    for (const char* fen : fens) {
+        const PawnRecord r = shelter(fen);
+        const PawnRecord& f = shelter(flip_fen(fen));
+        EXPECT_EQ(r.king_danger[WHITE], f.king_danger[BLACK]) << fen;
+        EXPECT_EQ(r.king_danger[BLACK], f.king_danger[WHITE]) << fen;
+        EXPECT_EQ(r.open_weakness[WHITE], f.open_weakness[BLACK]) << fen;
+        EXPECT_EQ(r.flags & KINGS_OPPOSITE_WINGS, f.flags & KINGS_OPPOSITE_WINGS) << fen;
+    }
+}
+
+class MirrorTest : public test::EvalFixture {};
+
+TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
+{
+    EXPECT_EQ(flip_fen("4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1"), "r3k2r/8/8/8/3Pp3/8/8/4K3 b kq d3 0 1");
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R2QK2R w KQ - 0 8",
+        "2kr3r/ppp2ppp/2n5/3q4/6P1/2P2N1P/PP3P2/R2Q1RK1 b - - 0 14",
+        "r4rk1/1pp2p1p/p2p2p1/4n3/2P1P2q/1P3P1P/PB4P1/R2Q1R1K w - - 0 20",
+        "6k1/5p1p/6p1/8/1P6/P7/2K5/8 w - - 0 40",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* fen : fens)
+        EXPECT_EQ(eval(fen), eval(flip_fen(fen))) << fen;
+}
+
+} // namespace
+} // namespace brint
