@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "eval/eval_sets.h"
 #include "eval/king_shelter.h"
+#include "eval/passers.h"
 #include "hash/hash_tables.h"
 
 namespace brint {
@@ -87,7 +88,6 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
         ply.attacks_no_king[c] = ply.pawn_attacks[c];
         ply.attacks_all[c] = ply.pawn_attacks[c] | king_attacks[b.king_square[c]];
         ply.queen_attacks[c] = 0;
-        ply.passer_squares[c] = 0;
         ply.static_danger[c] = 0;
         ply.attack_count[c] = 0;
         ply.queen_attack[c] = 0;
@@ -97,7 +97,7 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     P += record.centre_advance[WHITE] * centre_factor(b.piece_count[BLACK]) / 128;
     P -= record.centre_advance[BLACK] * centre_factor(b.piece_count[WHITE]) / 128;
     P += blocked_centre(b);
-    // Passed pawns, candidates, races and pawn endings add to P here once they land.
+    evaluate_passers(b, record, ply, P);
     S += P * options.eval_pawn_scoring / 128;
     // The piece, threat and king-safety stages add to S here once they land.
     const int k = 0; // drawishness index

@@ -178,6 +178,47 @@ TEST_F(ShelterTest, ColourFlipSwapsTheRecord)
 
 class MirrorTest : public test::EvalFixture {};
 
+class PasserTest : public test::EvalFixture {
+protected:
+    // The passed and candidate pawn terms of a position with White to move, before the weights.
+    std::int32_t passer_terms(const char* fen)
+    {
+        g_state.options.eval_passed_pawn_scoring = 0;
+        const std::int32_t without = eval(fen);
+        g_state.options.eval_passed_pawn_scoring = 128;
+        return eval(fen) - without;
+    }
+};
+
+TEST_F(PasserTest, PassedPawnTerms)
+{
+    const struct {
+        const char* fen;
+        std::int32_t term;
+    } cases[] = {
+        // e7 free, Black king far beyond it (distance 4: factor 128, +1), no Black rook, queen or bishop (+2):
+        // curve[23] = 142.
+        {"k7/4P3/8/8/8/8/8/K7 w - - 0 1", 142},
+        // Held by the king on e8: factor 80 on curve[22] = 135.
+        {"4k3/4P3/8/8/8/8/8/K7 w - - 0 1", 84},
+        // e5 blockaded: rook 72, bishop on the d/e-file ranks 4-5 64, each on curve[9] = 47,
+        // at least 25 on rank 5; the own king beside the pawn adds 32 to the factor.
+        {"7k/8/4r3/4P3/8/8/8/K7 w - - 0 1", 26},
+        {"7k/8/4b3/4P3/8/8/8/K7 w - - 0 1", 25},
+        {"7k/8/4r3/3KP3/8/8/8/8 w - - 0 1", 47 * 104 / 128},
+        {"7k/8/4b3/3KP3/8/8/8/8 w - - 0 1", 47 * 96 / 128},
+        // Far passers a5 and h5 against a bare king on e8: 6 each; a5 128, h5 121.
+        {"4k3/8/8/P6P/8/8/8/K7 w - - 0 1", 128 + 121},
+        // With three Black pieces no far-passer bonus: curve[15] and curve[14].
+        {"4k3/8/8/P6P/8/8/8/K4nnn w - - 0 1", 86 + 79},
+        // Candidate a4 (majority against b6): base 10, king distance 7 (+2), b4 beside with b5 free (+3):
+        // candidate curve[15] = 29.
+        {"7k/8/1p6/8/PPP5/8/8/K7 w - - 0 1", 29},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(passer_terms(c.fen), c.term) << c.fen;
+}
+
 TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
 {
     EXPECT_EQ(flip_fen("4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1"), "r3k2r/8/8/8/3Pp3/8/8/4K3 b kq d3 0 1");
@@ -188,6 +229,10 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "r4rk1/1pp2p1p/p2p2p1/4n3/2P1P2q/1P3P1P/PB4P1/R2Q1R1K w - - 0 20",
         "6k1/5p1p/6p1/8/1P6/P7/2K5/8 w - - 0 40",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "4k3/8/8/P6P/8/8/8/K4nnn w - - 0 1",
+        "7k/8/4r3/3KP3/8/8/8/8 b - - 0 1",
+        "8/5k2/1p6/1Pp5/2P2K2/8/8/8 w - - 0 1",
+        "2r3k1/1P3ppp/8/8/p7/8/5PPP/2R3K1 w - - 0 1",
     };
     for (const char* fen : fens)
         EXPECT_EQ(eval(fen), eval(flip_fen(fen))) << fen;

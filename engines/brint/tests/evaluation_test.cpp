@@ -149,11 +149,12 @@ TEST_F(EvaluateTest, PawnWeightScalesThePawnAccumulator)
 
 TEST_F(EvaluateTest, BlockedCentrePawn)
 {
-    const std::int32_t free = eval("7k/8/8/8/8/8/4P3/K7 w - - 0 1") - cpu->board.mat_balance;
-    EXPECT_EQ(eval("7k/8/8/8/8/4n3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 19);
-    EXPECT_EQ(eval("7k/8/8/8/8/4B3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 18);
-    EXPECT_EQ(eval("k7/4p3/4N3/8/8/8/8/7K w - - 0 1") - cpu->board.mat_balance,
-              eval("k7/4p3/8/8/8/8/8/7K w - - 0 1") - cpu->board.mat_balance + 19);
+    // The pawns face each other on the e-file, so neither is a passer a blocker would also hold back.
+    const std::int32_t free = eval("7k/8/8/4p3/8/8/4P3/K7 w - - 0 1") - cpu->board.mat_balance;
+    EXPECT_EQ(eval("7k/8/8/4p3/8/4n3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 19);
+    EXPECT_EQ(eval("7k/8/8/4p3/8/4B3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 18);
+    EXPECT_EQ(eval("k7/4p3/4N3/8/4P3/8/8/7K w - - 0 1") - cpu->board.mat_balance,
+              eval("k7/4p3/8/8/4P3/8/8/7K w - - 0 1") - cpu->board.mat_balance + 19);
 }
 
 TEST_F(EvaluateTest, ScoresStayOutsideTheMateRange)
