@@ -194,7 +194,159 @@ int candidate_term(const Board& b, SearchFrame& ply, const Side& side, int s)
     return CANDIDATE_CURVE[curve_index(v)];
 }
 
+constexpr int RACE_WIN = 540;
+
+// True when a and b share a rank, file or diagonal with nothing of `occupancy` between.
+bool empty_line(int a, int b, Bitboard occupancy)
+{
+    const int dir = direction[a][b];
+    return dir != 0 && !(between(a, dir, b) & occupancy);
+}
+
+struct Runner {
+    int distance = 8; // moves to promotion; 8 for none
+    int square = -1;
+};
+
+// The fastest pawn of `side` that the enemy king cannot catch; the enemy has no pieces.
+Runner fastest_runner(const Board& b, const PawnRecord& r, const Side& side)
+{
+    const int c = side.c;
+    const int enemy_king = b.king_square[c ^ 1];
+    const bool enemy_to_move = b.turn != c;
+    Runner best;
+    auto keep = [&](int s, int distance) {
+        if (distance < best.distance)
+            best = Runner{distance, s};
+    };
+    auto plain_square = [&](int s) {
+        return c == WHITE ? square_masks[s].white_pawn_square : square_masks[s].black_pawn_square;
+    };
+    for (int f = 0; f < 8; ++f) {
+        if (!(r.passed_files[c] & (1 << f)))
+            continue;
+        const int s = side.front_pawn(b, f);
+        const Bitboard square = enemy_to_move
+                                    ? (c == WHITE ? square_masks[s].white_pawn_square_wide
+                                                  : square_masks[s].black_pawn_square_wide)
+                                    : plain_square(s);
+        if (square & bit(enemy_king))
+            continue;
+        int distance = 7 - side.rank(s);
+        const Bitboard ahead = c == WHITE ? square_masks[s].ray_p8 : square_masks[s].ray_m8;
+        if (ahead & bit(b.king_square[c]))
+            distance = f == 0 || f == 7 ? 99 : distance + 1;
+        if (side.rank(s) == 1)
+            --distance;
+        keep(s, distance);
+    }
+    if (population_count(r.passed_files[c]) >= 2) {
+        const int low = byte_lowest_bit[r.passed_files[c]], high = byte_highest_bit[r.passed_files[c]];
+        const int p = side.front_pawn(b, low), q = side.front_pawn(b, high);
+        if (high - low > 1) {
+            auto run = [&](int s) { keep(s, 7 - side.rank(s) - (side.rank(s) == 1 ? 1 : 0)); };
+            if (!(plain_square(p) & bit(q)))
+                run(p);
+            if (!(plain_square(q) & bit(p)))
+                run(q);
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+int race_score(const Board& b, const PawnRecord& r)
+{
+    const Runner white = r.passed_files[WHITE] && b.piece_count[BLACK] == 0 ? fastest_runner(b, r, Side{WHITE}) : Runner{};
+    const Runner black = r.passed_files[BLACK] && b.piece_count[WHITE] == 0 ? fastest_runner(b, r, Side{BLACK}) : Runner{};
+    int dW = white.distance, dB = black.distance;
+    if (dW == 8 && dB < 8)
+        return -RACE_WIN;
+    if (dB == 8 && dW < 8)
+        return RACE_WIN;
+    if (b.turn == BLACK)
+        --dB;
+    if (dW < dB)
+        return RACE_WIN;
+    if (dB < dW - 1)
+        return -RACE_WIN;
+    if (dW >= 8 || dB >= 8)
+        return 0;
+    // Both queen: the first new queen wins when it checks or sees the other promotion square.
+    const int wq = 56 + (white.square & 7), bq = black.square & 7;
+    const Bitboard occupancy = (b.all_pieces & ~bit(white.square) & ~bit(black.square)) | bit(wq) | bit(bq);
+    const int wk = b.king_square[WHITE], bk = b.king_square[BLACK];
+    if (dW == dB &&
+        (empty_line(bk, wq, occupancy) || (empty_line(wq, bq, occupancy) && !(king_attacks[bk] & bit(bq)))))
+        return RACE_WIN;
+    if (dB == dW - 1 &&
+        (empty_line(wk, bq, occupancy) || (empty_line(bq, wq, occupancy) && !(king_attacks[wk] & bit(wq)))))
+        return -RACE_WIN;
+    return 0;
+}
+
+namespace {
+
+// The king can step next to its passer onto a square the enemy does not control.
+bool king_escorts(const Board& b, const SearchFrame& ply, const Side& side, int s)
+{
+    const int c = side.c;
+    const int k = b.king_square[c], enemy_king = b.king_square[c ^ 1];
+    if (!(king_attacks[k] & bit(s)))
+        return false;
+    const Bitboard free = king_attacks[k] & king_attacks[s] & ~b.all_pieces & ~ply.pawn_attacks[c ^ 1] &
+                          ~king_attacks[enemy_king];
+    return free != 0;
+}
+
+} // namespace
+
+int pawn_ending_score(const Board& b, const PawnRecord& r, const SearchFrame& ply)
+{
+    int P = 0;
+    if (r.flags & ONLY_WHITE_PASSERS)
+        P += 25;
+    else if (r.flags & ONLY_BLACK_PASSERS)
+        P -= 25;
+    if (r.protected_passer == 1)
+        P += 175;
+    else if (r.protected_passer == 2)
+        P -= 175;
+    if (b.pawn_count[WHITE] > b.pawn_count[BLACK])
+        P += 30;
+    else if (b.pawn_count[WHITE] < b.pawn_count[BLACK])
+        P -= 30;
+
+    const int wk = b.king_square[WHITE], bk = b.king_square[BLACK];
+    if (b.pawn_count[WHITE] > b.pawn_count[BLACK] && (r.flags & ONLY_WHITE_PASSERS) && r.passed_files[WHITE]) {
+        const int s = Side{WHITE}.front_pawn(b, byte_lowest_bit[r.passed_files[WHITE]]);
+        if ((s >> 3) >= 3 && (bk >> 3) >= 3 && king_escorts(b, ply, Side{WHITE}, s))
+            P += 200;
+    }
+    if (b.pawn_count[BLACK] > b.pawn_count[WHITE] && (r.flags & ONLY_BLACK_PASSERS) && r.passed_files[BLACK]) {
+        const int s = Side{BLACK}.front_pawn(b, byte_lowest_bit[r.passed_files[BLACK]]);
+        if ((s >> 3) <= 4 && (wk >> 3) <= 4 && king_escorts(b, ply, Side{BLACK}, s))
+            P -= 200;
+    }
+
+    if (b.pawn_count[WHITE] && b.pawn_count[BLACK]) {
+        // A king on ranks 3-6 that has cut itself off beside all enemy pawns, away from the enemy king.
+        auto outflanks = [&](int king, int other_king, int enemy_pawn_files, int a) {
+            const int rank = king >> 3, f = king & 7, of = other_king & 7;
+            if (rank < 2 || rank > 5)
+                return false;
+            return (f - of > a && f < byte_lowest_bit[enemy_pawn_files]) ||
+                   (of - f > a && f > byte_highest_bit[enemy_pawn_files]);
+        };
+        if (outflanks(wk, bk, r.pawn_files[BLACK], b.turn == WHITE ? 0 : 1))
+            P += 150;
+        if (outflanks(bk, wk, r.pawn_files[WHITE], b.turn == BLACK ? 0 : 1))
+            P -= 150;
+    }
+    return P;
+}
+
 
 void evaluate_passers(const Board& b, const PawnRecord& r, SearchFrame& ply, std::int32_t& P)
 {
@@ -216,6 +368,10 @@ void evaluate_passers(const Board& b, const PawnRecord& r, SearchFrame& ply, std
             if (r.candidate_files[c] & (1 << f))
                 P += sign * (candidate_term(b, ply, side, side.front_pawn(b, f)) * weight / 128);
     }
+    if ((b.piece_count[WHITE] == 0 && r.passed_files[BLACK]) || (b.piece_count[BLACK] == 0 && r.passed_files[WHITE]))
+        P += race_score(b, r);
+    if (b.piece_count[WHITE] == 0 && b.piece_count[BLACK] == 0)
+        P += pawn_ending_score(b, r, ply);
 }
 
 } // namespace brint

@@ -10,6 +10,7 @@
 #include "board/text.h"
 #include "eval/evaluate.h"
 #include "eval/king_shelter.h"
+#include "eval/passers.h"
 #include "eval/pawn_record.h"
 #include "hash/hash_tables.h"
 #include "eval_fixture.h"
@@ -178,6 +179,36 @@ TEST_F(ShelterTest, ColourFlipSwapsTheRecord)
 
 class MirrorTest : public test::EvalFixture {};
 
+TEST_F(MirrorTest, RacesAndPawnEndings)
+{
+    const struct {
+        const char* fen;
+        int race, ending;
+    } cases[] = {
+        // a4 and a king in the corner: outside both squares; the king beside the pawn has a free step (+200).
+        {"7k/8/8/8/P7/1K6/8/8 w - - 0 1", 540, 25 + 30 + 200},
+        // f6 is outside the plain square only: a runner with White to move, caught with Black to move.
+        {"8/8/5k2/8/P7/8/8/7K w - - 0 1", 540, 25 + 30},
+        {"8/8/5k2/8/P7/8/8/7K b - - 0 1", 0, 25 + 30},
+        {"8/8/6k1/8/P7/8/8/7K b - - 0 1", 540, 25 + 30},
+        // Both queen in three: nothing, unless the first queen checks (Kh8 on b8's rank) or sees h1 from a8.
+        {"8/8/8/1P4k1/7p/8/K7/8 w - - 0 1", 0, 0},
+        {"7k/8/8/1P6/7p/8/K7/8 w - - 0 1", 540, 0},
+        {"8/8/8/P5k1/7p/8/8/1K6 w - - 0 1", 540, 0},
+        // Black a tempo ahead with Black to move: Black queens first and wins the race.
+        {"8/8/8/1P4k1/7p/8/K7/8 b - - 0 1", 0, 0},
+        {"8/8/8/1P4k1/8/7p/K7/8 b - - 0 1", -540, 0},
+        // Kings cut off: White's on e4 is right of the Black king and left of all Black pawns.
+        {"8/8/8/1k4pp/4K3/8/6PP/8 w - - 0 1", 0, 150},
+    };
+    for (const auto& c : cases) {
+        eval(c.fen);
+        const SearchFrame& ply = cpu->frames[0];
+        EXPECT_EQ(race_score(cpu->board, ply.pawn_record), c.race) << c.fen;
+        EXPECT_EQ(pawn_ending_score(cpu->board, ply.pawn_record, ply), c.ending) << c.fen;
+    }
+}
+
 class PasserTest : public test::EvalFixture {
 protected:
     // The passed and candidate pawn terms of a position with White to move, before the weights.
@@ -233,6 +264,11 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "7k/8/4r3/3KP3/8/8/8/8 b - - 0 1",
         "8/5k2/1p6/1Pp5/2P2K2/8/8/8 w - - 0 1",
         "2r3k1/1P3ppp/8/8/p7/8/5PPP/2R3K1 w - - 0 1",
+        "7k/8/8/8/P7/1K6/8/8 w - - 0 1",
+        "8/8/5k2/8/P7/8/8/7K b - - 0 1",
+        "8/8/8/P5k1/7p/8/8/1K6 w - - 0 1",
+        "8/8/8/1P4k1/8/7p/K7/8 b - - 0 1",
+        "8/8/8/1k4pp/4K3/8/6PP/8 w - - 0 1",
     };
     for (const char* fen : fens)
         EXPECT_EQ(eval(fen), eval(flip_fen(fen))) << fen;
