@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "eval/eval_sets.h"
 #include "eval/king_shelter.h"
+#include "eval/minors.h"
 #include "eval/passers.h"
 #include "hash/hash_tables.h"
 
@@ -82,16 +83,8 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     std::int32_t P = record.pawn_score;
     ply.pawn_attacks[WHITE] = ((b.pieces[WPAWN] & not_file_h) << 9) | ((b.pieces[WPAWN] & not_file_a) << 7);
     ply.pawn_attacks[BLACK] = ((b.pieces[BPAWN] & not_file_a) >> 9) | ((b.pieces[BPAWN] & not_file_h) >> 7);
-    for (int c : {BLACK, WHITE}) {
+    for (int c : {BLACK, WHITE})
         ply.attacks_below_rook[c] = ply.pawn_attacks[c];
-        ply.attacks_below_queen[c] = ply.pawn_attacks[c];
-        ply.attacks_no_king[c] = ply.pawn_attacks[c];
-        ply.attacks_all[c] = ply.pawn_attacks[c] | king_attacks[b.king_square[c]];
-        ply.queen_attacks[c] = 0;
-        ply.static_danger[c] = 0;
-        ply.attack_count[c] = 0;
-        ply.queen_attack[c] = 0;
-    }
     P += record.open_weakness[BLACK] * HEAVY_PIECES[heavy_index(b, WHITE)] / 128;
     P -= record.open_weakness[WHITE] * HEAVY_PIECES[heavy_index(b, BLACK)] / 128;
     P += record.centre_advance[WHITE] * centre_factor(b.piece_count[BLACK]) / 128;
@@ -99,7 +92,15 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     P += blocked_centre(b);
     evaluate_passers(b, record, ply, P);
     S += P * options.eval_pawn_scoring / 128;
-    // The piece, threat and king-safety stages add to S here once they land.
+    evaluate_minors(b, ply, S);
+    for (int c : {BLACK, WHITE}) {
+        ply.attacks_below_queen[c] = ply.attacks_below_rook[c];
+        // Rook and queen attacks join these once their stage lands.
+        ply.queen_attacks[c] = 0;
+        ply.attacks_no_king[c] = ply.attacks_below_queen[c];
+        ply.attacks_all[c] = ply.attacks_no_king[c] | king_attacks[b.king_square[c]];
+    }
+    // The threat and king-safety stages add to S here once they land.
     const int k = 0; // drawishness index
     S = S * DRAW_SCALE[k] / 128;
     if (S > kEvalLimit)

@@ -10,6 +10,7 @@
 #include "board/text.h"
 #include "eval/evaluate.h"
 #include "eval/king_shelter.h"
+#include "eval/minors.h"
 #include "eval/passers.h"
 #include "eval/pawn_record.h"
 #include "hash/hash_tables.h"
@@ -179,6 +180,77 @@ TEST_F(ShelterTest, ColourFlipSwapsTheRecord)
 
 class MirrorTest : public test::EvalFixture {};
 
+class MinorTest : public test::EvalFixture {
+protected:
+    // The knight and bishop terms of a position with White to move.
+    std::int32_t minor_terms(const char* fen)
+    {
+        g_state.options.eval_minor_scoring = 0;
+        const std::int32_t without = eval(fen);
+        g_state.options.eval_minor_scoring = 128;
+        return eval(fen) - without;
+    }
+};
+
+TEST_F(MinorTest, KnightOutposts)
+{
+    const struct {
+        const char* fen;
+        std::int32_t term;
+    } cases[] = {
+        // d5 in a hole, defended from c4 and e4, nothing ahead: f 350, t 25: 34 on KNIGHT_PST 44 and base -5
+        // (span 7, two pawns each).
+        {"7k/p6p/8/3N4/2P1P3/8/8/K7 w - - 0 1", 44 - 5 + 34},
+        // Undefended, a Black pawn on d6: f 150, 14 (span 7, one pawn on average: base -5).
+        {"7k/p6p/3p4/3N4/8/8/8/K7 w - - 0 1", 44 - 5 + 14},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(minor_terms(c.fen), c.term) << c.fen;
+}
+
+TEST_F(MinorTest, TrappedBishopsAndThePair)
+{
+    const struct {
+        const char* fen;
+        int white_trapped, black_trapped, pair;
+    } cases[] = {
+        {"7k/B7/1p6/8/8/8/8/K7 w - - 0 1", 125, 0, 0},
+        {"k7/B6B/1p4p1/8/8/8/8/K7 w - - 0 1", 125, 0, 20}, // once, with a second trapped bishop
+        {"7k/B7/8/1p6/8/8/8/K7 w - - 0 1", 0, 0, 0},
+        {"7k/8/8/8/8/1P4P1/b6b/K7 w - - 0 1", 0, 125, -20},
+        {"rn1qk1nr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 15},  // 16 pawns
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 0},  // both pairs
+    };
+    for (const auto& c : cases) {
+        eval(c.fen);
+        EXPECT_EQ(trapped_bishop(cpu->board, WHITE), c.white_trapped) << c.fen;
+        EXPECT_EQ(trapped_bishop(cpu->board, BLACK), c.black_trapped) << c.fen;
+        EXPECT_EQ(bishop_pair(cpu->board), c.pair) << c.fen;
+    }
+}
+
+TEST_F(MinorTest, KingAttackNeedsQueenAndAnotherPiece)
+{
+    const struct {
+        const char* fen;
+        int queen_attack, attack_on_black, white_defence;
+    } cases[] = {
+        // Knight three squares from g8: KNIGHT_KING_ATTACK 7; beside its own king: -4.
+        {"6k1/8/8/4KN2/8/8/8/4Q3 w - - 0 1", 1, 7, -4},
+        {"6k1/8/8/4KN2/8/8/8/8 w - - 0 1", 0, 0, -4},
+        {"6k1/8/8/4K3/8/8/8/4Q3 w - - 0 1", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        eval(c.fen);
+        const SearchFrame& ply = cpu->frames[0];
+        EXPECT_EQ(ply.queen_attack[WHITE], c.queen_attack) << c.fen;
+        EXPECT_EQ(ply.attack_count[BLACK], c.attack_on_black) << c.fen;
+        EXPECT_EQ(ply.attack_count[WHITE], c.white_defence) << c.fen;
+    }
+    // The start position: every minor far from the enemy king, no outposts or traps: symmetric 0.
+    EXPECT_EQ(minor_terms("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+}
+
 TEST_F(MirrorTest, RacesAndPawnEndings)
 {
     const struct {
@@ -269,6 +341,10 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "8/8/8/P5k1/7p/8/8/1K6 w - - 0 1",
         "8/8/8/1P4k1/8/7p/K7/8 b - - 0 1",
         "8/8/8/1k4pp/4K3/8/6PP/8 w - - 0 1",
+        "7k/p6p/8/3N4/2P1P3/8/8/K7 w - - 0 1",
+        "k7/B6B/1p4p1/8/8/8/8/K7 w - - 0 1",
+        "6k1/8/8/4KN2/8/8/8/4Q3 b - - 0 1",
+        "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 0 5",
     };
     for (const char* fen : fens)
         EXPECT_EQ(eval(fen), eval(flip_fen(fen))) << fen;

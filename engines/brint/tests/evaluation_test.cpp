@@ -149,7 +149,9 @@ TEST_F(EvaluateTest, PawnWeightScalesThePawnAccumulator)
 
 TEST_F(EvaluateTest, BlockedCentrePawn)
 {
-    // The pawns face each other on the e-file, so neither is a passer a blocker would also hold back.
+    // The pawns face each other on the e-file, so neither is a passer a blocker would also hold back;
+    // the blockers' own piece terms are weighted out.
+    g_state.options.eval_minor_scoring = 0;
     const std::int32_t free = eval("7k/8/8/4p3/8/8/4P3/K7 w - - 0 1") - cpu->board.mat_balance;
     EXPECT_EQ(eval("7k/8/8/4p3/8/4n3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 19);
     EXPECT_EQ(eval("7k/8/8/4p3/8/4B3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 18);
