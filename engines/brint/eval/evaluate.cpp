@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "eval/eval_sets.h"
 #include "eval/king_shelter.h"
+#include "eval/majors.h"
 #include "eval/minors.h"
 #include "eval/passers.h"
 #include "hash/hash_tables.h"
@@ -93,13 +94,7 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     evaluate_passers(b, record, ply, P);
     S += P * options.eval_pawn_scoring / 128;
     evaluate_minors(b, ply, S);
-    for (int c : {BLACK, WHITE}) {
-        ply.attacks_below_queen[c] = ply.attacks_below_rook[c];
-        // Rook and queen attacks join these once their stage lands.
-        ply.queen_attacks[c] = 0;
-        ply.attacks_no_king[c] = ply.attacks_below_queen[c];
-        ply.attacks_all[c] = ply.attacks_no_king[c] | king_attacks[b.king_square[c]];
-    }
+    evaluate_majors(b, ply, S);
     // The threat and king-safety stages add to S here once they land.
     const int k = 0; // drawishness index
     S = S * DRAW_SCALE[k] / 128;

@@ -10,6 +10,7 @@
 #include "board/text.h"
 #include "eval/evaluate.h"
 #include "eval/king_shelter.h"
+#include "eval/majors.h"
 #include "eval/minors.h"
 #include "eval/passers.h"
 #include "eval/pawn_record.h"
@@ -235,10 +236,11 @@ TEST_F(MinorTest, KingAttackNeedsQueenAndAnotherPiece)
         const char* fen;
         int queen_attack, attack_on_black, white_defence;
     } cases[] = {
-        // Knight three squares from g8: KNIGHT_KING_ATTACK 7; beside its own king: -4.
-        {"6k1/8/8/4KN2/8/8/8/4Q3 w - - 0 1", 1, 7, -4},
+        // Knight three squares from g8: KNIGHT_KING_ATTACK 7; beside its own king: -4. The queen on e1
+        // adds its floor at distance 7 (-18) to Black's count and, seeing e4 by its king, -1 to White's.
+        {"6k1/8/8/4KN2/8/8/8/4Q3 w - - 0 1", 1, 7 - 18, -4 - 1},
         {"6k1/8/8/4KN2/8/8/8/8 w - - 0 1", 0, 0, -4},
-        {"6k1/8/8/4K3/8/8/8/4Q3 w - - 0 1", 0, 0, 0},
+        {"6k1/8/8/4K3/8/8/8/4Q3 w - - 0 1", 0, -18, -1},
     };
     for (const auto& c : cases) {
         eval(c.fen);
@@ -249,6 +251,56 @@ TEST_F(MinorTest, KingAttackNeedsQueenAndAnotherPiece)
     }
     // The start position: every minor far from the enemy king, no outposts or traps: symmetric 0.
     EXPECT_EQ(minor_terms("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+}
+
+class MajorTest : public test::EvalFixture {
+protected:
+    int rook(const char* fen, const char* square)
+    {
+        eval(fen);
+        return rook_term(cpu->board, cpu->frames[0], WHITE, sq(square));
+    }
+};
+
+TEST_F(MajorTest, RookTermsByDifference)
+{
+    // Pairs of positions that differ only in what one rule looks at, so mobility cancels.
+    const struct {
+        const char* with;
+        const char* without;
+        const char* rook;
+        int difference;
+    } cases[] = {
+        // c7 against Ka8 shuts the king in (25; against Kb8 the c7 square itself is not attacked: 12 only).
+        {"k7/2R5/8/8/8/8/8/K7 w - - 0 1", "1k6/2R5/8/8/8/8/8/K7 w - - 0 1", "c7", 25},
+        // A free passer on rank 5: 45 more.
+        {"k7/2R5/8/4P3/8/8/8/K7 w - - 0 1", "k7/2R5/4b3/4P3/8/8/8/K7 w - - 0 1", "c7", 45},
+        // A Black rook on e7 seen along the rank cancels the whole seventh-rank term (12 + 25).
+        {"k3r3/2R5/8/8/8/8/8/K7 w - - 0 1", "k7/2R1r3/8/8/8/8/8/K7 w - - 0 1", "c7", 37},
+        // Behind the own passer on e6: ROOK_OWN_PASSER[5]; f7 makes e6 no passer.
+        {"k7/8/4P3/8/8/8/8/K3R3 w - - 0 1", "k7/5p2/4P3/8/8/8/8/K3R3 w - - 0 1", "e1", 25},
+        {"k7/8/4P3/8/8/4R3/8/K3R3 w - - 0 1", "k7/5p2/4P3/8/8/4R3/8/K3R3 w - - 0 1", "e1", 0},
+        {"k7/8/4P3/8/8/4R3/8/K3R3 w - - 0 1", "k7/5p2/4P3/8/8/4R3/8/K3R3 w - - 0 1", "e3", 25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rook(c.with, c.rook) - rook(c.without, c.rook), c.difference) << c.with;
+}
+
+TEST_F(MajorTest, QueensAndAttackSets)
+{
+    // The start position: no safe square for either queen, QUEEN_PST 0 on d1: only the tropism at distance 7.
+    eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SearchFrame& ply = cpu->frames[0];
+    EXPECT_EQ(queen_term(cpu->board, ply, WHITE, sq("d1")), -1);
+    EXPECT_EQ(queen_term(cpu->board, ply, BLACK, sq("d8")), -1);
+    // The sets the pickers read: all attacks, with and without the king.
+    eval("4k3/8/8/8/8/8/8/R3K2Q w - - 0 1");
+    EXPECT_TRUE(ply.attacks_below_queen[WHITE] & (Bitboard{1} << sq("a8")));
+    EXPECT_FALSE(ply.attacks_below_queen[WHITE] & (Bitboard{1} << sq("h8")));
+    EXPECT_TRUE(ply.queen_attacks[WHITE] & (Bitboard{1} << sq("h8")));
+    EXPECT_TRUE(ply.attacks_no_king[WHITE] & (Bitboard{1} << sq("h8")));
+    EXPECT_FALSE(ply.attacks_no_king[WHITE] & (Bitboard{1} << sq("e2")));
+    EXPECT_TRUE(ply.attacks_all[WHITE] & (Bitboard{1} << sq("e2")));
 }
 
 TEST_F(MirrorTest, RacesAndPawnEndings)
@@ -344,6 +396,9 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "7k/p6p/8/3N4/2P1P3/8/8/K7 w - - 0 1",
         "k7/B6B/1p4p1/8/8/8/8/K7 w - - 0 1",
         "6k1/8/8/4KN2/8/8/8/4Q3 b - - 0 1",
+        "k7/2R5/8/4P3/8/8/8/K7 w - - 0 1",
+        "k7/8/4P3/8/8/4R3/8/K3R3 b - - 0 1",
+        "r4rk1/pp3ppp/2q5/3p4/3P4/2Q5/PP3PPP/R4RK1 w - - 0 1",
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 0 5",
     };
     for (const char* fen : fens)
