@@ -10,6 +10,7 @@
 #include "eval/majors.h"
 #include "eval/minors.h"
 #include "eval/passers.h"
+#include "eval/threats.h"
 #include "hash/hash_tables.h"
 
 namespace brint {
@@ -95,7 +96,8 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     S += P * options.eval_pawn_scoring / 128;
     evaluate_minors(b, ply, S);
     evaluate_majors(b, ply, S);
-    // The threat and king-safety stages add to S here once they land.
+    evaluate_threats(b, ply, S);
+    // The king-safety stage adds to S here once it lands.
     const int k = 0; // drawishness index
     S = S * DRAW_SCALE[k] / 128;
     if (S > kEvalLimit)

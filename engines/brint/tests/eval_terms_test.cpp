@@ -1,6 +1,7 @@
 // The evaluation's later stages: king shelter, checked on fixtures and against colour-flipped copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "eval/majors.h"
 #include "eval/minors.h"
 #include "eval/passers.h"
+#include "eval/threats.h"
+#include "search/exchange.h"
 #include "eval/pawn_record.h"
 #include "hash/hash_tables.h"
 #include "eval_fixture.h"
@@ -303,6 +306,69 @@ TEST_F(MajorTest, QueensAndAttackSets)
     EXPECT_TRUE(ply.attacks_all[WHITE] & (Bitboard{1} << sq("e2")));
 }
 
+class ThreatTest : public test::EvalFixture {
+protected:
+    // The threat stage's score, rerun on the frame the evaluation filled; `count` gets what it adds
+    // to White's attack count.
+    std::int32_t threats(const char* fen, int* count = nullptr)
+    {
+        eval(fen);
+        SearchFrame& ply = cpu->frames[0];
+        const int before = ply.attack_count[WHITE];
+        std::int32_t E = 0;
+        evaluate_threats(cpu->board, ply, E);
+        if (count)
+            *count = ply.attack_count[WHITE] - before;
+        return E;
+    }
+    int gain(int square, int colour) { return -exchange_loss(cpu->board, square, colour); }
+};
+
+TEST_F(ThreatTest, MaterialRules)
+{
+    const struct {
+        const char* fen;
+        int term;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K2n w - - 0 1", 45},      // the exchange
+        {"4k3/8/8/8/8/8/8/R1B1K1bb w - - 0 1", 15},   // against two bishops
+        {"r3k2N/8/8/8/8/8/8/4K3 w - - 0 1", -45},     // Black's exchange
+        {"4k3/8/8/8/8/8/8/RN2K1N1 w - - 0 1", 50},    // two pieces more (and no exchange rule)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(threats(c.fen), c.term) << c.fen;
+}
+
+TEST_F(ThreatTest, ThreatenedPiecesPinsAndBatteries)
+{
+    // Knight c4 attacked by a pawn and bishop h1 by a rook, nothing of Black's threatened: half the smaller gain.
+    const std::int32_t two = threats("8/8/4k3/3p4/2N5/8/4K3/1r5B w - - 0 1");
+    const int smaller = std::min(gain(test::sq("c4"), BLACK), gain(test::sq("h1"), BLACK));
+    EXPECT_GT(smaller, 0);
+    EXPECT_EQ(two, -(smaller / 2));
+    // Only the knight: nothing.
+    EXPECT_EQ(threats("8/8/4k3/3p4/2N5/8/4K3/8 w - - 0 1"), 0);
+    // The same with Black to move: Black is not the side in danger.
+    EXPECT_EQ(threats("8/8/4k3/3p4/2N5/8/4K3/1r5B b - - 0 1"), 0);
+
+    // Qh3 and Bb7 threaten mate on g2: the king counts as a threatened piece worth 500, so the knight
+    // attacked by b5 costs half its gain; 10 on White's attack count.
+    int mate_count = 0;
+    const std::int32_t contact = threats("k7/1b6/8/1p6/2N5/7q/5P1P/6K1 w - - 0 1", &mate_count);
+    EXPECT_EQ(contact, -(gain(test::sq("c4"), BLACK) / 2));
+    EXPECT_EQ(mate_count, 10);
+
+    // Bb4 pins Nc3 to Ke1: max(33, half of Black's gain on c3).
+    const std::int32_t pinned = threats("4k3/8/8/8/1b6/2N5/8/4K3 w - - 0 1");
+    EXPECT_EQ(pinned, -std::max(33, gain(test::sq("c3"), BLACK) / 2));
+    // A bishop on the line moves along it: no pin term.
+    EXPECT_EQ(threats("4k3/8/8/8/1b6/8/3B4/4K3 w - - 0 1"), 0);
+    // Re8 behind Ne5 against Ke1: a battery, 10 on White's attack count and -24.
+    int count = 0;
+    EXPECT_EQ(threats("4r1k1/8/8/4n3/8/8/8/R3K2N w - - 0 1", &count), -24);
+    EXPECT_EQ(count, 10);
+}
+
 TEST_F(MirrorTest, RacesAndPawnEndings)
 {
     const struct {
@@ -399,6 +465,10 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "k7/2R5/8/4P3/8/8/8/K7 w - - 0 1",
         "k7/8/4P3/8/8/4R3/8/K3R3 b - - 0 1",
         "r4rk1/pp3ppp/2q5/3p4/3P4/2Q5/PP3PPP/R4RK1 w - - 0 1",
+        "8/8/4k3/3p4/2N5/8/4K3/1r5B w - - 0 1",
+        "4k3/8/8/8/1b6/2N5/8/4K3 w - - 0 1",
+        "4r1k1/8/8/4n3/8/8/8/R3K2N b - - 0 1",
+        "4k3/8/8/8/8/8/8/R1B1K1bb w - - 0 1",
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 0 5",
     };
     for (const char* fen : fens)
