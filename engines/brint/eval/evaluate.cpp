@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/tables.h"
 #include "eval/eval_sets.h"
+#include "eval/king_safety.h"
 #include "eval/king_shelter.h"
 #include "eval/majors.h"
 #include "eval/minors.h"
@@ -97,7 +98,7 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     evaluate_minors(b, ply, S);
     evaluate_majors(b, ply, S);
     evaluate_threats(b, ply, S);
-    // The king-safety stage adds to S here once it lands.
+    evaluate_king_safety(b, ply, S);
     const int k = 0; // drawishness index
     S = S * DRAW_SCALE[k] / 128;
     if (S > kEvalLimit)

@@ -10,6 +10,7 @@
 #include "board/bitboard.h"
 #include "board/text.h"
 #include "eval/evaluate.h"
+#include "eval/king_safety.h"
 #include "eval/king_shelter.h"
 #include "eval/majors.h"
 #include "eval/minors.h"
@@ -369,6 +370,65 @@ TEST_F(ThreatTest, ThreatenedPiecesPinsAndBatteries)
     EXPECT_EQ(count, 10);
 }
 
+TEST(KingSafety, CombineKingDanger)
+{
+    const struct {
+        int a, b, combined;
+    } cases[] = {{0, 0, 0}, {10, 45, 60}, {40, 5, 15}, {5, 80, 110}, {29, 61, 30 + 61}, {0, -5, -10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(combine_king_danger(c.a, c.b), c.combined) << c.a << ", " << c.b;
+}
+
+class KingSafetyTest : public test::EvalFixture {
+protected:
+    // The king stage rerun with the given static dangers and empty attack counts, on a running score
+    // of the material alone.
+    std::int32_t king_terms(const char* fen, int white_danger = 0, int black_danger = 0, bool wings = false)
+    {
+        eval(fen);
+        SearchFrame& ply = cpu->frames[0];
+        ply.static_danger[WHITE] = white_danger;
+        ply.static_danger[BLACK] = black_danger;
+        ply.attack_count[WHITE] = ply.attack_count[BLACK] = 0;
+        ply.pawn_record.flags = wings ? ply.pawn_record.flags | KINGS_OPPOSITE_WINGS
+                                      : ply.pawn_record.flags & ~KINGS_OPPOSITE_WINGS;
+        std::int32_t S = cpu->board.mat_balance;
+        evaluate_king_safety(cpu->board, ply, S);
+        return S - cpu->board.mat_balance;
+    }
+};
+
+TEST_F(KingSafetyTest, AttackCase)
+{
+    // Queen, rook and knight a side, nothing near either king: only the static term of White's danger 20.
+    const char* full = "r2q2kn/8/8/8/8/8/8/N2Q2KR w - - 0 1";
+    EXPECT_EQ(king_terms(full, 20), -60);
+    EXPECT_EQ(king_terms(full, 20, 0, true), -60 * 128 / 90); // -85 with the kings on opposite wings
+    EXPECT_EQ(king_terms(full), 0);
+    // Against queen and rook only the danger is cut to 30 and the term stops at -25.
+    EXPECT_EQ(king_terms("r2q2k1/8/8/8/8/8/8/N2Q2KR w - - 0 1", 45), -25);
+    EXPECT_EQ(cpu->frames[0].static_danger[WHITE], 30);
+    // The fianchetto with its bishop: +12.
+    EXPECT_EQ(king_terms("rn1q2k1/8/8/8/8/6P1/5PBP/1N1Q2K1 w - - 0 1"), 12);
+}
+
+TEST_F(KingSafetyTest, EndgamesShutInRooksAndMaterialAhead)
+{
+    const struct {
+        const char* fen;
+        int term;
+    } cases[] = {
+        // Kingside table, factor 170: Kg1 -30 -> -39, Ka8 -100 -> -132; Rh1 shut in by Kg1 and h2: -45;
+        // a rook and a pawn ahead with no pieces left: +110.
+        {"k7/8/8/8/8/8/7P/6KR w - - 0 1", -39 + 132 - 45 + 110},
+        {"k7/8/8/7P/8/8/8/6KR w - - 0 1", -39 + 132 + 110},
+        // No pawns: the open table, ahead equal to here: Ke1 -25 -> -33, Ka8 -65 -> -86.
+        {"k7/8/8/8/8/8/8/4K2R w - - 0 1", -33 + 86 + 110},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(king_terms(c.fen), c.term) << c.fen;
+}
+
 TEST_F(MirrorTest, RacesAndPawnEndings)
 {
     const struct {
@@ -469,6 +529,9 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "4k3/8/8/8/1b6/2N5/8/4K3 w - - 0 1",
         "4r1k1/8/8/4n3/8/8/8/R3K2N b - - 0 1",
         "4k3/8/8/8/8/8/8/R1B1K1bb w - - 0 1",
+        "rn1q2k1/8/8/8/8/6P1/5PBP/1N1Q2K1 w - - 0 1",
+        "k7/8/8/8/8/8/7P/6KR b - - 0 1",
+        "r1bq1rk1/ppp2ppp/2n2n2/3pp3/8/2NP1NP1/PPP1PPBP/R1BQ1RK1 w - - 0 8",
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 0 5",
     };
     for (const char* fen : fens)
