@@ -5,6 +5,7 @@
 #include "app/engine_state.h"
 #include "board/bitboard.h"
 #include "board/tables.h"
+#include "eval/drawish.h"
 #include "eval/eval_sets.h"
 #include "eval/king_safety.h"
 #include "eval/king_shelter.h"
@@ -99,7 +100,7 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     evaluate_majors(b, ply, S);
     evaluate_threats(b, ply, S);
     evaluate_king_safety(b, ply, S);
-    const int k = 0; // drawishness index
+    const int k = draw_scale_index(b, ply, S);
     S = S * DRAW_SCALE[k] / 128;
     if (S > kEvalLimit)
         S = kEvalLimit;

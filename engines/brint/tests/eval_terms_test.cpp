@@ -9,6 +9,7 @@
 #include "app/engine_state.h"
 #include "board/bitboard.h"
 #include "board/text.h"
+#include "eval/drawish.h"
 #include "eval/evaluate.h"
 #include "eval/king_safety.h"
 #include "eval/king_shelter.h"
@@ -187,13 +188,13 @@ class MirrorTest : public test::EvalFixture {};
 
 class MinorTest : public test::EvalFixture {
 protected:
-    // The knight and bishop terms of a position with White to move.
+    // The knight and bishop terms of a position: the stage rerun on the frame the evaluation filled.
     std::int32_t minor_terms(const char* fen)
     {
-        g_state.options.eval_minor_scoring = 0;
-        const std::int32_t without = eval(fen);
-        g_state.options.eval_minor_scoring = 128;
-        return eval(fen) - without;
+        eval(fen);
+        std::int32_t M = 0;
+        evaluate_minors(cpu->board, cpu->frames[0], M);
+        return M;
     }
 };
 
@@ -429,6 +430,39 @@ TEST_F(KingSafetyTest, EndgamesShutInRooksAndMaterialAhead)
         EXPECT_EQ(king_terms(c.fen), c.term) << c.fen;
 }
 
+class DrawTest : public test::EvalFixture {
+protected:
+    // The index for a score of `S` (its sign names the strong side) on the frame the evaluation filled.
+    int index(const char* fen, std::int32_t S)
+    {
+        eval(fen);
+        return draw_scale_index(cpu->board, cpu->frames[0], S);
+    }
+};
+
+TEST_F(DrawTest, DrawishnessIndex)
+{
+    const struct {
+        const char* fen;
+        std::int32_t S;
+        int k;
+    } cases[] = {
+        {"rnb1kbnr/8/8/8/8/8/8/RNB1KBNR w - - 0 1", 100, 0}, // more than six pieces
+        {"7k/8/8/8/7P/8/7P/1B2K3 w - - 0 1", 300, 18},       // light bishop, h-pawns, king in the h8 corner
+        {"7k/8/8/8/7P/8/7P/2B1K3 w - - 0 1", 300, 0},        // the right bishop: ended by the material
+        {"k7/p7/8/8/8/8/8/K6b b - - 0 1", -300, 18},          // Black's wrong corner at a1
+        {"7k/8/8/8/8/8/8/N3K3 w - - 0 1", 300, 18},          // a knight up without pawns
+        {"r6k/8/8/8/8/8/8/RN2K3 w - - 0 1", 300, 18},
+        {"b6k/8/8/8/8/8/8/R3K3 w - - 0 1", 200, 18},         // the exchange up without pawns
+        // Opposite bishops, no passer: 1 + 10.
+        {"2b1k3/p4p2/8/8/8/8/P4P2/2B1K3 w - - 0 1", 50, 11},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(index(c.fen, c.S), c.k) << c.fen;
+    // Queens on the board: never an opposite-bishop ending.
+    EXPECT_LT(index("2bqk3/p4p2/8/8/8/8/P4P2/2BQK3 w - - 0 1", 50), 6);
+}
+
 TEST_F(MirrorTest, RacesAndPawnEndings)
 {
     const struct {
@@ -461,13 +495,19 @@ TEST_F(MirrorTest, RacesAndPawnEndings)
 
 class PasserTest : public test::EvalFixture {
 protected:
-    // The passed and candidate pawn terms of a position with White to move, before the weights.
+    // The passed and candidate pawn terms of a position, before the weights: the stage rerun on the
+    // frame the evaluation filled, with the passed-pawn weight in and out.
     std::int32_t passer_terms(const char* fen)
     {
-        g_state.options.eval_passed_pawn_scoring = 0;
-        const std::int32_t without = eval(fen);
-        g_state.options.eval_passed_pawn_scoring = 128;
-        return eval(fen) - without;
+        eval(fen);
+        SearchFrame& ply = cpu->frames[0];
+        auto stage = [&](std::int32_t weight) {
+            g_state.options.eval_passed_pawn_scoring = weight;
+            std::int32_t P = 0;
+            evaluate_passers(cpu->board, ply.pawn_record, ply, P);
+            return P;
+        };
+        return stage(128) - stage(0);
     }
 };
 
@@ -531,6 +571,9 @@ TEST_F(MirrorTest, FlippedPositionsScoreTheSame)
         "4k3/8/8/8/8/8/8/R1B1K1bb w - - 0 1",
         "rn1q2k1/8/8/8/8/6P1/5PBP/1N1Q2K1 w - - 0 1",
         "k7/8/8/8/8/8/7P/6KR b - - 0 1",
+        "7k/8/8/8/7P/8/7P/1B2K3 w - - 0 1",
+        "2b1k3/p4p2/8/8/8/8/P4P2/2B1K3 b - - 0 1",
+        "r6k/8/8/8/8/8/8/RN2K3 w - - 0 1",
         "r1bq1rk1/ppp2ppp/2n2n2/3pp3/8/2NP1NP1/PPP1PPBP/R1BQ1RK1 w - - 0 8",
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 0 5",
     };
