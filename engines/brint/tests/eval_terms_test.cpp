@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/engine_state.h"
 #include "board/bitboard.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
 #include "board/text.h"
 #include "eval/drawish.h"
 #include "eval/evaluate.h"
@@ -461,6 +464,88 @@ TEST_F(DrawTest, DrawishnessIndex)
         EXPECT_EQ(index(c.fen, c.S), c.k) << c.fen;
     // Queens on the board: never an opposite-bishop ending.
     EXPECT_LT(index("2bqk3/p4p2/8/8/8/8/P4P2/2BQK3 w - - 0 1", 50), 6);
+}
+
+// The board as FEN text (no en-passant square: the evaluation does not read it).
+std::string board_fen(const Board& b)
+{
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int code = b.square[rank * 8 + file];
+            if (code == EMPTY) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += piece_letter(code);
+        }
+        if (empty)
+            fen += static_cast<char>('0' + empty);
+        if (rank)
+            fen += '/';
+    }
+    fen += b.turn == WHITE ? " w " : " b ";
+    std::string castle;
+    if (b.castle & WKC)
+        castle += 'K';
+    if (b.castle & WQC)
+        castle += 'Q';
+    if (b.castle & BKC)
+        castle += 'k';
+    if (b.castle & BQC)
+        castle += 'q';
+    return fen + (castle.empty() ? "-" : castle) + " - 0 1";
+}
+
+// The king's open-line count fills downward from a pawn beside the king but upward only from empty
+// squares (as the shelter rule is given), so a pawn on the king's rank near it breaks the mirror.
+bool one_sided_open_count(const Board& b)
+{
+    for (int c : {BLACK, WHITE}) {
+        const int k = b.king_square[c];
+        const int from = std::max(0, (k & 7) - 2), to = std::min(7, (k & 7) + 2);
+        for (int f = from; f <= to; ++f)
+            if (b.all_pawns & (Bitboard{1} << ((k & ~7) + f)))
+                return true;
+    }
+    return false;
+}
+
+// Random games that favour promotions (to queens and knights alike): every position scores the same as
+// its colour-flipped copy, and no table lookup of the evaluation leaves its table (checked in the
+// sanitizer build).
+TEST_F(MirrorTest, RandomPlayouts)
+{
+    std::mt19937 random(20261215);
+    Board game;
+    Move moves[256];
+    int positions = 0;
+    for (int playout = 0; playout < 24; ++playout) {
+        int used = 0;
+        ASSERT_EQ(set_board_from_fen(game, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", &used), PARSE_OK);
+        for (int ply = 0; ply < 160; ++ply) {
+            const int count = legal_moves(game, moves);
+            if (count == 0)
+                break;
+            Move chosen = moves[random() % count];
+            for (int i = 0; i < count; ++i)
+                if (move_promotion(moves[i]) && random() % 2 == 0)
+                    chosen = moves[i];
+            make_move(game, chosen);
+            if (one_sided_open_count(game))
+                continue;
+            const std::string fen = board_fen(game);
+            const std::int32_t score = eval(fen);
+            EXPECT_EQ(score, eval(flip_fen(fen))) << fen;
+            EXPECT_LE(std::abs(score), kEvalLimit);
+            ++positions;
+        }
+    }
+    EXPECT_GT(positions, 500);
 }
 
 TEST_F(MirrorTest, RacesAndPawnEndings)
