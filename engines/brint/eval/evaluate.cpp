@@ -5,7 +5,14 @@
 #include "app/engine_state.h"
 #include "board/bitboard.h"
 #include "board/tables.h"
+#include "eval/drawish.h"
 #include "eval/eval_sets.h"
+#include "eval/king_safety.h"
+#include "eval/king_shelter.h"
+#include "eval/majors.h"
+#include "eval/minors.h"
+#include "eval/passers.h"
+#include "eval/threats.h"
 #include "hash/hash_tables.h"
 
 namespace brint {
@@ -71,7 +78,7 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
             record_to_words(record, words);
             eval_table_store(cpu.pawn_table, b.pawn_key, words);
         }
-        // The king-shelter stage completes the record here once it lands.
+        evaluate_king_shelter(b, record);
         record_to_words(record, words);
         eval_table_store(cpu.king_table, king_key(b), words);
         words_to_record(words, record);
@@ -80,26 +87,20 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     std::int32_t P = record.pawn_score;
     ply.pawn_attacks[WHITE] = ((b.pieces[WPAWN] & not_file_h) << 9) | ((b.pieces[WPAWN] & not_file_a) << 7);
     ply.pawn_attacks[BLACK] = ((b.pieces[BPAWN] & not_file_a) >> 9) | ((b.pieces[BPAWN] & not_file_h) >> 7);
-    for (int c : {BLACK, WHITE}) {
+    for (int c : {BLACK, WHITE})
         ply.attacks_below_rook[c] = ply.pawn_attacks[c];
-        ply.attacks_below_queen[c] = ply.pawn_attacks[c];
-        ply.attacks_no_king[c] = ply.pawn_attacks[c];
-        ply.attacks_all[c] = ply.pawn_attacks[c] | king_attacks[b.king_square[c]];
-        ply.queen_attacks[c] = 0;
-        ply.passer_squares[c] = 0;
-        ply.static_danger[c] = 0;
-        ply.attack_count[c] = 0;
-        ply.queen_attack[c] = 0;
-    }
     P += record.open_weakness[BLACK] * HEAVY_PIECES[heavy_index(b, WHITE)] / 128;
     P -= record.open_weakness[WHITE] * HEAVY_PIECES[heavy_index(b, BLACK)] / 128;
     P += record.centre_advance[WHITE] * centre_factor(b.piece_count[BLACK]) / 128;
     P -= record.centre_advance[BLACK] * centre_factor(b.piece_count[WHITE]) / 128;
     P += blocked_centre(b);
-    // Passed pawns, candidates, races and pawn endings add to P here once they land.
+    evaluate_passers(b, record, ply, P);
     S += P * options.eval_pawn_scoring / 128;
-    // The piece, threat and king-safety stages add to S here once they land.
-    const int k = 0; // drawishness index
+    evaluate_minors(b, ply, S);
+    evaluate_majors(b, ply, S);
+    evaluate_threats(b, ply, S);
+    evaluate_king_safety(b, ply, S);
+    const int k = draw_scale_index(b, ply, S);
     S = S * DRAW_SCALE[k] / 128;
     if (S > kEvalLimit)
         S = kEvalLimit;

@@ -39,4 +39,7 @@ inline constexpr std::uint32_t KINGS_OPPOSITE_WINGS = 4;
 // Fills a zeroed record from the board's pawns.
 void evaluate_pawns(const Board& board, PawnRecord& record);
 
+// The penalty scale of a weak pawn on an open file, White's by square; Black reads entry 63 - s.
+extern const std::int32_t WEAK_SCALE[64];
+
 } // namespace brint

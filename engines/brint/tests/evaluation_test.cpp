@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawn_record.h"
 #include "hash/hash_tables.h"
+#include "eval_fixture.h"
 #include "test_support.h"
 
 namespace brint {
@@ -123,26 +124,7 @@ TEST_F(PawnTest, StructureCases)
     EXPECT_TRUE(backward.weak[WHITE] & square_set(1, 19)) << board_sprint(*board, false);
 }
 
-class EvaluateTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::ensure_tables();
-        reset_engine_state();
-        cpu = std::make_unique<CpuContext>();
-        cpu_hash_resize(*cpu);
-        cpu->stack_index = 0;
-        cpu->stack[0].frame = &cpu->frames[0];
-    }
-    void TearDown() override { cpu_hash_free(*cpu); }
-    std::int32_t eval(const char* fen)
-    {
-        int used = 0;
-        EXPECT_EQ(set_board_from_fen(cpu->board, fen, &used), PARSE_OK) << fen;
-        return evaluate(*cpu, cpu->frames[0]);
-    }
-    std::unique_ptr<CpuContext> cpu;
-};
+class EvaluateTest : public test::EvalFixture {};
 
 TEST_F(EvaluateTest, SideToMoveAndKingTable)
 {
@@ -157,21 +139,32 @@ TEST_F(EvaluateTest, SideToMoveAndKingTable)
 
 TEST_F(EvaluateTest, PawnWeightScalesThePawnAccumulator)
 {
-    const char* fen = "7k/8/8/8/P7/P7/P7/K7 w - - 0 1";
-    const std::int32_t normal = eval(fen) - cpu->board.mat_balance;
+    // Knights keep the bare-ending material rule, which reads the pawn terms, out of the way.
+    const char* fen = "nn5k/8/8/8/P7/P7/P7/KN5N w - - 0 1";
+    g_state.options.eval_pawn_scoring = 0;
+    const std::int32_t base = eval(fen);
+    g_state.options.eval_pawn_scoring = 128;
+    const std::int32_t normal = eval(fen) - base;
     g_state.options.eval_pawn_scoring = 256;
-    const std::int32_t doubled = eval(fen) - cpu->board.mat_balance;
+    const std::int32_t doubled = eval(fen) - base;
     EXPECT_NE(normal, 0);
     EXPECT_EQ(doubled, 2 * normal);
 }
 
 TEST_F(EvaluateTest, BlockedCentrePawn)
 {
-    const std::int32_t free = eval("7k/8/8/8/8/8/4P3/K7 w - - 0 1") - cpu->board.mat_balance;
-    EXPECT_EQ(eval("7k/8/8/8/8/4n3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 19);
-    EXPECT_EQ(eval("7k/8/8/8/8/4B3/4P3/K7 w - - 0 1") - cpu->board.mat_balance, free - 18);
-    EXPECT_EQ(eval("k7/4p3/4N3/8/8/8/8/7K w - - 0 1") - cpu->board.mat_balance,
-              eval("k7/4p3/8/8/8/8/8/7K w - - 0 1") - cpu->board.mat_balance + 19);
+    // The pawn accumulator alone (weighted in and out), with the same pieces on the board; the pawns face
+    // each other on the e-file, so neither is a passer a blocker would also hold back.
+    auto pawn_part = [&](const char* fen) {
+        g_state.options.eval_pawn_scoring = 0;
+        const std::int32_t without = eval(fen);
+        g_state.options.eval_pawn_scoring = 128;
+        return eval(fen) - without;
+    };
+    const std::int32_t free = pawn_part("7k/8/8/4p3/8/n7/4P3/K6B w - - 0 1");
+    EXPECT_EQ(pawn_part("7k/8/8/4p3/8/4n3/4P3/K6B w - - 0 1"), free - 19);
+    EXPECT_EQ(pawn_part("7k/8/8/4p3/8/n3B3/4P3/K7 w - - 0 1"), free - 18);
+    EXPECT_EQ(pawn_part("k6b/4p3/4N3/8/4P3/8/8/7K w - - 0 1"), pawn_part("k6b/4p3/8/8/4P3/8/8/N6K w - - 0 1") + 19);
 }
 
 TEST_F(EvaluateTest, ScoresStayOutsideTheMateRange)

@@ -381,7 +381,7 @@ TEST(SearchBench, NodeCountIsPinned)
     test::ensure_tables();
     reset_engine_state();
     log_clear_targets();
-    EXPECT_EQ(run_search_bench(kBenchDepth, nullptr), 371404u)
+    EXPECT_EQ(run_search_bench(kBenchDepth, nullptr), 405347u)
         << "The search benchmark's node count changed. A change meant to alter the search must update this "
            "number and say so in its commit message.";
 }
