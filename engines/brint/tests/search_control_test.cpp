@@ -374,14 +374,18 @@ protected:
     }
     static bool stopped(const SearchFrame& f) { return std::atomic_ref<const std::uint32_t>(f.stop).load() != 0; }
     static int cpus_at(const SearchFrame& f) { return std::atomic_ref<const std::int32_t>(f.cpus).load(); }
-    // Runs a cut-off of `cpu` on a thread of its own; `others` give up once the frame is stopped.
-    static bool cutoff_while(CpuContext& cpu, const SearchFrame& frame, std::initializer_list<CpuContext*> others,
-                             const std::function<void()>& check_stopped)
+    // Runs a cut-off of `cpu` on a thread of its own; `others` give up once every frame of `frames` is
+    // stopped (the stop reaches the frames below the cut-off node one after another).
+    static bool cutoff_while(CpuContext& cpu, std::initializer_list<const SearchFrame*> frames,
+                             std::initializer_list<CpuContext*> others, const std::function<void()>& check_stopped)
     {
         bool abandon = true;
         std::thread cutter([&] { abandon = shared_cutoff(cpu); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!stopped(frame) && std::chrono::steady_clock::now() < deadline)
+        auto all_stopped = [&] {
+            return std::all_of(frames.begin(), frames.end(), [](const SearchFrame* f) { return stopped(*f); });
+        };
+        while (!all_stopped() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         check_stopped();
         for (CpuContext* other : others)
@@ -462,7 +466,7 @@ TEST_F(SharedTreeTest, NestedFramesAndCutoffsStopEveryCpuBelow)
     EXPECT_EQ(cpus_at(h), 2);
 
     // A cut-off at G stops G alone; C gives up and B finishes G.
-    EXPECT_FALSE(cutoff_while(b(), g, {&c()}, [&] {
+    EXPECT_FALSE(cutoff_while(b(), {&g}, {&c()}, [&] {
         EXPECT_TRUE(stopped(g));
         EXPECT_FALSE(stopped(h));
         EXPECT_FALSE(stopped(f));
@@ -476,7 +480,7 @@ TEST_F(SharedTreeTest, NestedFramesAndCutoffsStopEveryCpuBelow)
     EXPECT_EQ(b().stats.aborts, 1u);
 
     // A cut-off at F stops H below it: D and B give up, A finishes F.
-    EXPECT_FALSE(cutoff_while(a(), f, {&d(), &b()}, [&] { EXPECT_TRUE(stopped(h)); }));
+    EXPECT_FALSE(cutoff_while(a(), {&f, &h}, {&d(), &b()}, [&] { EXPECT_TRUE(stopped(h)); }));
     EXPECT_EQ(a().shared_frame, nullptr);
     EXPECT_EQ(f.child_count, 0);
     EXPECT_EQ(f.parent, nullptr);
