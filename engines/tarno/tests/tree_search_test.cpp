@@ -54,6 +54,7 @@ protected:
         searchSettings.contempt = 0;
         searchSettings.razoringEnabled = true;
         searchSettings.checksInQuiescence = 1;
+        searchSettings.mpmaxcutamount = 4;
     }
 
     Board& Set(const char* fen)
