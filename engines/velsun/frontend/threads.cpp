@@ -139,20 +139,25 @@ void helperThreadMain(int k)
 {
     ThreadBlock& block = threadBlocks[k];
     for (;;) {
+        // Whether this wake asks the helper to exit is read with the wake itself: a helper
+        // that counted down for the last search must not take a later exit request as its own
+        // before it has been woken for it (the caller waits for its count).
+        bool exitRequested;
         {
             std::unique_lock<std::mutex> lock(helperMutex);
             helperCondition.wait(lock, [&] { return block.wake; });
             block.wake = false;
+            exitRequested = helpersExit;
         }
         // A helper that finishes its depth before being stopped searches it again.
-        while (block.depthRequest > 0) {
+        while (!exitRequested && block.depthRequest > 0) {
             searchDepth(rootData[k].root, block.depthRequest);
             if (helpersExit || stopFlags[k])
                 break;
         }
         block.depthRequest = 0;
         searchLatch.countDown();
-        if (helpersExit)
+        if (exitRequested)
             break;
     }
     helpersRunning.fetch_sub(1);
