@@ -657,6 +657,14 @@ TEST_F(BitbaseTest, ProbeFindsFilesAlongThePathAndBothColours)
     ASSERT_TRUE(eigener.Abfragen(artenW, artenS, felderW, felderS, 0, 0, false, ergebnis));
     EXPECT_EQ(ergebnis, -1);
     EXPECT_EQ(eigener.trefferZaehler.load(), 1u);
+    // An empty folder entry is the current folder (which has no such file); the next one has it.
+    BitbaseCache_t g3;
+    BitbaseCache_t e3(&g3);
+    g3.Groesse(1632);
+    e3.Groesse(1632);
+    g3.pfad = ";" + a.Datei("") + ";;" + b.Datei("");
+    ASSERT_TRUE(e3.Abfragen(artenW, artenS, felderW, felderS, 0, 0, false, ergebnis));
+    EXPECT_EQ(ergebnis, -1);
 
     // The first file missing: no answer, and the colour-exchanged file is not tried.
     BitbaseCache_t g2;
