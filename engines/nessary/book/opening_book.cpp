@@ -6,11 +6,10 @@
 #include "game/game_record.h"
 #include "game/setup.h"
 #include "moves/make_move.h"
-#include "search/root_search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <new>
 
 namespace nessary {
@@ -26,7 +25,7 @@ constexpr int64_t kRoomStep = 100000;
 
 inline int codeAt(int sq) { return board.squares[sq].code; }
 
-// Record index of a key byte pair: a1 b1 is byte 0, g8 h8 byte 31.
+// Square of key position i: 0 = a1, 1 = b1, ..., 63 = h8.
 int squareOfKeyIndex(int i) { return squareOf(i % 8 + 1, i / 8 + 1); }
 
 void readKeyInto(BookRecord& r) {
@@ -150,7 +149,7 @@ bool reserve(std::vector<BookRecord>& records, int64_t room) {
     return true;
 }
 
-// Strips a trailing "!", "?" or "!!" (also "!" after a "?", as the text format has it).
+// A trailing "!" or "?" is the annotation; a "!" before it makes it "!!" (so "!?" counts as "!!").
 std::string takeAnnotation(std::string& word) {
     std::string annotation;
     if (!word.empty() && (word.back() == '!' || word.back() == '?')) {
