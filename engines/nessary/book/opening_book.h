@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace nessary {
 

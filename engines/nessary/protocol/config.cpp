@@ -2,9 +2,9 @@
 #include "endgame/five_men.h"
 
 #include "board/board.h"
-#include "book/opening_book.h"
 #include "board/engine_state.h"
 #include "board/output.h"
+#include "book/opening_book.h"
 #include "eval/bit_tables.h"
 #include "game/setup.h"
 #include "search/hash_table.h"

@@ -1,8 +1,8 @@
 #include "search/root_search.h"
 
 #include "board/engine_state.h"
-#include "book/opening_book.h"
 #include "board/output.h"
+#include "book/opening_book.h"
 #include "eval/evaluate.h"
 #include "game/game_record.h"
 #include "moves/generate.h"
@@ -155,8 +155,9 @@ template <int C> Move rootSearch() {
         unmakeFor<C>(m);
         ++p;
     }
-    for (int i = 0; i < end - list; ++i)
-        for (int j = static_cast<int>(end - list) - 1; j > i; --j)
+    const int legal = static_cast<int>(end - list);
+    for (int i = 0; i < legal; ++i)
+        for (int j = legal - 1; j > i; --j)
             if (list[i].score < list[j].score) std::swap(list[i], list[j]);
 
     end = C == 0 ? ChooseBookMoveWhite(list, end) : ChooseBookMoveBlack(list, end);
