@@ -17,6 +17,7 @@
 #include "board/movegen.h"
 #include "board/text.h"
 #include "hash/hash_tables.h"
+#include "tablebase/tablebase.h"
 
 namespace brint {
 
@@ -291,7 +292,7 @@ void set_option(const char* value_text, const char* name_text)
             copy_bounded(options.book, sizeof options.book, value);
             log_printf("set_option(): book = %s\n", options.book);
         } else {
-            copy_bounded(options.tbpath, sizeof options.tbpath, value);
+            tablebase_init(options.usetb, value, options.tbcache);
         }
         return;
     case Kind::Plain:
@@ -327,7 +328,8 @@ void set_option(const char* value_text, const char* name_text)
     }
     if (changed && spec->effect == Effect::HashTables)
         hash_resize();
-    // The tablebase effects run here once tablebase access lands.
+    if (changed && spec->effect == Effect::Tablebases)
+        tablebase_init(options.usetb, options.tbpath, options.tbcache);
 }
 
 void set_option_defaults()

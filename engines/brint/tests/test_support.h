@@ -20,6 +20,7 @@
 #include "eval/eval_sets.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
+#include "app/log.h"
 
 namespace brint::test {
 
@@ -92,6 +93,36 @@ inline ::testing::AssertionResult play_legal(Board& board, const std::string& te
 }
 
 inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
+// The engine log written to a temporary file while the object lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        log_clear_targets();
+        file_ = std::tmpfile();
+        game_add_log(file_);
+    }
+    ~LogCapture()
+    {
+        log_clear_targets();
+        std::fclose(file_);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // Everything logged so far.
+    std::string text() const
+    {
+        std::string all;
+        std::fseek(file_, 0, SEEK_SET);
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            all.push_back(static_cast<char>(c));
+        return all;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
 
 // A fresh folder under the system temp folder, removed at the end.
 class Scratch {
