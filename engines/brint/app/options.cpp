@@ -13,6 +13,7 @@
 #include "app/log.h"
 #include "app/search_control.h"
 #include "board/attacks.h"
+#include "book/book.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/text.h"
@@ -382,6 +383,7 @@ void parse_options_file()
         const char* value = *word_end != '\0' ? word_end + 1 : word_end;
         set_option(value, key);
     }
+    g_book = book_open(g_state.options.book);
     std::fclose(file);
 }
 
