@@ -13,6 +13,8 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/text.h"
+#include "search/search.h"
+#include "search/search_state.h"
 #include "tablebase/registration.h"
 #include "tablebase/tablebase.h"
 #include "test_support.h"
@@ -223,6 +225,46 @@ TEST_F(TablebaseTest, LongRookMateNeedsTheTables)
     const std::int32_t value = tablebase_value(*board);
     ASSERT_GT(value, 0);
     EXPECT_GE(32767 - value, 10) << "moves to mate";
+}
+
+TEST_F(TablebaseTest, OnlyNodesPastTheGateProbe)
+{
+    tablebase_init(1, plain.c_str(), 8388608);
+    auto cpu = std::make_unique<CpuContext>();
+    cpu_init(*cpu, 0);
+    struct Case {
+        const char* what;
+        const char* fen;
+        std::int32_t depth; // quarter plies
+        std::int32_t ply;
+        std::int32_t usetb;
+        bool probed;
+    };
+    const Case cases[] = {
+        {"past the gate", kLongRookMate, 24, 4, 1, true},
+        {"below tb_min_depth", kLongRookMate, 23, 4, 1, false},
+        {"within four plies of the root", kLongRookMate, 40, 3, 1, false},
+        {"castling right", "8/8/8/3k4/8/8/8/4K2R w K - 0 1", 24, 4, 1, false},
+        {"more men than the tables", "8/p7/8/3k4/8/8/P7/R3K3 w - - 0 1", 24, 4, 1, false},
+        {"tablebases off", kLongRookMate, 24, 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        int used = 0;
+        ASSERT_EQ(set_board_from_fen(cpu->board, c.fen, &used), PARSE_OK) << c.what;
+        g_state.options.usetb = c.usetb;
+        clear_counters(*cpu);
+        cpu->stack_index = -1;
+        push_frame(*cpu, -10000, 10000, c.depth, 0, false, c.ply);
+        cpu->stack[0].frame->best_score = 12345;
+        EXPECT_EQ(tb_probe(*cpu), c.probed ? 1 : 0) << c.what;
+        EXPECT_EQ(cpu->stats.tb_probes, c.probed ? 1u : 0u) << c.what;
+        EXPECT_EQ(cpu->stats.tb_hits, c.probed ? 1u : 0u) << c.what;
+        std::int32_t score = 12345;
+        if (c.probed) {
+            ASSERT_TRUE(tablebase_score(tablebase_value(cpu->board), c.ply, &score));
+        }
+        EXPECT_EQ(cpu->stack[0].frame->best_score, score) << c.what;
+    }
 }
 
 // The best score of the thinking lines of an XBoard search to depth 10.
