@@ -801,5 +801,30 @@ TEST_F(Buchgraph, JobSearchKeepsToItsRootMoves)
     EXPECT_LT(std::abs(wert), 300);
 }
 
+TEST_F(Buchgraph, WorkersWithRealSearchesOfATinyBudget)
+{
+    auto b = Neu();
+    std::atomic<int> aufrufe{0};
+    b->suche = [&](const Stellung_t& s, const Zug_t* von, const Zug_t* bis, Zug_t& zug, std::int32_t& w) {
+        Buchsuche_t vorgabe;
+        vorgabe.hash = 1;
+        vorgabe.eigenesBuch = false;
+        vorgabe.knotenZeit = 3000;
+        vorgabe.zuegeBisKontrolle = 10;
+        BuchstellungSuchen(vorgabe, s, von, bis, zug, w);
+        EXPECT_NE(std::find(von, bis, zug), bis);
+        if (++aufrufe >= 12)
+            b->anhalten = true;
+    };
+    ::testing::internal::CaptureStdout();
+    b->Rechnen(3);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_GE(aufrufe, 12);
+    EXPECT_GE(b->baum.size(), 21u + 12);
+    bool gut = false;
+    EXPECT_EQ(Pruefen(*b, gut), "");
+    EXPECT_TRUE(gut);
+}
+
 } // namespace
 } // namespace pelgrave
