@@ -874,6 +874,15 @@ bool Buchberechnung_t::PgnEinlesen(const std::string& datei, std::int32_t n)
     return true;
 }
 
+void BuchSignaleEinrichten()
+{
+    struct sigaction aktion {};
+    aktion.sa_handler = BuchSignal;
+    sigemptyset(&aktion.sa_mask);
+    sigaction(SIGINT, &aktion, nullptr);
+    sigaction(SIGTERM, &aktion, nullptr);
+}
+
 int BuchBerechnen(int argc, const char* const argv[])
 {
     enum { Rechnen, Drucken, Schreiben, Pgn, Fehler } modus = Fehler;
@@ -896,15 +905,10 @@ int BuchBerechnen(int argc, const char* const argv[])
     }
     Buchberechnung_t b;
     switch (modus) {
-    case Rechnen: {
-        struct sigaction aktion {};
-        aktion.sa_handler = BuchSignal;
-        sigemptyset(&aktion.sa_mask);
-        sigaction(SIGINT, &aktion, nullptr);
-        sigaction(SIGTERM, &aktion, nullptr);
+    case Rechnen:
+        BuchSignaleEinrichten();
         b.Rechnen(std::clamp(arbeiter, 1, 32));
         break;
-    }
     case Drucken:
         b.breitenZaehler = BreitenZaehlerZurueck(b.breitenZaehler);
         b.Neuberechnung();

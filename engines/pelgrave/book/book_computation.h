@@ -153,5 +153,8 @@ private:
 // argument, or "Threads=N") runs until SIGINT or SIGTERM, which end it once a save in progress is
 // complete.
 int BuchBerechnen(int argc, const char* const argv[]);
+// SIGINT and SIGTERM end the process with status 0, at once or, during a save, once the file
+// is complete.
+void BuchSignaleEinrichten();
 
 } // namespace pelgrave

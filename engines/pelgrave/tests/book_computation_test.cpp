@@ -2,6 +2,8 @@
 // file, evaluation and job selection, the workers and the "--book" commands.
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -824,6 +826,25 @@ TEST_F(Buchgraph, WorkersWithRealSearchesOfATinyBudget)
     bool gut = false;
     EXPECT_EQ(Pruefen(*b, gut), "");
     EXPECT_TRUE(gut);
+}
+
+TEST(BookComputation, InterruptEndsTheRunWithStatusZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            BuchSignaleEinrichten();
+            std::raise(SIGTERM);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            BuchSignaleEinrichten();
+            std::raise(SIGINT);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
