@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -745,6 +744,16 @@ TEST_F(Buchgraph, WriteGivesTheBestMove99)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "info string error opening the output file no/dir/b.opn\n");
 }
 
+// A print line with its reach percentage ";12.500000%" replaced by ";P%".
+std::string OhneAnteil(std::string zeile)
+{
+    const auto a = zeile.find(';');
+    const auto e = zeile.find('%', a);
+    if (a != std::string::npos && e != std::string::npos)
+        zeile.replace(a + 1, e - a - 1, "P");
+    return zeile;
+}
+
 TEST_F(Buchgraph, PrintShowsLinesTranspositionsAndOpenNodes)
 {
     auto b = Neu();
@@ -756,7 +765,7 @@ TEST_F(Buchgraph, PrintShowsLinesTranspositionsAndOpenNodes)
     const std::vector<std::string> zeilen = Zeilen(::testing::internal::GetCapturedStdout());
     std::set<std::string> rest;
     for (std::size_t i = 2; i < zeilen.size(); ++i)
-        rest.insert(std::regex_replace(zeilen[i], std::regex(";[0-9.]+%"), ";P%"));
+        rest.insert(OhneAnteil(zeilen[i]));
     EXPECT_TRUE(rest.count("g1f3 g8f6 b1c3 e7e5* (0;P%)") || rest.count("b1c3 g8f6 g1f3 e7e5* (0;P%)"));
     EXPECT_TRUE(rest.count("g1f3 g8f6 b1c3  --> 0") || rest.count("b1c3 g8f6 g1f3  --> 0"));
     EXPECT_TRUE(rest.count("g1f3 g8f6 b1c3 *") || rest.count("b1c3 g8f6 g1f3 *")) << "an open inner node";
