@@ -1,0 +1,149 @@
+#include "batch/epd_runner.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "batch/test_search.h"
+#include "batch/work_queue.h"
+#include "board/move_text.h"
+#include "moves/state.h"
+
+namespace pelgrave {
+
+namespace {
+
+constexpr const char* NichtGefunden = "(not found)";
+
+struct EpdLauf_t {
+    EpdLeser_t leser;
+    EpdSchreiber_t schreiber;
+};
+
+void ZeileAusgeben(std::FILE* datei, const EpdZeile_t& z) { std::fprintf(datei, "%s bm %s\n", z.text, z.ergebnis); }
+
+} // namespace
+
+bool EpdLesen(EpdLeser_t& leser, EpdZeile_t& zeile)
+{
+    std::lock_guard<std::mutex> lock(leser.sperre);
+    char puffer[EpdLeseGroesse];
+    do {
+        if (leser.zeile >= leser.letzte)
+            return false;
+        ++leser.zeile;
+        if (!leser.datei || !std::fgets(puffer, sizeof puffer, leser.datei))
+            return false;
+    } while (leser.zeile - 1 < leser.erste);
+    std::size_t n = std::strlen(puffer);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(puffer[n - 1])))
+        --n;
+    // Longer lines do not fit the record: they are cut.
+    if (n > std::size_t(EpdTextGroesse - 1))
+        n = EpdTextGroesse - 1;
+    zeile.nummer = leser.zeile;
+    std::memcpy(zeile.text, puffer, n);
+    zeile.text[n] = 0;
+    zeile.ergebnis[0] = 0;
+    zeile.grenzen = leser.grenzen;
+    return true;
+}
+
+void EpdLoesen(EpdZeile_t& zeile)
+{
+    Stellung_t s{};
+    StellungsInfo_t info;
+    GrundstellungMitZustand(s, info);
+    std::snprintf(zeile.ergebnis, sizeof zeile.ergebnis, "%s", NichtGefunden);
+    // A text that is no position has no move to find.
+    if (!StellungSetzen(zeile.text, info, s))
+        return;
+    const Testergebnis_t e = Testsuche(s, 4, zeile.grenzen);
+    if (!e.wurzelzug)
+        return;
+    char text[ZugTextGroesse];
+    std::snprintf(zeile.ergebnis, sizeof zeile.ergebnis, "%s", ZugAlsText(e.zug, s, text));
+}
+
+void EpdSchreiben(EpdSchreiber_t& schreiber, const EpdZeile_t& zeile)
+{
+    std::lock_guard<std::mutex> lock(schreiber.sperre);
+    schreiber.warten[zeile.nummer] = zeile;
+    if (schreiber.warten.size() <= EpdPuffer)
+        return;
+    // Only a run that continues the written lines goes out, so a slow line never falls behind.
+    for (std::size_t i = 0; i < EpdSchub; ++i) {
+        auto erste = schreiber.warten.begin();
+        if (erste->first != schreiber.naechste)
+            break;
+        ZeileAusgeben(schreiber.datei, erste->second);
+        schreiber.warten.erase(erste);
+        ++schreiber.naechste;
+    }
+}
+
+bool EpdSchreiberSchliessen(EpdSchreiber_t& schreiber)
+{
+    std::lock_guard<std::mutex> lock(schreiber.sperre);
+    for (const auto& [nummer, z] : schreiber.warten)
+        ZeileAusgeben(schreiber.datei, z);
+    schreiber.warten.clear();
+    const bool gut = !std::ferror(schreiber.datei);
+    const bool geschlossen = std::fclose(schreiber.datei) == 0;
+    schreiber.datei = nullptr;
+    return gut && geschlossen;
+}
+
+int EpdLauf(char** argv) { return EpdLauf(argv[2], argv[3], TestsucheGrenzen()); }
+
+int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t& grenzen, int arbeiter)
+{
+    EpdLauf_t lauf;
+    lauf.leser.datei = std::fopen(ein.c_str(), "r");
+    if (!lauf.leser.datei) {
+        std::fprintf(stderr, "--CSVN: cannot open \"%s\"\n", ein.c_str());
+        return 1;
+    }
+    std::string temporaer = aus + ".XXXXXX";
+    const int fd = mkstemp(temporaer.data());
+    lauf.schreiber.datei = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!lauf.schreiber.datei) {
+        if (fd >= 0) {
+            close(fd);
+            std::remove(temporaer.c_str());
+        }
+        std::fclose(lauf.leser.datei);
+        std::fprintf(stderr, "--CSVN: cannot write \"%s\"\n", aus.c_str());
+        return 1;
+    }
+    lauf.leser.grenzen = grenzen;
+    lauf.schreiber.naechste = lauf.leser.erste + 1;
+    {
+        AuftragsQueue_t<EpdZeile_t, EpdLauf_t> queue(
+            arbeiter, [](EpdZeile_t& z, EpdLauf_t&) { EpdLoesen(z); },
+            [](EpdZeile_t& z, EpdLauf_t& l) { EpdSchreiben(l.schreiber, z); });
+        queue.Run(lauf, [](EpdZeile_t& z, EpdLauf_t& l) { return EpdLesen(l.leser, z); });
+    }
+    const bool geschrieben = EpdSchreiberSchliessen(lauf.schreiber);
+    std::fclose(lauf.leser.datei);
+    std::error_code fehler;
+    if (!geschrieben)
+        fehler = std::make_error_code(std::errc::io_error);
+    else
+        std::filesystem::permissions(temporaer,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                     fehler);
+    if (!fehler)
+        std::filesystem::rename(temporaer, aus, fehler);
+    if (fehler) {
+        std::remove(temporaer.c_str());
+        std::fprintf(stderr, "--CSVN: cannot write \"%s\"\n", aus.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace pelgrave
