@@ -15,6 +15,7 @@
 #include "app/xboard.h"
 #include "app/xboard_output.h"
 #include "batch/epd_runner.h"
+#include "batch/test_positions.h"
 #include "bitbase/compression.h"
 #include "bitbase/generate.h"
 #include "board/startup.h"
@@ -36,9 +37,6 @@ int BuchModus(int, char**)
     return 1;
 }
 
-// The test-position tool; until it is part of the program the mode says so and ends.
-void TestpositionenModus(const char*) { std::fputs("--Testpos: the test-position tool is not yet available\n", stderr); }
-
 } // namespace
 
 bool KommandozeilenModus(int argc, char** argv, int& code)
@@ -58,7 +56,7 @@ bool KommandozeilenModus(int argc, char** argv, int& code)
             return true;
         }
         if (Gleich(argv[1], "--Testpos")) {
-            TestpositionenModus(argv[2]);
+            RunTestPositions(argv[2]);
             return true;
         }
     }

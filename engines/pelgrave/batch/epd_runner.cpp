@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <unistd.h>
 
+#include "batch/replace_file.h"
 #include "batch/test_search.h"
 #include "batch/work_queue.h"
 #include "board/move_text.h"
@@ -84,16 +83,12 @@ void EpdSchreiben(EpdSchreiber_t& schreiber, const EpdZeile_t& zeile)
     }
 }
 
-bool EpdSchreiberSchliessen(EpdSchreiber_t& schreiber)
+void EpdSchreiberSchliessen(EpdSchreiber_t& schreiber)
 {
     std::lock_guard<std::mutex> lock(schreiber.sperre);
     for (const auto& [nummer, z] : schreiber.warten)
         ZeileAusgeben(schreiber.datei, z);
     schreiber.warten.clear();
-    const bool gut = !std::ferror(schreiber.datei);
-    const bool geschlossen = std::fclose(schreiber.datei) == 0;
-    schreiber.datei = nullptr;
-    return gut && geschlossen;
 }
 
 int EpdLauf(char** argv) { return EpdLauf(argv[2], argv[3], TestsucheGrenzen()); }
@@ -106,19 +101,14 @@ int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t&
         std::fprintf(stderr, "--CSVN: cannot open \"%s\"\n", ein.c_str());
         return 1;
     }
-    std::string temporaer = aus + ".XXXXXX";
-    const int fd = mkstemp(temporaer.data());
-    lauf.schreiber.datei = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!lauf.schreiber.datei) {
-        if (fd >= 0) {
-            close(fd);
-            std::remove(temporaer.c_str());
-        }
+    Ersatzdatei_t ausgabe(aus);
+    if (!ausgabe.Datei()) {
         std::fclose(lauf.leser.datei);
         std::fprintf(stderr, "--CSVN: cannot write \"%s\"\n", aus.c_str());
         return 1;
     }
     lauf.leser.grenzen = grenzen;
+    lauf.schreiber.datei = ausgabe.Datei();
     lauf.schreiber.naechste = lauf.leser.erste + 1;
     {
         AuftragsQueue_t<EpdZeile_t, EpdLauf_t> queue(
@@ -126,20 +116,9 @@ int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t&
             [](EpdZeile_t& z, EpdLauf_t& l) { EpdSchreiben(l.schreiber, z); });
         queue.Run(lauf, [](EpdZeile_t& z, EpdLauf_t& l) { return EpdLesen(l.leser, z); });
     }
-    const bool geschrieben = EpdSchreiberSchliessen(lauf.schreiber);
+    EpdSchreiberSchliessen(lauf.schreiber);
     std::fclose(lauf.leser.datei);
-    std::error_code fehler;
-    if (!geschrieben)
-        fehler = std::make_error_code(std::errc::io_error);
-    else
-        std::filesystem::permissions(temporaer,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-                                     fehler);
-    if (!fehler)
-        std::filesystem::rename(temporaer, aus, fehler);
-    if (fehler) {
-        std::remove(temporaer.c_str());
+    if (!ausgabe.Abschliessen()) {
         std::fprintf(stderr, "--CSVN: cannot write \"%s\"\n", aus.c_str());
         return 1;
     }

@@ -48,8 +48,8 @@ void EpdLoesen(EpdZeile_t& zeile);
 // Keeps the result; once more than EpdPuffer are kept, writes up to EpdSchub of them that
 // continue the written lines without a gap.
 void EpdSchreiben(EpdSchreiber_t& schreiber, const EpdZeile_t& zeile);
-// Writes every kept result in line order and closes the file; false when writing failed.
-bool EpdSchreiberSchliessen(EpdSchreiber_t& schreiber);
+// Writes every kept result in line order (the caller closes the file).
+void EpdSchreiberSchliessen(EpdSchreiber_t& schreiber);
 
 // The runner of the command line (argv[2] in, argv[3] out).
 int EpdLauf(char** argv);

@@ -14,6 +14,7 @@
 #include "moves/legal.h"
 #include "moves/state.h"
 #include "search/random_player.h"
+#include "program_test_util.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
 
@@ -23,25 +24,11 @@ namespace {
 using enginetest::EngineProcess;
 using namespace std::chrono_literals;
 
-// Starts the program with standard error joined to standard output (the arguments go to the
-// shell as positional parameters, never as text it reads).
-bool StartenMitFehlern(EngineProcess& p, const std::vector<std::string>& argumente, const std::string& ordner = "")
-{
-    std::vector<std::string> a = {"-c", "exec \"$0\" \"$@\" 2>&1", enginetest::programPath("pelgrave")};
-    a.insert(a.end(), argumente.begin(), argumente.end());
-    return p.start("/bin/sh", a, ordner);
-}
+using test::StartenMitFehlern;
 
 std::string Lesen(const std::string& datei) { return enginetest::ScratchDir::read(datei); }
 
-std::vector<std::string> Zeilen(const std::string& text)
-{
-    std::vector<std::string> zeilen;
-    std::istringstream ein(text);
-    for (std::string z; std::getline(ein, z);)
-        zeilen.push_back(z);
-    return zeilen;
-}
+using test::Zeilen;
 
 // Legal moves of a FEN position as texts.
 std::set<std::string> LegaleZuegeVon(const char* fen)
@@ -402,7 +389,8 @@ TEST_F(EpdRunner, WriterKeepsLineOrderAndFlushesTheLowestSixty)
             std::fflush(schreiber.datei);
             geschrieben.push_back(Zeilen(Lesen(datei)).size());
         }
-        EXPECT_TRUE(EpdSchreiberSchliessen(schreiber));
+        EpdSchreiberSchliessen(schreiber);
+        std::fclose(schreiber.datei);
         const std::vector<std::string> zeilen = Zeilen(Lesen(datei));
         ASSERT_EQ(zeilen.size(), 150u) << f.name;
         for (int n = 1; n <= 150; ++n)
