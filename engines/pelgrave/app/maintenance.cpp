@@ -8,6 +8,7 @@
 #include "app/uci.h"
 #include "board/move_text.h"
 #include "book/book_file.h"
+#include "book/book_statistics.h"
 #include "search/output.h"
 #include "search/time_net.h"
 
@@ -126,14 +127,79 @@ void ZeitBefehl(Wartung_t& w, const char* zeile)
             w.trainer->Schreiben(*datei);
 }
 
-void BuchBefehl(Wartung_t&, Ausgabe_t& ausgabe, const char* zeile)
+void BuchBefehl(Wartung_t& w, Ausgabe_t& ausgabe, const char* zeile)
 {
     const char* text = AbStelle(zeile, 4);
+    auto buch = [&w]() -> Buchstatistik_t& {
+        if (!w.buch)
+            w.buch = std::make_unique<Buchstatistik_t>();
+        return *w.buch;
+    };
+    auto wert = [text](unsigned vorgabe) {
+        unsigned v = vorgabe;
+        if (const char* p = Finden(text, " value "); p && std::sscanf(p, " value %u", &v) != 1)
+            v = vorgabe;
+        return v;
+    };
+    if (WortDa(text, " delete")) {
+        w.buch.reset();
+        return;
+    }
+    if (Finden(text, " lock")) {
+        if (w.buch)
+            w.buch->gesperrt = true;
+        return;
+    }
+    if (Finden(text, " unlock")) {
+        if (w.buch)
+            w.buch->gesperrt = false;
+        return;
+    }
+    if (const char* p = Finden(text, " add ")) {
+        Buchstatistik_t& b = buch();
+        if (auto datei = ArgumentHolen(p + 5, {" value ", " CalcELO"}))
+            PartienHinzufuegen(*datei, b, wert(1000), WortDa(text, " CalcELO"));
+        return;
+    }
+    if (const char* p = Finden(text, " readmem ")) {
+        if (auto datei = ArgumentHolen(p + 9, {}))
+            SpeicherLesen(buch(), *datei);
+        return;
+    }
+    if (const char* p = Finden(text, " write")) {
+        if (!w.buch)
+            return;
+        if (!std::strncmp(p, " writemem ", 10)) {
+            if (auto datei = ArgumentHolen(p + 10, {}))
+                SpeicherSchreiben(*w.buch, *datei);
+            return;
+        }
+        const bool ohneAusgabe = !std::strncmp(p, " write960 ", 10);
+        const char* start;
+        if (ohneAusgabe || !std::strncmp(p, " writeEPD ", 10))
+            start = p + 10;
+        else if (Leer(p[6]))
+            start = p + 7;
+        else
+            return;
+        auto datei = ArgumentHolen(start, {" width ", " threshold "});
+        if (!datei)
+            return;
+        int schwelle = 3000, breite = 25;
+        if (const char* q = Finden(text, " threshold "); q && std::sscanf(q, " threshold %d", &schwelle) != 1)
+            schwelle = 3000;
+        if (const char* q = Finden(text, " width "); q && std::sscanf(q, " width %d", &breite) != 1)
+            breite = 25;
+        // The statistics go only once a book was written from them.
+        if (!ohneAusgabe && BuchSchreiben(*w.buch, *datei, schwelle * 0.001, double(breite)))
+            w.buch.reset();
+        return;
+    }
     if (const char* p = Finden(text, " entropy ")) {
         if (auto datei = ArgumentHolen(p + 9, {})) {
-            Buchdatei_t buch;
+            Buchdatei_t buchdatei;
             char puffer[64];
-            std::snprintf(puffer, sizeof puffer, "info book entropy %10.2f", BuchEntropie(*datei, buch));
+            std::snprintf(puffer, sizeof puffer, "info book entropy %10.2f", BuchEntropie(*datei, buchdatei));
             LeerzeichenZusammenfassen(puffer);
             ausgabe.Zeile(puffer);
         }
@@ -145,9 +211,30 @@ void BuchBefehl(Wartung_t&, Ausgabe_t& ausgabe, const char* zeile)
         if (!ein || !o)
             return;
         if (auto aus = ArgumentHolen(o + 5, {})) {
-            Buchdatei_t buch;
-            BuchPositionenAusgeben(buch, *ein, *aus);
+            Buchdatei_t buchdatei;
+            BuchPositionenAusgeben(buchdatei, *ein, *aus);
         }
+        return;
+    }
+    if (const char* p = Finden(text, " makepos ")) {
+        auto ein = ArgumentHolen(p + 9, {" out ", " nodes ", " hash "});
+        const char* o = Finden(p, " out ");
+        if (!ein || !o)
+            return;
+        auto aus = ArgumentHolen(o + 5, {" nodes ", " hash "});
+        if (!aus)
+            return;
+        const char* k = Finden(text, " nodes ");
+        const char* h = Finden(text, " hash ");
+        const std::int64_t knoten = k ? AnzahlLesen(k + 7) : 1000000;
+        const std::int32_t hash = h ? Begrenzt(ParseInt64(h + 6)) : 3;
+        StellungenAnalysieren(*ein, *aus, std::uint64_t(knoten), hash);
+        return;
+    }
+    if (const char* p = Finden(text, " addpos ")) {
+        Buchstatistik_t& b = buch();
+        if (auto datei = ArgumentHolen(p + 8, {" value "}))
+            StellungenHinzufuegen(*datei, b, wert(1000));
     }
 }
 

@@ -14,6 +14,7 @@ namespace pelgrave {
 
 class Ausgabe_t;
 class ZeitnetzTrainer_t;
+struct Buchstatistik_t;
 
 constexpr std::size_t ArgumentGroesse = 1024;
 
@@ -22,6 +23,7 @@ struct Wartung_t {
     Wartung_t();
     ~Wartung_t();
     std::unique_ptr<ZeitnetzTrainer_t> trainer;
+    std::unique_ptr<Buchstatistik_t> buch;
 };
 
 // The argument at `start`: leading white space skipped, ended by the earliest terminator (or

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/replace_file.h"
 #include "batch/test_search.h"
 #include "batch/work_queue.h"
 #include "board/move_text.h"
+#include "book/replace_file.h"
 #include "moves/state.h"
 
 namespace pelgrave {
@@ -21,7 +21,7 @@ struct EpdLauf_t {
     EpdSchreiber_t schreiber;
 };
 
-void ZeileAusgeben(std::FILE* datei, const EpdZeile_t& z) { std::fprintf(datei, "%s bm %s\n", z.text, z.ergebnis); }
+void ZeileAusgeben(std::ostream& datei, const EpdZeile_t& z) { datei << z.text << " bm " << z.ergebnis << '\n'; }
 
 } // namespace
 
@@ -77,7 +77,7 @@ void EpdSchreiben(EpdSchreiber_t& schreiber, const EpdZeile_t& zeile)
         auto erste = schreiber.warten.begin();
         if (erste->first != schreiber.naechste)
             break;
-        ZeileAusgeben(schreiber.datei, erste->second);
+        ZeileAusgeben(*schreiber.datei, erste->second);
         schreiber.warten.erase(erste);
         ++schreiber.naechste;
     }
@@ -87,7 +87,7 @@ void EpdSchreiberSchliessen(EpdSchreiber_t& schreiber)
 {
     std::lock_guard<std::mutex> lock(schreiber.sperre);
     for (const auto& [nummer, z] : schreiber.warten)
-        ZeileAusgeben(schreiber.datei, z);
+        ZeileAusgeben(*schreiber.datei, z);
     schreiber.warten.clear();
 }
 
@@ -101,14 +101,14 @@ int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t&
         std::fprintf(stderr, "--CSVN: cannot open \"%s\"\n", ein.c_str());
         return 1;
     }
-    Ersatzdatei_t ausgabe(aus);
-    if (!ausgabe.Datei()) {
+    ErsatzDatei_t ausgabe(aus, false);
+    if (!ausgabe.Offen()) {
         std::fclose(lauf.leser.datei);
         std::fprintf(stderr, "--CSVN: cannot write \"%s\"\n", aus.c_str());
         return 1;
     }
     lauf.leser.grenzen = grenzen;
-    lauf.schreiber.datei = ausgabe.Datei();
+    lauf.schreiber.datei = &ausgabe.Strom();
     lauf.schreiber.naechste = lauf.leser.erste + 1;
     {
         AuftragsQueue_t<EpdZeile_t, EpdLauf_t> queue(

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <mutex>
 #include <string>
 
@@ -35,7 +36,7 @@ struct EpdLeser_t {
 };
 
 struct EpdSchreiber_t {
-    std::FILE* datei = nullptr;
+    std::ostream* datei = nullptr;
     std::mutex sperre;
     std::map<std::int32_t, EpdZeile_t> warten;
     std::int32_t naechste = 1; // number of the next line to write

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "batch/replace_file.h"
 #include "batch/test_search.h"
 #include "batch/work_queue.h"
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "book/replace_file.h"
 #include "search/driver.h"
 #include "search/random_player.h"
 #include "search/search.h"
@@ -193,10 +193,9 @@ void WriteTestResult(std::FILE* ergebnisse, const Testauftrag_t& auftrag)
 {
     if (!ergebnisse || !auftrag.fen[0])
         return;
-    Ersatzdatei_t steuer(*auftrag.steuerdatei);
-    if (steuer.Datei()) {
-        std::fprintf(steuer.Datei(), "%s\n%ld\n%s\n", auftrag.ergebnisdatei->c_str(), long(auftrag.partie),
-                     auftrag.pgndatei->c_str());
+    ErsatzDatei_t steuer(*auftrag.steuerdatei, false);
+    if (steuer.Offen()) {
+        steuer.Strom() << *auftrag.ergebnisdatei << '\n' << long(auftrag.partie) << '\n' << *auftrag.pgndatei << '\n';
         steuer.Abschliessen();
     }
     std::fprintf(ergebnisse, "%8ld%8ld%3d %s\n", long(auftrag.ruhewert), long(auftrag.suchwert), int(auftrag.ergebnis),

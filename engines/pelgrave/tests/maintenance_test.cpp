@@ -1,5 +1,7 @@
 // Maintenance commands ("time ...", "book ...") and the test-position tool.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -8,6 +10,11 @@
 #include <vector>
 
 #include "app/maintenance.h"
+#include "app/uci_output.h"
+#include "board/move_text.h"
+#include "book/book_file.h"
+#include "book/book_statistics.h"
+#include "moves/legal.h"
 #include "batch/test_positions.h"
 #include "moves/state.h"
 #include "program_test_util.h"
@@ -136,6 +143,184 @@ TEST(BookCommand, EntropyAndBookEnds)
               "1 rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
 }
 
+// A PGN game with the seven tags.
+std::string Partie(const std::string& zuege, const char* ergebnis, const std::string& fen = "")
+{
+    std::string t = "[Event \"t\"]\n[Site \"t\"]\n[Date \"2000.01.01\"]\n[Round \"1\"]\n[White \"a\"]\n[Black \"b\"]\n";
+    t += std::string("[Result \"") + ergebnis + "\"]\n";
+    if (!fen.empty())
+        t += "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n";
+    return t + "\n" + zuege + " " + ergebnis + "\n\n";
+}
+
+// Games of 40 plies in coordinate moves: a fixed opening, then moves of a seeded generator that
+// never return to a position met before.
+std::string Zufallspartien(int anzahl, std::uint32_t saat)
+{
+    StartInit();
+    Zufall_t z;
+    ZufallStarten(z, saat);
+    const char* ergebnisse[] = {"1-0", "0-1", "1/2-1/2"};
+    std::string pgn;
+    for (int n = 0; n < anzahl; ++n) {
+        Stellung_t s{};
+        StellungsInfo_t info[2];
+        StellungSetzen(nullptr, info[0], s);
+        std::set<std::uint64_t> gesehen{info[0].schluessel};
+        std::string zuege = "e2e4 e7e5 g1f3 b8c6";
+        for (const char* t : {"e2e4", "e7e5", "g1f3", "b8c6"}) {
+            const int i = int(gesehen.size() - 1) % 2;
+            ZugImSpiel(info[i], info[1 - i], ZugVonText(t, s), s);
+            gesehen.insert(info[1 - i].schluessel);
+        }
+        for (int ply = 4; ply < 40; ++ply) {
+            const int i = ply % 2;
+            Zug_t liste[WurzelPlatz];
+            Zug_t* ende = WurzelZuege(nullptr, s, liste, false);
+            std::vector<Zug_t> neu;
+            for (Zug_t* m = liste; m < ende; ++m) {
+                Stellung_t kopie = s;
+                StellungsInfo_t nach;
+                if (ZugImSpiel(info[i], nach, *m, kopie) && !gesehen.count(nach.schluessel))
+                    neu.push_back(*m);
+            }
+            if (neu.empty())
+                break;
+            const Zug_t zug = neu[ZufallWort(z) % neu.size()];
+            char text[ZugTextGroesse];
+            zuege += std::string(" ") + ZugAlsText(zug, s, text);
+            ZugImSpiel(info[i], info[1 - i], zug, s);
+            gesehen.insert(info[1 - i].schluessel);
+        }
+        pgn += Partie(zuege, ergebnisse[n % 3]);
+    }
+    return pgn;
+}
+
+// The book builder over the protocol.
+class BookBuilderCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ordner.write("games.pgn", Zufallspartien(12, 5));
+        ASSERT_TRUE(test::StartenMitFehlern(p, {}, ordner.path().string()));
+        p.send("uci");
+        ASSERT_TRUE(p.expect("uciok"));
+    }
+    std::vector<std::string> Befehle(const std::vector<std::string>& zeilen)
+    {
+        for (const std::string& z : zeilen)
+            p.send(z);
+        p.send("isready");
+        EXPECT_TRUE(p.expect("readyok", 60000ms));
+        return p.before();
+    }
+    std::string Datei(const std::string& name) const { return enginetest::ScratchDir::read(ordner.file(name)); }
+    bool Da(const std::string& name) const { return std::filesystem::exists(ordner.file(name)); }
+    enginetest::ScratchDir ordner;
+    EngineProcess p;
+};
+
+TEST_F(BookBuilderCommand, AddWriteReadAndDelete)
+{
+    EXPECT_TRUE(Befehle({"book add games.pgn value 500 CalcELO", "book writemem mem.bin",
+                         "book write out.opn threshold 3000 width 25"})
+                    .empty());
+    const std::string buch = Datei("out.opn");
+    ASSERT_FALSE(buch.empty());
+    Buchdatei_t geladen;
+    geladen.dateiname = ordner.file("out.opn");
+    ASSERT_TRUE(BuchdateiLaden(geladen)) << buch;
+    EXPECT_FALSE(geladen.eintraege.empty()) << buch;
+    EXPECT_EQ(buch.rfind("e2e4", buch.find_first_not_of(' ')), buch.find_first_not_of(' ')) << buch;
+
+    // "write" gave the statistics away: a second one has nothing to write.
+    Befehle({"book write again.opn"});
+    EXPECT_FALSE(Da("again.opn"));
+    // The binary image brings them back; "write960" and a word run on after "write" write
+    // nothing and keep them; then the same book comes out.
+    Befehle({"book readmem mem.bin", "book write960 x.opn", "book writex.opn", "book writeEPD epd.opn"});
+    EXPECT_FALSE(Da("x.opn"));
+    EXPECT_FALSE(Da("writex.opn"));
+    EXPECT_EQ(Datei("epd.opn"), buch);
+    // Lower threshold: a larger book from the same statistics.
+    Befehle({"book readmem mem.bin", "book write small.opn threshold 100 width 25"});
+    EXPECT_GT(Datei("small.opn").size(), buch.size());
+
+    Befehle({"book readmem mem.bin", "book delete", "book write gone.opn"});
+    EXPECT_FALSE(Da("gone.opn"));
+    const std::vector<std::string> fehlt = Befehle({"book add missing.pgn value 5"});
+    ASSERT_EQ(fehlt.size(), 1u);
+    EXPECT_NE(fehlt[0].find("Cannot open file"), std::string::npos) << fehlt[0];
+}
+
+TEST_F(BookBuilderCommand, AnalysedPositionsBecomeABook)
+{
+    ordner.write("in.txt", std::string("1 ") + test::StartFen + "\n");
+    Befehle({"book makepos in.txt out made.txt nodes 2k hash 1"});
+    std::istringstream zeile(Datei("made.txt"));
+    std::string zug, fen;
+    int wert = 0;
+    ASSERT_TRUE(zeile >> zug >> wert) << Datei("made.txt");
+    Befehle({"book addpos made.txt value 9000", "book write pos.opn threshold 1000 width 25"});
+    EXPECT_NE(Datei("pos.opn").find(zug), std::string::npos) << Datei("pos.opn");
+}
+
+// Which objects the command lines leave behind.
+TEST(MaintenanceState, CommandsMakeKeepAndDropTheirObjects)
+{
+    StartInit();
+    enginetest::ScratchDir ordner(enginetest::ScratchDir::Enter::yes);
+    Wartung_t w;
+    TestAusgabe_t ausgabe;
+    struct Fall {
+        const char* zeile;
+        bool buch, gesperrt, trainer;
+    };
+    const Fall faelle[] = {
+        {"book lock", false, false, false},
+        {"time learn 3", false, false, false},
+        {"time read net.txt", false, false, true},
+        {"time delete", false, false, false},
+        {"time init 3", false, false, true},
+        {"time delete\r", false, false, false},
+        {"book readmem nothing.bin", true, false, false},
+        {"book lock", true, true, false},
+        {"book add a.pgn lock", true, true, false}, // " lock" comes first
+        {"book unlock", true, false, false},
+        {"book writex", true, false, false},
+        {"book write", true, false, false},
+        {"book write960 x.opn", true, false, false},
+        {"book write no/such/dir/x.opn", true, false, false}, // nothing written: kept
+        {"book writemem m.bin", true, false, false},
+        {"book delete", false, false, false},
+        {"book addpos nothing.txt", true, false, false},
+        {"book write ok.opn", false, false, false},
+        {"book add none.pgn", true, false, false},
+        {"book deleted", true, false, false}, // not a delete request
+        {"book delete now", false, false, false},
+        {"book add none.pgn", true, false, false},
+        {"book x delete ", false, false, false},
+    };
+    std::ostringstream stumm;
+    for (const Fall& f : faelle) {
+        ::testing::internal::CaptureStderr();
+        if (!std::strncmp(f.zeile, "book", 4))
+            BuchBefehl(w, ausgabe, f.zeile);
+        else
+            ZeitBefehl(w, f.zeile);
+        ::testing::internal::GetCapturedStderr();
+        if (w.trainer)
+            w.trainer->FehlerStrom(stumm);
+        EXPECT_EQ(w.buch != nullptr, f.buch) << f.zeile;
+        EXPECT_EQ(w.buch && w.buch->gesperrt, f.gesperrt) << f.zeile;
+        EXPECT_EQ(w.trainer != nullptr, f.trainer) << f.zeile;
+    }
+    EXPECT_TRUE(std::filesystem::exists("ok.opn"));
+    EXPECT_TRUE(std::filesystem::exists("m.bin"));
+    EXPECT_FALSE(std::filesystem::exists("x.opn"));
+}
+
 // Test positions.
 
 // Two openings of 40 plies, a short game and one without a result; game 1 is always skipped.
@@ -148,14 +333,6 @@ const char* const LangSchwarz =
     "10. Nxd5 exd5 11. Rc1 Be6 12. Qa4 c5 13. Qa3 Rc8 14. Bb5 a6 15. dxc5 bxc5 16. O-O Qa7 17. Be2 Nd7 "
     "18. Nd4 Qb8 19. Nxe6 fxe6 20. e4 d4";
 
-std::string Partie(const std::string& zuege, const char* ergebnis, const std::string& fen = "")
-{
-    std::string t = "[Event \"t\"]\n[Site \"t\"]\n[Date \"2000.01.01\"]\n[Round \"1\"]\n[White \"a\"]\n[Black \"b\"]\n";
-    t += std::string("[Result \"") + ergebnis + "\"]\n";
-    if (!fen.empty())
-        t += "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n";
-    return t + "\n" + zuege + " " + ergebnis + "\n\n";
-}
 
 std::string Fixture()
 {

@@ -380,17 +380,17 @@ TEST_F(EpdRunner, WriterKeepsLineOrderAndFlushesTheLowestSixty)
     };
     for (const Fall& f : faelle) {
         const std::string datei = ordner.file(std::string(f.name) + ".epd");
+        std::ofstream strom(datei);
         EpdSchreiber_t schreiber;
-        schreiber.datei = std::fopen(datei.c_str(), "w");
-        ASSERT_NE(schreiber.datei, nullptr);
+        schreiber.datei = &strom;
         std::vector<std::size_t> geschrieben;
         for (int n : f.folge) {
             EpdSchreiben(schreiber, satz(n));
-            std::fflush(schreiber.datei);
+            strom.flush();
             geschrieben.push_back(Zeilen(Lesen(datei)).size());
         }
         EpdSchreiberSchliessen(schreiber);
-        std::fclose(schreiber.datei);
+        strom.close();
         const std::vector<std::string> zeilen = Zeilen(Lesen(datei));
         ASSERT_EQ(zeilen.size(), 150u) << f.name;
         for (int n = 1; n <= 150; ++n)
