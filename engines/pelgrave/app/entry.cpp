@@ -56,7 +56,7 @@ bool KommandozeilenModus(int argc, char** argv, int& code)
             return true;
         }
         if (Gleich(argv[1], "--Testpos")) {
-            RunTestPositions(argv[2]);
+            TestpositionenLaufen(argv[2]);
             return true;
         }
     }

@@ -61,7 +61,7 @@ Testlauf_t::Testlauf_t(const TestposEinstellung_t& e) : einstellung(e) {}
 
 Testlauf_t::~Testlauf_t() = default;
 
-void RunTestPositions(const std::string& steuerdatei, const TestposEinstellung_t& e)
+void TestpositionenLaufen(const std::string& steuerdatei, const TestposEinstellung_t& e)
 {
     Testlauf_t lauf(e);
     lauf.steuerdatei = steuerdatei;
@@ -102,15 +102,15 @@ void RunTestPositions(const std::string& steuerdatei, const TestposEinstellung_t
     std::FILE* ergebnisse = std::fopen(lauf.ergebnisdatei.c_str(), "a");
     {
         AuftragsQueue_t<Testauftrag_t, std::FILE*> queue(
-            e.arbeiter, [](Testauftrag_t& a, std::FILE*&) { EvaluateTestPosition(a); },
-            [](Testauftrag_t& a, std::FILE*& datei) { WriteTestResult(datei, a); });
-        queue.Run(ergebnisse, [&lauf](Testauftrag_t& a, std::FILE*&) { return NextTestPosition(lauf, a); });
+            e.arbeiter, [](Testauftrag_t& a, std::FILE*&) { TestpositionBewerten(a); },
+            [](Testauftrag_t& a, std::FILE*& datei) { TestergebnisSchreiben(datei, a); });
+        queue.Run(ergebnisse, [&lauf](Testauftrag_t& a, std::FILE*&) { return NaechsteTestposition(lauf, a); });
     }
     if (ergebnisse)
         std::fclose(ergebnisse);
 }
 
-bool NextTestPosition(Testlauf_t& lauf, Testauftrag_t& auftrag)
+bool NaechsteTestposition(Testlauf_t& lauf, Testauftrag_t& auftrag)
 {
     int schritte = 0;
     std::string fen;
@@ -175,7 +175,7 @@ bool NextTestPosition(Testlauf_t& lauf, Testauftrag_t& auftrag)
     }
 }
 
-void EvaluateTestPosition(Testauftrag_t& auftrag)
+void TestpositionBewerten(Testauftrag_t& auftrag)
 {
     auftrag.fen[0] = 0;
     auftrag.suchwert = 0;
@@ -189,7 +189,7 @@ void EvaluateTestPosition(Testauftrag_t& auftrag)
     }
 }
 
-void WriteTestResult(std::FILE* ergebnisse, const Testauftrag_t& auftrag)
+void TestergebnisSchreiben(std::FILE* ergebnisse, const Testauftrag_t& auftrag)
 {
     if (!ergebnisse || !auftrag.fen[0])
         return;

@@ -68,12 +68,12 @@ struct Testlauf_t {
 };
 
 // The whole run; returns when the PGN file is exhausted.
-void RunTestPositions(const std::string& steuerdatei, const TestposEinstellung_t& e = {});
+void TestpositionenLaufen(const std::string& steuerdatei, const TestposEinstellung_t& e = {});
 // Producer: the next sampled position; false at the end of the PGN file.
-bool NextTestPosition(Testlauf_t& lauf, Testauftrag_t& auftrag);
+bool NaechsteTestposition(Testlauf_t& lauf, Testauftrag_t& auftrag);
 // Work step on a worker: the search score and, when it is written, the FEN.
-void EvaluateTestPosition(Testauftrag_t& auftrag);
+void TestpositionBewerten(Testauftrag_t& auftrag);
 // Merge step under the queue's result lock: control file and results line.
-void WriteTestResult(std::FILE* ergebnisse, const Testauftrag_t& auftrag);
+void TestergebnisSchreiben(std::FILE* ergebnisse, const Testauftrag_t& auftrag);
 
 } // namespace pelgrave

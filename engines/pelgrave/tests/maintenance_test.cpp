@@ -381,7 +381,7 @@ TEST_F(TestPositions, SkippedGamesResultLinesAndNoDuplicates)
 {
     Steuerung(0);
     ProzessZufallStarten(4711);
-    RunTestPositions(steuer, einstellung);
+    TestpositionenLaufen(steuer, einstellung);
     const std::string kopf = "<" + ergebnis + ">: Partie ";
     EXPECT_EQ(Partien(), (std::vector<std::string>{kopf + "     4", kopf + "     5"}));
 
@@ -416,14 +416,14 @@ TEST_F(TestPositions, SkippedGamesResultLinesAndNoDuplicates)
     // Again from the start with the same numbers: every position is known, nothing is added.
     Steuerung(0);
     ProzessZufallStarten(4711);
-    RunTestPositions(steuer, einstellung);
+    TestpositionenLaufen(steuer, einstellung);
     EXPECT_EQ(Zeilen(enginetest::ScratchDir::read(ergebnis)), zeilen);
     EXPECT_EQ(Partien().size(), 2u);
 
     // Other numbers may find new positions, never one already written.
     Steuerung(0);
     ProzessZufallStarten(99);
-    RunTestPositions(steuer, einstellung);
+    TestpositionenLaufen(steuer, einstellung);
     std::set<std::string> alle;
     for (const std::string& z : Zeilen(enginetest::ScratchDir::read(ergebnis)))
         EXPECT_TRUE(alle.insert(z.substr(20)).second) << "twice: " << z;
@@ -431,7 +431,7 @@ TEST_F(TestPositions, SkippedGamesResultLinesAndNoDuplicates)
 
     // A skip count of 3 skips four games.
     Steuerung(3);
-    RunTestPositions(steuer, einstellung);
+    TestpositionenLaufen(steuer, einstellung);
     EXPECT_EQ(Partien(), (std::vector<std::string>{kopf + "     5"}));
 }
 
@@ -443,12 +443,12 @@ TEST_F(TestPositions, FewMenAndMissingFilesEndQuietly)
         zuege += std::to_string(i) + (i % 2 ? ". Kd1 Kd8 " : ". Ke1 Ke8 ");
     pgn = ordner.write("games.pgn", Partie(LangWeiss, "1-0") + Partie(zuege, "1/2-1/2", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
     Steuerung(0);
-    RunTestPositions(steuer, einstellung);
+    TestpositionenLaufen(steuer, einstellung);
     EXPECT_EQ(Partien(), (std::vector<std::string>{"<" + ergebnis + ">: Partie      2"}));
     EXPECT_EQ(enginetest::ScratchDir::read(ergebnis), "");
     EXPECT_EQ(Zeilen(enginetest::ScratchDir::read(steuer))[1], "0");
 
-    RunTestPositions(ordner.file("missing.txt"), einstellung);
+    TestpositionenLaufen(ordner.file("missing.txt"), einstellung);
     EXPECT_TRUE(Partien().empty());
 }
 

@@ -99,16 +99,21 @@ TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
     const std::string einfach = Lesen(abb);
     ASSERT_FALSE(einfach.empty());
 
-    // Threads=4 runs the pool; Threads=1, 0 and a non-number run one thread: the same file.
-    for (const char* threads : {"Threads=4", "Threads=1", "Threads=0", "Threads=x"}) {
+    // Threads=4 and the parallel switch run the pool; Threads=1, 0 and a non-number run one
+    // thread: the same file.
+    const std::vector<std::vector<std::string>> varianten = {
+        {"--CreateBitbase", "Threads=4", "KTK"}, {"--CreateBitbaseParallel", "KTK"},
+        {"--CreateBitbase", "Threads=1", "KTK"}, {"--CreateBitbase", "Threads=0", "KTK"},
+        {"--CreateBitbase", "Threads=x", "KTK"},
+    };
+    for (const std::vector<std::string>& argumente : varianten) {
         std::filesystem::remove(abb);
         EngineProcess q;
-        ASSERT_TRUE(q.start(enginetest::programPath("pelgrave"), {"--CreateBitbase", threads, "KTK"},
-                            ordner.path().string()));
+        ASSERT_TRUE(q.start(enginetest::programPath("pelgrave"), argumente, ordner.path().string()));
         auto e = q.readUntilExit(60000ms);
-        EXPECT_TRUE(e.exited) << threads;
-        EXPECT_EQ(e.code, 0) << threads;
-        EXPECT_EQ(Lesen(abb), einfach) << threads;
+        EXPECT_TRUE(e.exited) << argumente[1];
+        EXPECT_EQ(e.code, 0) << argumente[1];
+        EXPECT_EQ(Lesen(abb), einfach) << argumente[1];
     }
 
     EngineProcess r;
