@@ -8,19 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <sstream>
 
-#include "app/options.h"
-#include "app/uci_output.h"
 #include "board/move_text.h"
 #include "board/position.h"
+#include "book/binary_fields.h"
 #include "book/book_file.h"
+#include "book/book_search.h"
 #include "book/pgn.h"
 #include "book/replace_file.h"
 #include "moves/legal.h"
-#include "search/driver.h"
-#include "search/time_control.h"
 
 namespace pelgrave {
 namespace {
@@ -83,35 +80,8 @@ bool PartieVerfolgen(const char* startFen, const std::vector<Zug_t>& zuege, unsi
 }
 
 // Little-endian fields of the binary image.
-template <typename T>
-void SchreibenLE(std::ostream& aus, T v)
-{
-    char b[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        b[i] = char((v >> (8 * i)) & 0xff);
-    aus.write(b, sizeof(T));
-}
 void Schreiben32(std::ostream& aus, std::uint32_t v) { SchreibenLE(aus, v); }
 void Schreiben64(std::ostream& aus, std::uint64_t v) { SchreibenLE(aus, v); }
-
-template <typename T>
-T WortLE(const unsigned char* b)
-{
-    T v = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;)
-        v = T(v << 8) | b[i];
-    return v;
-}
-
-template <typename T>
-bool LesenLE(std::istream& ein, T& v)
-{
-    unsigned char b[sizeof(T)];
-    if (!ein.read(reinterpret_cast<char*>(b), sizeof(T)))
-        return false;
-    v = WortLE<T>(b);
-    return true;
-}
 bool Lesen32(std::istream& ein, std::uint32_t& v) { return LesenLE(ein, v); }
 bool Lesen64(std::istream& ein, std::uint64_t& v) { return LesenLE(ein, v); }
 
@@ -449,17 +419,15 @@ bool StellungenAnalysieren(const std::string& eingabe, const std::string& ausgab
         StellungsInfo_t info;
         if (!StellungSetzen(fen.c_str(), info, s) || AnalyseUeberspringen(s, info))
             continue;
-        auto suche = std::make_unique<Suche_t>();
-        TestAusgabe_t bericht;
-        Optionen_t optionen(EngineOptionen);
-        optionen.HashSetzen(hash);
-        Zeitvorgabe_t grenzen;
-        grenzen.Leeren();
-        grenzen.Setzen(budget, 0, 5, 0, 0, false, true, 0, 0);
-        Starten(*suche, &s, &optionen, &grenzen, &bericht, nullptr, nullptr, ModusSynchron);
-        suche.reset();
+        Buchsuche_t vorgabe;
+        vorgabe.hash = hash;
+        vorgabe.knotenZeit = budget;
+        vorgabe.zuegeBisKontrolle = 5;
+        Zug_t zug = 0;
+        std::int32_t wert = 0;
+        BuchstellungSuchen(vorgabe, s, nullptr, nullptr, zug, wert);
         char text[ZugTextGroesse];
-        aus.Strom() << ZugAlsText(bericht.besterZug, s, text) << ' ' << bericht.bewertung << ' ' << fen << '\n';
+        aus.Strom() << ZugAlsText(zug, s, text) << ' ' << wert << ' ' << fen << '\n';
         aus.Strom().flush();
     }
     return aus.Abschliessen();
