@@ -18,6 +18,7 @@
 #include "batch/test_positions.h"
 #include "bitbase/compression.h"
 #include "bitbase/generate.h"
+#include "book/book_computation.h"
 #include "board/startup.h"
 #include "platform/input.h"
 #include "search/driver.h"
@@ -28,14 +29,6 @@ namespace pelgrave {
 namespace {
 
 bool Gleich(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-// The book computation comes with its own front end; until it is part of the program the
-// mode says so and ends.
-int BuchModus(int, char**)
-{
-    std::fputs("--book: the book computation is not yet available\n", stderr);
-    return 1;
-}
 
 } // namespace
 
@@ -69,7 +62,7 @@ bool KommandozeilenModus(int argc, char** argv, int& code)
         return true;
     }
     if (argc >= 2 && Gleich(argv[1], "--book")) {
-        code = BuchModus(argc, argv);
+        code = BuchBerechnen(argc, argv);
         return true;
     }
     if (argc == 4 && Gleich(argv[1], "--CSVN")) {

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/test_search.h"
 #include "batch/work_queue.h"
+#include <algorithm>
+
 #include "board/move_text.h"
 #include "book/replace_file.h"
+#include "moves/legal.h"
 #include "moves/state.h"
+#include "search/searcher.h"
 
 namespace pelgrave {
 
@@ -46,7 +49,7 @@ bool EpdLesen(EpdLeser_t& leser, EpdZeile_t& zeile)
     std::memcpy(zeile.text, puffer, n);
     zeile.text[n] = 0;
     zeile.ergebnis[0] = 0;
-    zeile.grenzen = leser.grenzen;
+    zeile.vorgabe = leser.vorgabe;
     return true;
 }
 
@@ -59,11 +62,16 @@ void EpdLoesen(EpdZeile_t& zeile)
     // A text that is no position has no move to find.
     if (!StellungSetzen(zeile.text, info, s))
         return;
-    const Testergebnis_t e = Testsuche(s, 4, zeile.grenzen);
-    if (!e.wurzelzug)
+    Zug_t wurzel[WurzelPlatz];
+    Stellung_t kopie = s;
+    Zug_t* ende = WurzelZuege(nullptr, kopie, wurzel, false);
+    Zug_t zug = 0;
+    std::int32_t wert = 0;
+    BuchstellungSuchen(zeile.vorgabe, s, nullptr, nullptr, zug, wert);
+    if (zug == 0 || std::find(wurzel, ende, zug) == ende)
         return;
     char text[ZugTextGroesse];
-    std::snprintf(zeile.ergebnis, sizeof zeile.ergebnis, "%s", ZugAlsText(e.zug, s, text));
+    std::snprintf(zeile.ergebnis, sizeof zeile.ergebnis, "%s", ZugAlsText(zug, s, text));
 }
 
 void EpdSchreiben(EpdSchreiber_t& schreiber, const EpdZeile_t& zeile)
@@ -91,9 +99,19 @@ void EpdSchreiberSchliessen(EpdSchreiber_t& schreiber)
     schreiber.warten.clear();
 }
 
-int EpdLauf(char** argv) { return EpdLauf(argv[2], argv[3], TestsucheGrenzen()); }
+Buchsuche_t EpdVorgabe()
+{
+    Buchsuche_t v;
+    v.hash = 4;
+    v.eigenesBuch = false;
+    v.knotenZeit = 10000000;
+    v.zuegeBisKontrolle = 4;
+    return v;
+}
 
-int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t& grenzen, int arbeiter)
+int EpdLauf(char** argv) { return EpdLauf(argv[2], argv[3], EpdVorgabe()); }
+
+int EpdLauf(const std::string& ein, const std::string& aus, const Buchsuche_t& vorgabe, int arbeiter)
 {
     EpdLauf_t lauf;
     lauf.leser.datei = std::fopen(ein.c_str(), "r");
@@ -107,7 +125,7 @@ int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t&
         std::fprintf(stderr, "--CSVN: cannot write \"%s\"\n", aus.c_str());
         return 1;
     }
-    lauf.leser.grenzen = grenzen;
+    lauf.leser.vorgabe = vorgabe;
     lauf.schreiber.datei = &ausgabe.Strom();
     lauf.schreiber.naechste = lauf.leser.erste + 1;
     {

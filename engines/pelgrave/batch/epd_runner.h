@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "search/time_control.h"
+#include "book/book_search.h"
 
 namespace pelgrave {
 
@@ -23,7 +23,7 @@ struct EpdZeile_t {
     std::int32_t nummer = 0;
     char text[EpdTextGroesse] = {};
     char ergebnis[EpdErgebnisGroesse] = {};
-    Zeitvorgabe_t grenzen;
+    Buchsuche_t vorgabe; // how the position is searched
 };
 
 struct EpdLeser_t {
@@ -32,7 +32,7 @@ struct EpdLeser_t {
     std::int32_t zeile = 0;
     std::int32_t erste = 0;
     std::int32_t letzte = 2147483647;
-    Zeitvorgabe_t grenzen; // handed to every record
+    Buchsuche_t vorgabe; // handed to every record
 };
 
 struct EpdSchreiber_t {
@@ -52,10 +52,14 @@ void EpdSchreiben(EpdSchreiber_t& schreiber, const EpdZeile_t& zeile);
 // Writes every kept result in line order (the caller closes the file).
 void EpdSchreiberSchliessen(EpdSchreiber_t& schreiber);
 
+// A search of every position: 4 MB table, no book, a clock of 10,000,000 searched nodes with
+// 4 moves to go.
+Buchsuche_t EpdVorgabe();
+
 // The runner of the command line (argv[2] in, argv[3] out).
 int EpdLauf(char** argv);
-// The runner with given limits and worker count. The output is written under a temporary
+// The runner with a given search and worker count. The output is written under a temporary
 // name beside `aus` and renamed at the end. 0, or 1 when a file cannot be opened.
-int EpdLauf(const std::string& ein, const std::string& aus, const Zeitvorgabe_t& grenzen, int arbeiter = 3);
+int EpdLauf(const std::string& ein, const std::string& aus, const Buchsuche_t& vorgabe, int arbeiter = 3);
 
 } // namespace pelgrave

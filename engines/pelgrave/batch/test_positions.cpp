@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "batch/test_search.h"
 #include "batch/work_queue.h"
 #include "board/bitboard.h"
 #include "board/position.h"
@@ -55,7 +54,13 @@ bool FenSchluessel(const std::string& zeile, std::uint64_t& schluessel)
 
 } // namespace
 
-TestposEinstellung_t::TestposEinstellung_t() : grenzen(TestsucheGrenzen()) {}
+TestposEinstellung_t::TestposEinstellung_t()
+{
+    vorgabe.hash = 10;
+    vorgabe.eigenesBuch = false;
+    vorgabe.knotenZeit = 10000000;
+    vorgabe.zuegeBisKontrolle = 4;
+}
 
 Testlauf_t::Testlauf_t(const TestposEinstellung_t& e) : einstellung(e) {}
 
@@ -92,7 +97,7 @@ void TestpositionenLaufen(const std::string& steuerdatei, const TestposEinstellu
             break;
         ++lauf.partie;
     }
-    lauf.optionen.HashSetzen(e.hashMb);
+    lauf.optionen.HashSetzen(e.vorgabe.hash);
     lauf.optionen.EigenesBuchAus();
     lauf.suche = std::make_unique<Suche_t>();
     lauf.suche->tabelle.Groesse(std::uint32_t(lauf.optionen.Wert(OptHash)) * 1048576u);
@@ -181,8 +186,10 @@ void TestpositionBewerten(Testauftrag_t& auftrag)
     auftrag.suchwert = 0;
     if (auftrag.ruhewert >= WertGrenze || auftrag.ruhewert <= -WertGrenze)
         return;
-    const Testergebnis_t e = Testsuche(auftrag.stellung, auftrag.einstellung->hashMb, auftrag.einstellung->grenzen);
-    auftrag.suchwert = std::clamp(e.wert, -WertGrenze, WertGrenze);
+    Zug_t zug = 0;
+    std::int32_t wert = 0;
+    BuchstellungSuchen(auftrag.einstellung->vorgabe, auftrag.stellung, nullptr, nullptr, zug, wert);
+    auftrag.suchwert = std::clamp(wert, -WertGrenze, WertGrenze);
     if (auftrag.suchwert < -1 || auftrag.suchwert > 1) {
         char puffer[FenPufferGroesse];
         std::snprintf(auftrag.fen, sizeof auftrag.fen, "%s", FenSchreiben(auftrag.stellung, puffer));

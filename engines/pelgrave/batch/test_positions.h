@@ -15,7 +15,7 @@
 #include "app/options.h"
 #include "book/pgn.h"
 #include "moves/state.h"
-#include "search/time_control.h"
+#include "book/book_search.h"
 
 namespace pelgrave {
 
@@ -25,9 +25,8 @@ constexpr int TestposFenGroesse = 152;
 
 // How a run searches; the tool's own values by default.
 struct TestposEinstellung_t {
-    Zeitvorgabe_t grenzen;   // limits of each position's search
+    Buchsuche_t vorgabe;     // 10 MB tables, no book, a clock of 10,000,000 nodes with 4 moves to go
     int arbeiter = 8;
-    int hashMb = 10;
     std::FILE* aus = stdout; // the per-game lines
     TestposEinstellung_t();
 };

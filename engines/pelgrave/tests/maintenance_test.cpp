@@ -351,8 +351,8 @@ protected:
         pgn = ordner.write("games.pgn", Fixture());
         ergebnis = ordner.file("results.txt");
         steuer = ordner.file("ctl.txt");
-        einstellung.grenzen.Setzen(0, 0, 0, 0, 0, false, false, 0, 2);
-        einstellung.hashMb = 1;
+        einstellung.vorgabe.knotenZeit = 20000;
+        einstellung.vorgabe.hash = 1;
         ausgabe = std::tmpfile();
         einstellung.aus = ausgabe;
     }

@@ -124,6 +124,26 @@ TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
     EXPECT_FALSE(Lesen(ordner.file("KTK.txt")).empty());
 }
 
+TEST(ProgramEntry, BookComputationModeFromTheCommandLine)
+{
+    enginetest::ScratchDir ordner;
+    EngineProcess p;
+    ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {"--book", "print"}, ordner.path().string()));
+    EXPECT_TRUE(p.expectMatch("Fehlerbreite [0-9]+\\.[0-9]+", 30000ms));
+    EXPECT_TRUE(p.expect("e2e4* (0;5.000000%)", 30000ms));
+    auto ende = p.readUntilExit(30000ms);
+    EXPECT_TRUE(ende.exited);
+    EXPECT_EQ(ende.code, 0);
+
+    // Its own parameter error is its exit code; nothing of the protocol starts.
+    EngineProcess q;
+    ASSERT_TRUE(test::StartenMitFehlern(q, {"--book", "nonsense"}, ordner.path().string()));
+    EXPECT_TRUE(q.expect("Parameter error"));
+    auto e = q.readUntilExit();
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.code, 255);
+}
+
 class RandomPlayerProgram : public ::testing::Test {
 protected:
     void Starten(std::vector<std::string> argumente)
@@ -424,9 +444,9 @@ TEST_F(EpdRunner, HundredFiftyLinesKeepTheirOrder)
         erwartet += zeile.substr(0, 91) + " bm " + zug + "\n";
     }
     const std::string ein = ordner.write("viele.epd", text), aus = ordner.file("viele.out");
-    Zeitvorgabe_t tiefe3;
-    tiefe3.Setzen(0, 0, 0, 0, 0, false, false, 0, 3);
-    EXPECT_EQ(EpdLauf(ein, aus, tiefe3), 0);
+    Buchsuche_t klein = EpdVorgabe();
+    klein.knotenZeit = 100000;
+    EXPECT_EQ(EpdLauf(ein, aus, klein), 0);
     EXPECT_EQ(Lesen(aus), erwartet);
 }
 
