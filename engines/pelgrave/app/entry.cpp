@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>

@@ -217,10 +217,14 @@ TEST_F(RandomPlayerProgram, PonderReportsOnlyAfterPonderhitOrStop)
         const std::string zug = Bestmove();
         EXPECT_EQ(LegaleZuegeVon(test::StartFen).count(zug), 1u) << zug;
     }
+    // "quit" while pondering: the process ends without a move.
+    p.send("go ponder wtime 1000 btime 1000");
     p.send("quit");
     auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
+    for (const std::string& z : ende.lines)
+        EXPECT_NE(z.rfind("bestmove", 0), 0u) << z;
 }
 
 TEST_F(RandomPlayerProgram, PlaysOverXBoard)
