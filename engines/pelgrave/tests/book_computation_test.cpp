@@ -20,6 +20,7 @@
 #include "moves/generate.h"
 #include "moves/legal.h"
 #include "test_util.h"
+#include "testing/engine_process.h"
 
 namespace pelgrave {
 namespace {
@@ -854,6 +855,26 @@ TEST(BookComputation, InterruptEndsTheRunWithStatusZero)
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Buchgraph, SharedGameFilesIntoTheGraph)
+{
+    const std::filesystem::path ordnerPgn = std::filesystem::path(enginetest::sharedDataDir()) / "pgn";
+    if (!std::filesystem::is_directory(ordnerPgn))
+        GTEST_SKIP() << "no shared PGN files at " << ordnerPgn;
+    auto b = Neu();
+    for (const auto& eintrag : std::filesystem::directory_iterator(ordnerPgn))
+        EXPECT_TRUE(b->PgnEinlesen(eintrag.path().string(), 1000)) << eintrag.path();
+    EXPECT_GT(b->baum.size(), 100u);
+    bool gut = false;
+    EXPECT_EQ(Pruefen(*b, gut), "");
+    EXPECT_TRUE(gut);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(b->TextSchreiben("graph.opn", 50.0));
+    ::testing::internal::GetCapturedStdout();
+    Buchdatei_t buch;
+    buch.dateiname = "graph.opn";
+    EXPECT_TRUE(BuchdateiLaden(buch));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "moves/legal.h"
 #include "search/random.h"
 #include "test_util.h"
+#include "testing/engine_process.h"
 
 namespace pelgrave {
 namespace {
@@ -589,6 +590,24 @@ TEST_F(Buchstatistik, AnalysisSkipsRepeatedAndLongHistories)
     std::fill(s.historie, s.historie + 100, 0);
     s.historie[100] = k;
     EXPECT_TRUE(AnalyseUeberspringen(s, info)) << "a history above 100 plies";
+}
+
+TEST_F(Buchstatistik, SharedGameFilesBuildALoadableBook)
+{
+    const std::filesystem::path ordnerPgn = std::filesystem::path(enginetest::sharedDataDir()) / "pgn";
+    if (!std::filesystem::is_directory(ordnerPgn))
+        GTEST_SKIP() << "no shared PGN files at " << ordnerPgn;
+    Buchstatistik_t b;
+    for (const auto& eintrag : std::filesystem::directory_iterator(ordnerPgn))
+        EXPECT_TRUE(PartienHinzufuegen(eintrag.path().string(), b, 1000, true)) << eintrag.path();
+    EXPECT_FALSE(b.eintraege.empty());
+    const std::string datei = Datei("real.opn");
+    ASSERT_TRUE(BuchSchreiben(b, datei, 0.5, 25));
+    // The reload plays every exported move.
+    Buchdatei_t buch;
+    buch.dateiname = datei;
+    EXPECT_TRUE(BuchdateiLaden(buch)) << Lesen(datei);
+    EXPECT_FALSE(buch.eintraege.empty());
 }
 
 } // namespace
