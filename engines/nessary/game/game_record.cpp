@@ -140,7 +140,8 @@ void UndoMove() {
     }
     --board.gamePly;
     const Move move = game.gameMoves[board.gamePly];
-    const int mover = 1 - board.sideToMove;
+    // The man on the to-square tells who made the move: "white"/"black" may have changed the side to move since.
+    const int mover = codeAt(moveTo(move)) < 6 ? 0 : 1;
     mover == 0 ? UnmakeMoveWhite(move) : UnmakeMoveBlack(move);
     board.inCheck = sideInCheck(mover);
     const UndoRecord& u = game.undoRecords[board.gamePly];

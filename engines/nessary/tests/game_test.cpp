@@ -113,6 +113,23 @@ TEST_F(GameTest, UndoRestoresThePosition) {
     EXPECT_EQ(board.squares[54].code, BPawn);
 }
 
+// "white"/"black" flip the side to move without a move; undo still takes back the last move with its mover's routine.
+TEST_F(GameTest, UndoAfterTheSideToMoveWasSetTakesBackWithTheMoversRoutine) {
+    setup("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
+    const Board before = board;
+    play({"e4d5"});
+    board.sideToMove = 0;  // as "white" leaves it
+    play({"undo"});
+    EXPECT_EQ(board.fullKey, before.fullKey);
+    EXPECT_EQ(board.pawnKey, before.pawnKey);
+    EXPECT_EQ(board.sideToMove, 0);
+    EXPECT_EQ(board.squares[sq("e4")].code, WPawn);
+    EXPECT_EQ(board.squares[sq("d5")].code, BPawn);
+    EXPECT_EQ(board.pieceList[WPawn][0], 1);
+    EXPECT_EQ(board.pieceList[BPawn][0], 1);
+    EXPECT_EQ(board.materialBalance, before.materialBalance);
+}
+
 TEST_F(GameTest, SanMoves) {
     setup("4k3/8/8/8/8/5N2/8/1N2K3 w - -");
     EXPECT_EQ(MoveToText(ParseSanMove("Nbd2", 1)), "b1d2");
