@@ -291,6 +291,8 @@ void EditPosition(const WordSource& nextWord) {
         const char* letter = std::strchr("PNBRQK", word[0]);
         if (!letter || word[0] == '\0' || word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') continue;
         const int kind = static_cast<int>(letter - "PNBRQK");
+        // A pawn on the first or last rank cannot stand in a game (the evaluation's rank tables end there).
+        if (kind == WPawn && (word[2] == '1' || word[2] == '8')) continue;
         const int sq = squareOf(word[1] - 'a' + 1, word[2] - '0');
         const int code = sideCode(colour, kind);
         if (kind != WKing && board.pieceList[code][0] >= kMaxMen) continue;

@@ -13,8 +13,11 @@
 #include "search/search.h"
 #include "search/time_control.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace nessary {
 
@@ -329,6 +332,10 @@ void PlayEngineMove() {
     printLine("Eval = " + std::to_string(EvaluatePosition(side, -32767, 32767)));
     const Move move = RootSearchForSide(side);
     if (move == 0) return;  // no legal move: the game end was reported when it arose
+    // A command that takes the engine off this move arrived during the search: the move is not played,
+    // so the interface's board and ours stay the same.
+    static const std::array<std::string_view, 7> kWithdrawing = {"force", "new", "undo", "edit", "white", "black", "result"};
+    if (std::find(kWithdrawing.begin(), kWithdrawing.end(), s.pendingCommand) != kWithdrawing.end()) return;
     MakeForSide(side, board.inCheck, 0, move);
     StoreKeyAfterMove();
     AnnounceMove(move);

@@ -208,6 +208,14 @@ TEST_F(GameTest, EditMode) {
     EditPosition(words("# Ke1 ."));
     EXPECT_EQ(board.fullKey, before.fullKey);
     EXPECT_EQ(board.squares[sq("e7")].code, BKing);
+    // Pawns on the first or last rank are ignored, as a FEN refuses them.
+    EditPosition(words("# Ke1 Pa8 Ph1 Pd2 c Ke8 Pb1 Pc2 Pg8 ."));
+    EXPECT_EQ(board.squares[sq("a8")].code, Empty);
+    EXPECT_EQ(board.squares[sq("h1")].code, Empty);
+    EXPECT_EQ(board.squares[sq("b1")].code, Empty);
+    EXPECT_EQ(board.squares[sq("g8")].code, Empty);
+    EXPECT_EQ(board.pieceList[WPawn][0], 1);
+    EXPECT_EQ(board.pieceList[BPawn][0], 1);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace nessary::test {
 namespace {
@@ -262,6 +264,18 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
     expectMatch("move " + kMove, Milliseconds(10000));
     send({"new", "force"});
     expectStartList();
+
+    // "force" during a think, pondering on: the move is not played and the engine plays neither side,
+    // so the interface's moves that follow are legal and get no reply.
+    send({"new", "hard", "level 0 60 0", "time 100000", "otim 100000", "go"});
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    send({"force", "e2e4"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // time to ponder, were it allowed to
+    send({"e7e5", "display"});
+    expect("\t\t. . . . p . . . ");
+    for (const std::string& l : engine.before())
+        EXPECT_FALSE(l.starts_with("move ") || l.starts_with("Illegal") || l.starts_with("Pondering")) << l;
+    expect("\t\t. . . . P . . . ");
 
     // "quit" in the middle of a long think ends the program.
     send({"easy", "time 100000", "go"});
