@@ -68,7 +68,8 @@ std::string MoveToText(Move m) {
     const int from = moveFrom(m), to = moveTo(m);
     if (from == 0 || to == 0 || !isInner(from) || !isInner(to)) return "####";
     std::string text = squareText(from) + squareText(to);
-    if (m & kPromotionFlag) text += kPieceLetters[movePromotion(m)];
+    // Upper case for both colours, as the move reader expects.
+    if (m & kPromotionFlag) text += kPieceLetters[movePromotion(m) & 7];
     return text;
 }
 

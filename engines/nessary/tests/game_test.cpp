@@ -2,6 +2,8 @@
 #include "moves/make_move.h"
 #include "test_util.h"
 
+#include <cctype>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -66,6 +68,13 @@ TEST_F(GameTest, PromotionTextsAndCoordinateForms) {
     EXPECT_EQ(board.squares[21].code, WQueen);
     EXPECT_EQ(MoveToText(game.lastMove), "a7a8Q");
     EXPECT_EQ(MoveToText(0), "####");
+    // Black's promotions read and print the same way as White's.
+    for (const char* text : {"f2f1n", "f2f1N", "f2f1=r", "f2f1q"}) {
+        setup("4k3/8/8/8/8/8/5p2/K7 b - -");
+        EXPECT_EQ(MakeMoveFromText(text), 1) << text;
+        EXPECT_EQ(MoveToText(game.lastMove), "f2f1" + std::string(1, static_cast<char>(std::toupper(text[std::strlen(text) - 1]))));
+    }
+    EXPECT_EQ(board.squares[sq("f1")].code, BQueen);
     setup("4k3/8/8/8/8/8/8/4K2R w K -");
     EXPECT_EQ(MakeMoveFromText("O-O"), 0);
     EXPECT_EQ(MakeMoveFromText("e1g1"), 1);
