@@ -201,7 +201,9 @@ TEST_F(RobustnessTest, MalformedUciInput) {
     for (const char* l : {"position fen garbage", "position fen 8/8/8/8/8/8/8/8 w - -", "position fen", "position",
                           "position startpos moves e2e4 zz9 \xff e7e5", "setoption name Hash value -5",
                           "setoption name Hash value abc", "setoption name NalimovCache value -1",
-                          "setoption name Nothing value 3", "stop", "ponderhit", "\xfe\xff"})
+                          "setoption name Nothing value 3", "stop", "ponderhit", "\xfe\xff",
+                          // Short option lines: the next command is not taken for their words.
+                          "setoption name Hash", "setoption name NalimovPath value ", "setoption"})
         send({l});
     send({"isready"});
     expect("readyok");
