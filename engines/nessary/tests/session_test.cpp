@@ -279,6 +279,20 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
         EXPECT_FALSE(l.starts_with("move ") || l.starts_with("Illegal") || l.starts_with("Pondering")) << l;
     expect("\t\t. . . . P . . . ");
 
+    // "force" queued behind the predicted move while pondering: the predicted move stays, the reply is not played.
+    send({"new", "hard", "post", "level 0 60 0", "time 100000", "otim 100000", "go"});
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    send({"?"});
+    expectMatch("move " + kMove, Milliseconds(10000));
+    const std::string pondered = expectMatch(".*\\((" + kMove + ")\\) .*", Milliseconds(10000));
+    const size_t open = pondered.find('(');
+    ASSERT_NE(open, std::string::npos);
+    send({pondered.substr(open + 1, pondered.find(')') - open - 1), "force"});
+    expect("Continue pondering");
+    send({"display"});
+    expectMatch("\t\t.*");
+    for (const std::string& l : engine.before()) EXPECT_FALSE(l.starts_with("move ")) << l;
+
     // "quit" in the middle of a long think ends the program.
     send({"easy", "time 100000", "go"});
     expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
