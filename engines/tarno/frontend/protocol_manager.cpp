@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -247,9 +248,14 @@ String ProtocolManager::ReadInputLine()
         }
         std::string more = input.readSome(kLineBufferSize - 1 - n);
         if (more.empty()) {
-            SendOutput(String("Error: EOF encountered, quit program"));
+            // No static destructor may run under the live search threads.
+            int error = input.readError();
+            if (error != 0)
+                SendOutput(Concat("Fatal error while reading from sdtin ", String(std::strerror(error))));
+            else
+                SendOutput(String("Error: EOF encountered, quit program"));
             std::fflush(stdout);
-            _exit(0);
+            _exit(error != 0 ? 1 : 0);
         }
         lineBuffer += more;
     }

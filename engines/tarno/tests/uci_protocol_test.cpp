@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -309,6 +312,27 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     auto end = longLine.readUntilExit(10s);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
+}
+
+TEST_F(UciProtocolTest, ReadErrorEndsTheEngineWithExitCodeOne)
+{
+    // Standard input is a folder: it opens, but every read fails.
+    std::string command = "cd '" + dir.path().string() + "' && '" + enginetest::programPath("tarno") +
+                          "' < / ; echo \"exit $?\"";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string l(buffer);
+        if (!l.empty() && l.back() == '\n')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    ::pclose(pipe);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Fatal error while reading from sdtin " + std::string(std::strerror(EISDIR)));
+    EXPECT_EQ(lines[2], "exit 1");
 }
 
 TEST_F(UciProtocolTest, LogRecordsTheConversation)
