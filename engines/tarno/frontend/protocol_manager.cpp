@@ -7,6 +7,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "book/book_manage.h"
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
 #include "platform/input.h"
@@ -51,6 +52,9 @@ String FirstWord(const String& line)
 
 ProtocolManager::ProtocolManager()
 {
+    BookOutput toStdout = [](const char* line) { WriteStdout(String(line)); };
+    TheBookManage().output = toStdout;
+    TheBookManage().learn.output = toStdout;
     BindSearchThreads();
     searchSettings.cpuCount = 1;
     adapter = std::make_unique<WinboardAdapter>();

@@ -17,6 +17,10 @@
 #include "board/move_generation.h"
 #include "board/position_text.h"
 #include "board_checker.h"
+#include "book/book_iterator.h"
+#include "book/book_manage.h"
+#include "book/book_moves.h"
+#include "book/compressed_book.h"
 #include "tarno_settings/config_file.h"
 #include "tarno_settings/protocol_config.h"
 #include "testing/engine_process.h"
@@ -402,6 +406,217 @@ TEST_F(UciProtocolTest, SettingsFromTheConfigurationFile)
     ASSERT_TRUE(engine.expect("Error: Resign-Value from config file too small "));
     ASSERT_TRUE(engine.expect("Resign value   : 50 cp"));
     ASSERT_TRUE(engine.expect("uciok"));
+}
+
+} // namespace
+} // namespace tarno
+
+namespace tarno {
+namespace {
+
+// The opening book over UCI: the summary lines, book moves, options that turn
+// it off mid-search, and book learning from a game the engine played.
+class UciBookTest : public UciProtocolTest {
+protected:
+    void SetUp() override { embedded.LoadFromFile(TARNO_BUILTIN_BOOK_FILE); }
+    bool EmptyBook() const { return std::string(TARNO_BUILTIN_BOOK_KIND) == "empty"; }
+
+    // The board after the moves from the start position.
+    static std::unique_ptr<Board> After(const std::vector<std::string>& moves)
+    {
+        std::unique_ptr<Board> b = test::NewBoard();
+        b->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (const std::string& m : moves)
+            DoMove(*b, ParseMove(*b, m.c_str()));
+        return b;
+    }
+    // Every move that the book lists after the moves.
+    std::vector<std::string> BookMoves(const std::vector<std::string>& moves) const
+    {
+        std::unique_ptr<Board> b = After(moves);
+        GenPosition p = BookPositionFromBoard(*b);
+        std::vector<std::string> out;
+        CompressedBookIterator it(embedded);
+        for (it.Find(p); !it.atEnd;) {
+            StdMove m = DecodeBookMove(p, RecordCode(embedded.records[it.position]));
+            out.push_back(MoveToText(BookMoveToSearchMove(m, p)).Text());
+            if (!it.HasSibling())
+                break;
+            it.NextSibling();
+        }
+        return out;
+    }
+    bool Searched() const
+    {
+        return std::any_of(infos.begin(), infos.end(), [](const std::string& l) { return l.rfind("info depth", 0) == 0; });
+    }
+    // The engine's score of its last search in centipawns (0 for a book
+    // move); mate scores count as 100000 minus the distance.
+    long LastScore() const
+    {
+        std::regex score("info depth [0-9]+ score (cp|mate) (-?[0-9]+) .*");
+        long s = 0;
+        std::smatch m;
+        for (const std::string& l : infos)
+            if (std::regex_match(l, m, score)) {
+                long v = std::stol(m[2]);
+                s = m[1] == "cp" ? v : (v > 0 ? 100000 - v : -100000 - v);
+            }
+        return s;
+    }
+
+    CompressedBook embedded;
+};
+
+TEST_F(UciBookTest, SummaryShowsTheEmbeddedBook)
+{
+    Start();
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("Max. book depth: 60 "));
+    for (std::string line : {"Book author    : " + std::string(embedded.author.Text()),
+                             "Book name      : " + std::string(embedded.name.Text()),
+                             "Book version   : " + std::string(embedded.version.Text()), std::string("Book type (no.): 2"),
+                             "Book moves     : " + std::to_string(embedded.GetSize()), std::string("Hash size      : 32")}) {
+        auto l = engine.readLine();
+        ASSERT_TRUE(l);
+        EXPECT_EQ(*l, line);
+    }
+    if (EmptyBook())
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    EXPECT_EQ(std::string(embedded.name.Text()), "Tarno Standard Book 2010");
+    EXPECT_EQ(std::string(embedded.version.Text()), "1.4");
+}
+
+TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOff)
+{
+    if (EmptyBook())
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    std::vector<std::string> root = BookMoves({});
+    ASSERT_FALSE(root.empty());
+    auto inBook = [&](const std::string& m) { return std::find(root.begin(), root.end(), m) != root.end(); };
+    Start();
+    Uci();
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    std::string move = BestMove();
+    EXPECT_TRUE(inBook(move)) << move;
+    EXPECT_FALSE(Searched());
+
+    std::vector<std::string> reply = BookMoves({"e2e4"});
+    ASSERT_FALSE(reply.empty());
+    engine.send("position startpos moves e2e4");
+    engine.send("go wtime 60000 btime 60000");
+    move = BestMove();
+    EXPECT_NE(std::find(reply.begin(), reply.end(), move), reply.end()) << move;
+
+    engine.send("position startpos");
+    engine.send("go depth 5");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(Searched()) << "a fixed depth searches in book positions";
+
+    // Pondering in book: the hit plays the book move at once.
+    engine.send("position startpos");
+    engine.send("go ponder wtime 60000 btime 60000");
+    EXPECT_FALSE(engine.expectPrefix("bestmove", 300ms));
+    engine.send("ponderhit");
+    EXPECT_TRUE(inBook(BestMove(5s)));
+
+    // Turning the book off during a search stops it; later searches think.
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("setoption name OwnBook value false");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(std::none_of(engine.before().begin(), engine.before().end(),
+                             [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(Searched()) << "OwnBook false still played from the book";
+
+    // The learn settings during a search stop it too.
+    engine.send("setoption name OwnBook value true");
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("setoption name Book Learn Filename value other learn.tcbl");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    engine.send("go infinite");
+    engine.send("setoption name Book Learn value false");
+    BestMove();
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(inBook(BestMove()));
+}
+
+TEST_F(UciBookTest, MissingBookFileKeepsNoBookAndThePlayGoesOn)
+{
+    Start({"/book", "nosuch.tcb"});
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("Book file      : nosuch.tcb"));
+    ASSERT_TRUE(engine.expect("Max. book depth: 60 "));
+    ASSERT_TRUE(engine.expect("Book type (no.): 1"));
+    ASSERT_TRUE(engine.expect("Book moves     : 0"));
+    ASSERT_TRUE(engine.expect("uciok"));
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(Searched());
+}
+
+TEST_F(UciBookTest, AWonGameIsLearnedAndItsMovesArePreferred)
+{
+    if (EmptyBook())
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    Start();
+    Uci();
+    // The engine plays White; Black plays the first legal move of each position.
+    std::vector<std::string> moves;
+    bool decided = false;
+    while (!decided && moves.size() < 160) {
+        std::string line = "position startpos";
+        if (!moves.empty()) {
+            line += " moves";
+            for (const auto& m : moves)
+                line += " " + m;
+        }
+        engine.send(line);
+        engine.send("go depth 4"); // a timed search this short would print no scores
+        std::string move = BestMove();
+        ASSERT_TRUE(Legal(moves, move)) << move << " at ply " << moves.size();
+        moves.push_back(move);
+        decided = moves.size() >= 20 && LastScore() > 500; // above 1000 internal units: adjudicated
+        std::unique_ptr<Board> b = After(moves);
+        GenerateMoves(*b);
+        if (b->Current().legalCount == 0)
+            break; // mated (or stalemated)
+        if (!decided)
+            moves.push_back(MoveToText(b->Current().moves[0]).Text());
+    }
+    ASSERT_TRUE(decided) << "White did not get a winning score in " << moves.size() << " plies";
+    engine.send("ucinewgame");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    std::string learnFile = dir.file("TarnoBookLearn.tcbl");
+    ASSERT_TRUE(std::filesystem::exists(learnFile));
+    CompressedBook learned;
+    learned.LoadFromFile(learnFile.c_str());
+    EXPECT_EQ(std::string(learned.type.Text()), "2");
+    EXPECT_GT(learned.GetSize(), 0);
+
+    // In every position where the engine moved, its move is the only answer.
+    BookManage manage([](const char*) {});
+    manage.OpenBook(TARNO_BUILTIN_BOOK_FILE);
+    manage.SetLearnFileName(learnFile.c_str());
+    for (std::size_t ply = 0; ply < moves.size() && ply < 60; ply += 2) {
+        std::vector<std::string> before(moves.begin(), moves.begin() + static_cast<long>(ply));
+        std::unique_ptr<Board> b = After(before);
+        for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
+            manage.seedSource = [seed] { return seed; };
+            EXPECT_EQ(MoveToText(manage.GetBookMove(BookPositionFromBoard(*b))).Text(), moves[ply])
+                << "at ply " << ply << ", seed " << seed;
+        }
+    }
 }
 
 } // namespace
