@@ -70,6 +70,36 @@ protected:
                 return true;
         return false;
     }
+    static std::string PositionCommand(const std::vector<std::string>& moves)
+    {
+        std::string line = "position startpos";
+        if (!moves.empty())
+            line += " moves";
+        for (const auto& m : moves)
+            line += " " + m;
+        return line;
+    }
+    // The lines in this order (others may come between).
+    void ExpectInOrder(std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines)
+            ASSERT_TRUE(engine.expect(line)) << line;
+    }
+    // An option during an infinite search stops it first: one legal
+    // bestmove, and the engine goes on answering.
+    void OptionStopsTheSearch(const std::string& option)
+    {
+        // A search plays its move into the game: each go follows a position.
+        engine.send("position startpos");
+        engine.send("go infinite");
+        engine.send(option);
+        EXPECT_TRUE(Legal({}, BestMove())) << option;
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        EXPECT_TRUE(std::none_of(engine.before().begin(), engine.before().end(),
+                                 [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }))
+            << option;
+    }
     static long NodesOf(const std::vector<std::string>& lines)
     {
         std::regex nodes(".* nodes ([0-9]+) tbhits .*");
@@ -123,11 +153,9 @@ TEST_F(UciProtocolTest, CommandLineLocksItsValues)
 {
     Start({"/cpu", "20", "/hash", "64", "/book", "OFF"});
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("CPUs used      : 12"));
-    ASSERT_TRUE(engine.expect("Book disabled"));
-    ASSERT_TRUE(engine.expect("Hash size      : 64"));
-    ASSERT_TRUE(engine.expect("option name CPUs type spin default 12 min 1 max 12"));
-    ASSERT_TRUE(engine.expect("option name OwnBook type check default false"));
+    ExpectInOrder({"CPUs used      : 12", "Book disabled", "Hash size      : 64",
+                   "option name CPUs type spin default 12 min 1 max 12",
+                   "option name OwnBook type check default false"});
     engine.send("quit");
     engine.readUntilExit(10s);
 
@@ -211,16 +239,7 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
     engine.send("stop");
     EXPECT_TRUE(Legal({}, BestMove()));
 
-    // An option during a search stops it first: one bestmove, then the engine goes on.
-    // (A search plays its move into the game: each go below follows a position.)
-    engine.send("position startpos");
-    engine.send("go infinite");
-    engine.send("setoption name Hash value 64");
-    EXPECT_TRUE(Legal({}, BestMove()));
-    engine.send("isready");
-    ASSERT_TRUE(engine.expect("readyok"));
-    EXPECT_TRUE(std::none_of(engine.before().begin(), engine.before().end(),
-                             [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
+    OptionStopsTheSearch("setoption name Hash value 64");
 
     // A new position during a search: the search ends, the next one starts.
     engine.send("position startpos");
@@ -277,13 +296,7 @@ TEST_F(UciProtocolTest, GameOfSeveralDozenMoves)
     Uci();
     std::vector<std::string> moves;
     for (int ply = 0; ply < 40; ++ply) {
-        std::string line = "position startpos";
-        if (!moves.empty()) {
-            line += " moves";
-            for (const auto& m : moves)
-                line += " " + m;
-        }
-        engine.send(line);
+        engine.send(PositionCommand(moves));
         engine.send("go depth 3");
         std::string move = BestMove();
         if (move == "0000")
@@ -522,14 +535,7 @@ TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOff)
     EXPECT_TRUE(inBook(BestMove(5s)));
 
     // Turning the book off during a search stops it; later searches think.
-    engine.send("position startpos");
-    engine.send("go infinite");
-    engine.send("setoption name OwnBook value false");
-    EXPECT_TRUE(Legal({}, BestMove()));
-    engine.send("isready");
-    ASSERT_TRUE(engine.expect("readyok"));
-    EXPECT_TRUE(std::none_of(engine.before().begin(), engine.before().end(),
-                             [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
+    OptionStopsTheSearch("setoption name OwnBook value false");
     engine.send("position startpos");
     engine.send("go wtime 60000 btime 60000");
     EXPECT_TRUE(Legal({}, BestMove()));
@@ -537,13 +543,8 @@ TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOff)
 
     // The learn settings during a search stop it too.
     engine.send("setoption name OwnBook value true");
-    engine.send("position startpos");
-    engine.send("go infinite");
-    engine.send("setoption name Book Learn Filename value other learn.tcbl");
-    EXPECT_TRUE(Legal({}, BestMove()));
-    engine.send("go infinite");
-    engine.send("setoption name Book Learn value false");
-    BestMove();
+    OptionStopsTheSearch("setoption name Book Learn Filename value other learn.tcbl");
+    OptionStopsTheSearch("setoption name Book Learn value false");
     engine.send("position startpos");
     engine.send("go wtime 60000 btime 60000");
     EXPECT_TRUE(inBook(BestMove()));
@@ -553,11 +554,8 @@ TEST_F(UciBookTest, MissingBookFileKeepsNoBookAndThePlayGoesOn)
 {
     Start({"/book", "nosuch.tcb"});
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("Book file      : nosuch.tcb"));
-    ASSERT_TRUE(engine.expect("Max. book depth: 60 "));
-    ASSERT_TRUE(engine.expect("Book type (no.): 1"));
-    ASSERT_TRUE(engine.expect("Book moves     : 0"));
-    ASSERT_TRUE(engine.expect("uciok"));
+    ExpectInOrder({"Book file      : nosuch.tcb", "Max. book depth: 60 ", "Book type (no.): 1", "Book moves     : 0",
+                   "uciok"});
     engine.send("position startpos");
     engine.send("go wtime 60000 btime 60000");
     EXPECT_TRUE(Legal({}, BestMove()));
@@ -574,13 +572,7 @@ TEST_F(UciBookTest, AWonGameIsLearnedAndItsMovesArePreferred)
     std::vector<std::string> moves;
     bool decided = false;
     while (!decided && moves.size() < 160) {
-        std::string line = "position startpos";
-        if (!moves.empty()) {
-            line += " moves";
-            for (const auto& m : moves)
-                line += " " + m;
-        }
-        engine.send(line);
+        engine.send(PositionCommand(moves));
         engine.send("go depth 4"); // a timed search this short would print no scores
         std::string move = BestMove();
         ASSERT_TRUE(Legal(moves, move)) << move << " at ply " << moves.size();
