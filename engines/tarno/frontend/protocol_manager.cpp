@@ -292,6 +292,7 @@ int ProtocolManager::RunInputLoop()
             PrintSettings();
             adapter->SendIdentity(String(kEngineName), config);
         } else if (word == "xboard") {
+            adapter->StopSearch(); // the settings replace the hash table and the books a search uses
             SendOutput(String("feature done=0"));
             LoadProtocolSetting("winboard");
             PrintSettings();

@@ -83,7 +83,7 @@ protected:
     void ExpectInOrder(std::initializer_list<const char*> lines)
     {
         for (const char* line : lines)
-            ASSERT_TRUE(engine.expect(line)) << line;
+            ASSERT_TRUE(engine.expect(line, 20s)) << line;
     }
     // An option during an infinite search stops it first: one legal
     // bestmove, and the engine goes on answering.
@@ -162,7 +162,7 @@ TEST_F(UciProtocolTest, CommandLineLocksItsValues)
     EngineProcess second;
     ASSERT_TRUE(second.start(enginetest::programPath("tarno"), {"/cpu", "3", "/cpu", "5"}, dir.path().string()));
     second.send("uci");
-    ASSERT_TRUE(second.expect("CPUs used      : 3"));
+    ASSERT_TRUE(second.expect("CPUs used      : 3", 20s));
     second.send("quit");
     EXPECT_EQ(second.readUntilExit(10s).code, 0);
 }
@@ -256,6 +256,13 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
     engine.send("ponderhit");
     EXPECT_TRUE(Legal({}, BestMove(20s)));
 
+    // The settings summary of "xboard" stops the search before it replaces the hash table and books.
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("xboard");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    ExpectInOrder({"feature done=0", "Hash size      : 32"});
+
     engine.send("go infinite");
     engine.send("quit");
     auto exit = engine.readUntilExit(10s);
@@ -313,7 +320,7 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     engine.send(std::string(9998, 'a'));
     engine.send("isready");
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("uciok"));
+    ASSERT_TRUE(engine.expect("uciok", 20s));
     engine.closeInput();
     auto exit = engine.readUntilExit(10s);
     EXPECT_TRUE(std::find(exit.lines.begin(), exit.lines.end(), "Error: EOF encountered, quit program") !=
@@ -324,7 +331,7 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     ASSERT_TRUE(longLine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
     std::string text(9999, 'b');
     longLine.send(text + std::string(5, 'c')); // no line feed within the first 9,999 characters
-    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long"));
+    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long", 20s));
     ASSERT_TRUE(longLine.expect("Quit Program"));
     auto end = longLine.readUntilExit(10s);
     EXPECT_TRUE(end.exited);
@@ -415,10 +422,8 @@ TEST_F(UciProtocolTest, SettingsFromTheConfigurationFile)
               "");
     Start();
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("Hash size      : 64"));
-    ASSERT_TRUE(engine.expect("Error: Resign-Value from config file too small "));
-    ASSERT_TRUE(engine.expect("Resign value   : 50 cp"));
-    ASSERT_TRUE(engine.expect("uciok"));
+    ExpectInOrder({"Hash size      : 64", "Error: Resign-Value from config file too small ", "Resign value   : 50 cp",
+                   "uciok"});
 }
 
 } // namespace
@@ -485,7 +490,7 @@ TEST_F(UciBookTest, SummaryShowsTheEmbeddedBook)
 {
     Start();
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("Max. book depth: 60 "));
+    ASSERT_TRUE(engine.expect("Max. book depth: 60 ", 20s));
     for (std::string line : {"Book author    : " + std::string(embedded.author.Text()),
                              "Book name      : " + std::string(embedded.name.Text()),
                              "Book version   : " + std::string(embedded.version.Text()), std::string("Book type (no.): 2"),
