@@ -1,6 +1,7 @@
 #include "search/root_search.h"
 
 #include "board/engine_state.h"
+#include "book/opening_book.h"
 #include "board/output.h"
 #include "eval/evaluate.h"
 #include "game/game_record.h"
@@ -154,10 +155,12 @@ template <int C> Move rootSearch() {
         unmakeFor<C>(m);
         ++p;
     }
-    const int length = static_cast<int>(end - list);
-    for (int i = 0; i < length; ++i)
-        for (int j = length - 1; j > i; --j)
+    for (int i = 0; i < end - list; ++i)
+        for (int j = static_cast<int>(end - list) - 1; j > i; --j)
             if (list[i].score < list[j].score) std::swap(list[i], list[j]);
+
+    end = C == 0 ? ChooseBookMoveWhite(list, end) : ChooseBookMoveBlack(list, end);
+    const int length = static_cast<int>(end - list);
 
     if (length == 0) {
         PvTable[0][0] = 0;
