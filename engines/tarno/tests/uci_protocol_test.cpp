@@ -567,6 +567,34 @@ TEST_F(UciBookTest, MissingBookFileKeepsNoBookAndThePlayGoesOn)
     EXPECT_TRUE(Searched());
 }
 
+TEST_F(UciBookTest, ADamagedBookAnswersOutOfBook)
+{
+    // One root move whose sibling bit points past the last record.
+    std::unique_ptr<Board> start = After({});
+    GenPosition p = BookPositionFromBoard(*start);
+    CompressedBook damaged;
+    damaged.type = "2";
+    StdMove e4 = 0;
+    for (int code = 0; code < 2048 && e4 == 0; ++code) {
+        StdMove m = DecodeBookMove(p, code);
+        if (m != 0 && MoveToText(BookMoveToSearchMove(m, p)) == "e2e4")
+            e4 = m;
+    }
+    ASSERT_NE(e4, 0u);
+    damaged.records.SetAt(0, MakeRecord(EncodeBookMove(e4), 5, false, true));
+    damaged.SaveToFile(dir.file("damaged.tcb").c_str());
+
+    Start({"/book", "damaged.tcb"});
+    engine.send("uci");
+    ExpectInOrder({"Book moves     : 1", "uciok"});
+    engine.send("position startpos moves d2d4");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(Legal({"d2d4"}, BestMove()));
+    EXPECT_TRUE(Searched());
+    EXPECT_TRUE(std::any_of(infos.begin(), infos.end(),
+                            [](const std::string& l) { return l.rfind("<InternalError:Error>", 0) == 0; }));
+}
+
 TEST_F(UciBookTest, AWonGameIsLearnedAndItsMovesArePreferred)
 {
     if (EmptyBook())
