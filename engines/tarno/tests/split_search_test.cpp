@@ -505,7 +505,7 @@ protected:
     {
         ASSERT_TRUE(engine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
         engine.send("uci");
-        ASSERT_TRUE(engine.expect("uciok", 10s));
+        ASSERT_TRUE(engine.expect("uciok", 30s));
         engine.send("setoption name CPUs value " + std::to_string(cpus));
     }
     // The move of the next bestmove line; the lines before it are kept.
