@@ -96,39 +96,11 @@ void Search::ClearHash()
     timeControl.ownTime = timeControl.baseTime;
 }
 void Search::WhatIf(const char*, bool, bool) {}
-void Search::HelpSearch() {}
 double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
 int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
 int Search::GetHashSize() const { return static_cast<int>(hashTable.SlotCount() * 16 / (1 << 20)); }
 std::int64_t Search::GetElapsed() const { return ElapsedMilliseconds(); }
-std::int64_t Search::TotalNodes() const { return nodes.load(std::memory_order_relaxed); }
-std::int64_t Search::TotalTablebaseHits() const { return tablebaseHits.load(std::memory_order_relaxed); }
 int Search::GetRootMoveCount() const { return rootMoves.count; }
-
-void Search::PrepareWorkers()
-{
-    for (int i = 1; i < searchSettings.cpuCount && i < kSearchPoolSize; ++i) {
-        Search& worker = SearchPool(i);
-        if (&worker == this)
-            continue;
-        for (PlyState& st : worker.board.plies)
-            st.killers[0] = st.killers[1] = 0;
-        worker.nodes = 0;
-        worker.tablebaseHits = 0;
-    }
-}
-
-void Search::ShareIteration()
-{
-    for (int i = 1; i < searchSettings.cpuCount && i < kSearchPoolSize; ++i) {
-        Search& worker = SearchPool(i);
-        if (&worker == this)
-            continue;
-        worker.iterationDepth = iterationDepth;
-        worker.iterationAlpha = iterationAlpha;
-        worker.iterationBeta = iterationBeta;
-    }
-}
 tarno_support::String Search::GetCurrentMoveText() const { return MoveToText(board.plies[0].movePlayed); }
 
 bool Search::UsesStandardSettings() const
