@@ -8,6 +8,7 @@
 
 #include "syzygy/material_names.h"
 #include "syzygy/registry.h"
+#include "syzygy/probe.h"
 #include "syzygy/tablebase.h"
 #include "testing/engine_process.h"
 #include "test_positions.h"
