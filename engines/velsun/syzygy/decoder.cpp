@@ -151,9 +151,16 @@ int tbDecode(const ByteView& file, const PairsData& d, std::uint64_t index)
         if (++block >= d.numBlocks)
             return -1;
     }
+    return tbDecodeInBlock(file, d, static_cast<std::uint32_t>(block), static_cast<std::uint32_t>(offset));
+}
+
+int tbDecodeInBlock(const ByteView& file, const PairsData& d, std::uint32_t block, std::uint32_t offsetInBlock)
+{
+    if (d.constant)
+        return d.constValue;
     if (block >= d.realBlocks)
         return -1;
-
+    std::int64_t offset = offsetInBlock;
     // Big-endian 32-bit words; reads past the data section see zero bits.
     const std::uint64_t blockBytes = 1ull << d.blockSizeLog;
     const std::uint64_t blockAt = d.dataAt + (static_cast<std::uint64_t>(block) << d.blockSizeLog);
@@ -170,6 +177,7 @@ int tbDecode(const ByteView& file, const PairsData& d, std::uint64_t index)
     std::uint64_t code = nextWord() << 32;
     code |= nextWord();
     int bitCount = 0;  // consumed bits of the low word
+    std::uint64_t consumed = 0;
     const std::uint8_t* offsets = file.data + d.offsetsAt;
     const std::uint8_t* symbols = file.data + d.symbolsAt;
     int symbol;
@@ -187,10 +195,11 @@ int tbDecode(const ByteView& file, const PairsData& d, std::uint64_t index)
         offset -= static_cast<std::int64_t>(d.symbolLength[symbol]) + 1;
         code <<= l;
         bitCount += l;
+        consumed += static_cast<std::uint64_t>(l);
+        if (consumed >= 8 * blockBytes)
+            return -1;  // the value lies past the block's codes
         if (bitCount >= 32) {
             bitCount -= 32;
-            if (wordAt > blockAt + blockBytes + 8)
-                return -1;
             code |= nextWord() << bitCount;
         }
     }

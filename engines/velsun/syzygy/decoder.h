@@ -42,12 +42,14 @@ struct PairsData {
 bool setupPairs(const ByteView& file, std::uint64_t at, std::uint64_t tableSize, bool wdl, PairsData& d,
                 std::uint64_t& next);
 
-// Places the three sections of `d` from `at` on (index table, size table;
-// the caller lays out the data). False when they leave the file.
+// Whether the index table, size table and data blocks placed by the caller lie inside the file.
 bool sectionsFit(const ByteView& file, const PairsData& d);
 
 // The stored value (0..255) of `index`, or -1 when the file's blocks do not
 // decode (damaged data).
 int tbDecode(const ByteView& file, const PairsData& d, std::uint64_t index);
+// The value at `offset` (0 = first) of data block `block`; -1 when the block
+// does not hold that many values.
+int tbDecodeInBlock(const ByteView& file, const PairsData& d, std::uint32_t block, std::uint32_t offset);
 
 } // namespace velsun

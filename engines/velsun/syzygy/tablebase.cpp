@@ -332,6 +332,7 @@ bool readTable(const ByteView& v, const TbEntry& e, int sides, bool dtz, TableAt
             if (!sectionsFit(v, d))
                 return false;
         }
+    if (std::getenv("TBDEBUG")) std::fprintf(stderr, "%s end %llu size %llu\n", e.name.c_str(), (unsigned long long)at, (unsigned long long)v.size);
     return at <= v.size;
 }
 

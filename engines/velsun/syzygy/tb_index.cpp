@@ -111,14 +111,18 @@ void tbInitIndexTables()
             }
             pawnFactor[t][file] = s;
         }
+    // Two-king index: first king off the diagonal (any second king), then on
+    // it with the second king below, then both kings on the diagonal.
+    for (auto& row : kingPairIndex)
+        std::fill(row, row + 64, -1);
     int next = 0;
-    for (int t = 0; t < 10; ++t) {
-        const int first = triangleSquare[t];
-        for (int sq = 0; sq < 64; ++sq) {
-            const bool invalid = adjacentOrSame(first, sq) || (t >= 6 && offDiagonal(sq) > 0);
-            kingPairIndex[t][sq] = invalid ? -1 : next++;
-        }
-    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (int t = pass == 0 ? 0 : 6; t < (pass == 0 ? 6 : 10); ++t)
+            for (int sq = 0; sq < 64; ++sq) {
+                const bool wanted = pass == 0 || (pass == 1 ? offDiagonal(sq) < 0 : offDiagonal(sq) == 0);
+                if (wanted && !adjacentOrSame(triangleSquare[t], sq))
+                    kingPairIndex[t][sq] = next++;
+            }
     tablesReady = true;
 }
 
