@@ -402,9 +402,12 @@ int rootProbe(const Position& pos, RootMove* moves, int& score)
             return 0;
         moves[i].score = v;
     }
-    const int r = pos.rule50;
-    score = tbRootScoreOfDtz(dtz, r);
+    score = tbRootScoreOfDtz(dtz, pos.rule50);
+    return tbKeepRootMoves(moves, n, dtz, pos.rule50, tbRootHasRepeated(pos));
+}
 
+int tbKeepRootMoves(RootMove* moves, int n, int dtz, int r, bool repeated)
+{
     int kept = 0;
     auto keep = [&](auto wanted) {
         for (int i = 0; i < n; ++i)
@@ -417,7 +420,7 @@ int rootProbe(const Position& pos, RootMove* moves, int& score)
             if (moves[i].score > 0)
                 best = std::min(best, static_cast<int>(moves[i].score));
         int max = best;
-        if (!tbRootHasRepeated(pos) && best + r <= 99)
+        if (!repeated && best + r <= 99)
             max = 99 - r;
         keep([max](int s) { return s >= 1 && s <= max; });
     } else if (dtz < 0) {

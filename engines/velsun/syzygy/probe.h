@@ -32,6 +32,9 @@ int rootProbeWdl(const Position& pos, RootMove* moves, int& score);
 
 // The root score of a DTZ value at fifty-move counter `rule50`.
 int tbRootScoreOfDtz(int dtz, int rule50);
+// Keeps the root moves (scored by rootProbe) that preserve the root's DTZ
+// result at fifty-move counter `rule50`, sorted by score; the number kept.
+int tbKeepRootMoves(RootMove* moves, int n, int dtz, int rule50, bool repeated);
 // Whether the root position repeats within the game history since the last zeroing move.
 bool tbRootHasRepeated(const Position& pos);
 

@@ -4,14 +4,20 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <regex>
 
 #include "board/attacks.h"
+#include "board/make_move.h"
+#include "frontend/utilities.h"
 #include "moves/generate.h"
+#include "search/root_search.h"
 #include "syzygy/probe.h"
 #include "syzygy/registry.h"
 #include "syzygy/tablebase.h"
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 #include "test_positions.h"
 
 namespace velsun {
@@ -80,6 +86,43 @@ bool randomPosition(const std::string& name, int side, std::mt19937& rng, Positi
     return readFen(pos, fen);
 }
 
+TEST(TablebaseRoot, ScoreArithmetic)
+{
+    struct Case {
+        int dtz, rule50, score;
+    } cases[] = {
+        {15, 90, 47}, {10, 20, 31799}, {90, 10, 31799}, {95, 10, 47}, {150, 0, 2},
+        {-10, 20, -31799}, {-10, 95, -47}, {-150, 0, -2}, {0, 50, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tbRootScoreOfDtz(c.dtz, c.rule50), c.score) << c.dtz << " at " << c.rule50;
+}
+
+TEST(TablebaseRoot, MovesKept)
+{
+    auto kept = [](std::vector<int> scores, int dtz, int rule50, bool repeated) {
+        RootMove moves[16];
+        for (std::size_t i = 0; i < scores.size(); ++i)
+            moves[i] = RootMove{static_cast<std::uint32_t>(i + 1), scores[i], 0};
+        const int n = tbKeepRootMoves(moves, static_cast<int>(scores.size()), dtz, rule50, repeated);
+        EXPECT_EQ(moves[n].move, 0u);
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(moves[i].score);
+        return out;
+    };
+    const std::vector<int> winning = {12, 11, 40, 79, 80, -3, 0};
+    // Best 11 at counter 20 and no repetition: every win up to 79 plies stays.
+    EXPECT_EQ(kept(winning, 10, 20, false), (std::vector<int>{11, 12, 40, 79}));
+    EXPECT_EQ(kept(winning, 10, 20, true), (std::vector<int>{11}));
+    EXPECT_EQ(kept(winning, 10, 90, false), (std::vector<int>{11}));
+    // Losing: all moves while the fifty-move rule cannot save the game, else the longest.
+    EXPECT_EQ(kept({-21, -15, -21}, -20, 0, false), (std::vector<int>{-21, -21, -15}));
+    EXPECT_EQ(kept({-21, -15, -21}, -20, 60, false), (std::vector<int>{-21, -21}));
+    // Drawn: the drawing moves.
+    EXPECT_EQ(kept({0, 5, -3, 0}, 0, 0, false), (std::vector<int>{0, 0}));
+}
+
 class TablebaseProbe : public BoardTest {
 protected:
     static void SetUpTestSuite() { initAttackTables(); }
@@ -140,11 +183,68 @@ TEST_F(TablebaseProbe, KnownResults)
 
 TEST_F(TablebaseProbe, EnPassantRights)
 {
-    // Black just played d7-d5: exd6 wins at once, the table alone would say draw.
-    EXPECT_EQ(wdl("8/8/8/3pP3/8/8/8/k1K5 w - d6"), 2);
-    // White's only legal move is the en-passant capture, and it loses.
-    const char* only = "8/8/8/8/1pP5/k7/1r6/K7 b - c3";
-    (void)only;
+    // Black just played d7-d5: exd6 wins; without the right the position is a draw.
+    EXPECT_EQ(wdl("8/8/8/3pP3/2K1k3/8/8/8 w - d6"), 2);
+    EXPECT_EQ(wdl("8/8/8/3pP3/2K1k3/8/8/8 w - -"), 0);
+    EXPECT_EQ(wdl("8/3k4/8/6pP/7K/8/8/8 w - g6"), 2);
+    EXPECT_EQ(wdl("8/3k4/8/6pP/7K/8/8/8 w - -"), 0);
+    int success = 0;
+    EXPECT_EQ(probeDtz(fromFen("8/8/8/3pP3/2K1k3/8/8/8 w - d6"), success), 1);  // the capture zeroes
+    EXPECT_EQ(success, 1);
+}
+
+// Plies to mate of the side to move within `plies` (odd), by a plain search; 0 when none.
+int matePlies(const Position& pos, int plies)
+{
+    for (int n = 1; n <= plies; n += 2) {
+        std::function<bool(const Position&, int)> wins = [&](const Position& p, int left) -> bool {
+            for (const Position& child : successors(p)) {
+                const std::vector<Position> replies = successors(child);
+                if (replies.empty()) {
+                    if (isInCheck(child, child.sideToMove()))
+                        return true;
+                    continue;
+                }
+                if (left < 3)
+                    continue;
+                bool all = true;
+                for (const Position& r : replies)
+                    if (!wins(r, left - 2)) {
+                        all = false;
+                        break;
+                    }
+                if (all)
+                    return true;
+            }
+            return false;
+        };
+        if (wins(pos, n))
+            return n;
+    }
+    return 0;
+}
+
+// Short mates counted by a search of our own: the DTZ of KQvK and KRvK is the distance to mate.
+TEST_F(TablebaseProbe, DtzOfShortMates)
+{
+    std::mt19937 rng(4);
+    int found[4] = {};
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 4000 && (found[1] < 3 || found[3] < 3); ++attempt) {
+        Position pos;
+        if (!randomPosition(attempt & 1 ? "KRvK" : "KQvK", White, rng, pos))
+            continue;
+        const int m = matePlies(pos, 3);
+        if (!m || found[m] >= 3)
+            continue;
+        ++found[m];
+        EXPECT_EQ(dtz(pos), m) << writeFen(pos);
+        int success = 0;
+        EXPECT_EQ(probeWdl(pos, success), 2);
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found[1], 3);
+    EXPECT_EQ(found[3], 3);
 }
 
 // Every table: the WDL value of random positions is the best of their
@@ -215,6 +315,42 @@ TEST_F(TablebaseProbe, AgreesWithSuccessors)
     std::printf("dtz checked %d, off by one %d\n", checkedDtz, offByOne);
 }
 
+TEST_F(TablebaseProbe, RootProbesKeepTheWin)
+{
+    const Position root = fromFen("8/8/8/4k3/8/8/8/3QK3 w - - 0 1");
+    RootMove moves[MaxRootMoves + 2];
+    int score = 0;
+    const int n = rootProbe(root, moves, score);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(score, 31799);
+    for (int i = 0; i < n; ++i) {
+        Position child;
+        ASSERT_TRUE(makeMove(root, child, static_cast<Move>(moves[i].move)));
+        EXPECT_EQ(-wdl(writeFen(child)), 2);
+        EXPECT_GT(moves[i].score, 0);
+        if (i) {
+            EXPECT_LE(moves[i - 1].score, moves[i].score);
+        }
+    }
+    // Qd4+ and the like hang the queen: not kept.
+    EXPECT_LT(n, static_cast<int>(successors(root).size()));
+
+    // Without the DTZ file the root probe fails and the WDL one keeps the wins.
+    enginetest::ScratchDir scratch;
+    fs::copy_file(fs::path(SharedTables) / "KQvK.rtbw", scratch.path() / "KQvK.rtbw");
+    ::testing::internal::CaptureStdout();
+    tbInit(scratch.path().string());
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rootProbe(root, moves, score), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(rootProbeWdl(root, moves, score), n);
+    EXPECT_EQ(score, 31799);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(moves[i].score, 2);
+    EXPECT_EQ(moves[n].move, 0u);
+}
+
 // Every data block of every shared file holds the values its size-table entry counts.
 TEST_F(TablebaseProbe, EveryBlockOfTheSharedFiles)
 {
@@ -254,6 +390,74 @@ TEST_F(TablebaseProbe, EveryBlockOfTheSharedFiles)
         ++files;
     }
     EXPECT_EQ(files, 70);
+}
+
+// Over UCI: the root probe keeps a winning move, the search reports the
+// table result and its table hits; without "Use Syzygy" no table is read.
+TEST_F(TablebaseProbe, RootProbeOverUci)
+{
+    enginetest::EngineProcess engine;
+    ASSERT_TRUE(engine.start(enginetest::programPath("velsun")));
+    engine.send("setoption name SyzygyPath value " + SharedTables);
+    ASSERT_TRUE(engine.expect("info string Probing tablebases up to 4-man."));
+    const std::string fen = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+    auto search = [&](const std::string& position, const std::string& scorePattern, const std::string& hitsPattern) {
+        engine.send("position fen " + position);
+        engine.send("go depth 3");
+        const auto best = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+        EXPECT_TRUE(best.has_value());
+        bool reported = false;
+        for (const std::string& line : engine.before())
+            if (line.find(" pv ") != std::string::npos) {
+                EXPECT_TRUE(std::regex_search(line, std::regex(" score " + scorePattern + " "))) << line;
+                EXPECT_TRUE(std::regex_search(line, std::regex(" tbhits " + hitsPattern + " "))) << line;
+                reported = true;
+            }
+        EXPECT_TRUE(reported);
+        return best ? best->substr(9, 4) : std::string();
+    };
+    const std::string best = search(fen, "mate 1000", "[1-9][0-9]*");
+    Position child;
+    ASSERT_TRUE(applyMoveText(fromFen(fen), child, best)) << best;
+    EXPECT_EQ(-wdl(writeFen(child)), 2) << best;
+
+    // A win in 15 plies after 88 king moves back and forth (the FEN's counter is
+    // not read): the fifty-move rule spoils it unless switched off.
+    std::mt19937 rng(2);
+    Position late;
+    std::string shuffle;
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 20000 && shuffle.empty(); ++attempt) {
+        if (!randomPosition("KRvK", White, rng, late) || dtz(late) != 15)
+            continue;
+        // Four king moves that lead back to the position.
+        std::vector<Move> first;
+        const std::vector<Position> after = successors(late, &first);
+        for (std::size_t i = 0; i < first.size() && shuffle.empty(); ++i) {
+            if (movedPieceType(late, first[i]) != King)
+                continue;
+            std::vector<Move> second;
+            const std::vector<Position> replies = successors(after[i], &second);
+            for (std::size_t j = 0; j < second.size() && shuffle.empty(); ++j) {
+                const Move back1 = makeMoveWord(moveTo(first[i]), moveFrom(first[i]));
+                const Move back2 = makeMoveWord(moveTo(second[j]), moveFrom(second[j]));
+                Position p3, p4;
+                if (makeMove(replies[j], p3, back1) && makeMove(p3, p4, back2) && p4.key == late.key)
+                    for (int k = 0; k < 22; ++k)
+                        for (Move m : {first[i], second[j], back1, back2})
+                            shuffle += " " + moveToText(m);
+            }
+        }
+    }
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(shuffle.empty());
+    const std::string lateGame = writeFen(late) + " 0 1 moves" + shuffle;
+    search(lateGame, "cp 48", "[1-9][0-9]*");  // (200 - 15 - 88) / 2
+    engine.send("setoption name Syzygy 50 Move Rule value false");
+    search(lateGame, "mate 1000", "[1-9][0-9]*");
+
+    engine.send("setoption name Use Syzygy value false");
+    search(fen, "(cp|mate) -?[0-9]+", "0");
 }
 
 } // namespace
