@@ -460,5 +460,48 @@ TEST_F(TablebaseProbe, RootProbeOverUci)
     search(fen, "(cp|mate) -?[0-9]+", "0");
 }
 
+// Two engine processes with the shared book and tables play a game from the
+// start and one from a four-man ending; every move is legal.
+TEST_F(TablebaseProbe, GamesWithBookAndTables)
+{
+    const std::string book = enginetest::sharedDataDir() + "/polyglot/performance.bin";
+    if (!fs::exists(book))
+        GTEST_SKIP() << "no shared book";
+    enginetest::ScratchDir scratch;
+    enginetest::EngineProcess engines[2];
+    for (auto& engine : engines) {
+        ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, scratch.path().string()));
+        engine.send("setoption name Book File value " + book);
+        engine.send("setoption name SyzygyPath value " + SharedTables);
+        ASSERT_TRUE(engine.expect("info string Probing tablebases up to 4-man."));
+    }
+    for (const std::string& start : {std::string(), std::string("8/8/4k3/8/2p5/8/8/1R2K3 w - - 0 1")}) {
+        Position pos;
+        ASSERT_TRUE(readFen(pos, start));
+        std::string moves;
+        int ply = 0, bookMoves = 0;
+        for (; ply < 80 && !successors(pos).empty(); ++ply) {
+            enginetest::EngineProcess& engine = engines[ply & 1];
+            engine.send((start.empty() ? "position startpos" : "position fen " + start) +
+                        (moves.empty() ? "" : " moves" + moves));
+            engine.send("go movetime 20");
+            const auto best = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+            ASSERT_TRUE(best) << "ply " << ply;
+            for (const std::string& line : engine.before())
+                bookMoves += line.rfind("info book move", 0) == 0;
+            const std::string move = best->substr(9, best->find(' ', 9) == std::string::npos ? std::string::npos : best->find(' ', 9) - 9);
+            Position next;
+            ASSERT_TRUE(applyMoveText(pos, next, move)) << "ply " << ply << ": " << *best << " after" << moves;
+            pos = next;
+            pos.previous = nullptr;
+            moves += " " + move;
+        }
+        EXPECT_TRUE(ply >= 80 || successors(pos).empty()) << moves;
+        if (start.empty()) {
+            EXPECT_GT(bookMoves, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace velsun
