@@ -1,6 +1,8 @@
 #include "syzygy/tablebase.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -84,19 +86,25 @@ void forget(std::uint64_t key)
             slot.key.store(0, std::memory_order_relaxed);
 }
 
-bool fileExists(const std::string& name)
+// The first folder's path of `name` that opens for reading, or "".
+std::string tbOpenFile(const std::string& name)
 {
-    for (const std::string& folder : tbPaths)
-        if (std::FILE* f = std::fopen((folder + "/" + name).c_str(), "rb")) {
+    for (const std::string& folder : tbPaths) {
+        const std::string path = folder + "/" + name;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            continue;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
             std::fclose(f);
-            return true;
+            return path;
         }
-    return false;
+    }
+    return "";
 }
 
 void registerTable(const std::string& name)
 {
-    if (!fileExists(name + ".rtbw"))
+    if (tbOpenFile(name + ".rtbw").empty())
         return;
     int counts[2][7] = {};
     countPieces(name, counts);
@@ -215,12 +223,20 @@ std::uint32_t read32(const std::uint8_t* p)
     return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool openMapped(platform::MappedFile& file, const std::string& name)
+// Maps the file found by tbOpenFile; false when none opens. A file that opens
+// but cannot be mapped ends the process.
+bool tbMapFile(platform::MappedFile& file, const std::string& name, const std::string& extension)
 {
-    for (const std::string& folder : tbPaths)
-        if (file.open(folder + "/" + name))
-            return true;
-    return false;
+    const std::string path = tbOpenFile(name + extension);
+    if (path.empty())
+        return false;
+    if (!file.open(path)) {
+        std::printf("MapViewOfFile() failed, name = %s%s, error = %lu.\n", name.c_str(), extension.c_str(),
+                    static_cast<unsigned long>(errno));
+        std::fflush(nullptr);
+        std::exit(1);
+    }
+    return true;
 }
 
 // Piece counts by file code (type, +8 for the table's second colour) of a material name.
@@ -355,7 +371,7 @@ bool tbMapWdl(TbEntry& entry, const Position& pos)
         forget(entry.swappedKey);
         return false;
     };
-    if (!openMapped(entry.file, name + ".rtbw"))
+    if (!tbMapFile(entry.file, name, ".rtbw"))
         return refuse("Could not find " + name + ".rtbw\n");
     entry.view = ByteView{entry.file.data(), entry.file.size()};
     const ByteView& v = entry.view;
@@ -381,7 +397,7 @@ std::unique_ptr<DtzEntry> tbMapDtz(const Position& pos)
     dz->swappedKey = wdl->swappedKey;
     dz->wdl = wdl;
     const std::string name = tbTableName(pos, pos.materialKey != wdl->key);
-    if (!openMapped(dz->file, name + ".rtbz"))
+    if (!tbMapFile(dz->file, name, ".rtbz"))
         return nullptr;
     dz->view = ByteView{dz->file.data(), dz->file.size()};
     const ByteView& v = dz->view;

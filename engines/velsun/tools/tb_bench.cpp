@@ -39,24 +39,12 @@ std::vector<Position> randomPositions(int type, int count, std::mt19937& rng)
         board[wk] = 'K';
         board[bk] = 'k';
         board[p] = "?PNBRQ"[type];
+        // One digit per empty square, which the FEN reader adds up.
         std::string fen;
         for (int rank = 7; rank >= 0; --rank) {
-            int empty = 0;
-            for (int file = 0; file < 8; ++file) {
-                const char c = board[rank * 8 + file];
-                if (c == '.') {
-                    ++empty;
-                    continue;
-                }
-                if (empty)
-                    fen += static_cast<char>('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty)
-                fen += static_cast<char>('0' + empty);
-            if (rank)
-                fen += '/';
+            for (int file = 0; file < 8; ++file)
+                fen += board[rank * 8 + file] == '.' ? '1' : board[rank * 8 + file];
+            fen += rank ? "/" : "";
         }
         Position pos;
         if (readFen(pos, fen + " w - -"))
