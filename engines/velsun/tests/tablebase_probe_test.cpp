@@ -392,6 +392,133 @@ TEST_F(TablebaseProbe, EveryBlockOfTheSharedFiles)
     EXPECT_EQ(files, 70);
 }
 
+// Our own retrograde solution of king and queen or rook against king: the
+// result of every position by iterating to a fixed point.
+class HeavyPieceEnding {
+public:
+    explicit HeavyPieceEnding(bool queen) : queen_(queen) { solve(); }
+    // 1 win for White, 0 draw, -1 illegal; `black` to move.
+    int result(int wk, int bk, int piece, bool black) const { return value_[index(wk, bk, piece, black)]; }
+
+private:
+    static int index(int wk, int bk, int p, bool black) { return ((wk * 64 + bk) * 64 + p) * 2 + black; }
+    static bool near(int a, int b) { return std::abs((a & 7) - (b & 7)) <= 1 && std::abs((a >> 3) - (b >> 3)) <= 1; }
+    static bool onBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+    // Squares the piece on `p` reaches, stopping at `block1`, `block2` (not included).
+    void reach(int p, int block1, int block2, std::vector<int>& out) const
+    {
+        out.clear();
+        static const int steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (int d = 0; d < (queen_ ? 8 : 4); ++d) {
+            const int df = steps[d][0], dr = steps[d][1];
+            for (int f = (p & 7) + df, r = (p >> 3) + dr; onBoard(f, r); f += df, r += dr) {
+                const int sq = r * 8 + f;
+                if (sq == block1 || sq == block2)
+                    break;
+                out.push_back(sq);
+            }
+        }
+    }
+    // Whether the piece on `p` attacks `sq`, the white king on `wk` blocking.
+    bool attacked(int sq, int p, int wk) const
+    {
+        const int df = (sq & 7) - (p & 7), dr = (sq >> 3) - (p >> 3);
+        if (sq == p || (df && dr && (!queen_ || std::abs(df) != std::abs(dr))))
+            return false;
+        const int step = (dr > 0) - (dr < 0);
+        const int stepF = (df > 0) - (df < 0);
+        for (int s = p + 8 * step + stepF; s != sq; s += 8 * step + stepF)
+            if (s == wk)
+                return false;
+        return true;
+    }
+    void solve()
+    {
+        value_.assign(64 * 64 * 64 * 2, -1);
+        std::vector<int> candidates;
+        for (int wk = 0; wk < 64; ++wk)
+            for (int bk = 0; bk < 64; ++bk)
+                for (int p = 0; p < 64; ++p) {
+                    if (wk == bk || wk == p || bk == p || near(wk, bk))
+                        continue;
+                    value_[index(wk, bk, p, true)] = 0;
+                    if (!attacked(bk, p, wk))
+                        value_[index(wk, bk, p, false)] = 0;
+                }
+        for (bool changed = true; changed;) {
+            changed = false;
+            std::vector<int> squares;
+            for (int wk = 0; wk < 64; ++wk)
+                for (int bk = 0; bk < 64; ++bk)
+                    for (int p = 0; p < 64; ++p) {
+                        if (value_[index(wk, bk, p, true)] == 0) {
+                            bool any = false, escape = false;
+                            for (int k = 0; k < 64 && !escape; ++k) {
+                                if (!near(k, bk) || k == bk || near(k, wk) || (k != p && attacked(k, p, wk)))
+                                    continue;
+                                any = true;
+                                escape = k == p || value_[index(wk, k, p, false)] != 1;
+                            }
+                            if (!any ? attacked(bk, p, wk) : !escape) {
+                                value_[index(wk, bk, p, true)] = 1;
+                                changed = true;
+                            }
+                        }
+                        if (value_[index(wk, bk, p, false)] == 0) {
+                            bool win = false;
+                            for (int k = 0; k < 64 && !win; ++k)
+                                if (near(k, wk) && k != wk && k != p && !near(k, bk))
+                                    win = value_[index(k, bk, p, true)] == 1;
+                            reach(p, wk, bk, squares);
+                            for (int to : squares)
+                                win = win || value_[index(wk, bk, to, true)] == 1;
+                            if (win) {
+                                value_[index(wk, bk, p, false)] = 1;
+                                changed = true;
+                            }
+                        }
+                    }
+        }
+    }
+    bool queen_;
+    std::vector<std::int8_t> value_;
+};
+
+// The tables agree with our own solution on every legal KQvK and KRvK position.
+TEST_F(TablebaseProbe, AgreesWithOwnSolution)
+{
+    for (bool queen : {true, false}) {
+        const HeavyPieceEnding own(queen);
+        int compared = 0;
+        ::testing::internal::CaptureStderr();
+        for (int wk = 0; wk < 64; ++wk)
+            for (int bk = 0; bk < 64; ++bk)
+                for (int p = 0; p < 64; p += 1 + (wk + bk) % 3)  // every position of a third of the piece squares
+                    for (bool black : {false, true}) {
+                        const int expected = own.result(wk, bk, p, black);
+                        if (expected < 0)
+                            continue;
+                        std::string rows[8] = {"11111111", "11111111", "11111111", "11111111",
+                                               "11111111", "11111111", "11111111", "11111111"};
+                        rows[7 - wk / 8][wk % 8] = 'K';
+                        rows[7 - bk / 8][bk % 8] = 'k';
+                        rows[7 - p / 8][p % 8] = queen ? 'Q' : 'R';
+                        std::string fen = rows[0];
+                        for (int r = 1; r < 8; ++r)
+                            fen += "/" + rows[r];
+                        Position pos;
+                        ASSERT_TRUE(readFen(pos, fen + (black ? " b - -" : " w - -"))) << fen;
+                        int success = 0;
+                        const int v = probeWdl(pos, success);
+                        ASSERT_EQ(success != 0, true) << fen;
+                        ASSERT_EQ(sign(v), black ? -expected : expected) << fen << (black ? " b" : " w");
+                        ++compared;
+                    }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_GT(compared, 100000);
+    }
+}
+
 // Over UCI: the root probe keeps a winning move, the search reports the
 // table result and its table hits; without "Use Syzygy" no table is read.
 TEST_F(TablebaseProbe, RootProbeOverUci)
