@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "board/position_text.h"
+#include "book/book_manage.h"
 #include "eval/piece_tables.h"
 #include "search/hash_table.h"
 #include "search/position_learning.h"
@@ -87,7 +88,7 @@ bool PonderSearch::IsPondering() const { return timeControl.pondering.load(std::
 void PonderSearch::BeginPonder() { timeControl.pondering = ponderEnabled.load(std::memory_order_relaxed); }
 
 void Search::SetTablebasePath(const char* path) { InitTablebaseAccess(path); }
-void Search::SetBookFile(const char*) {}
+void Search::SetBookFile(const char* name) { TheBookManage().OpenBook(tarno_support::String(name)); }
 void Search::ClearHash()
 {
     ClearHistoryTable();
@@ -163,15 +164,15 @@ void Search::SetTablebaseCache(int megabytes) { AllocTablebaseCache(megabytes); 
 void Search::SetPositionLearnFile(const char* name) { positionLearning.SetFile(name); }
 void Search::SetPositionRecording(bool on) { positionLearning.SetRecording(on); }
 void Search::SetPositionLearning(bool on) { positionLearning.SetLearning(on); }
-void Search::SetBookLearnFile(const char*) {}
+void Search::SetBookLearnFile(const char* name) { TheBookManage().SetLearnFileName(tarno_support::String(name)); }
 
 void Search::LearnFromGame()
 {
-    // The book half joins with the book manager; the record starts anew.
+    TheBookManage().LearnFromGame(game);
     game.Restart();
 }
 
-void Search::SetBookLearning(bool) {}
+void Search::SetBookLearning(bool on) { TheBookManage().SetLearningEnabled(on); }
 void Search::StoreSituation(const char*) {}
 void Search::LoadSituation(const char*) {}
 
