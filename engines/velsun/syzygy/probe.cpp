@@ -80,10 +80,11 @@ bool onlyKings(const Position& pos)
     return pos.occupied == (pos.bb[White][King] | pos.bb[Black][King]);
 }
 
-DtzEntry* cachedDtz(const Position& pos, bool& known)
+// The DTZ table of the position's material, loaded into the front slot on a
+// miss; null when the material is not registered or its file is missing or corrupt.
+DtzEntry* cachedDtz(const Position& pos)
 {
     const std::uint64_t key = pos.materialKey;
-    known = true;
     auto matches = [key](const DtzSlot& s) { return s.key && (s.key == key || s.swappedKey == key); };
     if (matches(dtzCache[0]))
         return dtzCache[0].entry.get();
@@ -93,10 +94,8 @@ DtzEntry* cachedDtz(const Position& pos, bool& known)
             return dtzCache[0].entry.get();
         }
     const TbEntry* wdl = tbLookup(key);
-    if (!wdl) {
-        known = false;
+    if (!wdl)
         return nullptr;
-    }
     dtzCache[63] = DtzSlot{};
     std::rotate(dtzCache, dtzCache + 63, dtzCache + 64);
     dtzCache[0].key = wdl->key;
@@ -228,8 +227,7 @@ int probeWdl(const Position& pos, int& success)
 int probeDtzTable(const Position& pos, int wdl, int& success)
 {
     success = 0;
-    bool known;
-    DtzEntry* dz = cachedDtz(pos, known);
+    DtzEntry* dz = cachedDtz(pos);
     if (!dz)
         return 0;
     TbPlace place;
