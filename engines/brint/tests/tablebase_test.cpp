@@ -304,13 +304,13 @@ TEST_F(TablebaseTest, SearchFindsTheMateThroughTheTables)
     Program with("tbpath " + plain + "\n");
     EXPECT_GT(searched_score(with), 9500);
     with.send("quit");
-    EXPECT_EQ(with.engine.readUntilExit().code, 0);
+    EXPECT_EQ(with.engine.readUntilExit(kExitTimeout).code, 0);
     EXPECT_GT(tablebase_probes(with.folder.read("brint_log.txt")), 0u);
 
     Program without;
     EXPECT_LT(searched_score(without), 9500);
     without.send("quit");
-    EXPECT_EQ(without.engine.readUntilExit().code, 0);
+    EXPECT_EQ(without.engine.readUntilExit(kExitTimeout).code, 0);
     EXPECT_EQ(tablebase_probes(without.folder.read("brint_log.txt")), 0u);
 }
 
@@ -320,7 +320,7 @@ TEST_F(TablebaseTest, OptionsFileAndUciOptionsReachTheTables)
     {
         Program brint("tbpath " + plain + "\ntbcache 16M\nusetb false\n");
         brint.send("quit");
-        EXPECT_EQ(brint.engine.readUntilExit().code, 0);
+        EXPECT_EQ(brint.engine.readUntilExit(kExitTimeout).code, 0);
         const std::string log = brint.folder.read("brint_log.txt");
         std::size_t at = 0;
         for (const std::string& line :
@@ -343,7 +343,7 @@ TEST_F(TablebaseTest, OptionsFileAndUciOptionsReachTheTables)
     brint.send("isready");
     ASSERT_FALSE(brint.until("readyok").empty());
     brint.send("quit");
-    EXPECT_EQ(brint.engine.readUntilExit().code, 0);
+    EXPECT_EQ(brint.engine.readUntilExit(kExitTimeout).code, 0);
     const std::string log = brint.folder.read("brint_log.txt");
     for (const std::string& line :
          {"tablebase_init(): searching for Nalimov tablebases at path \"" + compressed + "\"\n",
