@@ -106,6 +106,17 @@ TEST_F(TablebaseTest, PathsDifferingByCaseAreTwoFolders)
     EXPECT_NE(logged().find("at path \"" + other + "\""), std::string::npos);
 }
 
+TEST_F(TablebaseTest, OverlongPathsAreKeptCutAndRegisteredOnce)
+{
+    const std::string path = plain + ";" + std::string(600, 'x');
+    tablebase_init(1, path.c_str(), 8388608);
+    EXPECT_EQ(std::string(g_state.options.tbpath), path.substr(0, 511));
+    EXPECT_EQ(tablebase_max_men(), 4);
+    tablebase_init(1, path.c_str(), 8388608);
+    const std::string text = logged();
+    EXPECT_EQ(text.find("searching"), text.rfind("searching")) << "registered again";
+}
+
 TEST_F(TablebaseTest, CompressedTablesReportTheirMemory)
 {
     const std::string compressed = table_folder("compressed");
