@@ -14,5 +14,8 @@ BoardMove FindPonderMove(Search& search);
 bool IsPlausibleMove(BoardMove move, const Board& board);
 void SendBestMove(Search& search, BoardMove best, int score, bool resign);
 bool ShouldResign(int score);
+// Set (by the front end, around a stop) when the XBoard think being stopped
+// must neither play nor send its move.
+void AbandonRunningSearch(bool on);
 
 } // namespace tarno

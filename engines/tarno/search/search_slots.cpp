@@ -94,7 +94,6 @@ void Search::ClearHash()
     hashTable.Clear();
     timeControl.ownTime = timeControl.baseTime;
 }
-void Search::WhatIf(const char*, bool, bool) {}
 void Search::HelpSearch() {}
 double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
 int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
@@ -172,7 +171,5 @@ void Search::LearnFromGame()
 }
 
 void Search::SetBookLearning(bool) {}
-void Search::StoreSituation(const char*) {}
-void Search::LoadSituation(const char*) {}
 
 } // namespace tarno
