@@ -192,8 +192,9 @@ int RunXBoard(Search& search)
     int r = 0;
     // Ponder cycle: send the move, play the expected reply and think on.
     while (!Pondering() && search.ponderEnabled.load(std::memory_order_relaxed) && !abandoned.load()) {
-        searchSettings.stopFlag.store(0, std::memory_order_relaxed);
-        if (searchSettings.infiniteMode.load(std::memory_order_relaxed))
+        // A stop that came just before the flag is cleared has switched pondering off first.
+        searchSettings.stopFlag.exchange(0);
+        if (!search.ponderEnabled.load() || searchSettings.infiniteMode.load(std::memory_order_relaxed))
             break;
         search.ponderMove = FindPonderMove(search);
         if (search.ponderMove == 0)

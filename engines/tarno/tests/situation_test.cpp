@@ -25,6 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Start-up is quick, but slow under a thread sanitizer on a loaded machine.
+constexpr std::chrono::seconds kStartUp{90};
 const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The full key of a position reached by moves from a FEN.
@@ -248,7 +250,7 @@ TEST(SituationProgramTest, WhatIfLineAndStoredSituation)
     auto start = [&dir](enginetest::EngineProcess& e) {
         ASSERT_TRUE(e.start(enginetest::programPath("tarno"), {"/book", "off", "/hash", "1"}, dir.path().string()));
         e.send("uci");
-        ASSERT_TRUE(e.expect("uciok", 10s));
+        ASSERT_TRUE(e.expect("uciok", kStartUp));
     };
     auto lastNodes = [](const std::vector<std::string>& lines) {
         std::regex depth5("info depth 5 .* nodes ([0-9]+) tbhits .*");
