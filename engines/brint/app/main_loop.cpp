@@ -18,7 +18,7 @@
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/sync.h"
-#include "tablebase/cache.h"
+#include "tablebase/tablebase.h"
 
 namespace brint {
 
@@ -53,7 +53,7 @@ void game_init()
     reset_engine_state();
     if (std::FILE* log = std::fopen(kLogFileName, "w"))
         game_add_log(log);
-    tablebase_brint::CloseTablebaseFiles();
+    tablebase_reset();
     parse_options_file();
     if (g_state.running_workers < 1)
         game_set_threads(1);

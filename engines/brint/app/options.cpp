@@ -13,10 +13,12 @@
 #include "app/log.h"
 #include "app/search_control.h"
 #include "board/attacks.h"
+#include "book/book.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/text.h"
 #include "hash/hash_tables.h"
+#include "tablebase/tablebase.h"
 
 namespace brint {
 
@@ -291,7 +293,7 @@ void set_option(const char* value_text, const char* name_text)
             copy_bounded(options.book, sizeof options.book, value);
             log_printf("set_option(): book = %s\n", options.book);
         } else {
-            copy_bounded(options.tbpath, sizeof options.tbpath, value);
+            tablebase_init(options.usetb, value, options.tbcache);
         }
         return;
     case Kind::Plain:
@@ -327,7 +329,8 @@ void set_option(const char* value_text, const char* name_text)
     }
     if (changed && spec->effect == Effect::HashTables)
         hash_resize();
-    // The tablebase effects run here once tablebase access lands.
+    if (changed && spec->effect == Effect::Tablebases)
+        tablebase_init(options.usetb, options.tbpath, options.tbcache);
 }
 
 void set_option_defaults()
@@ -380,6 +383,7 @@ void parse_options_file()
         const char* value = *word_end != '\0' ? word_end + 1 : word_end;
         set_option(value, key);
     }
+    g_book = book_open(g_state.options.book);
     std::fclose(file);
 }
 

@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "app/thinking.h"
 #include "board/movegen.h"
+#include "book/book.h"
 #include "board/text.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
@@ -20,8 +21,23 @@ namespace {
 
 std::int64_t non_negative(std::int64_t v) { return v < 0 ? 0 : v; }
 
-// The book answers before any worker runs once the book lands.
-bool probe_book_at_start() { return false; }
+// A book move is published as a finished search: the monitor ends it in its
+// next pass without any worker having run.
+bool probe_book_at_start()
+{
+    const Move move = book_choose_move();
+    if (g_state.mode == XBOARD_ANALYSIS || move == 0)
+        return false;
+    IterationRecord record{};
+    record.pv[0] = move;
+    record.pv_length = 1;
+    record.alpha = -1;
+    record.beta = 1;
+    record.depth = 63;
+    record.selective_depth = 63;
+    publish_iteration(record);
+    return true;
+}
 
 } // namespace
 

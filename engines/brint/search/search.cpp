@@ -16,6 +16,7 @@
 #include "search/parallel.h"
 #include "search/picker.h"
 #include "search/search_state.h"
+#include "tablebase/tablebase.h"
 
 namespace brint {
 
@@ -268,7 +269,17 @@ std::int32_t negascout(CpuContext& cpu)
                 step = Step::EndNode;
                 break;
             }
-            // The tablebase probe goes here once tablebase access lands.
+            if (tb_probe(cpu)) {
+                // An exact value: stored deeper than any search reaches.
+                f.alpha = f.best_score - 1;
+                f.beta = f.best_score + 1;
+                f.best_move = 0;
+                f.depth = 127;
+                tt_store(cpu);
+                value = f.best_score;
+                step = Step::EndNode;
+                break;
+            }
             f.extension = 0;
             step = Step::NullDone;
             if (options.enable_null_move && f.kind < 2 && !f.in_check && f.depth >= 4 && f.beta < 9500 &&

@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/options.h"
 #include "hash/hash_tables.h"
+#include "tablebase/tablebase.h"
 
 namespace brint {
 namespace {
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         reset_engine_state();
+        tablebase_reset();
         hash_free(g_trans_table.words);
         g_trans_table = TranspositionTable{};
         log_clear_targets();
@@ -25,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        tablebase_reset();
         log_clear_targets();
         std::fclose(log);
     }
@@ -99,7 +102,8 @@ TEST_F(OptionsTest, RangesScansAndRepeats)
         {"hash", "99999999999", "set_option(): couldn't scan integer for option hash from buffer \"99999999999\""},
         {"threads", "17", "set_option(): value 17 out of range [1,16] for option threads\n"},
         {"phash", "1024", "set_option(): phash = 1024 (1024)\n"},
-        {"tbcache", "8M", "set_option(): tbcache = 8388608 (8M)\n"},
+        {"tbcache", "8M",
+         "set_option(): tbcache = 8388608 (8M)\ntablebase_init(): allocated 8388608 bytes for the tablebase cache.\n"},
         {"tbcache", "8M", "set_option(): tbcache = 8388608 (8M)\n"},
         {"book", "my.bk", "set_option(): book = my.bk\n"},
         {"bookline", "  ", "set_option(): bookline is empty\n"},

@@ -134,9 +134,7 @@ protected:
     {
         test::ensure_tables();
         reset_engine_state();
-        log_clear_targets();
-        log = std::tmpfile();
-        game_add_log(log);
+        log = std::make_unique<test::LogCapture>();
         g_state.options.hash = 16 * 1024 * 1024;
         g_state.options.khash = 1 << 20;
         hash_resize();
@@ -144,17 +142,9 @@ protected:
     void TearDown() override
     {
         game_set_threads(0);
-        log_clear_targets();
-        std::fclose(log);
+        log.reset();
     }
-    std::string logged()
-    {
-        std::string text;
-        std::fseek(log, 0, SEEK_SET);
-        for (int c; (c = std::fgetc(log)) != EOF;)
-            text.push_back(static_cast<char>(c));
-        return text;
-    }
+    std::string logged() { return log->text(); }
     // Searches the position to `depth` plies through the workers; the result.
     IterationRecord search(const char* fen, int depth)
     {
@@ -208,7 +198,7 @@ protected:
         std::this_thread::sleep_for(how_long);
         game_stop_search();
     }
-    std::FILE* log = nullptr;
+    std::unique_ptr<test::LogCapture> log;
 };
 
 TEST_F(WorkersTest, StartAndStopThreads)

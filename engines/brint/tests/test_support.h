@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "eval/eval_sets.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
+#include "app/log.h"
 
 namespace brint::test {
 
@@ -93,6 +95,36 @@ inline ::testing::AssertionResult play_legal(Board& board, const std::string& te
 
 inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
+// The engine log written to a temporary file while the object lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        log_clear_targets();
+        file_ = std::tmpfile();
+        game_add_log(file_);
+    }
+    ~LogCapture()
+    {
+        log_clear_targets();
+        std::fclose(file_);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // Everything logged so far.
+    std::string text() const
+    {
+        std::string all;
+        std::fseek(file_, 0, SEEK_SET);
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            all.push_back(static_cast<char>(c));
+        return all;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
 // A fresh folder under the system temp folder, removed at the end.
 class Scratch {
 public:
@@ -152,5 +184,78 @@ public:
     bool started = false;
     int pings = 0;
 };
+
+// An XBoard game between two started programs, from the start position:
+// up to `max_plies` moves, each checked legal before the other side gets it.
+// Returns the number of moves played (fewer when the game ended).
+inline int play_xboard_game(Program& white, Program& black, int max_plies,
+                            std::initializer_list<const char*> setup = {"sd 3", "st 1"})
+{
+    for (Program* p : {&white, &black}) {
+        for (const char* line : {"xboard", "protover 2", "new"})
+            p->send(line);
+        for (const char* line : setup)
+            p->send(line);
+    }
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
+    ensure_tables();
+    white.send("go");
+    Program* mover = &white;
+    Program* other = &black;
+    int plies = 0;
+    for (; plies < max_plies; ++plies) {
+        const auto line = mover->engine.expectMatch(std::string("move .*|1-0 .*|0-1 .*|1/2-1/2 .*|resign"),
+                                                    std::chrono::seconds(30));
+        EXPECT_TRUE(line) << "ply " << plies;
+        if (!line || line->rfind("move ", 0) != 0)
+            break; // the game ended (a draw the engine saw, or a resignation)
+        const std::string text = line->substr(5);
+        const auto legal = play_legal(*board, text);
+        EXPECT_TRUE(legal) << "ply " << plies;
+        if (!legal)
+            break;
+        Move moves[kMaxMoves];
+        if (legal_moves(*board, moves) == 0)
+            break;
+        other->send("usermove " + text);
+        std::swap(mover, other);
+    }
+    return plies;
+}
+
+// A UCI game between two programs in UCI mode: each move a "position" with the
+// moves so far and a "go" with `go`; every bestmove checked legal.
+inline int play_uci_game(Program& white, Program& black, int max_plies, const std::string& go = "go movetime 50")
+{
+    ensure_tables();
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
+    std::string moves;
+    Program* mover = &white;
+    Program* other = &black;
+    int plies = 0;
+    for (; plies < max_plies; ++plies) {
+        mover->send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+        mover->send(go);
+        const auto found = mover->engine.expectPrefix("bestmove ", std::chrono::seconds(30));
+        EXPECT_TRUE(found) << "ply " << plies;
+        if (!found)
+            break;
+        std::istringstream words(*found);
+        std::string word, text;
+        words >> word >> text;
+        const auto legal = play_legal(*board, text);
+        EXPECT_TRUE(legal) << "ply " << plies;
+        if (!legal)
+            break;
+        Move list[kMaxMoves];
+        moves += " " + text;
+        if (legal_moves(*board, list) == 0 || board->half_moves >= 100)
+            break;
+        std::swap(mover, other);
+    }
+    return plies;
+}
 
 } // namespace brint::test

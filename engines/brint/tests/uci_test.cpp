@@ -266,27 +266,7 @@ TEST(UciProtocol, NodeLimitRepeatsWithOneWorker)
 TEST(UciProtocol, GameBetweenTwoProcesses)
 {
     Uci white, black;
-    auto board = board_after({});
-    std::string moves;
-    Uci* mover = &white;
-    Uci* other = &black;
-    int plies = 0;
-    for (; plies < 80; ++plies) {
-        mover->send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
-        mover->send("go movetime 50");
-        const Lines lines = mover->bestmove();
-        ASSERT_FALSE(lines.empty()) << "ply " << plies;
-        std::istringstream words(lines.back());
-        std::string word, text;
-        words >> word >> text;
-        ASSERT_TRUE(play_legal(*board, text)) << "ply " << plies;
-        Move legal[kMaxMoves];
-        moves += " " + text;
-        if (legal_moves(*board, legal) == 0 || board->half_moves >= 100)
-            break;
-        std::swap(mover, other);
-    }
-    EXPECT_GT(plies, 10);
+    EXPECT_GT(play_uci_game(white, black, 80), 10);
 }
 
 } // namespace

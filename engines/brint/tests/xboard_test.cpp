@@ -236,31 +236,7 @@ TEST(XBoard, PonderingKibitzAndLostOnTime)
 TEST(XBoard, GameBetweenTwoProcesses)
 {
     Program white, black;
-    for (Program* p : {&white, &black})
-        for (const char* line : {"xboard", "protover 2", "new", "sd 3", "st 1"})
-            p->send(line);
-    auto board = std::make_unique<Board>();
-    set_start_position(*board);
-    ensure_tables();
-    white.send("go");
-    Program* mover = &white;
-    Program* other = &black;
-    int plies = 0;
-    for (; plies < 80; ++plies) {
-        const auto line = mover->engine.expectMatch(std::string("move .*|1-0 .*|0-1 .*|1/2-1/2 .*|resign"),
-                                                    std::chrono::seconds(30));
-        ASSERT_TRUE(line) << "ply " << plies;
-        if (line->rfind("move ", 0) != 0)
-            break; // the game ended (a draw the engine saw, or a resignation)
-        const std::string text = line->substr(5);
-        ASSERT_TRUE(play_legal(*board, text)) << "ply " << plies;
-        Move legal[kMaxMoves];
-        if (legal_moves(*board, legal) == 0)
-            break;
-        other->send("usermove " + text);
-        std::swap(mover, other);
-    }
-    EXPECT_GT(plies, 10);
+    EXPECT_GT(play_xboard_game(white, black, 80), 10);
 }
 
 } // namespace

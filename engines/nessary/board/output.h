@@ -12,4 +12,8 @@ inline void print(const std::string& text) {
 }
 inline void printLine(const std::string& text) { print(text + "\n"); }
 
+// Writes the whole file through a temporary name and renames it, so a failure never
+// leaves a half-written file; false when it could not be written.
+bool ReplaceFile(const std::string& fileName, const std::string& bytes);
+
 } // namespace nessary

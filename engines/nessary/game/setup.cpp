@@ -78,6 +78,10 @@ void ClearSearchTables() {
 
 void SetupStartPosition() {
     if (!engineState.fritzMode) ClearSearchTables();
+    SetupStartBoard();
+}
+
+void SetupStartBoard() {
     board.whiteCastled = board.blackCastled = 0;
     game.repetitionCount = 0;
     SetupFromFen(kStartFen);

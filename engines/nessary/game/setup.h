@@ -8,6 +8,8 @@ namespace nessary {
 inline constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 void SetupStartPosition();
+// The start position alone, the search tables left as they are.
+void SetupStartBoard();
 void ClearSearchTables();
 // False (and the position unchanged) when the text is no playable position.
 bool SetupFromFen(const std::string& text);

@@ -1,6 +1,7 @@
 #include "protocol/command_loop.h"
 
 #include "board/board.h"
+#include "book/opening_book.h"
 #include "board/engine_state.h"
 #include "board/output.h"
 #include "eval/evaluate.h"
@@ -64,6 +65,15 @@ void listMoves() {
     print(out);
 }
 
+// Every generated move (illegal ones too) goes to the book chooser, which prints the candidates.
+void listBookMoves() {
+    printLine("List of book moves");
+    ScoredMove list[kMoveListSize];
+    ScoredMove* end = generateForSideToMove(list);
+    ChooseBookMoveForSide(board.sideToMove, list, end);
+    printLine("end of list");
+}
+
 void listCaptures() {
     printLine("List of captures");
     engineState.captureThreshold = 0;
@@ -97,12 +107,6 @@ void analyze() {
 
 } // namespace
 
-uint32_t LoadBook(const std::string& fileName) {
-    (void)fileName;
-    printLine("ERROR: opening book was damaged");
-    return 0;
-}
-
 void EndProgram(int status) {
     std::fflush(stdout);
     std::_Exit(status);
@@ -116,9 +120,9 @@ void StartUp() {
     ReadConfiguration();
     ClearSearchTables();
     printLine("Reading main book...");
-    engineState.mainBookBytes = LoadBook("Nessary.book");
+    engineState.mainBookBytes = LoadBook(kMainBookFile, mainBookStream);
     printLine("Reading style book...");
-    engineState.styleBookBytes = LoadBook("NVstyle.book");
+    engineState.styleBookBytes = LoadBook(kStyleBookFile, styleBookStream);
     print("feature myname=\"Nessary 8\"\n");
     print("feature done=1\n");
 }
@@ -130,6 +134,8 @@ int ExecuteCommand(const std::string& w) {
         s.uciMode = 1;
         RunUciLoop();
         return 1;
+    } else if (w == "book") {
+        listBookMoves();
     } else if (w == "swap") {
         listCaptures();
     } else if (w == "checks") {
@@ -209,6 +215,9 @@ int ExecuteCommand(const std::string& w) {
         RunTestSuite(arg);
     } else if (w == "printbook" || w == "import") {
         printLine("Not implemented");
+    } else if (w == "convert") {
+        input.nextWord(arg);
+        ConvertStyleBook(arg);
     } else if (w == "xboard" || w == "random") {
     } else if (w == "computer") {
         s.opponentIsComputer = 1;

@@ -14,7 +14,4 @@ void StartUp();
 int ExecuteCommand(const std::string& word);
 [[noreturn]] void EndProgram(int status);
 
-// Books are not available yet: each is reported damaged and its size is 0.
-uint32_t LoadBook(const std::string& fileName);
-
 } // namespace nessary

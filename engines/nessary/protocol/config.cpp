@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/engine_state.h"
 #include "board/output.h"
+#include "book/opening_book.h"
 #include "eval/bit_tables.h"
 #include "game/setup.h"
 #include "search/hash_table.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -37,24 +37,8 @@ constexpr char kDefaultFile[] =
     std::_Exit(1);
 }
 
-// Writes the default file through a temporary name, so no half-written file remains.
 void writeDefaultFile() {
-    const std::string temporary = std::string(kFileName) + ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << kDefaultFile;
-            out.close();
-            written = !out.fail();
-        }
-    }
-    std::error_code error;
-    if (written) std::filesystem::rename(temporary, kFileName, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        printLine("WARNING: cannot write Nessary.ini, using defaults");
-    }
+    if (!ReplaceFile(kFileName, kDefaultFile)) printLine("WARNING: cannot write Nessary.ini, using defaults");
 }
 
 // A number as a stream reads one: optional sign, then digits (and for reals a
@@ -126,8 +110,8 @@ void ReadConfiguration() {
     InitRandomKeys();
     SizeHashTable(hashMegabytes);
     ApplyTablebaseSettings();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    (void)std::rand();
+    SeedBookRandom(static_cast<uint32_t>(std::time(nullptr)));
+    (void)BookRandom();
     InitBorder();
     SetupStartPosition();
     BuildGeometryTables();

@@ -99,6 +99,8 @@ int handleWord() {
     if (!input.nextWord(word)) return 1;
     if (word == "exit" || word == "stop") {
         s.analyzeMode = 0;
+        // A stopped ponder search is over too: its bestmove is due now, not held.
+        if (word == "stop") s.pondering = 0;
         return 1;
     }
     if (word == "ponderhit") {

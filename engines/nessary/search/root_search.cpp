@@ -2,6 +2,7 @@
 
 #include "board/engine_state.h"
 #include "board/output.h"
+#include "book/opening_book.h"
 #include "eval/evaluate.h"
 #include "game/game_record.h"
 #include "moves/generate.h"
@@ -154,10 +155,13 @@ template <int C> Move rootSearch() {
         unmakeFor<C>(m);
         ++p;
     }
-    const int length = static_cast<int>(end - list);
-    for (int i = 0; i < length; ++i)
-        for (int j = length - 1; j > i; --j)
+    const int legal = static_cast<int>(end - list);
+    for (int i = 0; i < legal; ++i)
+        for (int j = legal - 1; j > i; --j)
             if (list[i].score < list[j].score) std::swap(list[i], list[j]);
+
+    end = C == 0 ? ChooseBookMoveWhite(list, end) : ChooseBookMoveBlack(list, end);
+    const int length = static_cast<int>(end - list);
 
     if (length == 0) {
         PvTable[0][0] = 0;

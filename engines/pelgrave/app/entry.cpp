@@ -1,27 +1,101 @@
 #include "app/entry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/uci.h"
 #include "app/uci_output.h"
 #include "app/xboard.h"
 #include "app/xboard_output.h"
+#include "batch/epd_runner.h"
+#include "batch/test_positions.h"
+#include "bitbase/compression.h"
+#include "bitbase/generate.h"
+#include "book/book_computation.h"
 #include "board/startup.h"
 #include "platform/input.h"
 #include "search/driver.h"
+#include "search/random_player.h"
 
 namespace pelgrave {
 
-int Programm(int, char**)
+namespace {
+
+bool Gleich(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+} // namespace
+
+bool KommandozeilenModus(int argc, char** argv, int& code)
+{
+    code = 0;
+    if (argc == 3) {
+        if (Gleich(argv[1], "--CreateBitbase")) {
+            ErzeugeBitbase(argv[2]);
+            return true;
+        }
+        if (Gleich(argv[1], "--CreateBitbaseParallel")) {
+            ErzeugeBitbaseParallel(argv[2], 8);
+            return true;
+        }
+        if (Gleich(argv[1], "--ExplainBitbase")) {
+            BitbaseErklaeren(argv[2]);
+            return true;
+        }
+        if (Gleich(argv[1], "--Testpos")) {
+            TestpositionenLaufen(argv[2]);
+            return true;
+        }
+    }
+    if (argc == 4 && Gleich(argv[1], "--CreateBitbase") && !std::strncmp(argv[2], "Threads=", 8)) {
+        const long threads = std::strtol(argv[2] + 8, nullptr, 10);
+        if (threads <= 1)
+            ErzeugeBitbase(argv[3]);
+        else
+            ErzeugeBitbaseParallel(argv[3], int(std::min(threads, 32L)));
+        return true;
+    }
+    if (argc >= 2 && Gleich(argv[1], "--book")) {
+        code = BuchBerechnen(argc, argv);
+        return true;
+    }
+    if (argc == 4 && Gleich(argv[1], "--CSVN")) {
+        code = EpdLauf(argv);
+        return true;
+    }
+    return false;
+}
+
+int Programm(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     StartInit();
-    auto suche = std::make_unique<Suche_t>();
+    int code = 0;
+    if (KommandozeilenModus(argc, argv, code))
+        return code;
+
+    std::unique_ptr<Sucher_t> suche;
+    const OptionDef_t* optionen = EngineOptionen;
+    for (int i = 1; i < argc; ++i) {
+        if (Gleich(argv[i], "--Rnd") || Gleich(argv[i], "--RndMate")) {
+            ProzessZufallStarten(std::uint32_t(std::time(nullptr)) + std::uint32_t(getpid()));
+            suche.reset();
+            suche = std::make_unique<SucheZufall_t>(Gleich(argv[i], "--RndMate"));
+            optionen = ZufallOptionen;
+        } else {
+            std::fprintf(stderr, "illegal command line argument argv[%d] = \"%s\"\n", i, argv[i]);
+        }
+    }
+    if (!suche)
+        suche = std::make_unique<Suche_t>();
+
     std::unique_ptr<Zeitvorgabe_t> zeitvorgabe;
     std::unique_ptr<Ausgabe_t> ausgabe;
     std::unique_ptr<UciInterface_t> innererUci; // XBoard mode: the interpreter the queue drives
@@ -45,19 +119,19 @@ int Programm(int, char**)
             interpreter->HandleLine(zeile->c_str());
             continue;
         }
-        if (!std::strcmp(wort, "uci")) {
+        if (Gleich(wort, "uci")) {
             zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
-            ausgabe = std::make_unique<UciAusgabe_t>(EngineOptionen);
-            interpreter = std::make_unique<UciInterface_t>(suche.get(), EngineOptionen, zeitvorgabe.get(), ausgabe.get());
-        } else if (!std::strcmp(wort, "ucitest")) {
+            ausgabe = std::make_unique<UciAusgabe_t>(optionen);
+            interpreter = std::make_unique<UciInterface_t>(suche.get(), optionen, zeitvorgabe.get(), ausgabe.get());
+        } else if (Gleich(wort, "ucitest")) {
             zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
             ausgabe = std::make_unique<UciTestausgabe_t>(zeitvorgabe.get());
-            interpreter = std::make_unique<UciInterface_t>(suche.get(), EngineOptionen, zeitvorgabe.get(), ausgabe.get());
-        } else if (!std::strcmp(wort, "xboard")) {
+            interpreter = std::make_unique<UciInterface_t>(suche.get(), optionen, zeitvorgabe.get(), ausgabe.get());
+        } else if (Gleich(wort, "xboard")) {
             zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
             auto xboardAusgabe = std::make_unique<XBoardAusgabe_t>(zeitvorgabe.get());
-            innererUci = std::make_unique<UciInterface_t>(suche.get(), EngineOptionen, zeitvorgabe.get(),
-                                                           xboardAusgabe.get());
+            innererUci =
+                std::make_unique<UciInterface_t>(suche.get(), optionen, zeitvorgabe.get(), xboardAusgabe.get());
             auto xboard = std::make_unique<XBoardInterface_t>(innererUci.get(), &innererUci->Optionen(),
                                                               xboardAusgabe.get());
             xboardAusgabe->interpreter = xboard.get();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/maintenance.h"
 #include "board/move_text.h"
 #include "board/position.h"
 #include "moves/legal.h"
@@ -48,10 +49,13 @@ const char* Leer(const char* p)
 
 UciInterface_t::UciInterface_t(Sucher_t* suche, const OptionDef_t* definitionen, Zeitvorgabe_t* zeitvorgabe,
                                Ausgabe_t* ausgabe)
-    : ausgabe_(ausgabe), optionen_(definitionen), zeitvorgabe_(zeitvorgabe), suche_(suche)
+    : ausgabe_(ausgabe), optionen_(definitionen), zeitvorgabe_(zeitvorgabe), suche_(suche),
+      wartung_(std::make_unique<Wartung_t>())
 {
     GrundstellungMitZustand(stellung_, zustand_[0]);
 }
+
+UciInterface_t::~UciInterface_t() = default;
 
 void UciInterface_t::SucheAbwarten()
 {
@@ -84,6 +88,10 @@ void UciInterface_t::HandleLine(const char* zeile)
         Quit();
     else if (!std::strcmp(wort, "perft"))
         Perft(zeile);
+    else if (!std::strcmp(wort, "book"))
+        BuchBefehl(*wartung_, *ausgabe_, zeile);
+    else if (!std::strcmp(wort, "time"))
+        ZeitBefehl(*wartung_, zeile);
 }
 
 void UciInterface_t::Stop()

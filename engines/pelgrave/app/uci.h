@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "app/options.h"
 #include "moves/state.h"
@@ -21,9 +22,12 @@ public:
     virtual void HandleLine(const char* zeile) = 0;
 };
 
+struct Wartung_t;
+
 class UciInterface_t : public Eingabe_t {
 public:
     UciInterface_t(Sucher_t* suche, const OptionDef_t* definitionen, Zeitvorgabe_t* zeitvorgabe, Ausgabe_t* ausgabe);
+    ~UciInterface_t() override;
     void HandleLine(const char* zeile) override;
 
     Optionen_t& Optionen() { return optionen_; }
@@ -46,6 +50,7 @@ private:
     int paritaet_ = 0;
     Zug_t zugliste_[WurzelPlatz] = {};
     bool debug_ = false;
+    std::unique_ptr<Wartung_t> wartung_; // objects of the "book" and "time" commands
 };
 
 // The text at `offset` characters into `text`, or its end when the text is shorter.

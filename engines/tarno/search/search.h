@@ -11,6 +11,7 @@
 #include "search/pv_pool.h"
 #include "search/root_search.h"
 #include "search/search_settings.h"
+#include "search/split_search.h"
 #include "tarno_support/growing_array.h"
 
 namespace tarno {
@@ -196,6 +197,7 @@ public:
     // Readies the worker objects for a think, and hands them each iteration's window.
     void PrepareWorkers();
     void ShareIteration();
+    SplitArea split; // split points of this object's thread
 
 protected:
     // The initialisation that PonderSearch::Initialize runs.

@@ -27,6 +27,8 @@ bool Stopped() { return searchSettings.stopFlag.load(std::memory_order_relaxed) 
 
 BoardMove BestRootMove(const Search& s) { return s.rootMoves.count > 0 ? s.rootMoves.moves[0].move : 0; }
 
+} // namespace
+
 bool IsLegalMove(Board& b, BoardMove m)
 {
     if (!IsPlausibleMove(m, b))
@@ -35,8 +37,6 @@ bool IsLegalMove(Board& b, BoardMove m)
     const PlyState& st = b.Current();
     return std::find(st.moves, st.moves + st.legalCount, m) != st.moves + st.legalCount;
 }
-
-} // namespace
 
 bool IsPlausibleMove(BoardMove move, const Board& board) { return move != 0 && HashMoveFits(board, move); }
 

@@ -281,9 +281,9 @@ TEST_F(XBoardTest, SearchLimitsStayInForce)
     EXPECT_TRUE(game.Play(Move(engine)));
 
     engine.send("new");
-    engine.send("level 0 2:30 12");
-    engine.send("time 15000");
-    engine.send("otim 15000");
+    engine.send("level 40 0:30 0");
+    engine.send("time 500");
+    engine.send("otim 500");
     engine.send("usermove d2d4");
     GameBoard other;
     other.Play("d2d4");
@@ -383,13 +383,16 @@ TEST_F(XBoardTest, PondersOnTheExpectedReply)
     for (const auto& l : Thinking(lines))
         EXPECT_GE(DepthOf(l), 3) << "the search was restarted: " << l;
 
-    // Another reply stops the ponder search; the engine thinks anew.
+    // Another reply stops the ponder search; the engine thinks anew, to the
+    // depth limit that arrived while it pondered.
     hint = engine.expectPrefix("Hint: ");
     ASSERT_TRUE(hint);
+    engine.send("sd 4");
     std::string reply = QuietReply(game, hint->substr(6));
     engine.send("usermove " + reply);
     ASSERT_TRUE(game.Play(reply));
     ASSERT_TRUE(game.Play(Move(engine))); // a hint follows when the search left an expected reply
+    EXPECT_EQ(LastDepth(lines), 4);
 
     // "easy" ends pondering: the next move comes without a hint.
     engine.send("easy");
