@@ -265,11 +265,15 @@ TEST_F(XBoardTest, SearchLimitsStayInForce)
     engine.send("sd 3");
     engine.send("time 100000");
     engine.send("otim 100000");
+    engine.send("ics"); // the ICS line comes before the move
     engine.send("usermove e2e4");
     Move(engine);
     auto thinking = Thinking(lines);
     ASSERT_FALSE(thinking.empty());
     EXPECT_EQ(DepthOf(thinking.back()), 3) << "time does not undo sd";
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*\\[pv=\\]")))
+        << lines.back();
+    engine.send("ics -");
 
     engine.send("new");
     engine.send("st 1");
