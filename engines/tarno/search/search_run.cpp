@@ -27,6 +27,12 @@ bool Stopped() { return searchSettings.stopFlag.load(std::memory_order_relaxed) 
 
 BoardMove BestRootMove(const Search& s) { return s.rootMoves.count > 0 ? s.rootMoves.moves[0].move : 0; }
 
+// The ICS line of a finished think (nothing unless ICS mode is on).
+void ChatStatistics(Search& search, int score)
+{
+    TellAll(search, search.iterationDepth, score, search.GetElapsed(), search.TotalNodes(), search.ponderMove);
+}
+
 } // namespace
 
 bool IsLegalMove(Board& b, BoardMove m)
@@ -101,6 +107,7 @@ int RunUci(Search& search)
     }
     timeControl.pondering = false;
     search.ponderMove = FindPonderMove(search);
+    ChatStatistics(search, score);
     BoardMove best = BestRootMove(search);
     int r = search.PlayGameMove(best, score);
     SendBestMove(search, best, score, false);
@@ -173,10 +180,6 @@ void SendResult(int r)
 
 bool Pondering() { return timeControl.pondering.load(std::memory_order_relaxed); }
 
-void ChatStatistics(Search& search, int score)
-{
-    TellAll(search, search.iterationDepth, score, search.GetElapsed(), search.TotalNodes(), search.ponderMove);
-}
 
 } // namespace
 

@@ -425,6 +425,18 @@ TEST_F(XBoardTest, ResignsAfterThreeLostScores)
     EXPECT_FALSE(HasPrefix(engine.before(), "move ")) << "no move with the resignation";
 }
 
+TEST_F(XBoardTest, IcsLineOverUciToo)
+{
+    Start(engine);
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", kStartUp));
+    engine.send("ics");
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    ASSERT_TRUE(engine.expectMatch("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*", 20s));
+    ASSERT_TRUE(engine.expectPrefix("bestmove ", 20s));
+}
+
 // Output routines and clocks, in-process.
 class XBoardAdapterTest : public ::testing::Test {
 protected:
