@@ -407,13 +407,16 @@ void XBoardInterface_t::Zuruecknehmen(bool zweiHalbzuege)
             }
         }
     } else {
-        if (pondern_) {
+        // The engine's own search stops too: its move would belong to a position no longer on the board.
+        if (pondern_ || eigeneSuche_ || analyse_) {
             StillStoppen();
             pondern_ = false;
             hinweisZug_ = 0;
         }
         zugliste_.resize(zugliste_.size() <= 2 * FeldBreite ? 0 : zugliste_.size() - 2 * FeldBreite);
         BrettNeuAufbauen();
+        if (analyse_)
+            AnalyseStarten();
     }
     werteAnzahl_ = 0;
     remisZaehler_ = 0;

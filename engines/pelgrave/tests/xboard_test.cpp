@@ -428,6 +428,31 @@ TEST_F(XBoard, TakeBacks)
     EXPECT_EQ(uci.Nehmen()[0], "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4  ");
 }
 
+// "remove" while the engine thinks stops that search; its late move is not played.
+TEST_F(XBoard, RemoveDuringTheEnginesSearchOrAnAnalysis)
+{
+    Senden("new");
+    Senden("usermove e2e4");
+    Motorzug("e7e5");
+    Senden("usermove g1f3");
+    uci.Nehmen();
+    Senden("remove");
+    EXPECT_EQ(xb->Zugliste(), "e2e4  ");
+    Zeilen befehle = uci.Nehmen();
+    ASSERT_GE(befehle.size(), 2u);
+    EXPECT_EQ(befehle[1], "stop");
+    Motorzug("b8c6");
+    EXPECT_EQ(Gedruckt(), Zeilen{"move e7e5"});
+    EXPECT_EQ(xb->Zugliste(), "e2e4  ");
+    Senden("analyze");
+    uci.Nehmen();
+    Senden("remove");
+    befehle = uci.Nehmen();
+    ASSERT_GE(befehle.size(), 2u);
+    EXPECT_EQ(befehle[befehle.size() - 2], "position startpos");
+    EXPECT_EQ(befehle.back(), "go infinite");
+}
+
 TEST_F(XBoard, Analysis)
 {
     Senden("analyze");
