@@ -34,6 +34,13 @@ std::string Aufgefuellt(const char* text)
     return s;
 }
 
+// A clock value from a command line, held to +-2^40 ms so that no later sum or conversion overflows.
+std::int64_t Uhrwert(double ms)
+{
+    constexpr double Grenze = double(std::int64_t{1} << 40);
+    return ms != ms ? 0 : std::int64_t(std::clamp(ms, -Grenze, Grenze));
+}
+
 std::string Format(const char* format, auto... werte)
 {
     char puffer[256];
@@ -143,13 +150,13 @@ bool XBoardInterface_t::Befehl(const char* wort, const char* zeile)
     } else if (ist("level")) {
         Level(zeile);
     } else if (ist("st")) {
-        zugzeit_ = std::int64_t(std::strtod(AbStelle(zeile, 2), nullptr) * 1000.0);
+        zugzeit_ = Uhrwert(std::strtod(AbStelle(zeile, 2), nullptr) * 1000.0);
         tiefenGrenze_ = -1;
     } else if (ist("sd")) {
         tiefenGrenze_ = std::int32_t(ParseInt64(AbStelle(zeile, 2)));
         zugzeit_ = -1;
     } else if (ist("time")) {
-        restzeit_ = std::int64_t(std::strtod(AbStelle(zeile, 4), nullptr) * 10.0);
+        restzeit_ = Uhrwert(std::strtod(AbStelle(zeile, 4), nullptr) * 10.0);
     } else if (ist("usermove")) {
         Gegnerzug(zeile);
     } else if (ist("?")) {
@@ -487,7 +494,8 @@ void XBoardInterface_t::Level(const char* zeile)
             std::sscanf(basis[i], "%ld:%ld", &minuten, &sekunden);
         else
             std::sscanf(basis[i], "%ld", &minuten);
-        perioden_[i] = {zuege[i], double(minuten * 60 + sekunden) * 1000.0, inkrement[i] * 1000.0};
+        perioden_[i] = {zuege[i], double(Uhrwert((double(minuten) * 60.0 + double(sekunden)) * 1000.0)),
+                        double(Uhrwert(inkrement[i] * 1000.0))};
     }
     restzeit_ = std::int64_t(perioden_[0].basis);
     zugzeit_ = -1;

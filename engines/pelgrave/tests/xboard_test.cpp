@@ -512,6 +512,18 @@ TEST_F(XBoard, ClockCommands)
     Senden("go");
     EXPECT_EQ(LetztesGo(), "go wtime 10000 btime 10000 winc 12000 binc 12000");
     EXPECT_EQ(xb->Zeitgutschrift(), 12000);
+
+    // Out-of-range values are held to +-2^40 ms, so the clock arithmetic cannot overflow.
+    constexpr std::int64_t Grenze = std::int64_t{1} << 40;
+    Senden("force");
+    Senden("time -999999999999999999999");
+    EXPECT_EQ(xb->Restzeit(), -Grenze);
+    Senden("level 0 99999999999999999999 1e300");
+    EXPECT_EQ(xb->Periode(0).basis, double(Grenze));
+    EXPECT_EQ(xb->Zeitgutschrift(), Grenze);
+    Senden("st 1e300");
+    Senden("go");
+    EXPECT_EQ(LetztesGo(), "go movetime 1099511627776");
 }
 
 // 20 plies of a quiet opening.
