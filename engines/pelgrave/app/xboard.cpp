@@ -262,6 +262,11 @@ void XBoardInterface_t::StillStoppen()
     pondern_ = false;
     eigeneSuche_ = false;
     gueltigeSuche_ = 0;
+    // A pong held back for the stopped search's move is due now.
+    if (!pong_.empty()) {
+        Drucken(pong_);
+        pong_.clear();
+    }
 }
 
 void XBoardInterface_t::PositionSenden(const char* zusatz)

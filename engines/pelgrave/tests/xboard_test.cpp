@@ -340,7 +340,9 @@ TEST_F(XBoard, StoppedSearchLeavesNoMove)
 {
     Senden("new");
     Senden("usermove e2e4");
+    Senden("ping 4"); // held back for the move, then due when the search is stopped
     Senden("force");
+    EXPECT_EQ(Gedruckt(), Zeilen{"pong 4"});
     Motorzug("e7e5"); // reported after "force": dropped
     EXPECT_TRUE(Gedruckt().empty());
     EXPECT_EQ(xb->Zugliste(), "e2e4  ");
