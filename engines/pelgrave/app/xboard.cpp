@@ -262,11 +262,7 @@ void XBoardInterface_t::StillStoppen()
     pondern_ = false;
     eigeneSuche_ = false;
     gueltigeSuche_ = 0;
-    // A pong held back for the stopped search's move is due now.
-    if (!pong_.empty()) {
-        Drucken(pong_);
-        pong_.clear();
-    }
+    PongNachholen(); // held back for the stopped search's move
 }
 
 void XBoardInterface_t::PositionSenden(const char* zusatz)
@@ -376,6 +372,21 @@ void XBoardInterface_t::Gegnerzug(const char* zeile)
     }
 }
 
+void XBoardInterface_t::OhneZugBeendet()
+{
+    eigeneSuche_ = false;
+    gueltigeSuche_ = 0;
+    PongNachholen();
+}
+
+void XBoardInterface_t::PongNachholen()
+{
+    if (!pong_.empty()) {
+        Drucken(pong_);
+        pong_.clear();
+    }
+}
+
 void XBoardInterface_t::MotorzugGespielt(Zug_t zug, Zug_t ponder)
 {
     restzeit_ = restzeit_ - (JetztMs() - zeitstempel_) + Zeitgutschrift();
@@ -390,10 +401,7 @@ void XBoardInterface_t::MotorzugGespielt(Zug_t zug, Zug_t ponder)
     eigeneSuche_ = false;
     pondern_ = false;
     gueltigeSuche_ = 0;
-    if (!pong_.empty()) {
-        Drucken(pong_);
-        pong_.clear();
-    }
+    PongNachholen();
     if (ende || aufgegeben)
         return;
     hinweisZug_ = ponder;
@@ -470,7 +478,7 @@ void XBoardInterface_t::Ping(const char* zeile)
     std::string pong(zeile, std::min<std::size_t>(std::strlen(zeile), 29));
     if (pong.size() > 1)
         pong[1] = 'o';
-    if (eigeneSuche_ && !(ponderErlaubt_ && pondern_))
+    if (eigeneSuche_ && !analyse_ && !(ponderErlaubt_ && pondern_))
         pong_ = pong;
     else
         Drucken(pong);

@@ -345,6 +345,22 @@ TEST_F(XBoard, StoppedSearchLeavesNoMove)
     EXPECT_EQ(Gedruckt(), Zeilen{"pong 4"});
     Motorzug("e7e5"); // reported after "force": dropped
     EXPECT_TRUE(Gedruckt().empty());
+    Senden("analyze");
+    Senden("go"); // not a move the engine plays: the pong is not held back
+    Senden("ping 5");
+    EXPECT_EQ(Gedruckt(), Zeilen{"pong 5"});
+    Senden("exit");
+    Senden("setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    Senden("go");
+    Senden("ping 6");
+    EXPECT_TRUE(Gedruckt().empty());
+    ausgabe.BesterZug(xb->Brett(), 0, 0); // mated: no move, the game's result and the pong
+    xb->Warteschlange().Abwarten();
+    EXPECT_EQ(Gedruckt(), (Zeilen{"1-0 {White mates}", "pong 6"}));
+    Senden("new");
+    uci.Nehmen();
+    Senden("force");
+    Senden("usermove e2e4");
     EXPECT_EQ(xb->Zugliste(), "e2e4  ");
     Senden("undo");
     EXPECT_EQ(xb->Zugliste(), "");
