@@ -3,9 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
+#include "book/book_manage.h"
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
 #include "platform/input.h"
@@ -50,6 +52,9 @@ String FirstWord(const String& line)
 
 ProtocolManager::ProtocolManager()
 {
+    BookOutput toStdout = [](const char* line) { WriteStdout(String(line)); };
+    TheBookManage().output = toStdout;
+    TheBookManage().learn.output = toStdout;
     BindSearchThreads();
     searchSettings.cpuCount = 1;
     adapter = std::make_unique<WinboardAdapter>();
@@ -247,9 +252,14 @@ String ProtocolManager::ReadInputLine()
         }
         std::string more = input.readSome(kLineBufferSize - 1 - n);
         if (more.empty()) {
-            SendOutput(String("Error: EOF encountered, quit program"));
+            // No static destructor may run under the live search threads.
+            int error = input.readError();
+            if (error != 0)
+                SendOutput(Concat("Fatal error while reading from sdtin ", String(std::strerror(error))));
+            else
+                SendOutput(String("Error: EOF encountered, quit program"));
             std::fflush(stdout);
-            _exit(0);
+            _exit(error != 0 ? 1 : 0);
         }
         lineBuffer += more;
     }
@@ -282,6 +292,7 @@ int ProtocolManager::RunInputLoop()
             PrintSettings();
             adapter->SendIdentity(String(kEngineName), config);
         } else if (word == "xboard") {
+            adapter->StopSearch(); // the settings replace the hash table and the books a search uses
             SendOutput(String("feature done=0"));
             LoadProtocolSetting("winboard");
             PrintSettings();

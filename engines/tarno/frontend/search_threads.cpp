@@ -73,6 +73,9 @@ void StartSearchThreads()
     if (record.search == nullptr)
         return;
     searchSettings.stopFlag.store(0);
+    // Before the main search starts: a search that ends at once pauses the
+    // workers for good, even when they are woken after it.
+    searchSettings.workersPaused = false;
     record.done.Reset();
     Wake(record, MainSearchThreadProc);
 }
@@ -81,7 +84,8 @@ int StartWorkerThreads()
 {
     if (SearchPool(0).IsStrengthLimited())
         return 0;
-    searchSettings.workersPaused = false;
+    if (!SearchThreadRecord(0).running)
+        searchSettings.workersPaused = false; // workers for a run on the calling thread
     int count = 1;
     for (int i = 1; i < searchSettings.cpuCount && i < kSearchThreadCount; ++i) {
         SearchThread& record = SearchThreadRecord(i);

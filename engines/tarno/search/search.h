@@ -11,6 +11,7 @@
 #include "search/pv_pool.h"
 #include "search/root_search.h"
 #include "search/search_settings.h"
+#include "search/split_search.h"
 #include "tarno_support/growing_array.h"
 
 namespace tarno {
@@ -166,8 +167,11 @@ public:
     void LearnFromGame() override;
     void SetBookLearning(bool on) override;
     // The two operations a search object adds.
+    // The situation file: the game, the transposition table, the history
+    // counters and the piece-list order. Loading checks the whole file and
+    // refuses it (error text, state kept) unless it fits; false then.
     virtual void StoreSituation(const char* name);
-    virtual void LoadSituation(const char* name);
+    virtual bool LoadSituation(const char* name);
 
     Board board;
     StdGame game;
@@ -193,6 +197,7 @@ public:
     // Readies the worker objects for a think, and hands them each iteration's window.
     void PrepareWorkers();
     void ShareIteration();
+    SplitArea split; // split points of this object's thread
 
 protected:
     // The initialisation that PonderSearch::Initialize runs.

@@ -5,6 +5,7 @@
 #include "board/position_text.h"
 #include "search/search.h"
 #include "search/search_settings.h"
+#include "search/split_search.h"
 #include "search/time_control.h"
 #include "tarno_support/timer.h"
 
@@ -39,7 +40,7 @@ const char* const kBenchPositions[] = {
 
 } // namespace
 
-BenchResult RunSearchBench(int depth, bool verbose)
+BenchResult RunSearchBench(int depth, bool verbose, int threads)
 {
     PonderSearch& s = SearchPool(0);
     bool output = searchSettings.outputEnabled;
@@ -59,7 +60,10 @@ BenchResult RunSearchBench(int depth, bool verbose)
         s.SetPosition(fen);
         s.SetMaxDepth(depth);
         s.ClearStop();
-        s.Think();
+        if (threads > 1)
+            ThinkWithWorkers(s, threads);
+        else
+            s.Think();
         std::int64_t n = s.TotalNodes();
         result.nodes += n;
         if (verbose) {

@@ -14,8 +14,8 @@ struct BenchResult {
     std::int64_t milliseconds = 0;
 };
 
-// Runs every bench position at the depth on the main search object; prints
-// one line per position when verbose.
-BenchResult RunSearchBench(int depth, bool verbose);
+// Runs every bench position at the depth on the main search object (with
+// threads - 1 workers beside it); prints one line per position when verbose.
+BenchResult RunSearchBench(int depth, bool verbose, int threads = 1);
 
 } // namespace tarno

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "board/position_text.h"
+#include "book/book_manage.h"
 #include "eval/piece_tables.h"
 #include "search/hash_table.h"
 #include "search/position_learning.h"
@@ -87,47 +88,18 @@ bool PonderSearch::IsPondering() const { return timeControl.pondering.load(std::
 void PonderSearch::BeginPonder() { timeControl.pondering = ponderEnabled.load(std::memory_order_relaxed); }
 
 void Search::SetTablebasePath(const char* path) { InitTablebaseAccess(path); }
-void Search::SetBookFile(const char*) {}
+void Search::SetBookFile(const char* name) { TheBookManage().OpenBook(tarno_support::String(name)); }
 void Search::ClearHash()
 {
     ClearHistoryTable();
     hashTable.Clear();
     timeControl.ownTime = timeControl.baseTime;
 }
-void Search::WhatIf(const char*, bool, bool) {}
-void Search::HelpSearch() {}
 double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
 int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
 int Search::GetHashSize() const { return static_cast<int>(hashTable.SlotCount() * 16 / (1 << 20)); }
 std::int64_t Search::GetElapsed() const { return ElapsedMilliseconds(); }
-std::int64_t Search::TotalNodes() const { return nodes.load(std::memory_order_relaxed); }
-std::int64_t Search::TotalTablebaseHits() const { return tablebaseHits.load(std::memory_order_relaxed); }
 int Search::GetRootMoveCount() const { return rootMoves.count; }
-
-void Search::PrepareWorkers()
-{
-    for (int i = 1; i < searchSettings.cpuCount && i < kSearchPoolSize; ++i) {
-        Search& worker = SearchPool(i);
-        if (&worker == this)
-            continue;
-        for (PlyState& st : worker.board.plies)
-            st.killers[0] = st.killers[1] = 0;
-        worker.nodes = 0;
-        worker.tablebaseHits = 0;
-    }
-}
-
-void Search::ShareIteration()
-{
-    for (int i = 1; i < searchSettings.cpuCount && i < kSearchPoolSize; ++i) {
-        Search& worker = SearchPool(i);
-        if (&worker == this)
-            continue;
-        worker.iterationDepth = iterationDepth;
-        worker.iterationAlpha = iterationAlpha;
-        worker.iterationBeta = iterationBeta;
-    }
-}
 tarno_support::String Search::GetCurrentMoveText() const { return MoveToText(board.plies[0].movePlayed); }
 
 bool Search::UsesStandardSettings() const
@@ -163,16 +135,14 @@ void Search::SetTablebaseCache(int megabytes) { AllocTablebaseCache(megabytes); 
 void Search::SetPositionLearnFile(const char* name) { positionLearning.SetFile(name); }
 void Search::SetPositionRecording(bool on) { positionLearning.SetRecording(on); }
 void Search::SetPositionLearning(bool on) { positionLearning.SetLearning(on); }
-void Search::SetBookLearnFile(const char*) {}
+void Search::SetBookLearnFile(const char* name) { TheBookManage().SetLearnFileName(tarno_support::String(name)); }
 
 void Search::LearnFromGame()
 {
-    // The book half joins with the book manager; the record starts anew.
+    TheBookManage().LearnFromGame(game);
     game.Restart();
 }
 
-void Search::SetBookLearning(bool) {}
-void Search::StoreSituation(const char*) {}
-void Search::LoadSituation(const char*) {}
+void Search::SetBookLearning(bool on) { TheBookManage().SetLearningEnabled(on); }
 
 } // namespace tarno

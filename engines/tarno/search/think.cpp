@@ -7,11 +7,14 @@
 #include <string>
 
 #include "board/make_move.h"
+#include "book/book_manage.h"
+#include "book/book_moves.h"
 #include "eval/evaluation.h"
 #include "search/hash_table.h"
 #include "search/position_learning.h"
 #include "search/reports.h"
 #include "search/root_search.h"
+#include "search/search_run.h"
 #include "search/search.h"
 #include "search/search_settings.h"
 #include "search/search_tables.h"
@@ -39,7 +42,12 @@ void ClearKillers(Board& b)
 
 } // namespace
 
-BoardMove ProbeBook(Search&) { return 0; }
+BoardMove ProbeBook(Search& search)
+{
+    Board& b = search.board;
+    BoardMove move = TheBookManage().GetBookMove(BookPositionFromBoard(b));
+    return IsLegalMove(b, move) && !MoveLeadsToDraw(b, move) ? move : 0;
+}
 
 void AdjustWindow(AspirationWindow& w, int s, int d)
 {

@@ -14,11 +14,36 @@
 #include "search/search.h"
 #include "search/search_settings.h"
 #include "search/search_tables.h"
+#include "search/split_search.h"
 #include "search/strength_limit.h"
 #include "search/tablebase_glue.h"
 #include "search/time_control.h"
 
 namespace tarno {
+
+bool MoverKingAttacked(const Board& b)
+{
+    // Called after the move: the mover is the side no longer to move.
+    return b.whiteToMove ? (b.attacks[b.BlackKingSquare()] & 0xffu) != 0
+                         : (b.attacks[b.WhiteKingSquare()] & 0xff00u) != 0;
+}
+
+void OpenQuiescenceChild(PlyState& child, int alpha, int beta, int kind)
+{
+    child.alpha = alpha;
+    child.beta = beta;
+    child.entryAlpha = alpha;
+    child.nodeKind = kind;
+    child.bestMove = 0;
+    child.hashMove = 0;
+    child.staticEval = -20000;
+}
+
+void RecordPv(Search& s, BoardMove m)
+{
+    if (s.board.ply < kPvPlies)
+        s.pv.RecordPvMove(s.board.ply, m);
+}
 
 namespace {
 
@@ -27,14 +52,6 @@ constexpr int kNone = -20000;
 bool Stopped() { return searchSettings.stopFlag.load(std::memory_order_relaxed) != 0; }
 
 bool InCheck(const Board& b) { return b.Current().checkWeights != 0; }
-
-// The mover's king is attacked after its move: the move was illegal.
-bool MoverKingAttacked(const Board& b)
-{
-    // Called after the move: the mover is the side no longer to move.
-    return b.whiteToMove ? (b.attacks[b.BlackKingSquare()] & 0xffu) != 0
-                         : (b.attacks[b.WhiteKingSquare()] & 0xff00u) != 0;
-}
 
 void CountNode(Search& s)
 {
@@ -57,12 +74,6 @@ void ClearPvHead(Search& s)
         s.pv.cells[s.pv.head[p]].move = 0;
 }
 
-void RecordPv(Search& s, BoardMove m)
-{
-    if (s.board.ply < kPvPlies)
-        s.pv.RecordPvMove(s.board.ply, m);
-}
-
 // Static evaluation for the side to move.
 int StaticEvaluation(Board& b, int alpha, int beta)
 {
@@ -71,17 +82,6 @@ int StaticEvaluation(Board& b, int alpha, int beta)
 
 // Quiescence children: PV below PV, CUT below ALL, ALL otherwise.
 int QuiescenceChildKind(int kind) { return kind == kPvNode ? kPvNode : kind == kAllNode ? kCutNode : kAllNode; }
-
-void OpenQuiescenceChild(PlyState& child, int alpha, int beta, int kind)
-{
-    child.alpha = alpha;
-    child.beta = beta;
-    child.entryAlpha = alpha;
-    child.nodeKind = kind;
-    child.bestMove = 0;
-    child.hashMove = 0;
-    child.staticEval = kNone;
-}
 
 // The fields a re-entered record (inner search, razoring, verification) restores.
 struct SavedNode {
@@ -215,14 +215,49 @@ bool IsSafePassedPawnAdvance(const Board& b, BoardMove move)
 
 } // namespace
 
+bool MakeSearchMove(Board& b, PlyState& st, BoardMove e, int nodeClass)
+{
+    st.reduction = GetReduction(b, st, e);
+    if (CanPruneLateMove(b, st, e))
+        return false;
+    DoMove(b, e);
+    if (MoverKingAttacked(b)) {
+        UndoMove(b, e);
+        return false;
+    }
+    const int p = b.ply - 1;
+    const PlyState& child = b.Current();
+    st.extensionFlags &= 6;
+    if (child.checkWeights != 0)
+        st.extensionFlags |= 1;
+    if (IsRecapture(b, p, e))
+        st.extensionFlags |= 32;
+    if (IsSafePassedPawnAdvance(b, e))
+        st.extensionFlags |= 16;
+    if (st.hashMoveSingular && e == st.hashMove)
+        st.extensionFlags |= 8;
+    st.extension = extensions.table[nodeClass][st.extensionFlags];
+    if (st.extension != 0)
+        st.reduction = 0;
+    st.childDepth = st.extension - st.reduction + st.depth - 4;
+    if (b.ply >= st.plyLimit) {
+        st.reduction = 0;
+        st.childDepth = 0;
+    }
+    st.searchMode = st.bestScore == -20000 ? 3 : st.reduction > 0 ? 1 : 2;
+    if (st.nodeKind == kCutNode && st.movesSearched > searchSettings.mpmaxcutamount)
+        st.nodeKind = kAllNode;
+    return true;
+}
+
 void UpdateKillersAndHistory(PlyState& st, bool inCheck)
 {
     BoardMove best = st.bestMove;
     if (best == 0 || MoveIsNoisy(best))
         return;
     if (best != st.killers[0]) {
-        st.killers[1] = st.killers[0];
-        st.killers[0] = best;
+        StoreKiller(st.killers[1], st.killers[0]);
+        StoreKiller(st.killers[0], best);
     }
     if (inCheck)
         return;
@@ -337,8 +372,6 @@ void UndoNullMove(Board& b)
     b.whiteToMove ^= 1;
 }
 
-bool TrySplit(Search&, PlyState&) { return false; }
-
 bool TryStaticCutoff(PlyState& st, Search& search)
 {
     if (st.depth > 13 || st.nodeKind == kPvNode)
@@ -438,6 +471,8 @@ bool NodePrologue(Search& search, PlyState& st)
     }
     if (p >= 254)
         return true;
+    if (st.depth >= 4 && SplitAbandoned(search))
+        return true;
     ClearPvHead(search);
     CountDown(search);
     if (Stopped())
@@ -536,6 +571,7 @@ int SearchNode(Search& search)
 
     st.moveIndex = 0;
     st.movesSearched = 0;
+    bool split = false;
     for (;; ++st.moveIndex) {
         BoardMove e = st.moves[st.moveIndex];
         if (ExpandStage(b, st, st.moveIndex))
@@ -544,38 +580,14 @@ int SearchNode(Search& search)
             break;
         if (e == st.excludedMove)
             continue;
-        if (st.depth >= 8 && searchSettings.cpuCount > 1 && TrySplit(search, st))
+        if (st.depth >= 8 && SplittingEnabled() && TrySplit(search, st)) {
+            split = true;
             break;
+        }
         st.movesSearched += 1;
-        st.reduction = GetReduction(b, st, e);
-        if (CanPruneLateMove(b, st, e))
+        if (!MakeSearchMove(b, st, e, nodeClass))
             continue;
-        DoMove(b, e);
-        if (MoverKingAttacked(b)) {
-            UndoMove(b, e);
-            continue;
-        }
         PlyState& child = b.Current();
-        st.extensionFlags &= 6;
-        if (child.checkWeights != 0)
-            st.extensionFlags |= 1;
-        if (IsRecapture(b, p, e))
-            st.extensionFlags |= 32;
-        if (IsSafePassedPawnAdvance(b, e))
-            st.extensionFlags |= 16;
-        if (st.hashMoveSingular && e == st.hashMove)
-            st.extensionFlags |= 8;
-        st.extension = extensions.table[nodeClass][st.extensionFlags];
-        if (st.extension != 0)
-            st.reduction = 0;
-        st.childDepth = st.extension - st.reduction + st.depth - 4;
-        if (b.ply >= st.plyLimit) {
-            st.reduction = 0;
-            st.childDepth = 0;
-        }
-        st.searchMode = st.bestScore == kNone ? 3 : st.reduction > 0 ? 1 : 2;
-        if (st.nodeKind == kCutNode && st.movesSearched > searchSettings.mpmaxcutamount)
-            st.nodeKind = kAllNode;
         int score = kNone;
         if (st.childDepth < 4) {
             int kind = st.nodeKind == kPvNode ? kPvNode : st.nodeKind == kCutNode ? kAllNode : kCutNode;
@@ -618,6 +630,10 @@ int SearchNode(Search& search)
         }
     }
 
+    if (split)
+        HelpAtSplitNode(search, st);
+    if (SplitAbandoned(search))
+        return st.alpha;
     if (Stopped())
         return st.bestScore;
     if (st.bestScore == kNone)

@@ -23,8 +23,24 @@ bool TryStaticCutoff(PlyState& st, Search& search);
 int RazorMargin(int depth, int hint);
 int StaticCutoffMargin(int depth, int hint);
 
-// Offers the node to idle threads; true when they searched the rest of its list.
+// Offers the node to idle threads; true when the node was split and its
+// whole list has been handed out.
 bool TrySplit(Search& search, PlyState& st);
+
+// The mover's own king is attacked after its move: the move was illegal.
+bool MoverKingAttacked(const Board& board);
+
+// Opens a quiescence child's record with the window and kind.
+void OpenQuiescenceChild(PlyState& child, int alpha, int beta, int kind);
+
+// The move at the current ply's head of the PV, the child's line behind it.
+void RecordPv(Search& search, BoardMove move);
+
+// A move of the loop of the record st: its reduction, the late-move pruning
+// test, making it and the legality test (false: skipped, board unchanged);
+// then its extension flags, extension, child depth and search mode, and a
+// CUT node that has tried enough moves becomes ALL.
+bool MakeSearchMove(Board& board, PlyState& st, BoardMove e, int nodeClass);
 
 // Opens the node's list: the hash move first, stage codes for what is to come
 // (in check the hash move and every evasion).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -14,6 +17,10 @@
 #include "board/move_generation.h"
 #include "board/position_text.h"
 #include "board_checker.h"
+#include "book/book_iterator.h"
+#include "book/book_manage.h"
+#include "book/book_moves.h"
+#include "book/compressed_book.h"
 #include "tarno_settings/config_file.h"
 #include "tarno_settings/protocol_config.h"
 #include "testing/engine_process.h"
@@ -62,6 +69,36 @@ protected:
             if (move == MoveToText(st.moves[i]).Text())
                 return true;
         return false;
+    }
+    static std::string PositionCommand(const std::vector<std::string>& moves)
+    {
+        std::string line = "position startpos";
+        if (!moves.empty())
+            line += " moves";
+        for (const auto& m : moves)
+            line += " " + m;
+        return line;
+    }
+    // The lines in this order (others may come between).
+    void ExpectInOrder(std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines)
+            ASSERT_TRUE(engine.expect(line, 20s)) << line;
+    }
+    // An option during an infinite search stops it first: one legal
+    // bestmove, and the engine goes on answering.
+    void OptionStopsTheSearch(const std::string& option)
+    {
+        // A search plays its move into the game: each go follows a position.
+        engine.send("position startpos");
+        engine.send("go infinite");
+        engine.send(option);
+        EXPECT_TRUE(Legal({}, BestMove())) << option;
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        EXPECT_TRUE(std::none_of(engine.before().begin(), engine.before().end(),
+                                 [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }))
+            << option;
     }
     static long NodesOf(const std::vector<std::string>& lines)
     {
@@ -116,18 +153,16 @@ TEST_F(UciProtocolTest, CommandLineLocksItsValues)
 {
     Start({"/cpu", "20", "/hash", "64", "/book", "OFF"});
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("CPUs used      : 12"));
-    ASSERT_TRUE(engine.expect("Book disabled"));
-    ASSERT_TRUE(engine.expect("Hash size      : 64"));
-    ASSERT_TRUE(engine.expect("option name CPUs type spin default 12 min 1 max 12"));
-    ASSERT_TRUE(engine.expect("option name OwnBook type check default false"));
+    ExpectInOrder({"CPUs used      : 12", "Book disabled", "Hash size      : 64",
+                   "option name CPUs type spin default 12 min 1 max 12",
+                   "option name OwnBook type check default false"});
     engine.send("quit");
     engine.readUntilExit(10s);
 
     EngineProcess second;
     ASSERT_TRUE(second.start(enginetest::programPath("tarno"), {"/cpu", "3", "/cpu", "5"}, dir.path().string()));
     second.send("uci");
-    ASSERT_TRUE(second.expect("CPUs used      : 3"));
+    ASSERT_TRUE(second.expect("CPUs used      : 3", 20s));
     second.send("quit");
     EXPECT_EQ(second.readUntilExit(10s).code, 0);
 }
@@ -204,16 +239,7 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
     engine.send("stop");
     EXPECT_TRUE(Legal({}, BestMove()));
 
-    // An option during a search stops it first: one bestmove, then the engine goes on.
-    // (A search plays its move into the game: each go below follows a position.)
-    engine.send("position startpos");
-    engine.send("go infinite");
-    engine.send("setoption name Hash value 64");
-    EXPECT_TRUE(Legal({}, BestMove()));
-    engine.send("isready");
-    ASSERT_TRUE(engine.expect("readyok"));
-    EXPECT_TRUE(std::none_of(engine.before().begin(), engine.before().end(),
-                             [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
+    OptionStopsTheSearch("setoption name Hash value 64");
 
     // A new position during a search: the search ends, the next one starts.
     engine.send("position startpos");
@@ -229,6 +255,13 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
     EXPECT_FALSE(engine.expectPrefix("bestmove", 300ms));
     engine.send("ponderhit");
     EXPECT_TRUE(Legal({}, BestMove(20s)));
+
+    // The settings summary of "xboard" stops the search before it replaces the hash table and books.
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("xboard");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    ExpectInOrder({"feature done=0", "Hash size      : 32"});
 
     engine.send("go infinite");
     engine.send("quit");
@@ -270,13 +303,7 @@ TEST_F(UciProtocolTest, GameOfSeveralDozenMoves)
     Uci();
     std::vector<std::string> moves;
     for (int ply = 0; ply < 40; ++ply) {
-        std::string line = "position startpos";
-        if (!moves.empty()) {
-            line += " moves";
-            for (const auto& m : moves)
-                line += " " + m;
-        }
-        engine.send(line);
+        engine.send(PositionCommand(moves));
         engine.send("go depth 3");
         std::string move = BestMove();
         if (move == "0000")
@@ -293,7 +320,7 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     engine.send(std::string(9998, 'a'));
     engine.send("isready");
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("uciok"));
+    ASSERT_TRUE(engine.expect("uciok", 20s));
     engine.closeInput();
     auto exit = engine.readUntilExit(10s);
     EXPECT_TRUE(std::find(exit.lines.begin(), exit.lines.end(), "Error: EOF encountered, quit program") !=
@@ -304,11 +331,32 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     ASSERT_TRUE(longLine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
     std::string text(9999, 'b');
     longLine.send(text + std::string(5, 'c')); // no line feed within the first 9,999 characters
-    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long"));
+    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long", 20s));
     ASSERT_TRUE(longLine.expect("Quit Program"));
     auto end = longLine.readUntilExit(10s);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
+}
+
+TEST_F(UciProtocolTest, ReadErrorEndsTheEngineWithExitCodeOne)
+{
+    // Standard input is a folder: it opens, but every read fails.
+    std::string command = "cd '" + dir.path().string() + "' && '" + enginetest::programPath("tarno") +
+                          "' < / ; echo \"exit $?\"";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string l(buffer);
+        if (!l.empty() && l.back() == '\n')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    ::pclose(pipe);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Fatal error while reading from sdtin " + std::string(std::strerror(EISDIR)));
+    EXPECT_EQ(lines[2], "exit 1");
 }
 
 TEST_F(UciProtocolTest, LogRecordsTheConversation)
@@ -374,10 +422,226 @@ TEST_F(UciProtocolTest, SettingsFromTheConfigurationFile)
               "");
     Start();
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("Hash size      : 64"));
-    ASSERT_TRUE(engine.expect("Error: Resign-Value from config file too small "));
-    ASSERT_TRUE(engine.expect("Resign value   : 50 cp"));
-    ASSERT_TRUE(engine.expect("uciok"));
+    ExpectInOrder({"Hash size      : 64", "Error: Resign-Value from config file too small ", "Resign value   : 50 cp",
+                   "uciok"});
+}
+
+} // namespace
+} // namespace tarno
+
+namespace tarno {
+namespace {
+
+// The opening book over UCI: the summary lines, book moves, options that turn
+// it off mid-search, and book learning from a game the engine played.
+class UciBookTest : public UciProtocolTest {
+protected:
+    void SetUp() override { embedded.LoadFromFile(TARNO_BUILTIN_BOOK_FILE); }
+    bool EmptyBook() const { return std::string(TARNO_BUILTIN_BOOK_KIND) == "empty"; }
+
+    // The board after the moves from the start position.
+    static std::unique_ptr<Board> After(const std::vector<std::string>& moves)
+    {
+        std::unique_ptr<Board> b = test::NewBoard();
+        b->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (const std::string& m : moves)
+            DoMove(*b, ParseMove(*b, m.c_str()));
+        return b;
+    }
+    // Every move that the book lists after the moves.
+    std::vector<std::string> BookMoves(const std::vector<std::string>& moves) const
+    {
+        std::unique_ptr<Board> b = After(moves);
+        GenPosition p = BookPositionFromBoard(*b);
+        std::vector<std::string> out;
+        CompressedBookIterator it(embedded);
+        for (it.Find(p); !it.atEnd;) {
+            StdMove m = DecodeBookMove(p, RecordCode(embedded.records[it.position]));
+            out.push_back(MoveToText(BookMoveToSearchMove(m, p)).Text());
+            if (!it.HasSibling())
+                break;
+            it.NextSibling();
+        }
+        return out;
+    }
+    bool Searched() const
+    {
+        return std::any_of(infos.begin(), infos.end(), [](const std::string& l) { return l.rfind("info depth", 0) == 0; });
+    }
+    // The engine's score of its last search in centipawns (0 for a book
+    // move); mate scores count as 100000 minus the distance.
+    long LastScore() const
+    {
+        std::regex score("info depth [0-9]+ score (cp|mate) (-?[0-9]+) .*");
+        long s = 0;
+        std::smatch m;
+        for (const std::string& l : infos)
+            if (std::regex_match(l, m, score)) {
+                long v = std::stol(m[2]);
+                s = m[1] == "cp" ? v : (v > 0 ? 100000 - v : -100000 - v);
+            }
+        return s;
+    }
+
+    CompressedBook embedded;
+};
+
+TEST_F(UciBookTest, SummaryShowsTheEmbeddedBook)
+{
+    Start();
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("Max. book depth: 60 ", 20s));
+    for (std::string line : {"Book author    : " + std::string(embedded.author.Text()),
+                             "Book name      : " + std::string(embedded.name.Text()),
+                             "Book version   : " + std::string(embedded.version.Text()), std::string("Book type (no.): 2"),
+                             "Book moves     : " + std::to_string(embedded.GetSize()), std::string("Hash size      : 32")}) {
+        auto l = engine.readLine();
+        ASSERT_TRUE(l);
+        EXPECT_EQ(*l, line);
+    }
+    if (EmptyBook())
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    EXPECT_EQ(std::string(embedded.name.Text()), "Tarno Standard Book 2010");
+    EXPECT_EQ(std::string(embedded.version.Text()), "1.4");
+}
+
+TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOff)
+{
+    if (EmptyBook())
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    std::vector<std::string> root = BookMoves({});
+    ASSERT_FALSE(root.empty());
+    auto inBook = [&](const std::string& m) { return std::find(root.begin(), root.end(), m) != root.end(); };
+    Start();
+    Uci();
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    std::string move = BestMove();
+    EXPECT_TRUE(inBook(move)) << move;
+    EXPECT_FALSE(Searched());
+
+    std::vector<std::string> reply = BookMoves({"e2e4"});
+    ASSERT_FALSE(reply.empty());
+    engine.send("position startpos moves e2e4");
+    engine.send("go wtime 60000 btime 60000");
+    move = BestMove();
+    EXPECT_NE(std::find(reply.begin(), reply.end(), move), reply.end()) << move;
+
+    engine.send("position startpos");
+    engine.send("go depth 5");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(Searched()) << "a fixed depth searches in book positions";
+
+    // Pondering in book: the hit plays the book move at once.
+    engine.send("position startpos");
+    engine.send("go ponder wtime 60000 btime 60000");
+    EXPECT_FALSE(engine.expectPrefix("bestmove", 300ms));
+    engine.send("ponderhit");
+    EXPECT_TRUE(inBook(BestMove(5s)));
+
+    // Turning the book off during a search stops it; later searches think.
+    OptionStopsTheSearch("setoption name OwnBook value false");
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(Searched()) << "OwnBook false still played from the book";
+
+    // The learn settings during a search stop it too.
+    engine.send("setoption name OwnBook value true");
+    OptionStopsTheSearch("setoption name Book Learn Filename value other learn.tcbl");
+    OptionStopsTheSearch("setoption name Book Learn value false");
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(inBook(BestMove()));
+}
+
+TEST_F(UciBookTest, MissingBookFileKeepsNoBookAndThePlayGoesOn)
+{
+    Start({"/book", "nosuch.tcb"});
+    engine.send("uci");
+    ExpectInOrder({"Book file      : nosuch.tcb", "Max. book depth: 60 ", "Book type (no.): 1", "Book moves     : 0",
+                   "uciok"});
+    engine.send("position startpos");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(Searched());
+}
+
+TEST_F(UciBookTest, ADamagedBookAnswersOutOfBook)
+{
+    // One root move whose sibling bit points past the last record.
+    std::unique_ptr<Board> start = After({});
+    GenPosition p = BookPositionFromBoard(*start);
+    CompressedBook damaged;
+    damaged.type = "2";
+    StdMove e4 = 0;
+    for (int code = 0; code < 2048 && e4 == 0; ++code) {
+        StdMove m = DecodeBookMove(p, code);
+        if (m != 0 && MoveToText(BookMoveToSearchMove(m, p)) == "e2e4")
+            e4 = m;
+    }
+    ASSERT_NE(e4, 0u);
+    damaged.records.SetAt(0, MakeRecord(EncodeBookMove(e4), 5, false, true));
+    damaged.SaveToFile(dir.file("damaged.tcb").c_str());
+
+    Start({"/book", "damaged.tcb"});
+    engine.send("uci");
+    ExpectInOrder({"Book moves     : 1", "uciok"});
+    engine.send("position startpos moves d2d4");
+    engine.send("go wtime 60000 btime 60000");
+    EXPECT_TRUE(Legal({"d2d4"}, BestMove()));
+    EXPECT_TRUE(Searched());
+    EXPECT_TRUE(std::any_of(infos.begin(), infos.end(),
+                            [](const std::string& l) { return l.rfind("<InternalError:Error>", 0) == 0; }));
+}
+
+TEST_F(UciBookTest, AWonGameIsLearnedAndItsMovesArePreferred)
+{
+    if (EmptyBook())
+        GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
+    Start();
+    Uci();
+    // The engine plays White; Black plays the first legal move of each position.
+    std::vector<std::string> moves;
+    bool decided = false;
+    while (!decided && moves.size() < 160) {
+        engine.send(PositionCommand(moves));
+        engine.send("go depth 4"); // a timed search this short would print no scores
+        std::string move = BestMove();
+        ASSERT_TRUE(Legal(moves, move)) << move << " at ply " << moves.size();
+        moves.push_back(move);
+        decided = moves.size() >= 20 && LastScore() > 500; // above 1000 internal units: adjudicated
+        std::unique_ptr<Board> b = After(moves);
+        GenerateMoves(*b);
+        if (b->Current().legalCount == 0)
+            break; // mated (or stalemated)
+        if (!decided)
+            moves.push_back(MoveToText(b->Current().moves[0]).Text());
+    }
+    ASSERT_TRUE(decided) << "White did not get a winning score in " << moves.size() << " plies";
+    engine.send("ucinewgame");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    std::string learnFile = dir.file("TarnoBookLearn.tcbl");
+    ASSERT_TRUE(std::filesystem::exists(learnFile));
+    CompressedBook learned;
+    learned.LoadFromFile(learnFile.c_str());
+    EXPECT_EQ(std::string(learned.type.Text()), "2");
+    EXPECT_GT(learned.GetSize(), 0);
+
+    // In every position where the engine moved, its move is the only answer.
+    BookManage manage([](const char*) {});
+    manage.OpenBook(TARNO_BUILTIN_BOOK_FILE);
+    manage.SetLearnFileName(learnFile.c_str());
+    for (std::size_t ply = 0; ply < moves.size() && ply < 60; ply += 2) {
+        std::vector<std::string> before(moves.begin(), moves.begin() + static_cast<long>(ply));
+        std::unique_ptr<Board> b = After(before);
+        for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
+            manage.seedSource = [seed] { return seed; };
+            EXPECT_EQ(MoveToText(manage.GetBookMove(BookPositionFromBoard(*b))).Text(), moves[ply])
+                << "at ply " << ply << ", seed " << seed;
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "search/root_search.h"
 #include "search/search_output.h"
 #include "search/search_tables.h"
+#include "syzygy/probe.h"
 #include "syzygy/registry.h"
 #include "tt/transposition_table.h"
 
@@ -163,11 +164,24 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
 
     const int limit = options.useSyzygy ? std::min(options.syzygyProbeLimit, tbLargest) : 0;
     tbProbeLimit = target > 0.1 ? limit : 0;
-    // The root table probe joins here once table contents can be read; until
-    // then no table is registered and the limit is 0.
 
     RootData& main = rootData[0];
-    rootMoveCount = buildRootList(root, searchMoves, main.rootMoves);
+    rootMoveCount = 0;
+    if (tbProbeLimit >= root.pieceCount) {
+        int tableScore = 0;
+        int kept = rootProbe(root, main.rootMoves, tableScore);
+        if (!kept)
+            kept = rootProbeWdl(root, main.rootMoves, tableScore);
+        if (kept) {
+            if (!options.syzygy50MoveRule)
+                tableScore = tableScore > 0 ? 31799 : tableScore < 0 ? -31799 : 0;
+            tbRootScore = tableScore;
+            tbProbeLimit = 0;
+            rootMoveCount = kept;
+        }
+    }
+    if (!rootMoveCount)
+        rootMoveCount = buildRootList(root, searchMoves, main.rootMoves);
 
     if (options.hashMegabytes > 0 && root.key != lastRootKey) {
         ttNewSearch();

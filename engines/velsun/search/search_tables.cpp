@@ -10,6 +10,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "moves/history.h"
+#include "syzygy/probe.h"
 #include "syzygy/tablebase.h"
 
 namespace velsun {

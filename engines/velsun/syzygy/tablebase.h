@@ -3,13 +3,22 @@
 // first-use mapping of a table's file, and the probe the search calls.
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <string>
 
 #include "board/position.h"
 #include "platform/files.h"
+#include "syzygy/decoder.h"
+#include "syzygy/tb_index.h"
 
 namespace velsun {
+
+// One file and side of a table: its index layout and decoder.
+struct TbTable {
+    TbIndexLayout layout;
+    PairsData pairs;
+};
 
 struct TbEntry {
     std::string name;  // material name, white first
@@ -22,6 +31,21 @@ struct TbEntry {
     int encoding = 0;       // tables without pawns: 0 or 2
     std::atomic<bool> ready{false};
     platform::MappedFile file;
+    ByteView view;
+    bool split = false;   // both sides to move stored
+    TbTable tables[4][2];  // [leading pawn file or 0][side to move in table colours]
+};
+
+// A ".rtbz" table: one side to move per file, and the value maps.
+struct DtzEntry {
+    std::uint64_t key = 0;  // the registered material's keys
+    std::uint64_t swappedKey = 0;
+    const TbEntry* wdl = nullptr;
+    platform::MappedFile file;
+    ByteView view;
+    TbTable tables[4];
+    std::uint64_t mapAt[4] = {};           // value maps of each file (decoder flags bit 1)
+    std::uint16_t mapIndex[4][4] = {};     // start of each map after mapAt
 };
 
 constexpr int TbMaxPiece = 254;
@@ -43,8 +67,18 @@ TbEntry* tbLookup(std::uint64_t materialKey);
 // standard error, once) when it is missing or corrupt, the material then absent.
 bool tbMapWdl(TbEntry& entry, const Position& pos);
 
-// WDL value (-2..2) of the position; `success` 0 when no value can be given.
-// Table contents are not decoded yet: every probe of a mapped table answers no value.
-int probeWdl(const Position& pos, int& success);
+// Loads the ".rtbz" table of the position's material (registered WDL entry
+// needed); null when the file is missing or corrupt.
+std::unique_ptr<DtzEntry> tbMapDtz(const Position& pos);
+
+// The table file and side, and the index of the position in it; false when
+// the table cannot hold the placement. `mirrored` tells that the table's
+// first colour is black in the position.
+struct TbPlace {
+    int file = 0;
+    int side = 0;
+    std::uint64_t index = 0;
+};
+bool tbPlace(const TbEntry& entry, const Position& pos, bool dtz, const TbTable* dtzTables, TbPlace& place);
 
 } // namespace velsun

@@ -56,16 +56,20 @@ void InputReader::readerLoop()
         if (ready == 0)
             continue;
         ssize_t n = 0;
+        int error = ready < 0 ? errno : 0;
         if (ready > 0) {
             do {
                 n = ::read(fd_, chunk, sizeof chunk);
             } while (n < 0 && errno == EINTR);
+            if (n < 0)
+                error = errno;
         }
         std::lock_guard lock(mutex_);
         if (n > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(n));
         } else {
             end_ = true; // end of input, a read error or a poll error
+            error_ = error;
         }
         changed_.notify_all();
         if (end_)
@@ -163,6 +167,12 @@ bool InputReader::endSeen()
 {
     std::lock_guard lock(mutex_);
     return end_;
+}
+
+int InputReader::readError()
+{
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 } // namespace platform

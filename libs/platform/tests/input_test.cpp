@@ -1,6 +1,8 @@
 #include "platform/input.h"
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -84,6 +86,22 @@ TEST_F(PipeInput, EndOfInputIsReportedAndNeverSpunOn)
     EXPECT_TRUE(reader().atEnd());
     EXPECT_FALSE(reader().lineWaiting());
     EXPECT_EQ(reader().readSome(10), "");
+    EXPECT_EQ(reader().readError(), 0);
+}
+
+TEST(InputReaderErrors, AFailedReadEndsTheInputWithItsErrorNumber)
+{
+    // A folder opens but cannot be read.
+    int fd = ::open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    {
+        platform::InputReader reader(fd);
+        EXPECT_EQ(reader.readSome(10), "");
+        EXPECT_EQ(reader.readLine(), std::nullopt);
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_EQ(reader.readError(), EISDIR);
+    }
+    ::close(fd);
 }
 
 TEST_F(PipeInput, ReadSomeReturnsWhatIsThereUpToTheLimit)

@@ -53,6 +53,10 @@ public:
     // End of input was seen on the descriptor (bytes may still be buffered).
     bool endSeen();
 
+    // The error number (errno) of the failed read or poll that ended the
+    // input; 0 while input lasts and when it ended normally.
+    int readError();
+
 private:
     void readerLoop();
     // Waits briefly for bytes the kernel holds but the reader thread has not
@@ -66,6 +70,7 @@ private:
     std::condition_variable changed_;
     std::string buffer_;
     bool end_ = false;
+    int error_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };
