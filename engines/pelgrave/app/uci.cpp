@@ -59,6 +59,12 @@ UciInterface_t::~UciInterface_t() = default;
 
 void UciInterface_t::SucheAbwarten()
 {
+    // A search that ends only on "stop" (infinite or pondering) is stopped first: this thread
+    // would otherwise wait for it and never read the "stop".
+    if (zeitvorgabe_->unendlich || suche_->warten.load()) {
+        suche_->stop.store(1);
+        suche_->warten.store(0);
+    }
     suche_->frei.Warten();
     suche_->frei.Freigeben();
 }

@@ -34,6 +34,13 @@ std::string Aufgefuellt(const char* text)
     return s;
 }
 
+// A clock value from a command line, held to +-2^40 ms so that no later sum or conversion overflows.
+std::int64_t Uhrwert(double ms)
+{
+    constexpr double Grenze = double(std::int64_t{1} << 40);
+    return ms != ms ? 0 : std::int64_t(std::clamp(ms, -Grenze, Grenze));
+}
+
 std::string Format(const char* format, auto... werte)
 {
     char puffer[256];
@@ -143,13 +150,13 @@ bool XBoardInterface_t::Befehl(const char* wort, const char* zeile)
     } else if (ist("level")) {
         Level(zeile);
     } else if (ist("st")) {
-        zugzeit_ = std::int64_t(std::strtod(AbStelle(zeile, 2), nullptr) * 1000.0);
+        zugzeit_ = Uhrwert(std::strtod(AbStelle(zeile, 2), nullptr) * 1000.0);
         tiefenGrenze_ = -1;
     } else if (ist("sd")) {
         tiefenGrenze_ = std::int32_t(ParseInt64(AbStelle(zeile, 2)));
         zugzeit_ = -1;
     } else if (ist("time")) {
-        restzeit_ = std::int64_t(std::strtod(AbStelle(zeile, 4), nullptr) * 10.0);
+        restzeit_ = Uhrwert(std::strtod(AbStelle(zeile, 4), nullptr) * 10.0);
     } else if (ist("usermove")) {
         Gegnerzug(zeile);
     } else if (ist("?")) {
@@ -255,6 +262,7 @@ void XBoardInterface_t::StillStoppen()
     pondern_ = false;
     eigeneSuche_ = false;
     gueltigeSuche_ = 0;
+    PongNachholen(); // held back for the stopped search's move
 }
 
 void XBoardInterface_t::PositionSenden(const char* zusatz)
@@ -364,6 +372,21 @@ void XBoardInterface_t::Gegnerzug(const char* zeile)
     }
 }
 
+void XBoardInterface_t::OhneZugBeendet()
+{
+    eigeneSuche_ = false;
+    gueltigeSuche_ = 0;
+    PongNachholen();
+}
+
+void XBoardInterface_t::PongNachholen()
+{
+    if (!pong_.empty()) {
+        Drucken(pong_);
+        pong_.clear();
+    }
+}
+
 void XBoardInterface_t::MotorzugGespielt(Zug_t zug, Zug_t ponder)
 {
     restzeit_ = restzeit_ - (JetztMs() - zeitstempel_) + Zeitgutschrift();
@@ -378,10 +401,7 @@ void XBoardInterface_t::MotorzugGespielt(Zug_t zug, Zug_t ponder)
     eigeneSuche_ = false;
     pondern_ = false;
     gueltigeSuche_ = 0;
-    if (!pong_.empty()) {
-        Drucken(pong_);
-        pong_.clear();
-    }
+    PongNachholen();
     if (ende || aufgegeben)
         return;
     hinweisZug_ = ponder;
@@ -407,13 +427,16 @@ void XBoardInterface_t::Zuruecknehmen(bool zweiHalbzuege)
             }
         }
     } else {
-        if (pondern_) {
+        // The engine's own search stops too: its move would belong to a position no longer on the board.
+        if (pondern_ || eigeneSuche_ || analyse_) {
             StillStoppen();
             pondern_ = false;
             hinweisZug_ = 0;
         }
         zugliste_.resize(zugliste_.size() <= 2 * FeldBreite ? 0 : zugliste_.size() - 2 * FeldBreite);
         BrettNeuAufbauen();
+        if (analyse_)
+            AnalyseStarten();
     }
     werteAnzahl_ = 0;
     remisZaehler_ = 0;
@@ -455,7 +478,7 @@ void XBoardInterface_t::Ping(const char* zeile)
     std::string pong(zeile, std::min<std::size_t>(std::strlen(zeile), 29));
     if (pong.size() > 1)
         pong[1] = 'o';
-    if (eigeneSuche_ && !(ponderErlaubt_ && pondern_))
+    if (eigeneSuche_ && !analyse_ && !(ponderErlaubt_ && pondern_))
         pong_ = pong;
     else
         Drucken(pong);
@@ -484,7 +507,8 @@ void XBoardInterface_t::Level(const char* zeile)
             std::sscanf(basis[i], "%ld:%ld", &minuten, &sekunden);
         else
             std::sscanf(basis[i], "%ld", &minuten);
-        perioden_[i] = {zuege[i], double(minuten * 60 + sekunden) * 1000.0, inkrement[i] * 1000.0};
+        perioden_[i] = {zuege[i], double(Uhrwert((double(minuten) * 60.0 + double(sekunden)) * 1000.0)),
+                        double(Uhrwert(inkrement[i] * 1000.0))};
     }
     restzeit_ = std::int64_t(perioden_[0].basis);
     zugzeit_ = -1;

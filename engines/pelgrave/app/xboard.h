@@ -38,6 +38,8 @@ public:
     bool SucheGueltig(std::uint32_t nummer) const { return nummer != 0 && nummer == gueltigeSuche_; }
     void RemisAnbietenFaellig();
     void MotorzugGespielt(Zug_t zug, Zug_t ponder);
+    // The engine's search ended without a move (the game is over): a held-back pong is due.
+    void OhneZugBeendet();
     // Prints the result line and answers true when the game has ended on the board.
     bool SpielEndeTesten();
 
@@ -78,6 +80,7 @@ private:
     void BrettSetzen(const char* zeile);
     void Hinweis();
     void Ping(const char* zeile);
+    void PongNachholen();
     void WertMerken();
 
     std::mutex sperre_;

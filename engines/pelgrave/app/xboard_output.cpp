@@ -83,6 +83,7 @@ void XBoardAusgabe_t::BesterZug(const Stellung_t& s, Zug_t zug, Zug_t ponder)
         return;
     if (ZugArt(zug) == 0) {
         interpreter->SpielEndeTesten();
+        interpreter->OhneZugBeendet();
         return;
     }
     interpreter->RemisAnbietenFaellig();

@@ -140,6 +140,9 @@ Zug_t* WurzelZuege(const char* text, Stellung_t& s, Zug_t* ausgabe, bool ausschl
         bool drin = false;
         for (Zug_t* z = erzeugt; z < erzeugtEnde && !drin; ++z)
             drin = *z == *k;
+        // A move named twice is kept once: the list never outgrows the legal moves.
+        for (Zug_t* z = ausgabe; z < ende && drin; ++z)
+            drin = *z != *k;
         Ruecknahme_t r;
         StellungsInfo_t nach;
         if (drin && ZugLegalZiehen(info, r, *k, s, nach)) {

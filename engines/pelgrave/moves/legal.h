@@ -43,8 +43,8 @@ private:
 // Leaf count of `tiefe` plies; 0 for a depth of 0 or less.
 std::uint64_t PerftZaehlen(PerftCache& cache, const StellungsInfo_t& info, Stellung_t& s, int tiefe);
 
-// Root moves: the legal moves named in `text` (up to the first word that is none), or all legal
-// moves; with `ausschliessen` all legal moves but those named.
+// Root moves: the legal moves named in `text` (up to the first word that is none, each once), or
+// all legal moves; with `ausschliessen` all legal moves but those named.
 Zug_t* WurzelZuege(const char* text, Stellung_t& s, Zug_t* ausgabe, bool ausschliessen);
 
 } // namespace pelgrave

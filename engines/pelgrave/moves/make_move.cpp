@@ -463,7 +463,14 @@ bool StellungSetzen(const char* text, StellungsInfo_t& info, Stellung_t& s)
         return false;
     int halbzuege = 0, zugNummer = 0;
     std::sscanf(rest, "%d %d", &halbzuege, &zugNummer);
+    // No pawn on a back rank, and the side that has just moved is not in check: the move
+    // generator and make-move code rely on both (a king must never be captured).
+    if ((s.seite[Weiss].bb[Bauer] | s.seite[Schwarz].bb[Bauer]) & (Reihe1 | Reihe8))
+        return false;
     ZustandBerechnen(s, info);
+    const int gegner = 1 - int(s.amZug);
+    if (s.seite[gegner].bb[Koenig] & info.angriffeGegen[gegner].angriffe)
+        return false;
     if (halbzuege >= 0 && halbzuege <= 99) {
         s.historieAnzahl = halbzuege + 1;
         for (int i = 0; i < halbzuege; ++i)

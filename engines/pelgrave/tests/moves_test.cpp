@@ -294,6 +294,12 @@ TEST_F(MovesTest, RootMoveLists)
     EXPECT_EQ(Texte(std::vector<Zug_t>(liste, ende), s), "g1f3");
     ende = WurzelZuege(nullptr, s, liste, false);
     EXPECT_EQ(ende - liste, 20);
+    // A move named many times is listed once (the list must fit the legal moves).
+    std::string oft;
+    for (int i = 0; i < 300; ++i)
+        oft += "e2e4 d2d4 ";
+    ende = WurzelZuege(oft.c_str(), s, liste, false);
+    EXPECT_EQ(Texte(std::vector<Zug_t>(liste, ende), s), "e2e4 d2d4");
 }
 
 TEST_F(MovesTest, GameMovesKeepTheHistory)

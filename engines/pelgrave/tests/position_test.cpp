@@ -3,6 +3,7 @@
 
 #include "board/move_text.h"
 #include "board/queries.h"
+#include "moves/state.h"
 #include "test_util.h"
 
 namespace pelgrave {
@@ -141,6 +142,26 @@ TEST_F(PositionTest, RejectedFens)
     const char* rest = FenLesen(s, "  4k3/8/8/8/8/8/8/4K w - - 12 40");
     ASSERT_NE(rest, nullptr);
     EXPECT_STREQ(rest, " 12 40");
+}
+
+// Positions the move code cannot play from: the side that has just moved in check (its king
+// could be captured), or a pawn on a back rank.
+TEST_F(PositionTest, SetupRejectsUnplayablePositions)
+{
+    const char* const fens[] = {
+        "k6R/8/8/8/8/8/8/K7 w - - 0 1",
+        "k7/8/8/8/8/8/1q6/K7 b - - 0 1",
+        "P6k/8/8/8/8/8/8/K7 w - - 0 1",
+        "7k/8/8/8/8/8/8/K6p b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        Stellung_t s{};
+        StellungsInfo_t info;
+        EXPECT_FALSE(StellungSetzen(fen, info, s)) << fen;
+    }
+    Stellung_t s{};
+    StellungsInfo_t info;
+    EXPECT_TRUE(StellungSetzen("k6R/8/8/8/8/8/8/K7 b - - 0 1", info, s));
 }
 
 TEST_F(PositionTest, EnPassantSquareKeptOnlyWhenUsable)

@@ -161,6 +161,26 @@ TEST_F(Uci, StopPonderAndOptionsDuringASearch)
     EXPECT_NE(Bestmove(), "");
 }
 
+// A new job while a search waits for "stop" (infinite or pondering) ends that search: the
+// interpreter must not block and leave the following lines unread.
+TEST_F(Uci, NewJobEndsASearchThatWaitsForStop)
+{
+    p.send("position startpos");
+    p.send("go infinite");
+    p.send("isready");
+    ASSERT_TRUE(p.expect("readyok"));
+    p.send("position startpos moves e2e4");
+    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    p.send("go ponder wtime 60000 btime 60000");
+    p.send("isready");
+    ASSERT_TRUE(p.expect("readyok"));
+    p.send("go depth 2");
+    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    p.send("isready");
+    EXPECT_TRUE(p.expect("readyok", std::chrono::milliseconds(9000)));
+}
+
 TEST_F(Uci, QuitDuringASearch)
 {
     p.send("position startpos");

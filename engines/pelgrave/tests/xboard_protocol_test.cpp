@@ -153,8 +153,8 @@ TEST_F(XBoardProgramm, ResultLinesAndNoSearchAfterThem)
         const char* ergebnis;
     };
     const Fall faelle[] = {
-        {"k7/8/1K6/8/8/8/8/7Q w - - 0 1", "h1h8", "1-0 {White mates}"},
-        {"K7/8/1k6/8/8/8/8/7q b - - 0 1", "h1h8", "0-1 {Black mates}"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", "g1g8", "1-0 {White mates}"},
+        {"K7/8/1k6/8/8/8/8/6q1 b - - 0 1", "g1g8", "0-1 {Black mates}"},
         {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c1c7", "1/2-1/2 {Stalemate}"},
         {"k7/8/8/8/8/8/1p6/K1B5 w - - 0 1", "c1b2", "1/2-1/2 {Insufficient material}"},
         {"k7/8/8/8/8/8/8/KQ6 w - - 99 80", "b1b2", "1/2-1/2 {Draw by 50 move rule}"},

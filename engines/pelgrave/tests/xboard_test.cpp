@@ -340,9 +340,27 @@ TEST_F(XBoard, StoppedSearchLeavesNoMove)
 {
     Senden("new");
     Senden("usermove e2e4");
+    Senden("ping 4"); // held back for the move, then due when the search is stopped
     Senden("force");
+    EXPECT_EQ(Gedruckt(), Zeilen{"pong 4"});
     Motorzug("e7e5"); // reported after "force": dropped
     EXPECT_TRUE(Gedruckt().empty());
+    Senden("analyze");
+    Senden("go"); // not a move the engine plays: the pong is not held back
+    Senden("ping 5");
+    EXPECT_EQ(Gedruckt(), Zeilen{"pong 5"});
+    Senden("exit");
+    Senden("setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    Senden("go");
+    Senden("ping 6");
+    EXPECT_TRUE(Gedruckt().empty());
+    ausgabe.BesterZug(xb->Brett(), 0, 0); // mated: no move, the game's result and the pong
+    xb->Warteschlange().Abwarten();
+    EXPECT_EQ(Gedruckt(), (Zeilen{"1-0 {White mates}", "pong 6"}));
+    Senden("new");
+    uci.Nehmen();
+    Senden("force");
+    Senden("usermove e2e4");
     EXPECT_EQ(xb->Zugliste(), "e2e4  ");
     Senden("undo");
     EXPECT_EQ(xb->Zugliste(), "");
@@ -428,6 +446,31 @@ TEST_F(XBoard, TakeBacks)
     EXPECT_EQ(uci.Nehmen()[0], "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4  ");
 }
 
+// "remove" while the engine thinks stops that search; its late move is not played.
+TEST_F(XBoard, RemoveDuringTheEnginesSearchOrAnAnalysis)
+{
+    Senden("new");
+    Senden("usermove e2e4");
+    Motorzug("e7e5");
+    Senden("usermove g1f3");
+    uci.Nehmen();
+    Senden("remove");
+    EXPECT_EQ(xb->Zugliste(), "e2e4  ");
+    Zeilen befehle = uci.Nehmen();
+    ASSERT_GE(befehle.size(), 2u);
+    EXPECT_EQ(befehle[1], "stop");
+    Motorzug("b8c6");
+    EXPECT_EQ(Gedruckt(), Zeilen{"move e7e5"});
+    EXPECT_EQ(xb->Zugliste(), "e2e4  ");
+    Senden("analyze");
+    uci.Nehmen();
+    Senden("remove");
+    befehle = uci.Nehmen();
+    ASSERT_GE(befehle.size(), 2u);
+    EXPECT_EQ(befehle[befehle.size() - 2], "position startpos");
+    EXPECT_EQ(befehle.back(), "go infinite");
+}
+
 TEST_F(XBoard, Analysis)
 {
     Senden("analyze");
@@ -487,6 +530,18 @@ TEST_F(XBoard, ClockCommands)
     Senden("go");
     EXPECT_EQ(LetztesGo(), "go wtime 10000 btime 10000 winc 12000 binc 12000");
     EXPECT_EQ(xb->Zeitgutschrift(), 12000);
+
+    // Out-of-range values are held to +-2^40 ms, so the clock arithmetic cannot overflow.
+    constexpr std::int64_t Grenze = std::int64_t{1} << 40;
+    Senden("force");
+    Senden("time -999999999999999999999");
+    EXPECT_EQ(xb->Restzeit(), -Grenze);
+    Senden("level 0 99999999999999999999 1e300");
+    EXPECT_EQ(xb->Periode(0).basis, double(Grenze));
+    EXPECT_EQ(xb->Zeitgutschrift(), Grenze);
+    Senden("st 1e300");
+    Senden("go");
+    EXPECT_EQ(LetztesGo(), "go movetime 1099511627776");
 }
 
 // 20 plies of a quiet opening.
