@@ -43,10 +43,21 @@ void XBoardHandler::HandleCommand(const std::string& line)
     const std::string second = words.size() > 1 ? words[1] : "";
 
     if (search.mode == ModeInfinite) {
-        if (command == "exit") search.stop = true;
-        else if (command == "quit") ExitEngine(0);
-        else if (command == ".") PrintAnalysisStatus(search);
-        else if (command == "ping" && words.size() > 1) Print("pong %s\n", second.c_str());
+        if (command == "exit") {
+            search.stop = true;
+        } else if (command == "quit") {
+            ExitEngine(0);
+        } else if (command == ".") {
+            PrintAnalysisStatus(search);
+        } else if (command == "ping" && words.size() > 1) {
+            Print("pong %s\n", second.c_str());
+        } else if (command == "usermove" || IsMoveText(command) || command == "undo" || command == "remove" ||
+                   command == "setboard" || command == "new") {
+            // The board the interface shows changed: carried out, then the
+            // analysis goes on in the new position.
+            search.stop = true;
+            deferred_ = line;
+        }
         return;
     }
     if (search.mode == ModePonder) {
@@ -309,6 +320,10 @@ bool XBoardHandler::Run()
             const std::string line = deferred_;
             deferred_.clear();
             HandleIdle(line, SplitWords(line));
+            if (startedAs == ModeInfinite) {
+                force_ = false;
+                search.mode = ModeInfinite;
+            }
             continue;
         }
         if (best == 0 && search.gameResult == 0 && startedAs == ModeNormal && search.stop) {

@@ -168,6 +168,25 @@ TEST_F(XBoardProgram, AnalysisAndFixedTime)
     engine.send("ping 6");
     ASSERT_TRUE(engine.expect("pong 6", Wait));
     for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "exit plays no move";
+    // The moves, take-backs and set-ups sent during the analysis were carried out.
+    engine.send("force");
+    engine.send("usermove e7e5");
+    engine.send("ping 7");
+    ASSERT_TRUE(engine.expect("pong 7", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+    engine.send("analyze");
+    engine.send("undo");
+    engine.send("usermove d7d5");
+    engine.send("remove");
+    engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+    engine.send("usermove e1c1");
+    engine.send("exit");
+    engine.send("force");
+    engine.send("usermove e8e7");
+    engine.send("ping 8");
+    ASSERT_TRUE(engine.expect("pong 8", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+    engine.send("new");
     engine.send("force");
     engine.send("usermove e2e4");
     engine.send("st 2");
