@@ -326,6 +326,13 @@ bool XBoardHandler::Run()
             }
             continue;
         }
+        if (startedAs == ModeInfinite) {
+            // Left by "exit": back in force mode, as the interface had it
+            // before the analysis, so no move is played on its own.
+            force_ = true;
+            search.mode = ModeIdle;
+            continue;
+        }
         if (best == 0 && search.gameResult == 0 && startedAs == ModeNormal && search.stop) {
             // Told to move before a root move completed: the first legal move.
             Move list[MoveListSize];

@@ -169,11 +169,19 @@ TEST_F(XBoardProgram, AnalysisAndFixedTime)
     ASSERT_TRUE(engine.expect("pong 6", Wait));
     for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "exit plays no move";
     // The moves, take-backs and set-ups sent during the analysis were carried out.
-    engine.send("force");
-    engine.send("usermove e7e5");
-    engine.send("ping 7");
-    ASSERT_TRUE(engine.expect("pong 7", Wait));
-    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+    // "exit" left the engine in force mode: its side (black after "new") is
+    // to move, yet it does not think, and takes black's move.
+    auto expectAccepted = [&](const std::string& move, const std::string& ping) {
+        engine.send("usermove " + move);
+        engine.send("ping " + ping);
+        ASSERT_TRUE(engine.expect("pong " + ping, Wait));
+        for (const std::string& l : engine.before()) {
+            EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+            EXPECT_NE(l.rfind("Error", 0), 0u) << l;
+            EXPECT_NE(l.rfind("move", 0), 0u) << l;
+        }
+    };
+    expectAccepted("e7e5", "7");
     engine.send("analyze");
     engine.send("undo");
     engine.send("usermove d7d5");
@@ -181,11 +189,7 @@ TEST_F(XBoardProgram, AnalysisAndFixedTime)
     engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
     engine.send("usermove e1c1");
     engine.send("exit");
-    engine.send("force");
-    engine.send("usermove e8e7");
-    engine.send("ping 8");
-    ASSERT_TRUE(engine.expect("pong 8", Wait));
-    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+    expectAccepted("e8e7", "8");
     engine.send("new");
     engine.send("force");
     engine.send("usermove e2e4");
