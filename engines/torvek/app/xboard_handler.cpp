@@ -189,7 +189,12 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
         p.UnmakeMove();
     } else if (command == "white" || command == "black") {
         engineSide_ = command == "white" ? 0 : 1;
-        p.side = command == "white" ? WhiteSide : BlackSide;
+        const int side = command == "white" ? WhiteSide : BlackSide;
+        // Moves made before the side to move was changed can no longer be
+        // taken back (the undo flips the side) nor counted for repetitions:
+        // the position becomes the set-up.
+        if (p.side != side) p.undoCount = 0;
+        p.side = side;
         p.key = p.ComputeKey(); // the key encodes the side to move
     } else if (command == "board") {
         p.PrintBoard();

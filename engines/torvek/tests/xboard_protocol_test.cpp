@@ -334,6 +334,23 @@ TEST_F(XBoardUnit, LevelAndSides)
     EXPECT_EQ(GamePosition().key, GamePosition().ComputeKey());
     send("undo");
     EXPECT_EQ(GamePosition().undoCount, 0);
+    // A take-back after the side to move was changed leaves the board sound.
+    send("new");
+    send("force");
+    send("e2e4");
+    send("e7e5");
+    send("black");
+    send("undo");
+    send("remove");
+    Position& p = GamePosition();
+    EXPECT_EQ(p.side, BlackSide);
+    EXPECT_EQ(p.board[test::Sq("e4")], WhitePawn);
+    EXPECT_EQ(p.board[test::Sq("e5")], BlackPawn);
+    EXPECT_EQ(p.key, p.ComputeKey());
+    send("d7d5");
+    EXPECT_EQ(p.board[test::Sq("d5")], BlackPawn);
+    send("white");
+    EXPECT_EQ(p.undoCount, 1) << "the side to move kept: the move can still be taken back";
     send("new");
 }
 
