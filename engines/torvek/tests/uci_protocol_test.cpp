@@ -169,8 +169,11 @@ TEST_F(UciProgram, LimitsAndLongSearches)
     engine.send("isready");
     EXPECT_TRUE(engine.expect("readyok", Wait));
     EXPECT_FALSE(engine.expectPrefix("bestmove", enginetest::Milliseconds(700))) << "mate found, still waiting";
+    // A new position sent during the search is kept for after its answer.
+    engine.send("position fen 3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
     engine.send("stop");
     EXPECT_TRUE(engine.expect("bestmove d1d8 ", Wait));
+    EXPECT_EQ(Go("go depth 5"), "bestmove d8d1 ");
 
     engine.send("position startpos moves e2e4");
     engine.send("go ponder wtime 3000 btime 3000");
