@@ -100,6 +100,8 @@ void UciHandler::HandleCommand(const std::string& line)
             Print("readyok\n");
         } else if (command == "quit") {
             ExitEngine(0);
+        } else if (command == "setoption" || command == "position" || command == "ucinewgame") {
+            queued_.push_back(line);
         }
         return;
     }
@@ -306,6 +308,9 @@ void UciHandler::Go(const std::vector<std::string>& words)
     if (search.ponderEnabled && search.ponderMove != 0 && best != 0)
         Print("ponder %s", p.MoveToText(search.ponderMove).c_str());
     Print("\n");
+    const std::vector<std::string> queued = std::move(queued_);
+    queued_.clear();
+    for (const std::string& l : queued) HandleCommand(l);
 }
 
 } // namespace torvek

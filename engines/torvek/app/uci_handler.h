@@ -17,6 +17,9 @@ private:
     void SetOption(const std::vector<std::string>& words);
     void SetPosition(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
+    // Option, position and new-game lines that came during a search, carried
+    // out once it has answered.
+    std::vector<std::string> queued_;
 };
 
 // A number word of a "go" line: negative values count as 0, large ones saturate.

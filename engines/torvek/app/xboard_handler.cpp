@@ -43,10 +43,21 @@ void XBoardHandler::HandleCommand(const std::string& line)
     const std::string second = words.size() > 1 ? words[1] : "";
 
     if (search.mode == ModeInfinite) {
-        if (command == "exit") search.stop = true;
-        else if (command == "quit") ExitEngine(0);
-        else if (command == ".") PrintAnalysisStatus(search);
-        else if (command == "ping" && words.size() > 1) Print("pong %s\n", second.c_str());
+        if (command == "exit") {
+            search.stop = true;
+        } else if (command == "quit") {
+            ExitEngine(0);
+        } else if (command == ".") {
+            PrintAnalysisStatus(search);
+        } else if (command == "ping" && words.size() > 1) {
+            Print("pong %s\n", second.c_str());
+        } else if (command == "usermove" || IsMoveText(command) || command == "undo" || command == "remove" ||
+                   command == "setboard" || command == "new") {
+            // The board the interface shows changed: carried out, then the
+            // analysis goes on in the new position.
+            search.stop = true;
+            deferred_ = line;
+        }
         return;
     }
     if (search.mode == ModePonder) {
@@ -178,7 +189,12 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
         p.UnmakeMove();
     } else if (command == "white" || command == "black") {
         engineSide_ = command == "white" ? 0 : 1;
-        p.side = command == "white" ? WhiteSide : BlackSide;
+        const int side = command == "white" ? WhiteSide : BlackSide;
+        // Moves made before the side to move was changed can no longer be
+        // taken back (the undo flips the side) nor counted for repetitions:
+        // the position becomes the set-up.
+        if (p.side != side) p.undoCount = 0;
+        p.side = side;
         p.key = p.ComputeKey(); // the key encodes the side to move
     } else if (command == "board") {
         p.PrintBoard();
@@ -309,6 +325,17 @@ bool XBoardHandler::Run()
             const std::string line = deferred_;
             deferred_.clear();
             HandleIdle(line, SplitWords(line));
+            if (startedAs == ModeInfinite) {
+                force_ = false;
+                search.mode = ModeInfinite;
+            }
+            continue;
+        }
+        if (startedAs == ModeInfinite) {
+            // Left by "exit": back in force mode, as the interface had it
+            // before the analysis, so no move is played on its own.
+            force_ = true;
+            search.mode = ModeIdle;
             continue;
         }
         if (best == 0 && search.gameResult == 0 && startedAs == ModeNormal && search.stop) {

@@ -31,6 +31,7 @@ void SearchState::Think(Move& result, Position& game)
     bookMove = false;
     LargestPositionalDifference = 0;
     stop = false;
+    gameResult = 0; // a result belongs to the search that found it
     timeExtensionAllowed = true;
 
     if (Settings.OpeningsBook && mode != ModePonder && mode != ModeInfinite && p.bookOff < 60) {

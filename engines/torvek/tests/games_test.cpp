@@ -3,9 +3,12 @@
 // malformed input in each mode.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/engine_process.h"
 #include "tests/board_fixture.h"
@@ -13,6 +16,35 @@
 
 namespace torvek {
 namespace {
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The moves after " pv " of a UCI info line.
+std::vector<std::string> UciPv(const std::string& line)
+{
+    const auto at = line.find(" pv ");
+    return at == std::string::npos ? std::vector<std::string>{} : Words(line.substr(at + 4));
+}
+
+// The moves of an XBoard thinking line: after the four numbers and the mood
+// face, up to a bound sign or the bracketed extra information.
+std::vector<std::string> XBoardPv(const std::string& line)
+{
+    std::vector<std::string> words = Words(line), pv;
+    if (words.size() < 5 || !std::isdigit(static_cast<unsigned char>(words[0][0]))) return pv;
+    for (std::size_t i = 4; i < words.size(); ++i) {
+        if (words[i] == "++" || words[i] == "--" || words[i][0] == '[') break;
+        if (i == 4 && (words[i].find(':') != std::string::npos || words[i] == "X-(")) continue;
+        pv.push_back(words[i]);
+    }
+    return pv;
+}
 
 const enginetest::Milliseconds Wait{15000};
 
@@ -45,6 +77,36 @@ public:
         position_->CountRepetitions(0, inSearch, inGame);
         return position_->CountLegalMoves(list, position_->moveCount, last) == 0 || inGame >= 3 ||
                position_->fifty > 100 || position_->IsMaterialDraw();
+    }
+    // The first word of a line that is not a legal move from the current
+    // position (UCI text, or SAN when `san`; move numbers are skipped), or ""
+    // when the whole line is legal. The position is left as it was.
+    std::string FirstIllegal(const std::vector<std::string>& words, bool san)
+    {
+        std::string bad;
+        int made = 0;
+        for (const std::string& w : words) {
+            if (san && w.back() == '.') continue;
+            Move found = 0;
+            Move list[MoveListSize];
+            position_->GenerateMovesForPosition(list);
+            const int count = position_->moveCount;
+            for (int i = 0; i < count && found == 0; ++i) {
+                position_->MakeMove(list[i]);
+                const bool legal = !position_->OpponentInCheck();
+                position_->UnmakeMove();
+                if (legal && (san ? position_->MoveToSan(list[i]) : position_->MoveToText(list[i])) == w)
+                    found = list[i];
+            }
+            if (found == 0) {
+                bad = w;
+                break;
+            }
+            position_->MakeMove(found);
+            ++made;
+        }
+        for (; made > 0; --made) position_->UnmakeMove();
+        return bad;
     }
     bool WhiteToMove() const { return position_->side == WhiteSide; }
     const std::string& moves() const { return moves_; }
@@ -89,6 +151,17 @@ TEST_F(Games, OverUci)
                                                 .count());
         clock[mover] = std::max(100L, clock[mover] - used) + 100;
         const std::string text = line->substr(9, line->find(' ', 9) - 9);
+        // Every principal variation, and the move with its ponder reply, is a
+        // legal line from the position searched.
+        for (const std::string& l : e.before()) {
+            if (l.rfind("info ", 0) == 0) {
+                EXPECT_EQ(referee.FirstIllegal(UciPv(l), false), "") << l << " after" << referee.moves();
+            }
+        }
+        std::vector<std::string> answer = Words(*line); // "bestmove", move[, "ponder", reply]
+        answer.erase(answer.begin());
+        if (answer.size() == 3) answer.erase(answer.begin() + 1);
+        EXPECT_EQ(referee.FirstIllegal(answer, false), "") << *line;
         ASSERT_TRUE(referee.Play(text)) << "illegal " << text << " after" << referee.moves();
         // One bestmove per go.
         e.send("isready");
@@ -113,6 +186,7 @@ TEST_F(Games, OverXBoardWithPondering)
         engines[i].send("new");
         engines[i].send("sd 4");
         engines[i].send(i == 1 ? "hard" : "easy");
+        if (i == 0) engines[i].send("post");
     }
     Referee referee;
     engines[0].send("go"); // white
@@ -122,6 +196,10 @@ TEST_F(Games, OverXBoardWithPondering)
         auto line = engines[mover].expectPrefix("move ", Wait);
         ASSERT_TRUE(line) << "no move after" << referee.moves();
         const std::string text = line->substr(5);
+        if (mover == 0) {
+            for (const std::string& l : engines[0].before())
+                EXPECT_EQ(referee.FirstIllegal(XBoardPv(l), true), "") << l << " after" << referee.moves();
+        }
         ASSERT_TRUE(referee.Play(text)) << "illegal " << text << " after" << referee.moves();
         if (referee.Over()) break;
         engines[1 - mover].send("usermove " + text);

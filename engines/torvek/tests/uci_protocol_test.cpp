@@ -107,9 +107,17 @@ TEST_F(UciProgram, SearchAnswers)
     EXPECT_EQ(Go("go depth 5"), "bestmove d1d8 ");
     engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(Go("go depth 5"), "bestmove 0000 ") << "stalemate";
-    engine.send("position fen 7k/8/8/8/8/8/r7/K7 w - - 0 1");
-    EXPECT_EQ(Go("go wtime 60000 btime 60000"), "bestmove a1a2 ") << "the one legal move";
+    engine.send("position fen 7k/8/8/8/8/8/1r6/K7 w - - 0 1");
+    EXPECT_EQ(Go("go wtime 60000 btime 60000"), "bestmove a1b2 ") << "the one legal move";
     EXPECT_EQ(InfoLines(), 0);
+    // A drawn or mated position searched before leaves no result behind for the next one.
+    for (const char* ended : {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+        engine.send(std::string("position fen ") + ended);
+        Go("go depth 3");
+        engine.send("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+        Go("go depth 4");
+        EXPECT_GT(InfoLines(), 0) << "after " << ended;
+    }
 
     // From the start without a book file.
     engine.send("position startpos");
@@ -161,8 +169,11 @@ TEST_F(UciProgram, LimitsAndLongSearches)
     engine.send("isready");
     EXPECT_TRUE(engine.expect("readyok", Wait));
     EXPECT_FALSE(engine.expectPrefix("bestmove", enginetest::Milliseconds(700))) << "mate found, still waiting";
+    // A new position sent during the search is kept for after its answer.
+    engine.send("position fen 3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
     engine.send("stop");
     EXPECT_TRUE(engine.expect("bestmove d1d8 ", Wait));
+    EXPECT_EQ(Go("go depth 5"), "bestmove d8d1 ");
 
     engine.send("position startpos moves e2e4");
     engine.send("go ponder wtime 3000 btime 3000");

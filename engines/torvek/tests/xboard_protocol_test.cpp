@@ -168,6 +168,29 @@ TEST_F(XBoardProgram, AnalysisAndFixedTime)
     engine.send("ping 6");
     ASSERT_TRUE(engine.expect("pong 6", Wait));
     for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "exit plays no move";
+    // The moves, take-backs and set-ups sent during the analysis were carried out.
+    // "exit" left the engine in force mode: its side (black after "new") is
+    // to move, yet it does not think, and takes black's move.
+    auto expectAccepted = [&](const std::string& move, const std::string& ping) {
+        engine.send("usermove " + move);
+        engine.send("ping " + ping);
+        ASSERT_TRUE(engine.expect("pong " + ping, Wait));
+        for (const std::string& l : engine.before()) {
+            EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+            EXPECT_NE(l.rfind("Error", 0), 0u) << l;
+            EXPECT_NE(l.rfind("move", 0), 0u) << l;
+        }
+    };
+    expectAccepted("e7e5", "7");
+    engine.send("analyze");
+    engine.send("undo");
+    engine.send("usermove d7d5");
+    engine.send("remove");
+    engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+    engine.send("usermove e1c1");
+    engine.send("exit");
+    expectAccepted("e8e7", "8");
+    engine.send("new");
     engine.send("force");
     engine.send("usermove e2e4");
     engine.send("st 2");
@@ -311,6 +334,23 @@ TEST_F(XBoardUnit, LevelAndSides)
     EXPECT_EQ(GamePosition().key, GamePosition().ComputeKey());
     send("undo");
     EXPECT_EQ(GamePosition().undoCount, 0);
+    // A take-back after the side to move was changed leaves the board sound.
+    send("new");
+    send("force");
+    send("e2e4");
+    send("e7e5");
+    send("black");
+    send("undo");
+    send("remove");
+    Position& p = GamePosition();
+    EXPECT_EQ(p.side, BlackSide);
+    EXPECT_EQ(p.board[test::Sq("e4")], WhitePawn);
+    EXPECT_EQ(p.board[test::Sq("e5")], BlackPawn);
+    EXPECT_EQ(p.key, p.ComputeKey());
+    send("d7d5");
+    EXPECT_EQ(p.board[test::Sq("d5")], BlackPawn);
+    send("white");
+    EXPECT_EQ(p.undoCount, 1) << "the side to move kept: the move can still be taken back";
     send("new");
 }
 
