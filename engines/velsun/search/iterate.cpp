@@ -225,7 +225,12 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
         for (RootMove* e = main.rootMoves; e->move; ++e)
             e->nodes = 1;
         if (d == 1) {
-            if (const Move move = bookProbe(root)) {
+            // A book move outside the root list (searchmoves) is not played.
+            const Move move = bookProbe(root);
+            bool listed = false;
+            for (const RootMove* e = main.rootMoves; e->move && !listed; ++e)
+                listed = e->move == move;
+            if (move && listed) {
                 bestMoveText = moveToText(move);
                 ponderMoveText.clear();
                 if (!benchMode) {
