@@ -167,7 +167,8 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
 
     RootData& main = rootData[0];
     rootMoveCount = 0;
-    if (tbProbeLimit >= root.pieceCount) {
+    // The root tables choose among all moves: with "searchmoves" the search chooses.
+    if (tbProbeLimit >= root.pieceCount && searchMoves.empty()) {
         int tableScore = 0;
         int kept = rootProbe(root, main.rootMoves, tableScore);
         if (!kept)
