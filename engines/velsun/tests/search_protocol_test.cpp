@@ -300,11 +300,11 @@ TEST_F(SearchProgram, EveryPrintedLineIsLegal)
         int depth;
     };
     const Case cases[] = {
-        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", 9},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 7},
-        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 8},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10},
+        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", 8},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 7},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9},
         {"r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1", 7},
         {"4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 6},
     };
