@@ -25,11 +25,11 @@ std::int32_t le32_signed(const unsigned char* p) { return static_cast<std::int32
 
 bool read_table(std::FILE* file, std::uint32_t* table)
 {
-    unsigned char bytes[kBookBuckets * 4];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+    std::vector<unsigned char> bytes(kBookBuckets * 4);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return false;
     for (int i = 0; i < kBookBuckets; ++i)
-        table[i] = le32(bytes + 4 * i);
+        table[i] = le32(&bytes[4 * i]);
     return true;
 }
 

@@ -94,10 +94,11 @@ void tablebase_init(std::int32_t enable, const char* path, std::int32_t size)
         return;
     }
     // File names are case-sensitive here: two folders may differ only by case.
-    if (std::strcmp(path, options.tbpath) != 0) {
-        std::size_t length = std::strlen(path);
-        if (length > kMaxPath)
-            length = kMaxPath;
+    // A path beyond the buffer is compared as it would be kept.
+    std::size_t length = std::strlen(path);
+    if (length > kMaxPath)
+        length = kMaxPath;
+    if (length != std::strlen(options.tbpath) || std::memcmp(path, options.tbpath, length) != 0) {
         std::memmove(options.tbpath, path, length);
         options.tbpath[length] = '\0';
         log_printf("tablebase_init(): searching for Nalimov tablebases at path \"%s\"\n", options.tbpath);

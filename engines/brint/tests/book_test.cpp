@@ -284,7 +284,7 @@ TEST(BookProgram, XboardPlaysTheBookMoveAndAnalysisIgnoresIt)
     EXPECT_NE(thinking->rfind("63 ", 0), 0u) << *thinking;
     book.send("exit");
     book.send("quit");
-    EXPECT_EQ(book.engine.readUntilExit().code, 0);
+    EXPECT_EQ(book.engine.readUntilExit(kExitTimeout).code, 0);
     EXPECT_TRUE(std::regex_search(
         book.folder.read("brint_log.txt"),
         std::regex("Probed book successfully \\(1 entries / 36 bytes / \\d+ ms\\)\\. Selected move e2-e4\n")));

@@ -55,7 +55,7 @@ struct CompleteEngine : CompleteSetup, Program {
 void expect_book_and_workers(CompleteEngine& engine)
 {
     engine.send("quit");
-    EXPECT_EQ(engine.engine.readUntilExit().code, 0);
+    EXPECT_EQ(engine.engine.readUntilExit(kExitTimeout).code, 0);
     const std::string log = engine.folder.read("brint_log.txt");
     EXPECT_NE(log.find("worker_cpu(): CPU1 starting."), std::string::npos);
     EXPECT_NE(log.find("Probed book successfully (3 entries"), std::string::npos) << log.substr(0, 2000);
@@ -106,9 +106,10 @@ std::vector<std::string> malformed_lines(std::uint32_t seed)
         "easy", "post", "nopost", "computer", "accepted", "debug on", "ucinewgame", "help", "help " +
         std::string(500, 'h'), "pvprint", "pvprint " + std::string(3000, 'x'), "solve", "st 1",
     };
-    // Random bytes, and command words with random arguments.
+    // Random bytes, and command words with random arguments (no table sizes:
+    // an accepted 2 GB size per CPU is a real allocation, not malformed input).
     static const char* const words[] = {
-        "sd", "st", "time", "otim", "level", "hash", "khash", "phash", "setboard", "usermove", "position",
+        "sd", "st", "time", "otim", "level", "setboard", "usermove", "position",
         "go", "setoption", "name", "rating", "ping", "undo", "remove", "new", "force", ".", "?", "stop",
         "ponderhit", "help", "draw", "hint", "bk", "pvprint", "e2e4", "isready",
     };
@@ -157,7 +158,7 @@ TEST(CompleteEngine, MalformedLinesInEveryModeLeaveItAnswering)
             brint.send(line);
         EXPECT_TRUE(brint.engine.expect(mode.answer, std::chrono::seconds(60))) << mode.name;
         brint.send("quit");
-        const auto exit = brint.engine.readUntilExit();
+        const auto exit = brint.engine.readUntilExit(kExitTimeout);
         EXPECT_TRUE(exit.exited) << mode.name;
     }
 }

@@ -29,6 +29,9 @@ namespace driver = ::enginetest; // the engine process driver
 
 using Lines = std::vector<std::string>;
 
+// How long a program may take to end after "quit" (slow under the sanitizers).
+inline constexpr std::chrono::seconds kExitTimeout{30};
+
 // The log lines of the one worker started at start-up, and of its end.
 inline const Lines kWorkerStartLog = {
     "game_start_thread(0): spawning worker thread!",

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace nessary {
@@ -300,6 +301,9 @@ bool SaveBook(const std::string& fileName, const std::vector<BookRecord>& record
 }
 
 void ConvertStyleBook(const std::string& fileName) {
+    // A folder opens but reads as empty: it would replace the style book by an empty one.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return;
     std::ifstream text(fileName);
     if (!text) return;
     printLine("Converting style book...");

@@ -68,7 +68,8 @@ std::string MoveToText(Move m) {
     const int from = moveFrom(m), to = moveTo(m);
     if (from == 0 || to == 0 || !isInner(from) || !isInner(to)) return "####";
     std::string text = squareText(from) + squareText(to);
-    if (m & kPromotionFlag) text += kPieceLetters[movePromotion(m)];
+    // Upper case for both colours, as the move reader expects.
+    if (m & kPromotionFlag) text += kPieceLetters[movePromotion(m) & 7];
     return text;
 }
 
@@ -140,7 +141,8 @@ void UndoMove() {
     }
     --board.gamePly;
     const Move move = game.gameMoves[board.gamePly];
-    const int mover = 1 - board.sideToMove;
+    // The man on the to-square tells who made the move: "white"/"black" may have changed the side to move since.
+    const int mover = codeAt(moveTo(move)) < 6 ? 0 : 1;
     mover == 0 ? UnmakeMoveWhite(move) : UnmakeMoveBlack(move);
     board.inCheck = sideInCheck(mover);
     const UndoRecord& u = game.undoRecords[board.gamePly];
@@ -290,6 +292,8 @@ void EditPosition(const WordSource& nextWord) {
         const char* letter = std::strchr("PNBRQK", word[0]);
         if (!letter || word[0] == '\0' || word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') continue;
         const int kind = static_cast<int>(letter - "PNBRQK");
+        // A pawn on the first or last rank cannot stand in a game (the evaluation's rank tables end there).
+        if (kind == WPawn && (word[2] == '1' || word[2] == '8')) continue;
         const int sq = squareOf(word[1] - 'a' + 1, word[2] - '0');
         const int code = sideCode(colour, kind);
         if (kind != WKing && board.pieceList[code][0] >= kMaxMen) continue;

@@ -239,8 +239,11 @@ void RunCommandLoop() {
             analyze();
         } else {
             if (s.engineSide == board.sideToMove) PlayEngineMove();
-            if (s.fritzMode == 0 && s.ponderEnabled == 1 && !InputAvailable())
-                while (Ponder()) {
+            // A command handed back by the search waits as much as unread input does; pondering would drop it.
+            // In force mode the engine plays neither side, so a predicted reply must not be played either.
+            const auto mayPonder = [&s] { return s.pendingCommand.empty() && s.engineSide != 2; };
+            if (s.fritzMode == 0 && s.ponderEnabled == 1 && mayPonder() && !InputAvailable())
+                while (mayPonder() && Ponder()) {
                 }
         }
         std::string word;

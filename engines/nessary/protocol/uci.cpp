@@ -158,21 +158,21 @@ void RunUciLoop() {
         } else if (word == "ucinewgame") {
             SetupStartPosition();
         } else if (word == "setoption") {
-            input.nextWord(arg);
-            std::string name;
-            input.nextWord(name);
+            // The words of its own line only: a short line must not swallow the next command.
+            std::istringstream words(input.restOfLine());
+            std::string name, value;
+            words >> arg >> name >> arg;
+            const bool hasValue = static_cast<bool>(words >> value);
             if (name == "Hash") {
-                input.nextWord(arg);
-                SizeHashTable(input.nextInteger());
+                if (hasValue) SizeHashTable(std::strtoll(value.c_str(), nullptr, 10));
             } else if (name == "NalimovPath") {
-                input.nextWord(arg);
-                input.nextWord(arg);
-                tablebaseSettings.path = arg.substr(0, kMaxTbPathLength);
+                tablebaseSettings.path = value.substr(0, kMaxTbPathLength);
                 ApplyTablebasePath();
             } else if (name == "NalimovCache") {
-                input.nextWord(arg);
-                tablebaseSettings.cacheMegabytes = input.nextReal();
-                ApplyTablebaseCache();
+                if (hasValue) {
+                    tablebaseSettings.cacheMegabytes = std::strtod(value.c_str(), nullptr);
+                    ApplyTablebaseCache();
+                }
             }
         } else if (word == "position") {
             UciPosition(input.restOfLine());

@@ -13,8 +13,11 @@
 #include "search/search.h"
 #include "search/time_control.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace nessary {
 
@@ -307,6 +310,13 @@ void CheckResign() {
 
 namespace {
 
+// A command that takes the engine off its move arrived during the search: the move is not played,
+// so the interface's board and ours stay the same.
+bool withdrawsMove(const std::string& command) {
+    static const std::array<std::string_view, 7> kWithdrawing = {"force", "new", "undo", "edit", "white", "black", "result"};
+    return std::find(kWithdrawing.begin(), kWithdrawing.end(), command) != kWithdrawing.end();
+}
+
 std::string icsLine(const std::string& pv) {
     const EngineState& s = engineState;
     const int32_t e = ElapsedTime();
@@ -329,6 +339,7 @@ void PlayEngineMove() {
     printLine("Eval = " + std::to_string(EvaluatePosition(side, -32767, 32767)));
     const Move move = RootSearchForSide(side);
     if (move == 0) return;  // no legal move: the game end was reported when it arose
+    if (withdrawsMove(s.pendingCommand)) return;
     MakeForSide(side, board.inCheck, 0, move);
     StoreKeyAfterMove();
     AnnounceMove(move);
@@ -375,6 +386,11 @@ int Ponder() {
     if (s.pendingCommand != s.ponderMoveText || answer == 0) {
         UndoMove();
         s.engineSide = 1 - board.sideToMove;
+        return 0;
+    }
+    // The predicted move was played; a command queued behind it withdraws the reply.
+    if (withdrawsMove(s.queuedCommand)) {
+        DropPendingCommand();
         return 0;
     }
     printLine("move " + MoveToText(answer));

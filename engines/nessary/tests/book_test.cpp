@@ -405,10 +405,16 @@ TEST_F(BookTest, ConvertStopsAtABadMoveWithoutWriting) {
         EXPECT_FALSE(std::filesystem::exists(folder.file("NVstyle.book"))) << c.text;
         EXPECT_EQ(board.gamePly, 0) << c.text;
     }
-    // A missing file: nothing at all.
-    ::testing::internal::CaptureStdout();
-    ConvertStyleBook("missing.txt");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    // A missing file or a folder: nothing at all, an existing style book stays.
+    std::ofstream("NVstyle.book") << "kept";
+    std::filesystem::create_directory(folder.file("games"));
+    for (const char* name : {"missing.txt", "games"}) {
+        ::testing::internal::CaptureStdout();
+        ConvertStyleBook(name);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << name;
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.file("NVstyle.book")), 4u);
+    std::filesystem::remove(folder.file("NVstyle.book"));
 
     // A book that cannot be written is reported, and no temporary file stays behind.
     std::filesystem::create_directories(folder.file("NVstyle.book/in-the-way"));

@@ -2,6 +2,8 @@
 #include "moves/make_move.h"
 #include "test_util.h"
 
+#include <cctype>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -66,6 +68,13 @@ TEST_F(GameTest, PromotionTextsAndCoordinateForms) {
     EXPECT_EQ(board.squares[21].code, WQueen);
     EXPECT_EQ(MoveToText(game.lastMove), "a7a8Q");
     EXPECT_EQ(MoveToText(0), "####");
+    // Black's promotions read and print the same way as White's.
+    for (const char* text : {"f2f1n", "f2f1N", "f2f1=r", "f2f1q"}) {
+        setup("4k3/8/8/8/8/8/5p2/K7 b - -");
+        EXPECT_EQ(MakeMoveFromText(text), 1) << text;
+        EXPECT_EQ(MoveToText(game.lastMove), "f2f1" + std::string(1, static_cast<char>(std::toupper(text[std::strlen(text) - 1]))));
+    }
+    EXPECT_EQ(board.squares[sq("f1")].code, BQueen);
     setup("4k3/8/8/8/8/8/8/4K2R w K -");
     EXPECT_EQ(MakeMoveFromText("O-O"), 0);
     EXPECT_EQ(MakeMoveFromText("e1g1"), 1);
@@ -111,6 +120,23 @@ TEST_F(GameTest, UndoRestoresThePosition) {
     EXPECT_EQ(board.gamePly, 0);
     EXPECT_EQ(board.squares[55].code, WPawn);
     EXPECT_EQ(board.squares[54].code, BPawn);
+}
+
+// "white"/"black" flip the side to move without a move; undo still takes back the last move with its mover's routine.
+TEST_F(GameTest, UndoAfterTheSideToMoveWasSetTakesBackWithTheMoversRoutine) {
+    setup("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
+    const Board before = board;
+    play({"e4d5"});
+    board.sideToMove = 0;  // as "white" leaves it
+    play({"undo"});
+    EXPECT_EQ(board.fullKey, before.fullKey);
+    EXPECT_EQ(board.pawnKey, before.pawnKey);
+    EXPECT_EQ(board.sideToMove, 0);
+    EXPECT_EQ(board.squares[sq("e4")].code, WPawn);
+    EXPECT_EQ(board.squares[sq("d5")].code, BPawn);
+    EXPECT_EQ(board.pieceList[WPawn][0], 1);
+    EXPECT_EQ(board.pieceList[BPawn][0], 1);
+    EXPECT_EQ(board.materialBalance, before.materialBalance);
 }
 
 TEST_F(GameTest, SanMoves) {
@@ -191,6 +217,14 @@ TEST_F(GameTest, EditMode) {
     EditPosition(words("# Ke1 ."));
     EXPECT_EQ(board.fullKey, before.fullKey);
     EXPECT_EQ(board.squares[sq("e7")].code, BKing);
+    // Pawns on the first or last rank are ignored, as a FEN refuses them.
+    EditPosition(words("# Ke1 Pa8 Ph1 Pd2 c Ke8 Pb1 Pc2 Pg8 ."));
+    EXPECT_EQ(board.squares[sq("a8")].code, Empty);
+    EXPECT_EQ(board.squares[sq("h1")].code, Empty);
+    EXPECT_EQ(board.squares[sq("b1")].code, Empty);
+    EXPECT_EQ(board.squares[sq("g8")].code, Empty);
+    EXPECT_EQ(board.pieceList[WPawn][0], 1);
+    EXPECT_EQ(board.pieceList[BPawn][0], 1);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace nessary::test {
 namespace {
@@ -199,7 +201,9 @@ TEST_F(RobustnessTest, MalformedUciInput) {
     for (const char* l : {"position fen garbage", "position fen 8/8/8/8/8/8/8/8 w - -", "position fen", "position",
                           "position startpos moves e2e4 zz9 \xff e7e5", "setoption name Hash value -5",
                           "setoption name Hash value abc", "setoption name NalimovCache value -1",
-                          "setoption name Nothing value 3", "stop", "ponderhit", "\xfe\xff"})
+                          "setoption name Nothing value 3", "stop", "ponderhit", "\xfe\xff",
+                          // Short option lines: the next command is not taken for their words.
+                          "setoption name Hash", "setoption name NalimovPath value ", "setoption"})
         send({l});
     send({"isready"});
     expect("readyok");
@@ -262,6 +266,32 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
     expectMatch("move " + kMove, Milliseconds(10000));
     send({"new", "force"});
     expectStartList();
+
+    // "force" during a think, pondering on: the move is not played and the engine plays neither side,
+    // so the interface's moves that follow are legal and get no reply.
+    send({"new", "hard", "level 0 60 0", "time 100000", "otim 100000", "go"});
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    send({"force", "e2e4"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // time to ponder, were it allowed to
+    send({"e7e5", "display"});
+    expect("\t\t. . . . p . . . ");
+    for (const std::string& l : engine.before())
+        EXPECT_FALSE(l.starts_with("move ") || l.starts_with("Illegal") || l.starts_with("Pondering")) << l;
+    expect("\t\t. . . . P . . . ");
+
+    // "force" queued behind the predicted move while pondering: the predicted move stays, the reply is not played.
+    send({"new", "hard", "post", "level 0 60 0", "time 100000", "otim 100000", "go"});
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    send({"?"});
+    expectMatch("move " + kMove, Milliseconds(10000));
+    const std::string pondered = expectMatch(".*\\((" + kMove + ")\\) .*", Milliseconds(10000));
+    const size_t open = pondered.find('(');
+    ASSERT_NE(open, std::string::npos);
+    send({pondered.substr(open + 1, pondered.find(')') - open - 1), "force"});
+    expect("Continue pondering");
+    send({"display"});
+    expectMatch("\t\t.*");
+    for (const std::string& l : engine.before()) EXPECT_FALSE(l.starts_with("move ")) << l;
 
     // "quit" in the middle of a long think ends the program.
     send({"easy", "time 100000", "go"});

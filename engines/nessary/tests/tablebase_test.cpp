@@ -384,6 +384,9 @@ int readWithoutFileHandles(const std::string& plain) {
 }
 
 TEST_F(TablebaseTest, OutOfFileHandlesClosesTheTablesAndRetries) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime needs file handles of its own in the child";
+#endif
     const std::string plain = (fs::path(kTables) / "plain").string();
     EXPECT_EXIT(std::exit(readWithoutFileHandles(plain)), ::testing::ExitedWithCode(0), "");
 }

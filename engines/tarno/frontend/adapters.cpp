@@ -492,17 +492,4 @@ void UCIAdapter::SendMultiPv(const RootMoveList& list)
 
 void UCIAdapter::SendRefutation(const String& line) { SendOutput(Join({String("info refutation "), line})); }
 
-// XBoard.
-
-void WinboardAdapter::SendBestMove(const String& move, const String&, bool offerDraw, bool resign)
-{
-    if (resign) {
-        SendOutput(String("resign"));
-        return;
-    }
-    if (offerDraw)
-        SendOutput(String("offer draw"));
-    SendOutput(Join({String("move "), move}));
-}
-
 } // namespace tarno

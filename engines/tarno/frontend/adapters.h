@@ -1,6 +1,6 @@
 #pragma once
 // The protocol adapters: the commands both protocols share and the thread
-// operations, then the UCI adapter and the XBoard adapter.
+// operations, then the UCI adapter (the XBoard adapter: winboard_adapter.h).
 
 #include "frontend/protocol_adapter.h"
 #include "tarno_support/timer.h"
@@ -52,27 +52,6 @@ private:
     void SetOption(const String& line, tarno_settings::ProtocolConfig& settings);
     void Position(const String& line);
     void Go(const String& line);
-};
-
-// The XBoard adapter as far as the UCI work needs it: the common commands and
-// the move line; the XBoard commands and output join it later.
-class WinboardAdapter : public ProtocolAdapter {
-public:
-    void SendBestMove(const String& move, const String& ponder, bool offerDraw, bool resign) override;
-    void SendCurrentMove(std::int64_t, std::int64_t, std::int64_t, int, const String&, int, std::int64_t,
-                         std::int64_t, const String&) override {}
-    void SendMultiPv(const RootMoveList&) override {}
-    void SendStatistics(const RootMoveList&, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
-                        std::int64_t) override {}
-    void SendPv(int, int, int, std::int64_t, std::int64_t, std::int64_t, int, std::int64_t, std::int64_t,
-                const String&) override {}
-    void SendRefutation(const String&) override {}
-    void SendIdentity(const String&, tarno_settings::ProtocolConfig&) override {}
-    void SendResult(int) override {}
-
-    int protocolVersion = 1;
-    bool forceMode = false;
-    bool engineWhite = false;
 };
 
 // The UCI form of a score: " mate n" or " cp n".

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/adapters.h"
+#include "frontend/winboard_adapter.h"
 #include "tarno_settings/protocol_config.h"
 
 namespace tarno {

@@ -9,6 +9,7 @@
 #include "board/move_generation.h"
 #include "board/placement.h"
 #include "board/position_text.h"
+#include "frontend/winboard_adapter.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
 
@@ -123,7 +124,7 @@ int Search::PlayGameMove(BoardMove move, int score)
     return state != kGameGoesOn ? state : code;
 }
 
-int Search::PlayMove(const char* text, bool /*announce*/)
+int Search::PlayMove(const char* text, bool announce)
 {
     BoardMove m = ParseMove(board, text);
     GenerateMoves(board);
@@ -137,7 +138,10 @@ int Search::PlayMove(const char* text, bool /*announce*/)
     int score = kNoScore;
     if (gameMoves.moves[n] == m && gameKeyHistory.high[n] == st.hashHigh && gameKeyHistory.low[n] == st.hashLow)
         score = gameMoves.scores[n];
-    return PlayGameMove(m, score);
+    int code = PlayGameMove(m, score);
+    if (announce)
+        SendXBoardResult(code);
+    return code;
 }
 
 void Search::TakeBack()

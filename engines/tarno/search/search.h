@@ -167,8 +167,11 @@ public:
     void LearnFromGame() override;
     void SetBookLearning(bool on) override;
     // The two operations a search object adds.
+    // The situation file: the game, the transposition table, the history
+    // counters and the piece-list order. Loading checks the whole file and
+    // refuses it (error text, state kept) unless it fits; false then.
     virtual void StoreSituation(const char* name);
-    virtual void LoadSituation(const char* name);
+    virtual bool LoadSituation(const char* name);
 
     Board board;
     StdGame game;

@@ -1,11 +1,15 @@
 #include "search/search_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
 
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/position_text.h"
 #include "frontend/protocol_adapter.h"
+#include "frontend/winboard_adapter.h"
 #include "search/hash_table.h"
 #include "search/search.h"
 #include "search/search_settings.h"
@@ -22,6 +26,12 @@ namespace {
 bool Stopped() { return searchSettings.stopFlag.load(std::memory_order_relaxed) != 0; }
 
 BoardMove BestRootMove(const Search& s) { return s.rootMoves.count > 0 ? s.rootMoves.moves[0].move : 0; }
+
+// The ICS line of a finished think (nothing unless ICS mode is on).
+void ChatStatistics(Search& search, int score)
+{
+    TellAll(search, search.iterationDepth, score, search.GetElapsed(), search.TotalNodes(), search.ponderMove);
+}
 
 } // namespace
 
@@ -97,29 +107,152 @@ int RunUci(Search& search)
     }
     timeControl.pondering = false;
     search.ponderMove = FindPonderMove(search);
+    ChatStatistics(search, score);
     BoardMove best = BestRootMove(search);
     int r = search.PlayGameMove(best, score);
     SendBestMove(search, best, score, false);
     return r;
 }
 
+namespace {
+
+std::atomic<bool> abandoned{false};
+
+// The texts that name the move being pondered on, kept apart from the board,
+// which the search changes while the front end compares a move text.
+struct PonderTexts {
+    std::mutex lock;
+    bool valid = false;
+    std::string coordinate; // from, to and promotion letter
+    std::string own;        // as the engine writes it (Chess960 castling)
+    std::string castling;   // "O-O" / "O-O-O" for a castling move
+};
+PonderTexts ponderTexts;
+
+void SetPonderTexts(BoardMove m)
+{
+    bool castles = IsCastlingMove(m);
+    std::string coordinate = (castles ? SquareText(MoveFrom(m)) + SquareText(MoveTo(m)) : MoveToText(m)).Text();
+    int kind = MoveKind(m);
+    std::string castling;
+    if (castles)
+        castling = kind == kWhiteShortCastling || kind == kBlackShortCastling ? "O-O" : "O-O-O";
+    std::lock_guard<std::mutex> guard(ponderTexts.lock);
+    ponderTexts.valid = true;
+    ponderTexts.coordinate = coordinate;
+    ponderTexts.own = MoveToText(m).Text();
+    ponderTexts.castling = castling;
+}
+
+void ClearPonderTexts()
+{
+    std::lock_guard<std::mutex> guard(ponderTexts.lock);
+    ponderTexts.valid = false;
+}
+
+bool NamesPonderMove(const char* text)
+{
+    std::string t = text;
+    if (t == "0-0")
+        t = "O-O";
+    if (t == "0-0-0")
+        t = "O-O-O";
+    if (t.size() >= 4) // files may come in capitals
+        for (int i : {0, 2})
+            t[i] = static_cast<char>(t[i] >= 'A' && t[i] <= 'H' ? t[i] - 'A' + 'a' : t[i]);
+    std::lock_guard<std::mutex> guard(ponderTexts.lock);
+    return ponderTexts.valid && !t.empty() &&
+           (t == ponderTexts.coordinate || t == ponderTexts.own || t == ponderTexts.castling);
+}
+
+void SendHint(BoardMove ponder)
+{
+    IProtocolAdapter* adapter = searchSettings.outputAdapter;
+    if (searchSettings.outputEnabled && adapter != nullptr)
+        adapter->SendText(String("Hint: ") + MoveToText(ponder));
+}
+
+void SendResult(int r)
+{
+    if (searchSettings.outputEnabled && searchSettings.outputAdapter != nullptr)
+        searchSettings.outputAdapter->SendResult(r);
+}
+
+bool Pondering() { return timeControl.pondering.load(std::memory_order_relaxed); }
+
+
+} // namespace
+
+void AbandonRunningSearch(bool on) { abandoned.store(on); }
+
 int RunXBoard(Search& search)
 {
-    // The XBoard run without pondering; the ponder cycle comes with the XBoard commands.
     timeControl.pondering = false;
     search.ponderMove = 0;
     int score = search.Think();
     bool resign = ShouldResign(score);
-    if (searchSettings.infiniteMode.load(std::memory_order_relaxed))
-        return 0;
-    search.ponderMove = FindPonderMove(search);
     BoardMove best = BestRootMove(search);
     int r = 0;
+    // Ponder cycle: send the move, play the expected reply and think on.
+    while (!Pondering() && search.ponderEnabled.load(std::memory_order_relaxed) && !abandoned.load()) {
+        // A stop that came just before the flag is cleared has switched pondering off first.
+        searchSettings.stopFlag.exchange(0);
+        if (!search.ponderEnabled.load() || searchSettings.infiniteMode.load(std::memory_order_relaxed))
+            break;
+        search.ponderMove = FindPonderMove(search);
+        if (search.ponderMove == 0)
+            break;
+        timeControl.pondering = true;
+        ChatStatistics(search, score);
+        bool ended = resign;
+        if (!resign) {
+            r = search.PlayGameMove(best, score);
+            ended = r != kGameGoesOn;
+            if (!ended && search.PlayGameMove(search.ponderMove, kNoScore) != kGameGoesOn) {
+                search.TakeBack();
+                ended = true;
+            }
+        }
+        if (ended) {
+            search.ponderMove = 0;
+            SendBestMove(search, best, score, resign);
+            SendResult(r);
+            break; // pondering stays set: no second move below
+        }
+        SetPonderTexts(search.ponderMove);
+        SendBestMove(search, best, score, false);
+        SendResult(r);
+        SendHint(search.ponderMove);
+        score = search.Think();
+        resign = ShouldResign(score);
+        while (searchSettings.stopFlag.load(std::memory_order_relaxed) == 0 && Pondering()) {
+            if (!HasTimeForNextIteration())
+                searchSettings.stopFlag.store(1, std::memory_order_relaxed);
+            tarno_support::SleepMilliseconds(1);
+        }
+        ClearPonderTexts();
+        if (Pondering()) {
+            // Another move came, or the search was stopped: back to the game position.
+            search.TakeBack();
+            break;
+        }
+        search.ponderMove = 0;
+        best = BestRootMove(search);
+        r = 0;
+    }
+    if (searchSettings.infiniteMode.load(std::memory_order_relaxed) || Pondering() || abandoned.load())
+        return r;
+    search.ponderMove = FindPonderMove(search);
+    ChatStatistics(search, score);
+    if (best == 0) {
+        // No legal move: the error text alone.
+        SendBestMove(search, best, score, resign);
+        return 0;
+    }
     if (!resign)
         r = search.PlayGameMove(best, score);
     SendBestMove(search, best, score, resign);
-    if (searchSettings.outputAdapter != nullptr)
-        searchSettings.outputAdapter->SendResult(r);
+    SendResult(r);
     return r;
 }
 
@@ -135,9 +268,7 @@ bool PonderSearch::IsPonderMove(const char* text)
 {
     if (!ponderEnabled.load(std::memory_order_relaxed) || !timeControl.pondering.load(std::memory_order_relaxed))
         return false;
-    BoardMove m = ParseMove(board, text);
-    return m != 0 && MoveFrom(m) == MoveFrom(ponderMove) && MoveTo(m) == MoveTo(ponderMove) &&
-           MovePromotion(m) == MovePromotion(ponderMove);
+    return text != nullptr && NamesPonderMove(text);
 }
 
 void PonderSearch::PonderHit()

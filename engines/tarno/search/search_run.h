@@ -16,5 +16,8 @@ bool IsPlausibleMove(BoardMove move, const Board& board);
 bool IsLegalMove(Board& board, BoardMove move);
 void SendBestMove(Search& search, BoardMove best, int score, bool resign);
 bool ShouldResign(int score);
+// Set (by the front end, around a stop) when the XBoard think being stopped
+// must neither play nor send its move.
+void AbandonRunningSearch(bool on);
 
 } // namespace tarno

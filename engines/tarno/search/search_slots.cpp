@@ -95,7 +95,6 @@ void Search::ClearHash()
     hashTable.Clear();
     timeControl.ownTime = timeControl.baseTime;
 }
-void Search::WhatIf(const char*, bool, bool) {}
 double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
 int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
 int Search::GetHashSize() const { return static_cast<int>(hashTable.SlotCount() * 16 / (1 << 20)); }
@@ -145,7 +144,5 @@ void Search::LearnFromGame()
 }
 
 void Search::SetBookLearning(bool on) { TheBookManage().SetLearningEnabled(on); }
-void Search::StoreSituation(const char*) {}
-void Search::LoadSituation(const char*) {}
 
 } // namespace tarno

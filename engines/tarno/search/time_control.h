@@ -22,7 +22,7 @@ struct TimeControl {
     std::int32_t protocolMode = 1; // 1 XBoard, 2 UCI
     tarno_support::Timer timer;
     std::int32_t gamePlyTotal = 0;
-    std::int64_t ownTime = 0;
+    std::atomic<std::int64_t> ownTime{0}; // a ponder hit hands the search the clock just received
     std::int64_t opponentTime = 0;
     std::int64_t baseTime = 0;
     std::int32_t clockMode = kNoClock;

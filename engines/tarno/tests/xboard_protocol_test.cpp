@@ -1,0 +1,693 @@
+// The tarno program over XBoard: features, commands, thinking and result
+// lines, analysis, pondering, resigning and commands during a search; the
+// XBoard output routines and clocks in-process; games between two engine
+// processes and malformed input over both protocols.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/make_move.h"
+#include "board/move_generation.h"
+#include "board/position_text.h"
+#include "board_checker.h"
+#include "frontend/winboard_adapter.h"
+#include "search/search.h"
+#include "search/search_settings.h"
+#include "search/time_control.h"
+#include "tarno_settings/protocol_config.h"
+#include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
+
+namespace tarno {
+namespace {
+
+using enginetest::EngineProcess;
+using namespace std::chrono_literals;
+
+// Start-up is quick, but slow under a thread sanitizer on a loaded machine.
+constexpr std::chrono::seconds kStartUp{90};
+const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// A thinking line: depth, score, centiseconds, nodes, variation.
+const char kThinking[] = "[ 0-9]{3} [- 0-9]{7} [ 0-9]{7} [ 0-9]{13} .*";
+
+// A game followed on a board of the test's own, to check the engines' moves.
+class GameBoard {
+public:
+    explicit GameBoard(const char* fen = kStart) : board_(test::NewBoard()) { board_->SetPosition(fen); }
+    // Plays the move when it is legal here.
+    bool Play(const std::string& text)
+    {
+        GenerateMoves(*board_);
+        const PlyState& st = board_->Current();
+        for (int i = 0; i < st.legalCount; ++i)
+            if (text == MoveToText(st.moves[i]).Text()) {
+                DoMove(*board_, st.moves[i]);
+                return true;
+            }
+        return false;
+    }
+    bool Over()
+    {
+        GenerateMoves(*board_);
+        return board_->Current().legalCount == 0;
+    }
+    std::vector<std::string> Moves()
+    {
+        GenerateMoves(*board_);
+        const PlyState& st = board_->Current();
+        std::vector<std::string> out;
+        for (int i = 0; i < st.legalCount; ++i)
+            out.push_back(MoveToText(st.moves[i]).Text());
+        return out;
+    }
+
+private:
+    std::unique_ptr<Board> board_;
+};
+
+// A calm legal reply for White other than `avoid`: a developing move when one is legal.
+std::string QuietReply(GameBoard& game, const std::string& avoid)
+{
+    std::vector<std::string> moves = game.Moves();
+    for (const char* m : {"g1f3", "b1c3", "d2d3", "a2a3", "h2h3", "g2g3", "b2b3"})
+        if (m != avoid && std::find(moves.begin(), moves.end(), m) != moves.end())
+            return m;
+    for (const std::string& m : moves)
+        if (m != avoid)
+            return m;
+    return "";
+}
+
+int DepthOf(const std::string& thinking) { return std::stoi(thinking.substr(0, 3)); }
+
+class XBoardTest : public ::testing::Test {
+protected:
+    void Start(EngineProcess& e, std::vector<std::string> args = {"/book", "off"})
+    {
+        ASSERT_TRUE(e.start(enginetest::programPath("tarno"), args, dir.path().string()));
+    }
+    void XBoard(EngineProcess& e)
+    {
+        e.send("xboard");
+        ASSERT_TRUE(e.expect("feature done=1", kStartUp));
+    }
+    void Ready()
+    {
+        Start(engine);
+        XBoard(engine);
+    }
+    // Pings and answers the lines before the pong.
+    std::vector<std::string> Sync(EngineProcess& e, int n, std::chrono::milliseconds timeout = 20s)
+    {
+        e.send("ping " + std::to_string(n));
+        EXPECT_TRUE(e.expect("pong " + std::to_string(n), timeout)) << "ping " << n;
+        return e.before();
+    }
+    std::vector<std::string> Sync(int n) { return Sync(engine, n); }
+    // The engine's next move; the lines before it are kept in `lines`.
+    std::string Move(EngineProcess& e, std::chrono::milliseconds timeout = 30s)
+    {
+        auto line = e.expectPrefix("move ", timeout);
+        EXPECT_TRUE(line) << "no move";
+        lines = e.before();
+        return line ? line->substr(5) : "";
+    }
+    std::vector<std::string> Thinking(const std::vector<std::string>& from) const
+    {
+        std::vector<std::string> out;
+        for (const auto& l : from)
+            if (std::regex_match(l, std::regex(kThinking)))
+                out.push_back(l);
+        return out;
+    }
+    // The last thinking line of `from` ("" when there is none).
+    std::string LastThinking(const std::vector<std::string>& from) const
+    {
+        auto t = Thinking(from);
+        return t.empty() ? "" : t.back();
+    }
+    int LastDepth(const std::vector<std::string>& from) const
+    {
+        std::string t = LastThinking(from);
+        return t.empty() ? -1 : DepthOf(t);
+    }
+    static bool HasPrefix(const std::vector<std::string>& from, const std::string& prefix)
+    {
+        for (const auto& l : from)
+            if (l.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+
+    enginetest::ScratchDir dir;
+    EngineProcess engine;
+    std::vector<std::string> lines;
+};
+
+TEST_F(XBoardTest, FeaturesAndProtocolVersion)
+{
+    Start(engine, {});
+    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", kStartUp));
+    engine.send("xboard");
+    for (const char* line : {"feature done=0", "Failed to open configuration file Tarno.cnfg", "CPUs used      : 1",
+                             "Hash size      : 32", "Resign value   : 700 cp", "Book learn file: TarnoBookLearn.tcbl",
+                             "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 ics=1 myname=\"Tarno 1.4\"",
+                             "feature done=1"})
+        ASSERT_TRUE(engine.expect(line, kStartUp)) << line;
+    engine.send("protover 2");
+    EXPECT_TRUE(Sync(1).empty()) << "protover 2 prints nothing";
+    engine.send("protover x");
+    ASSERT_TRUE(engine.expect("Error (unknown parameter):"));
+    engine.send("quit");
+    auto exit = engine.readUntilExit(10s);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+}
+
+TEST_F(XBoardTest, ThinksAndMovesWithThinkingLines)
+{
+    Ready();
+    engine.send("new");
+    engine.send("sd 4");
+    engine.send("post");
+    engine.send("usermove e2e4");
+    std::string move = Move(engine);
+    GameBoard game;
+    ASSERT_TRUE(game.Play("e2e4"));
+    EXPECT_TRUE(game.Play(move)) << move;
+    auto thinking = Thinking(lines);
+    ASSERT_FALSE(thinking.empty());
+    EXPECT_EQ(DepthOf(thinking.back()), 4);
+    EXPECT_TRUE(std::regex_match(thinking.back(), std::regex(" {2}4 .* 1\\. [a-h][1-8][a-h][1-8].*")))
+        << thinking.back();
+
+    // A mate in one: 9999 - 1 in the thinking line, the move and the result.
+    engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.send("sd 3");
+    engine.send("go");
+    EXPECT_EQ(Move(engine), "d1d8");
+    EXPECT_TRUE(std::regex_match(LastThinking(lines), std::regex(" {2}[1-3]    9998 .*"))) << LastThinking(lines);
+    ASSERT_TRUE(engine.expect("1-0 {White mates}"));
+    auto empty = engine.readLine();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, "");
+
+    // No legal move: the error text alone.
+    engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3r2K1 w - - 0 1");
+    engine.send("go");
+    auto before = Sync(2);
+    EXPECT_FALSE(HasPrefix(before, "move ")) << "a mated side has no move";
+    EXPECT_FALSE(HasPrefix(before, "0-1")) << "no result text either";
+    EXPECT_TRUE(HasPrefix(before, "Error: Fatal no best move"));
+}
+
+TEST_F(XBoardTest, ForceModeResultsAndErrors)
+{
+    Ready();
+    engine.send("new");
+    engine.send("force");
+    for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"})
+        engine.send(m);
+    ASSERT_TRUE(engine.expect("0-1 {Black mates}"));
+    auto empty = engine.readLine();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, "");
+    EXPECT_TRUE(Sync(1).empty()) << "force mode plays no move of its own";
+
+    engine.send("setboard k7/8/3Q4/8/8/8/8/7K w - - 0 1");
+    engine.send("force");
+    engine.send("d6b6");
+    ASSERT_TRUE(engine.expect("1/2-1/2 {Stalemate}"));
+    EXPECT_TRUE(Sync(2).empty()) << "the stalemate text has no empty line after it";
+
+    engine.send("new");
+    engine.send("force");
+    const struct { const char* line; const char* answer; } errors[] = {
+        {"e2e9", "Error (unknown command):e2e9"},
+        {"i2e4", "Error (unknown command):i2e4"},
+        {"remove", "Error (unknown command):remove"},
+        {"usermove e2e5", "Error (illegal move):e2e5"},
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "Error (illegal fen string):8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"variant fischerandom", "Enabling Chess960 variant"},
+        {"variant atomic", "Unsupported variant"},
+        {"variant shatranj", "Unknown variant"},
+    };
+    for (const auto& e : errors) {
+        engine.send(e.line);
+        ASSERT_TRUE(engine.expect(e.answer)) << e.line;
+    }
+    engine.send("new"); // the illegal move and FEN changed nothing: White is still to move
+    engine.send("force");
+    engine.send("usermove e2e5");
+    engine.send("usermove e2e4");
+    engine.send("e7e5");
+    auto answers = Sync(3);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], "Error (illegal move):e2e5");
+    engine.send("");
+    for (const char* quiet : {"random", "computer", "draw", "accepted", "rejected", "white", "black", "hard", "easy",
+                              "otim 100", "level 40 5 0", "debug 0"})
+        engine.send(quiet);
+    EXPECT_TRUE(Sync(4).empty());
+}
+
+TEST_F(XBoardTest, SearchLimitsStayInForce)
+{
+    Ready();
+    engine.send("new");
+    engine.send("post");
+    engine.send("sd 3");
+    engine.send("time 100000");
+    engine.send("otim 100000");
+    engine.send("ics"); // the ICS line comes before the move
+    engine.send("usermove e2e4");
+    Move(engine);
+    auto thinking = Thinking(lines);
+    ASSERT_FALSE(thinking.empty());
+    EXPECT_EQ(DepthOf(thinking.back()), 3) << "time does not undo sd";
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*\\[pv=\\]")))
+        << lines.back();
+    engine.send("ics -");
+
+    engine.send("new");
+    engine.send("st 1");
+    engine.send("time 100000");
+    engine.send("otim 100000");
+    engine.send("usermove e2e4");
+    GameBoard game;
+    game.Play("e2e4");
+    EXPECT_TRUE(game.Play(Move(engine)));
+
+    engine.send("new");
+    engine.send("level 40 0:30 0");
+    engine.send("time 500");
+    engine.send("otim 500");
+    engine.send("usermove d2d4");
+    GameBoard other;
+    other.Play("d2d4");
+    EXPECT_TRUE(other.Play(Move(engine)));
+}
+
+TEST_F(XBoardTest, AnalysisStreamsUntilExit)
+{
+    Ready();
+    engine.send("new");
+    engine.send("post");
+    engine.send("analyze");
+    ASSERT_TRUE(engine.expectMatch(" {2}[4-9] .*", 20s)) << "analysis reaches depth 4";
+    engine.send(".");
+    ASSERT_TRUE(engine.expectMatch("stat01: [0-9]+ [0-9]+ [0-9]+ -?[0-9]+ 20 .*"));
+    engine.send("usermove e2e4"); // analysis goes on in the new position
+    ASSERT_TRUE(engine.expectMatch(" {2}1 .* 1\\. [a-h][1-8][a-h][1-8] .*", 20s));
+    engine.send("undo"); // and after a take-back
+    ASSERT_TRUE(engine.expectMatch(" {2}1 .* 1\\. [a-h]2[a-h][34] .*|  1 .* 1\\. [bg]1[a-h]3 .*", 20s));
+    engine.send("sd 2"); // waits for the next search
+    engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    ASSERT_TRUE(engine.expectMatch(" {2}[1-9]    9998 .*", 20s));
+    engine.send("exit");
+    auto before = Sync(1);
+    EXPECT_FALSE(HasPrefix(before, "move ")) << "analysis never moves";
+    EXPECT_FALSE(HasPrefix(lines, "move "));
+    engine.send("new");
+    engine.send("sd 2");
+    engine.send("go");
+    Move(engine);
+    EXPECT_LE(LastDepth(lines), 2) << "sd sent during the analysis holds";
+}
+
+TEST_F(XBoardTest, CommandsDuringTheEnginesThink)
+{
+    Ready();
+    engine.send("new");
+    engine.send("post");
+    engine.send("st 30");
+    engine.send("usermove e2e4");
+    ASSERT_TRUE(engine.expectMatch(" {2}[3-9] .*", 20s));
+    engine.send("force"); // the think stops without a move
+    auto before = Sync(1);
+    EXPECT_FALSE(HasPrefix(before, "move "));
+    engine.send("e7e5"); // the game is still after 1. e4
+    engine.send("g1f3");
+    EXPECT_TRUE(Sync(2).empty());
+
+    engine.send("go"); // Black to move
+    ASSERT_TRUE(engine.expectMatch(" {2}[2-9] .*", 20s));
+    engine.send("sd 1");
+    engine.send("level 40 5 0");
+    engine.send("st 30");
+    engine.send("nopost");
+    engine.send("?"); // move now
+    std::string move = Move(engine);
+    GameBoard game;
+    for (const char* m : {"e2e4", "e7e5", "g1f3"})
+        game.Play(m);
+    EXPECT_TRUE(game.Play(move)) << move;
+
+    engine.send("usermove f1c4"); // st 30 and nopost hold for this think
+    engine.send("undo");          // stops it without a move and takes back f1c4
+    engine.send("new");
+    before = Sync(3);
+    EXPECT_FALSE(HasPrefix(before, "move "));
+    EXPECT_TRUE(Thinking(before).empty()) << "nopost holds";
+    engine.send("post");
+    engine.send("sd 2");
+    engine.send("usermove e2e4");
+    Move(engine);
+    EXPECT_EQ(LastDepth(lines), 2);
+}
+
+TEST_F(XBoardTest, PondersOnTheExpectedReply)
+{
+    Ready();
+    engine.send("new");
+    engine.send("hard");
+    engine.send("post");
+    engine.send("st 1");
+    engine.send("usermove e2e4");
+    GameBoard game;
+    game.Play("e2e4");
+    ASSERT_TRUE(game.Play(Move(engine)));
+    auto hint = engine.expectPrefix("Hint: ");
+    ASSERT_TRUE(hint);
+    std::string expected = hint->substr(6);
+    // Once the ponder search is under way, the expected reply continues it.
+    ASSERT_TRUE(engine.expectMatch(" {2}[3-9] .*", 20s));
+    engine.send("time 6000");
+    engine.send("otim 6000");
+    engine.send("usermove " + expected);
+    ASSERT_TRUE(game.Play(expected));
+    std::string move = Move(engine);
+    EXPECT_TRUE(game.Play(move)) << move;
+    for (const auto& l : Thinking(lines))
+        EXPECT_GE(DepthOf(l), 3) << "the search was restarted: " << l;
+
+    // Another reply stops the ponder search; the engine thinks anew, to the
+    // depth limit that arrived while it pondered.
+    hint = engine.expectPrefix("Hint: ");
+    ASSERT_TRUE(hint);
+    engine.send("sd 4");
+    std::string reply = QuietReply(game, hint->substr(6));
+    engine.send("usermove " + reply);
+    ASSERT_TRUE(game.Play(reply));
+    ASSERT_TRUE(game.Play(Move(engine))); // a hint follows when the search left an expected reply
+    EXPECT_EQ(LastDepth(lines), 4);
+
+    // "easy" ends pondering: the next move comes without a hint.
+    engine.send("easy");
+    Sync(1);
+    reply = QuietReply(game, "");
+    engine.send("usermove " + reply);
+    ASSERT_TRUE(game.Play(reply));
+    EXPECT_TRUE(game.Play(Move(engine)));
+    EXPECT_TRUE(Sync(2).empty()) << "no hint after easy";
+}
+
+TEST_F(XBoardTest, ResignsAfterThreeLostScores)
+{
+    Ready();
+    engine.send("new");
+    engine.send("setboard 7k/8/8/8/8/8/8/KQQ5 w - - 0 1");
+    engine.send("sd 3");
+    GameBoard game("7k/8/8/8/8/8/8/KQQ5 w - - 0 1");
+    for (const char* mine : {"a1a2", "a2a3"}) {
+        engine.send(std::string("usermove ") + mine);
+        ASSERT_TRUE(game.Play(mine));
+        ASSERT_TRUE(game.Play(Move(engine)));
+    }
+    engine.send("usermove a3a4");
+    ASSERT_TRUE(engine.expect("resign", 30s));
+    EXPECT_FALSE(HasPrefix(engine.before(), "move ")) << "no move with the resignation";
+}
+
+TEST_F(XBoardTest, IcsLineOverUciToo)
+{
+    Start(engine);
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", kStartUp));
+    engine.send("ics");
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    ASSERT_TRUE(engine.expectMatch("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*", 20s));
+    ASSERT_TRUE(engine.expectPrefix("bestmove ", 20s));
+}
+
+// Output routines and clocks, in-process.
+class XBoardAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedPositionState();
+        SearchPool(0).Initialize(1);
+        SearchPool(0).ClearHash();
+        SearchPool(0).pv.Reset();
+        searchSettings.stopFlag = 0;
+        searchSettings.icsMode = false;
+        searchSettings.showPv = false;
+    }
+    void TearDown() override
+    {
+        SearchPool(0).SetTimeControl(0, 0, 0);
+        searchSettings.stopFlag = 0;
+        searchSettings.icsMode = false;
+        searchSettings.showPv = false;
+        ResetSharedPositionState();
+    }
+    std::string Output(const std::function<void()>& run)
+    {
+        ::testing::internal::CaptureStdout();
+        run();
+        return ::testing::internal::GetCapturedStdout();
+    }
+    tarno_settings::ProtocolConfig config;
+    WinboardAdapter adapter;
+};
+
+TEST_F(XBoardAdapterTest, ScoresInCentipawns)
+{
+    const struct { int score, shown; } cases[] = {
+        {19999, 9998}, {-19999, -9998}, {19489, 9488}, {19488, 9744}, {201, 100}, {-201, -100}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScoreToCentipawns(c.score), c.shown) << c.score;
+}
+
+TEST_F(XBoardAdapterTest, MoveResultAndThinkingLines)
+{
+    using tarno_support::String;
+    EXPECT_EQ(Output([&] { adapter.SendBestMove(String("e2e4"), String("e7e5"), false, false); }), "move e2e4\n");
+    EXPECT_EQ(Output([&] { adapter.SendBestMove(String("e2e4"), String(""), true, false); }),
+              "offer draw\nmove e2e4\n");
+    EXPECT_EQ(Output([&] { adapter.SendBestMove(String("e2e4"), String(""), true, true); }), "resign\n");
+    EXPECT_EQ(Output([&] { adapter.SendResult(1); }), "1-0 {White mates}\n\n");
+    EXPECT_EQ(Output([&] { adapter.SendResult(5); }), "1/2-1/2 {Stalemate}\n");
+    EXPECT_EQ(Output([&] { adapter.SendResult(6); }), "1/2-1/2 {Draw by 50 moves rule}\n\n");
+    EXPECT_EQ(Output([&] { adapter.SendResult(0); }), "");
+    EXPECT_EQ(Output([&] { adapter.SendPv(201, 0, 0, 4567, 0, 1234, 7, 0, 0, String("1. e2e4 e7e5 ")); }),
+              "  7     100     123          4567 1. e2e4 e7e5 \n");
+    std::string longPv;
+    for (int i = 0; i < 300; ++i)
+        longPv += "g1f3 f3g1 ";
+    std::string shown = Output([&] { adapter.SendPv(-19999, 0, 0, 1, 0, 0, 12, 0, 0, String(longPv.c_str())); });
+    EXPECT_EQ(shown, " 12   -9998       0             1 " + longPv + "\n") << "a long variation is printed whole";
+}
+
+TEST_F(XBoardAdapterTest, TellAllLines)
+{
+    Search& s = SearchPool(0);
+    EXPECT_EQ(Output([&] { TellAll(s, 12, 210, 5300, 2650000, 0); }), "") << "ICS mode off";
+    searchSettings.icsMode = true;
+    EXPECT_EQ(Output([&] { TellAll(s, 12, 210, 5300, 2650000, 0); }),
+              "tellall [s=+1.05] [d=12] [nps=500k] [t=5s] [pv=]\n");
+    EXPECT_EQ(Output([&] { TellAll(s, 3, -5, 0, 10, 0); }), "tellall [s=-0.02] [d=3] [t=0s] [pv=]\n");
+    EXPECT_EQ(Output([&] { TellAll(s, 3, 0, 1000, 10, 0); }), "tellall [s=0.00] [d=3] [nps=0k] [t=1s] [pv=]\n");
+    EXPECT_EQ(Output([&] { TellAll(s, 0, 0, 0, 0, 0); }), "tellall book move\n");
+    searchSettings.showPv = true;
+    BoardMove e2e4 = ParseMove(s.board, "e2e4");
+    EXPECT_EQ(Output([&] { TellAll(s, 3, 0, 0, 0, e2e4); }),
+              "tellall [s=0.00] [d=3] [t=0s] [pv=]\ntellall ponder on e2e4\n");
+    // After a search the variation comes from it, numbered.
+    s.SetOutputAdapter(nullptr);
+    s.SetMaxDepth(2);
+    searchSettings.maxBookPly = 0;
+    s.Think();
+    EXPECT_TRUE(std::regex_match(Output([&] { TellAll(s, 2, 0, 0, 0, 0); }),
+                                 std::regex("tellall \\[s=0\\.00\\] \\[d=2\\] \\[t=0s\\] "
+                                            "\\[pv=1\\. [a-h][1-8][a-h][1-8] [a-h][1-8][a-h][1-8] .*\\]\n")));
+}
+
+TEST_F(XBoardAdapterTest, ClocksFromLevelTimeSdAndSt)
+{
+    Search& s = SearchPool(0);
+    Output([&] { adapter.HandleCommand(tarno_support::String("level 40 5 0"), config); });
+    EXPECT_EQ(timeControl.baseTime, 300000);
+    EXPECT_EQ(timeControl.movesToGo, 40);
+    EXPECT_EQ(timeControl.clockMode, kClock);
+    Output([&] { adapter.HandleCommand(tarno_support::String("level 0 2:30 12"), config); });
+    EXPECT_EQ(timeControl.baseTime, 150000);
+    EXPECT_EQ(timeControl.whiteIncrement, 12000);
+    EXPECT_EQ(timeControl.blackIncrement, 12000);
+    Output([&] { adapter.HandleCommand(tarno_support::String("time 1000"), config); });
+    EXPECT_EQ(timeControl.ownTime.load(), 10000);
+    Output([&] { adapter.HandleCommand(tarno_support::String("otim 700"), config); });
+    EXPECT_EQ(timeControl.opponentTime, 7000);
+
+    Output([&] { adapter.HandleCommand(tarno_support::String("sd 3"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("time 500"), config); });
+    EXPECT_EQ(s.depthLimit, 3);
+    EXPECT_EQ(timeControl.clockMode, kNoClock);
+
+    Output([&] { adapter.HandleCommand(tarno_support::String("st 2"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("time 500"), config); });
+    EXPECT_EQ(timeControl.clockMode, kFixedMoveTime);
+    EXPECT_EQ(timeControl.ownTime.load(), 2000);
+    EXPECT_EQ(s.depthLimit, 255);
+
+    Output([&] { adapter.HandleCommand(tarno_support::String("sd 4"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("new"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("time 500"), config); });
+    EXPECT_EQ(s.depthLimit, 255) << "new ends sd";
+    EXPECT_EQ(timeControl.clockMode, kClock);
+    EXPECT_EQ(timeControl.ownTime.load(), 5000);
+
+    Output([&] { adapter.HandleCommand(tarno_support::String("level x y z"), config); });
+    EXPECT_EQ(timeControl.baseTime, 0);
+}
+
+// Two engine processes play each other; the test relays the moves.
+class EngineGameTest : public XBoardTest {};
+
+TEST_F(EngineGameTest, TwoEnginesOverXBoard)
+{
+    EngineProcess white, black;
+    Start(white);
+    Start(black);
+    XBoard(white);
+    XBoard(black);
+    for (EngineProcess* e : {&white, &black}) {
+        e->send("new");
+        e->send("sd 3");
+    }
+    black.send("hard"); // one of them ponders
+    white.send("go");
+    GameBoard game;
+    EngineProcess* mover = &white;
+    int plies = 0;
+    bool ended = false;
+    for (; plies < 100 && !ended; ++plies) {
+        auto line = mover->expectMatch("move .*|resign|1-0 .*|0-1 .*|1/2-1/2 .*", 30s);
+        ASSERT_TRUE(line) << "no answer at ply " << plies;
+        if (line->rfind("move ", 0) != 0) {
+            ended = true; // resigned, or a draw the engine announced
+            break;
+        }
+        std::string move = line->substr(5);
+        ASSERT_TRUE(game.Play(move)) << move << " at ply " << plies;
+        ended = game.Over();
+        mover = mover == &white ? &black : &white;
+        mover->send("usermove " + move);
+    }
+    EXPECT_TRUE(plies >= 80 || ended) << plies;
+    for (EngineProcess* e : {&white, &black}) {
+        e->send("quit");
+        auto exit = e->readUntilExit(20s);
+        EXPECT_TRUE(exit.exited);
+        EXPECT_EQ(exit.code, 0);
+    }
+}
+
+TEST_F(EngineGameTest, TwoEnginesOverUci)
+{
+    EngineProcess engines[2];
+    for (EngineProcess& e : engines) {
+        Start(e);
+        e.send("uci");
+        ASSERT_TRUE(e.expect("uciok", kStartUp));
+        e.send("ucinewgame");
+    }
+    GameBoard game;
+    std::string moves;
+    int plies = 0;
+    for (; plies < 90 && !game.Over(); ++plies) {
+        EngineProcess& e = engines[plies % 2];
+        e.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+        e.send("go depth 3");
+        auto line = e.expectPrefix("bestmove ", 30s);
+        ASSERT_TRUE(line) << "no bestmove at ply " << plies;
+        std::istringstream words(*line);
+        std::string word, move;
+        words >> word >> move;
+        ASSERT_TRUE(game.Play(move)) << move << " at ply " << plies;
+        moves += " " + move;
+    }
+    EXPECT_TRUE(plies == 90 || game.Over()) << plies;
+    for (EngineProcess& e : engines) {
+        e.send("quit");
+        EXPECT_EQ(e.readUntilExit(20s).code, 0);
+    }
+}
+
+// Malformed lines leave the engine answering.
+class MalformedInputTest : public XBoardTest {
+protected:
+    static std::vector<std::string> Garbage()
+    {
+        std::string high;
+        for (int c = 128; c < 256; ++c)
+            high += static_cast<char>(c);
+        return {"", "\r", "   ", high, "e2e4" + high, std::string(5000, 'x'), "@#$%^&*()", "\t\t\t",
+                "}{][", std::string(5000, ' ') + "ping"};
+    }
+};
+
+TEST_F(MalformedInputTest, XBoardLines)
+{
+    Ready();
+    std::vector<std::string> bad = {"level", "level x y z", "level 40", "level 40 5:xx 0", "sd", "sd x", "st",
+                                    "st -3", "time", "time x", "otim", "ping", "usermove", "usermove zz99",
+                                    "setboard", "setboard garbage here", "protover", "variant", "undo", "undo",
+                                    "debug", "result", "whatif", "hash zz99", ".", "exit", "?", "go", "force"};
+    for (const auto& g : Garbage())
+        bad.push_back(g);
+    int n = 0;
+    for (const auto& line : bad) {
+        engine.send(line);
+        Sync(++n);
+        ASSERT_FALSE(HasFailure()) << "after: " << line.substr(0, 40);
+    }
+    engine.send("new\r"); // a line ending in CR LF
+    engine.send("sd 2\r");
+    engine.send("usermove e2e4\r");
+    GameBoard game;
+    game.Play("e2e4");
+    EXPECT_TRUE(game.Play(Move(engine)));
+}
+
+TEST_F(MalformedInputTest, UciLines)
+{
+    Start(engine);
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", kStartUp));
+    std::vector<std::string> bad = {"go wtime -5", "position fen garbage", "position fen", "position startpos moves zz99",
+                                    "position", "setoption name", "setoption", "setoption name Hash value",
+                                    "setoption name Hash value x", "go depth", "go movetime", "e2e4", "usermove e2e4"};
+    for (const auto& g : Garbage())
+        bad.push_back(g);
+    for (const auto& line : bad) {
+        engine.send(line);
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok", 20s)) << "after: " << line.substr(0, 40);
+    }
+    engine.send("stop");
+    engine.send("position startpos moves e2e4\r");
+    engine.send("go depth 2");
+    auto line = engine.expectPrefix("bestmove ", 20s);
+    ASSERT_TRUE(line);
+}
+
+} // namespace
+} // namespace tarno
