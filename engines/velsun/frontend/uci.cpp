@@ -188,7 +188,12 @@ void inputReader()
             break;
         signalLineReady();
     }
-    quitRequested = true;
+    // The lines read so far still run in order; a quit after them ends the engine.
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        inputQueue.push_back("quit");
+        queuedLines = inputQueue.size();
+    }
     signalLineReady();
 }
 
@@ -262,7 +267,7 @@ void commandLoop()
             lineReady = false;
         }
         dispatchCommand();
-        stopAllIfQuit();
+        checkQuit();
     }
 }
 

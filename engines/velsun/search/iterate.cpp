@@ -167,7 +167,8 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
 
     RootData& main = rootData[0];
     rootMoveCount = 0;
-    if (tbProbeLimit >= root.pieceCount) {
+    // The root tables choose among all moves: with "searchmoves" the search chooses.
+    if (tbProbeLimit >= root.pieceCount && searchMoves.empty()) {
         int tableScore = 0;
         int kept = rootProbe(root, main.rootMoves, tableScore);
         if (!kept)
@@ -225,7 +226,12 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
         for (RootMove* e = main.rootMoves; e->move; ++e)
             e->nodes = 1;
         if (d == 1) {
-            if (const Move move = bookProbe(root)) {
+            // A book move outside the root list (searchmoves) is not played.
+            const Move move = bookProbe(root);
+            bool listed = false;
+            for (const RootMove* e = main.rootMoves; e->move && !listed; ++e)
+                listed = e->move == move;
+            if (move && listed) {
                 bestMoveText = moveToText(move);
                 ponderMoveText.clear();
                 if (!benchMode) {

@@ -73,16 +73,6 @@ QuietMove quietEntry(const Position& pos, Move m)
 
 bool onlyKingAndPawns(const Position& pos, int us) { return pos.bb[us][0] == (pos.bb[us][King] | pos.bb[us][Pawn]); }
 
-void copyLine(PvLine& pv, Move m, const PvLine& child)
-{
-    pv.move[0] = m;
-    int i = 0;
-    for (; i < 62 && child.move[i]; ++i)
-        pv.move[i + 1] = child.move[i];
-    pv.move[i + 1] = 0;
-    pv.move[63] = 0;
-}
-
 // The WDL probe of the tree: deep enough and few enough men.
 bool probeInTree(Position& pos, int depth, int ply, int& score)
 {

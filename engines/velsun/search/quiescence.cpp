@@ -123,6 +123,7 @@ int quiescence(Position& pos, int alpha, int beta, int qdepth, int ply, PvLine& 
         child.inCheck = static_cast<std::int16_t>(isKingAttacked(child, child.sideToMove()));
         int v;
         bool fromDraw = false;
+        local.move[0] = 0;
         const int type = moveType(m);
         if (!capture && (type == Normal || type == DoublePush || type == Castle) &&
             (child.rule50 > 99 || repeatsKey(child, 1))) {
@@ -144,7 +145,7 @@ int quiescence(Position& pos, int alpha, int beta, int qdepth, int ply, PvLine& 
             continue;
         if (v > bestBound) {
             bestBound = v;
-            pv.move[0] = m;
+            copyLine(pv, m, local);
         }
         floor = v;
         floorFromDraw = fromDraw;

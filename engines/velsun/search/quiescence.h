@@ -10,6 +10,17 @@ struct PvLine {
     Move move[64];
 };
 
+// pv = m followed by the child's line (at most 62 of its moves).
+inline void copyLine(PvLine& pv, Move m, const PvLine& child)
+{
+    pv.move[0] = m;
+    int i = 0;
+    for (; i < 62 && child.move[i]; ++i)
+        pv.move[i + 1] = child.move[i];
+    pv.move[i + 1] = 0;
+    pv.move[63] = 0;
+}
+
 extern const int deltaMargin[7];
 extern const int seeMargin[7];
 

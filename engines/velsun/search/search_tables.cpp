@@ -10,6 +10,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "moves/history.h"
+#include "search/iterate.h"
 #include "syzygy/probe.h"
 #include "syzygy/tablebase.h"
 
@@ -218,7 +219,8 @@ bool pollInputAndTime(int t)
         stopFlags[t] = 1;
         return true;
     }
-    if (now > searchClock.nextProgress) {
+    // Bench mode prints its table only (a long position would split a row).
+    if (now > searchClock.nextProgress && !benchMode) {
         searchClock.nextProgress = now + 3.0;
         std::printf("info nodes %llu\n", static_cast<unsigned long long>(totalNodes()));
         std::fflush(stdout);

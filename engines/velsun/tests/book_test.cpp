@@ -210,6 +210,25 @@ TEST_F(Book, OwnBookOption)
     EXPECT_EQ(moveToText(bookProbe(start)), "e2e4");
 }
 
+// The program plays a book move only when "searchmoves" lets it.
+TEST_F(Book, SearchMovesLimitTheBookMove)
+{
+    write({{startKey, "e2e4", 1}});
+    enginetest::EngineProcess engine;
+    ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, scratch.path().string()));
+    engine.send("setoption name Book File value " + options.bookFile);
+    ASSERT_TRUE(engine.expect("info string Book file is " + options.bookFile));
+    engine.send("go depth 2 searchmoves d2d4 g1f3");
+    auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(best->rfind("bestmove d2d4", 0) == 0 || best->rfind("bestmove g1f3", 0) == 0) << *best;
+    for (const std::string& line : engine.before())
+        EXPECT_EQ(line.rfind("info book", 0), std::string::npos) << line;
+    engine.send("go depth 2 searchmoves d2d4 e2e4");
+    EXPECT_TRUE(engine.expect("info book move is e2e4", milliseconds(10000)));
+    EXPECT_TRUE(engine.expect("bestmove e2e4", milliseconds(10000)));
+}
+
 TEST(BookRandom, Range)
 {
     seedBookRandom(1);

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "board/make_move.h"
 #include "board/position.h"
+#include "frontend/utilities.h"
 #include "moves/generate.h"
 #include "testing/engine_process.h"
 
@@ -41,6 +43,38 @@ bool hasLegalMove(const Position& pos)
             return true;
     }
     return false;
+}
+
+// The words of `line` after " pv ", each checked to be the text of a legal
+// move of the position reached so far; the failure names the first that is not.
+testing::AssertionResult legalLine(const Position& root, const std::string& line)
+{
+    const std::size_t at = line.find(" pv ");
+    if (at == std::string::npos)
+        return testing::AssertionSuccess();
+    std::istringstream words(line.substr(at + 4));
+    Position pos = root;
+    pos.previous = nullptr;
+    int ply = 0;
+    for (std::string word; words >> word; ++ply) {
+        ScoredMove list[MaxMoves];
+        const int n = generateAll(pos, list);
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i) {
+            const Move candidate = static_cast<Move>(list[i] & 0xffff);
+            Position child;
+            if (moveToText(candidate) == word && makeMove(pos, child, candidate)) {
+                pos = child;
+                pos.previous = nullptr;
+                found = true;
+            }
+        }
+        if (!found)
+            return testing::AssertionFailure() << "move " << ply + 1 << " (" << word << ") is not legal: " << line;
+    }
+    if (ply == 0)
+        return testing::AssertionFailure() << "empty line: " << line;
+    return testing::AssertionSuccess();
 }
 
 std::string bestMoveOf(const std::string& line)
@@ -255,6 +289,50 @@ TEST_F(SearchProgram, QuitDuringASearch)
     EXPECT_EQ(result.code, 0);
     for (const std::string& line : result.lines)
         EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+// Every line printed, at every depth and with one or three lines, is a legal
+// continuation from the root, and so are the best and ponder moves.
+TEST_F(SearchProgram, EveryPrintedLineIsLegal)
+{
+    struct Case {
+        const char* fen;
+        int depth;
+    };
+    const Case cases[] = {
+        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", 8},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 7},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9},
+        {"r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1", 7},
+        {"4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 6},
+    };
+    for (const char* multiPv : {"1", "3"}) {
+        engine.send(std::string("setoption name MultiPV value ") + multiPv);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.fen) + " MultiPV " + multiPv);
+            Position root;
+            ASSERT_TRUE(readFen(root, c.fen));
+            engine.send(std::string("position fen ") + c.fen);
+            Lines lines;
+            const std::string best = search("go depth " + std::to_string(c.depth), lines);
+            int checked = 0;
+            for (const std::string& line : lines) {
+                if (line.find(" pv ") != std::string::npos) {
+                    EXPECT_TRUE(legalLine(root, line));
+                    ++checked;
+                }
+            }
+            // Several lines print their first lines from the fifth iteration on.
+            if (multiPv[0] == '1') {
+                EXPECT_GT(checked, 0);
+            }
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(best, m, std::regex("bestmove (\\S+)( ponder (\\S+))?"))) << best;
+            EXPECT_TRUE(legalLine(root, " pv " + m[1].str() + (m[3].matched ? " " + m[3].str() : "")));
+        }
+    }
 }
 
 TEST_F(SearchProgram, MultiPvLines)

@@ -189,6 +189,20 @@ TEST_F(Search, PollAnswersAndStops)
     stopFlags[0] = 0;
 }
 
+// The progress line comes every three seconds of a search, never in bench mode.
+TEST_F(Search, ProgressLineOutsideBenchMode)
+{
+    for (bool bench : {false, true}) {
+        benchMode = bench;
+        searchClock.nextProgress = 0;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(pollInputAndTime(0));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("info nodes ", 0) == 0, !bench) << out;
+    }
+    benchMode = false;
+}
+
 TEST_F(Search, QuiescenceMateAndAlpha)
 {
     Position mated = root("R5k1/5ppp/8/8/8/8/8/6K1 b - -");

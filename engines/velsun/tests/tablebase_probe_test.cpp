@@ -583,6 +583,20 @@ TEST_F(TablebaseProbe, RootProbeOverUci)
     engine.send("setoption name Syzygy 50 Move Rule value false");
     search(lateGame, "mate 1000", "[1-9][0-9]*");
 
+    // "searchmoves" holds also with the root tables: a move that hangs the rook
+    // is searched (a draw), and a king move of the list is found winning.
+    engine.send("setoption name Syzygy 50 Move Rule value true");
+    const std::string rook = "8/8/8/4k3/8/8/8/3R3K w - - 0 1";
+    engine.send("position fen " + rook);
+    engine.send("go depth 3 searchmoves d1d5");
+    auto only = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->substr(0, 13), "bestmove d1d5") << *only;
+    engine.send("go depth 3 searchmoves d1d5 h1g1");
+    auto either = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+    ASSERT_TRUE(either);
+    EXPECT_EQ(either->substr(0, 13), "bestmove h1g1") << *either;
+
     engine.send("setoption name Use Syzygy value false");
     search(fen, "(cp|mate) -?[0-9]+", "0");
 }

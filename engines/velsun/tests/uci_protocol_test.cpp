@@ -188,12 +188,35 @@ TEST_F(Program, EndsPromptly)
     }
 }
 
+// The lines before the end of input (or before a quit) are answered first.
 TEST_F(Program, EndOfInputEnds)
 {
-    engine.closeInput();
-    enginetest::ExitResult result = engine.readUntilExit();
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.code, 0);
+    const std::string hash2 = "info string Hash table size is now 2 meg";
+    struct Case {
+        Lines input, output;
+    } cases[] = {
+        {{}, {}},
+        {{"isready", "setoption name Hash value 2", "uci", "isready"}, {"readyok", hash2, "uciok", "readyok"}},
+        {{"isready", "quit", "isready"}, {"readyok"}},
+        {{"setoption name Hash value 2", "quitx", "isready"}, {hash2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.empty() ? "no input" : c.input.back());
+        if (!engine.running()) {
+            ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
+            waitUntilReady();
+        }
+        for (const std::string& line : c.input)
+            engine.send(line);
+        enginetest::ExitResult result = engine.readUntilExit();
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 0);
+        Lines answers;
+        for (const std::string& line : result.lines)
+            if (line.rfind("option ", 0) != 0 && line.rfind("id ", 0) != 0)
+                answers.push_back(line);
+        EXPECT_EQ(answers, c.output);
+    }
 }
 
 TEST_F(Program, HashOptions)
