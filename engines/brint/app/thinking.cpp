@@ -70,8 +70,13 @@ void print_uci_info(const IterationRecord& r)
 std::string xboard_thinking_line(const IterationRecord& r)
 {
     std::string pv = pv_text(r, MTT_LONG, true);
-    if (pv.size() > 400)
-        pv.resize(400);
+    // At most 400 characters, ending after a whole move (not a move number).
+    if (pv.size() > 400) {
+        pv.resize(pv.rfind(' ', 399) + 1);
+        const std::size_t last = pv.rfind(' ', pv.size() - 2) + 1;
+        if (pv[pv.size() - 2] == '.')
+            pv.resize(last);
+    }
     return format("%d %d %lld %llu %s\n\n", r.depth, score_view(r.score), static_cast<long long>(r.time_ms / 10),
                   static_cast<unsigned long long>(r.nodes), pv.c_str());
 }

@@ -31,7 +31,8 @@ int stop_after = -1;
 
 void record_push(const CpuContext& cpu, const SearchFrame& child)
 {
-    pushes.push_back({cpu.stack[cpu.stack_index - 1].move, child.alpha, child.beta, child.depth, child.ply});
+    const Move move = cpu.stack_index > 0 ? cpu.stack[cpu.stack_index - 1].move : 0; // 0 for the root
+    pushes.push_back({move, child.alpha, child.beta, child.depth, child.ply});
     if (stop_after >= 0 && static_cast<int>(pushes.size()) >= stop_after)
         g_search.stop.store(true);
 }

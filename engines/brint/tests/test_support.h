@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,53 @@ inline ::testing::AssertionResult play_legal(Board& board, const std::string& te
 }
 
 inline int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
+// Every move of a printed line (coordinate or long form: "e2e4", "Nb1-c3",
+// "e7xd8=Q"; move numbers skipped) is legal in turn from `root`.
+inline ::testing::AssertionResult legal_line(const Board& root, const std::string& line)
+{
+    static const std::regex move_word("[NBRQK]?([a-h][1-8])[-x]?([a-h][1-8])(=?([QRBNqrbn]))?");
+    static const std::regex number_word("[0-9]+\\.(\\.\\.)?");
+    auto board = std::make_unique<Board>(root);
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+        if (std::regex_match(word, number_word))
+            continue;
+        std::smatch m;
+        if (!std::regex_match(word, m, move_word))
+            return ::testing::AssertionFailure() << "unreadable move " << word << " in \"" << line << "\"";
+        const int from = sq(m[1].str().c_str());
+        const int to = sq(m[2].str().c_str());
+        const char promoted = m[4].matched ? static_cast<char>(std::tolower(m[4].str()[0])) : 0;
+        Move legal[kMaxMoves];
+        const int count = legal_moves(*board, legal);
+        const Move* found = std::find_if(legal, legal + count, [&](Move move) {
+            const int p = move_promotion(move);
+            return move_from(move) == from && move_to(move) == to &&
+                   (p == 0 ? promoted == 0 : std::tolower(piece_letter(p)) == promoted);
+        });
+        if (found == legal + count)
+            return ::testing::AssertionFailure() << "illegal move " << word << " in \"" << line << "\"";
+        make_move(*board, *found);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The lines a program printed before its move: every "pv" of a UCI info line and
+// every line of XBoard thinking output is legal from `root`.
+inline void expect_legal_lines(const Board& root, const Lines& printed)
+{
+    static const std::regex thinking("-?[0-9]+ -?[0-9]+ -?[0-9]+ [0-9]+ (.*)");
+    for (const std::string& text : printed) {
+        std::smatch m;
+        const auto pv = text.find(" pv ");
+        if (text.rfind("info ", 0) == 0 && pv != std::string::npos) {
+            EXPECT_TRUE(legal_line(root, text.substr(pv + 4)));
+        } else if (std::regex_match(text, m, thinking)) {
+            EXPECT_TRUE(legal_line(root, m[1].str()));
+        }
+    }
+}
 
 // The engine log written to a temporary file while the object lives.
 class LogCapture {
@@ -192,7 +240,7 @@ public:
 // up to `max_plies` moves, each checked legal before the other side gets it.
 // Returns the number of moves played (fewer when the game ended).
 inline int play_xboard_game(Program& white, Program& black, int max_plies,
-                            std::initializer_list<const char*> setup = {"sd 3", "st 1"})
+                            std::initializer_list<const char*> setup = {"sd 3", "st 1", "post"})
 {
     for (Program* p : {&white, &black}) {
         for (const char* line : {"xboard", "protover 2", "new"})
@@ -214,6 +262,7 @@ inline int play_xboard_game(Program& white, Program& black, int max_plies,
         if (!line || line->rfind("move ", 0) != 0)
             break; // the game ended (a draw the engine saw, or a resignation)
         const std::string text = line->substr(5);
+        expect_legal_lines(*board, mover->engine.before());
         const auto legal = play_legal(*board, text);
         EXPECT_TRUE(legal) << "ply " << plies;
         if (!legal)
@@ -248,6 +297,7 @@ inline int play_uci_game(Program& white, Program& black, int max_plies, const st
         std::istringstream words(*found);
         std::string word, text;
         words >> word >> text;
+        expect_legal_lines(*board, mover->engine.before());
         const auto legal = play_legal(*board, text);
         EXPECT_TRUE(legal) << "ply " << plies;
         if (!legal)

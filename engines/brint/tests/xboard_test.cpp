@@ -98,6 +98,15 @@ TEST(ThinkingTexts, ScoresLinesAndStatistics)
     EXPECT_EQ(uci_info_line(r), "info depth 5 score cp 35  time 100 nodes 1000 nps 10000 pv e2e4 \n");
     r.score = -9996;
     EXPECT_NE(uci_info_line(r).find("score mate -2 time"), std::string::npos);
+    // A long PV is cut after its last whole move within 400 characters.
+    for (int i = 0; i < 80; ++i)
+        r.pv[i] = i % 2 == 0 ? make_move_word(sq("g1"), sq("f3"), WKNIGHT) : make_move_word(sq("g8"), sq("f6"), BKNIGHT);
+    r.pv_length = 80;
+    const std::string thinking = xboard_thinking_line(r);
+    const std::string cut = thinking.substr(thinking.find("1. "));
+    EXPECT_EQ(cut.size(), 398u + 2); // "Ng8-f6 " of move 23 would pass 400
+    EXPECT_EQ(cut.substr(cut.size() - 13), "23. Ng1-f3 \n\n") << thinking;
+    r.pv_length = 1;
     // The console line: a fail low with a Black first move, and the time.
     r.score = -50;
     r.alpha = -40;
