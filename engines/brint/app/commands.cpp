@@ -1,6 +1,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/command_table.h"
 #include "app/engine_state.h"
@@ -13,6 +14,7 @@
 #include "app/search_control.h"
 #include "board/text.h"
 #include "platform/sync.h"
+#include "search/search_state.h"
 
 namespace brint {
 
@@ -91,9 +93,24 @@ void print_pv(const char* argument)
     const char* text = argument;
     while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
         ++text;
-    if (*text != '\0')
+    if (*text != '\0') {
         log_printf("PVP: %s", text);
+        return;
+    }
     // Without a text the last iteration record is logged; none exists before a search.
+    IterationRecord last;
+    {
+        std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
+        if (g_published.count == 0)
+            return;
+        last = g_published.records[g_published.count - 1];
+    }
+    const Move first = last.pv_length > 0 ? last.pv[0] & 0x3FFFFFFFu : 0;
+    // The game board may have moved on since: the side to move at the root is the first move's.
+    const int root_side = last.pv_length > 0 ? piece_colour(move_piece(first)) : g_state.board.turn;
+    const std::int32_t score = !g_state.options.scorepov && root_side == BLACK ? -last.score : last.score;
+    log_printf("PVP: %s (%d) Depth: %d Nodes: %lluk\n", move_text(first), score, last.depth,
+               static_cast<unsigned long long>(last.nodes / 1000));
 }
 
 void sleep_seconds(const char* argument)

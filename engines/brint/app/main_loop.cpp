@@ -1,7 +1,9 @@
 #include "app/main_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "app/command_table.h"
@@ -36,6 +38,21 @@ void run_line(const std::string& line, const CommandTable& table, bool& keep_run
         std::printf("No command \"%s\"\n", line.c_str());
 }
 
+std::thread::id main_thread;
+
+// The tablebase library ends the process with std::exit(1) when a table file
+// is damaged. The destructor of a joinable worker thread would turn that into
+// an abort, so the workers are stopped and joined first; off the main thread
+// they cannot be, and the process ends at once with the library's code.
+void end_workers_at_exit()
+{
+    if (g_state.running_workers == 0)
+        return;
+    if (std::this_thread::get_id() != main_thread)
+        terminate_process(1);
+    game_set_threads(0);
+}
+
 } // namespace
 
 void terminate_process(int code)
@@ -47,6 +64,8 @@ void terminate_process(int code)
 
 void game_init()
 {
+    main_thread = std::this_thread::get_id();
+    std::atexit(end_workers_at_exit);
     g_random.seed(static_cast<std::uint32_t>(platform::wallClockSeconds()));
     init_bitboard_tables();
     init_eval_sets();

@@ -156,6 +156,8 @@ void uci_setoption(const char* argument)
 
 void uci_position(const char* argument)
 {
+    // The workers read the game board: a running search answers first.
+    finish_search_now();
     Board& board = g_state.board;
     const char* rest = argument;
     if (std::strncmp(argument, "startpos", 8) == 0) {

@@ -11,6 +11,7 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/tables.h"
+#include "search/search_types.h"
 
 namespace brint {
 
@@ -597,10 +598,26 @@ std::string board_sprint(const Board& b, bool with_bitboards)
     return text;
 }
 
-void stack_dump(const CpuContext* /*cpu*/, const char* function, const char* file, int line)
+void stack_dump(const CpuContext* cpu, const char* function, const char* file, int line)
 {
-    // The search stack lines join once workers keep one.
-    log_printf("\nstack_dump: CPU%d %s() %s:%d\n", 0, function, file, line);
+    if (cpu == nullptr)
+        cpu = cpu_table[0];
+    log_printf("\nstack_dump: CPU%d %s() %s:%d\n", cpu != nullptr ? cpu->id : 0, function, file, line);
+    if (cpu == nullptr)
+        return;
+    for (int level = 0; level <= cpu->stack_index && level < kStackLevels; ++level) {
+        const SearchFrame* f = cpu->stack[level].frame;
+        if (f == nullptr)
+            continue;
+        // The move that led here: the parent level's, or the last game move at the root.
+        const Move led = level > 0 ? cpu->stack[level - 1].move
+                                   : static_cast<Move>(cpu->board.undo[cpu->root_stack_pos].move);
+        log_printf("ply: %2d depth: %3d move: %6s search: %d  mg_status: %d tt: {%d, %6s} alpha: %6d beta: %6d "
+                   "a: %6d best: {%7d, %6s} ev=%d\n",
+                   f->ply, f->depth, move_text(led), cpu->stack[level].search, f->phase, f->tt_score,
+                   move_text(f->tt_move), f->alpha, f->beta, f->cur_alpha, f->best_score, move_text(f->best_move),
+                   f->static_eval);
+    }
 }
 
 } // namespace brint

@@ -369,5 +369,37 @@ TEST_F(TablebaseTest, OptionsFileAndUciOptionsReachTheTables)
     EXPECT_EQ(log.find("using 0kb of memory"), std::string::npos) << log;
 }
 
+// A damaged table file ends the program with the library's message and exit
+// code 1, also while worker threads run (they are joined, nothing aborts).
+TEST(DamagedTable, EndsTheProgramWithItsMessage)
+{
+    Scratch tables;
+    tables.write("kpk.nbw", "");
+    std::filesystem::resize_file(tables.file("kpk.nbw"), 81663);
+    const std::string dir = tables.path.string();
+    const std::string message = "*** " + tables.file("kpk.nbw") + " corrupted 81664 81664 81663";
+    const struct {
+        const char* name;
+        std::string ini;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"UCI option", "", {"uci", "setoption name NalimovPath value " + dir, "isready"}},
+        {"during a search with three workers", "",
+         {"uci", "setoption name Threads value 3", "position startpos", "go infinite",
+          "setoption name NalimovPath value " + dir}},
+        {"options file", "threads 2\ntbpath " + dir + "\n", {}},
+    };
+    for (const auto& c : cases) {
+        Program brint(c.ini);
+        for (const std::string& line : c.lines)
+            brint.send(line);
+        const driver::ExitResult result = brint.engine.readUntilExit(kExitTimeout);
+        EXPECT_TRUE(result.exited) << c.name;
+        EXPECT_EQ(result.signal, 0) << c.name;
+        EXPECT_EQ(result.code, 1) << c.name;
+        EXPECT_NE(std::find(result.lines.begin(), result.lines.end(), message), result.lines.end()) << c.name;
+    }
+}
+
 } // namespace
 } // namespace brint::test

@@ -8,6 +8,7 @@
 #include "board/make_move.h"
 #include "board/text.h"
 #include "hash/full_keys.h"
+#include "search/search_types.h"
 #include "test_support.h"
 
 namespace brint {
@@ -217,6 +218,67 @@ TEST_F(TextTest, PvAndBoardTexts)
     EXPECT_EQ(piece_letter(14), '*');
     EXPECT_EQ(piece_from_letter('K'), WKING);
     EXPECT_EQ(piece_from_letter('x'), 0);
+}
+
+TEST(StackDump, LogsEachLevelOfTheWorkersStack)
+{
+    test::ensure_tables();
+    auto cpu = std::make_unique<CpuContext>();
+    cpu->id = 3;
+    set_start_position(cpu->board);
+    make_move(cpu->board, make_move_word(sq("e2"), sq("e4"), WPAWN));
+    cpu->root_stack_pos = cpu->board.stack_pos;
+    const Move e5 = make_move_word(sq("e7"), sq("e5"), BPAWN);
+    SearchFrame& root = cpu->frames[0];
+    root.ply = 0;
+    root.depth = 16;
+    root.phase = 2;
+    root.tt_score = 12;
+    root.tt_move = e5;
+    root.alpha = -10000;
+    root.beta = 10000;
+    root.cur_alpha = 5;
+    root.best_score = 5;
+    root.best_move = e5;
+    root.static_eval = 20;
+    SearchFrame& child = cpu->frames[1];
+    child.ply = 1;
+    child.depth = 12;
+    child.phase = 1;
+    child.alpha = -10000;
+    child.beta = -5;
+    child.cur_alpha = -10000;
+    child.best_score = -10000;
+    child.static_eval = -10000;
+    cpu->stack[0] = PlyEntry{&root, e5, 3, 0, 12};
+    cpu->stack[1] = PlyEntry{&child, 0, 0, 0, 0};
+    cpu->stack_index = 1;
+    const std::string levels =
+        "ply:  0 depth:  16 move:  e2-e4 search: 3  mg_status: 2 tt: {12,  e7-e5} alpha: -10000 beta:  10000 "
+        "a:      5 best: {      5,  e7-e5} ev=20\n"
+        "ply:  1 depth:  12 move:  e7-e5 search: 0  mg_status: 1 tt: {0,   NULL} alpha: -10000 beta:     -5 "
+        "a: -10000 best: { -10000,   NULL} ev=-10000\n";
+    CpuContext* const worker0 = cpu_table[0];
+    {
+        test::LogCapture log;
+        stack_dump(cpu.get(), "negascout", "b_search", 42);
+        EXPECT_EQ(log.text(), "\nstack_dump: CPU3 negascout() b_search:42\n" + levels);
+    }
+    // Without worker data: worker 0's, or the header alone when there is none.
+    cpu->id = 0;
+    cpu_table[0] = cpu.get();
+    {
+        test::LogCapture log;
+        stack_dump(nullptr, "make_move", "b_move_basics", 503);
+        EXPECT_EQ(log.text(), "\nstack_dump: CPU0 make_move() b_move_basics:503\n" + levels);
+    }
+    cpu_table[0] = nullptr;
+    {
+        test::LogCapture log;
+        stack_dump(nullptr, "make_move", "b_move_basics", 503);
+        EXPECT_EQ(log.text(), "\nstack_dump: CPU0 make_move() b_move_basics:503\n");
+    }
+    cpu_table[0] = worker0;
 }
 
 TEST(TextDeath, BadMoveTextTypeEndsTheProgram)

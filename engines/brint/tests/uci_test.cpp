@@ -247,6 +247,26 @@ TEST(UciProtocol, SetoptionDuringASearchAnswersFirst)
     EXPECT_LT(stopped, resized);
 }
 
+TEST(UciProtocol, PositionDuringASearchWaitsForIt)
+{
+    Uci brint;
+    brint.reply("position startpos");
+    brint.reply("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    brint.send("position startpos moves e2e4");
+    brint.send("stop");
+    const Lines lines = brint.sync();
+    ASSERT_EQ(count_bestmoves(lines), 1);
+    const auto answer = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("bestmove", 0) == 0; });
+    expect_legal_bestmove(*answer, *board_after({}));
+    // The new position is the next search's.
+    brint.send("go depth 3");
+    const Lines next = brint.bestmove();
+    ASSERT_FALSE(next.empty());
+    expect_legal_bestmove(next.back(), *board_after({"e2e4"}));
+}
+
 TEST(UciProtocol, NodeLimitRepeatsWithOneWorker)
 {
     Lines runs[2];

@@ -145,12 +145,19 @@ TEST(XBoard, HandshakeAndPing)
     EXPECT_EQ(brint.answer("ping 7"), (Lines{"pong 7", ""}));
 }
 
+// Sends the lines and waits for the engine's "move" line.
+std::optional<std::string> engine_move(Program& brint, std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines)
+        brint.send(line);
+    return brint.engine.expectPrefix("move ", std::chrono::seconds(30));
+}
+
 TEST(XBoard, PlaysAMoveAndAnswersBadInput)
 {
     Program brint;
-    for (const char* line : {"xboard", "new", "level 40 5 0", "time 3000", "otim 3000", "post", "usermove e2e4"})
-        brint.send(line);
-    const auto move = brint.engine.expectPrefix("move ", std::chrono::seconds(30));
+    const auto move =
+        engine_move(brint, {"xboard", "new", "level 40 5 0", "time 3000", "otim 3000", "post", "usermove e2e4"});
     ASSERT_TRUE(move);
     int thinking = 0;
     for (const std::string& line : brint.engine.before())
@@ -173,6 +180,34 @@ TEST(XBoard, PlaysAMoveAndAnswersBadInput)
     // A move that leaves the own king attacked.
     brint.answer("setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
     EXPECT_EQ(brint.answer("usermove e1f2"), (Lines{"Illegal Move e1f2"}));
+}
+
+TEST(XBoard, PvprintLogsTheLastIteration)
+{
+    Program brint;
+    const auto move = engine_move(brint, {"xboard", "protover 2", "new", "post", "sd 4", "st 5", "usermove e2e4"});
+    ASSERT_TRUE(move);
+    // The depth-4 thinking lines, scores from White's side, as "score nodes/1000".
+    std::vector<std::string> depth4;
+    const std::regex thinking("^4 (-?\\d+) \\d+ (\\d+) .*");
+    for (const std::string& line : brint.engine.before()) {
+        std::smatch m;
+        if (std::regex_match(line, m, thinking))
+            depth4.push_back(m[1].str() + " " + std::to_string(std::stoull(m[2].str()) / 1000));
+    }
+    ASSERT_FALSE(depth4.empty());
+    brint.answer("pvprint");
+    brint.answer("pvprint  the line e4 e5");
+    brint.send("quit");
+    EXPECT_EQ(brint.engine.readUntilExit(kExitTimeout).code, 0);
+    const std::string log = brint.folder.read("brint_log.txt");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("PVP: (\\S+) \\((-?\\d+)\\) Depth: 4 Nodes: (\\d+)k\n"))) << log;
+    const std::string played = move->substr(5, 4);
+    EXPECT_NE(m[1].str().find(played.substr(0, 2)), std::string::npos) << m[1] << " for " << played;
+    EXPECT_NE(m[1].str().find(played.substr(2, 2)), std::string::npos) << m[1] << " for " << played;
+    EXPECT_NE(std::find(depth4.begin(), depth4.end(), m[2].str() + " " + m[3].str()), depth4.end()) << m[0];
+    EXPECT_NE(log.find("PVP: the line e4 e5\n"), std::string::npos);
 }
 
 TEST(XBoard, MateStalemateAndGameOver)

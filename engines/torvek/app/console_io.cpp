@@ -13,10 +13,6 @@ LogFile* activeLog = nullptr;
 LineHandler lineHandler;
 platform::InputReader* inputReader = nullptr;
 OutputSink outputSink;
-std::string pendingInput; // the rest of a line longer than one read
-
-constexpr std::size_t MaxRead = 4095;
-
 platform::InputReader& Reader()
 {
     return inputReader ? *inputReader : platform::InputReader::standardInput();
@@ -31,29 +27,21 @@ void SetLineHandler(LineHandler handler) { lineHandler = std::move(handler); }
 void SetInputReader(platform::InputReader* reader)
 {
     inputReader = reader;
-    pendingInput.clear();
 }
 
 void SetOutputSink(OutputSink sink) { outputSink = std::move(sink); }
 
 unsigned InputAvailable()
 {
-    if (!pendingInput.empty()) return 1;
     platform::InputReader& reader = Reader();
     return (reader.lineWaiting() || reader.endSeen()) ? 1 : 0;
 }
 
 std::optional<std::string> ReadInputLine()
 {
-    if (pendingInput.empty()) {
-        std::optional<std::string> line = Reader().readLine();
-        if (!line) return std::nullopt;
-        pendingInput = std::move(*line);
-        pendingInput += '\n';
-    }
-    std::string piece = pendingInput.substr(0, MaxRead);
-    pendingInput.erase(0, piece.size());
-    return piece;
+    std::optional<std::string> line = Reader().readLine();
+    if (line) *line += '\n';
+    return line;
 }
 
 void EchoToLog(const std::string& line)

@@ -32,8 +32,8 @@ void SetOutputSink(OutputSink sink);
 // Non-zero when a whole line, or the end of input, can be read at once.
 unsigned InputAvailable();
 
-// One line as read: at most 4095 characters, the line feed kept when it
-// fits (a longer line arrives in pieces). nullopt at the end of input.
+// One whole line with its line feed, however long (a "position" line of a
+// long game runs past 4095 characters). nullopt at the end of input.
 std::optional<std::string> ReadInputLine();
 
 // Copies a read line into the log as it is (never used as a format).

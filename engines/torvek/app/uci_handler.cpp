@@ -228,8 +228,7 @@ void UciHandler::SetPosition(const std::vector<std::string>& words)
     if (moves == words.end()) return;
     for (auto w = moves + 1; w != words.end(); ++w) {
         const Move move = p.ParseMove(*w);
-        // A move that would leave the search too little undo room is skipped.
-        if (move != 0 && p.HasRoomForGameMove()) p.MakeMove(move);
+        if (move != 0) p.MakeGameMove(move);
     }
     p.PrintBoard();
 }

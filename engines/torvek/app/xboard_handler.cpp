@@ -106,7 +106,7 @@ void XBoardHandler::UserMove(const std::string& text)
 {
     Position& p = GamePosition();
     const Move move = p.ParseMove(text);
-    if (move != 0 && p.IsLegalMove(move) && p.HasRoomForGameMove()) p.MakeMove(move);
+    if (move != 0 && p.IsLegalMove(move)) p.MakeGameMove(move);
     else Print("Illegal move: %s\n", text.c_str());
 }
 
@@ -238,7 +238,7 @@ void XBoardHandler::EndPondering(std::uint64_t ponderKey)
     LogOnly("strMovDuranteBusqueda: %s\n", pendingMove_.c_str());
     if (!pendingMove_.empty()) {
         const Move move = p.ParseMove(pendingMove_);
-        if (move != 0 && p.HasRoomForGameMove()) p.MakeMove(move);
+        if (move != 0) p.MakeGameMove(move);
         else LogOnly("Illegal move (ponder): %s\n", pendingMove_.c_str());
         pendingMove_.clear();
     }
@@ -363,7 +363,7 @@ bool XBoardHandler::Run()
         }
         if (best != 0) {
             Print("\nmove %s\n\n", p.MoveToText(best).c_str());
-            p.MakeMove(best);
+            p.MakeGameMove(best);
             if (Settings.Resign && search.ShouldResign()) {
                 ++resignCounter_;
                 LogOnly("Increased resign counter (%d)\n", search.lastScore);

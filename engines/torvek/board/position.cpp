@@ -366,6 +366,21 @@ void Position::UnmakeCastling(Move move, int colour)
     occupied[colour] ^= Castling.occupancy[index];
 }
 
+void Position::KeepRoomForSearch()
+{
+    if (undoCount < UndoCapacity - MaxSearchPly - 2) return;
+    const int dropped = undoCount - KeptGameRecords;
+    std::memmove(static_cast<void*>(undo), static_cast<const void*>(undo + dropped),
+                 sizeof(UndoRecord) * KeptGameRecords);
+    undoCount = KeptGameRecords;
+}
+
+void Position::MakeGameMove(Move move)
+{
+    KeepRoomForSearch();
+    MakeMove(move);
+}
+
 void Position::UnmakeMove()
 {
     if (undoCount == 0) return;

@@ -62,6 +62,9 @@ inline constexpr int AllCastlingRights = 240;
 inline constexpr int NoSquare = 64;
 inline constexpr int MaxSearchPly = 128;
 inline constexpr int UndoCapacity = 1024;
+// Game records kept when a long game makes room for the search: far more than
+// the repetition scan needs (the fifty-move window) and than take-backs use.
+inline constexpr int KeptGameRecords = 512;
 // Room for any position the FEN reader admits (up to 15 queens a side).
 inline constexpr int MoveListSize = 512;
 
@@ -161,8 +164,12 @@ public:
     void UnmakeMove();
     void MakeNullMove();
     void UnmakeNullMove();
-    // A game move from outside (protocol) still leaves room for a search.
-    bool HasRoomForGameMove() const { return undoCount < UndoCapacity - MaxSearchPly - 2; }
+    // A move of the game (protocol, ponder move, own move): when the undo
+    // stack would leave the search too little room, the oldest records are
+    // dropped first (they can no longer be taken back), so a game of any
+    // length goes on.
+    void MakeGameMove(Move move);
+    void KeepRoomForSearch();
 
     bool IsLegalMove(Move move);
     int CountLegalMoves(const Move* list, int count, int& lastIndex);

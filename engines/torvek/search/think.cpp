@@ -47,7 +47,7 @@ void SearchState::Think(Move& result, Position& game)
     }
     if (mode == ModePonder && CurrentProtocol != ProtocolUci && p.IsLegalMove(ponderMove)) {
         Print("Hint: %s\n", p.MoveToSan(ponderMove).c_str());
-        p.MakeMove(ponderMove);
+        p.MakeGameMove(ponderMove);
     }
     const bool inCheck = p.InCheck();
     p.inCheck[1] = inCheck ? 1 : 0;

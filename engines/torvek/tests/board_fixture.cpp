@@ -60,6 +60,28 @@ void Place(Position& p, const std::string& placement, char side, int castling, i
                   p.castleRook[3]);
 }
 
+std::vector<std::string> KnightShuffle(int plies)
+{
+    static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::vector<std::string> moves;
+    for (int i = 0; i < plies; ++i) moves.push_back(cycle[i % 4]);
+    return moves;
+}
+
+bool LegalAfter(const std::vector<std::string>& moves, const std::string& text)
+{
+    InitOnce();
+    GameVariant = VariantNormal;
+    SetupCastling(56, 60, 63, 0, 4, 7);
+    auto p = std::make_unique<Position>();
+    for (const std::string& m : moves) {
+        const Move move = p->ParseMove(m);
+        if (move == 0) return false;
+        p->MakeGameMove(move);
+    }
+    return p->ParseMove(text) != 0;
+}
+
 void BoardTest::SetUp()
 {
     InitOnce();

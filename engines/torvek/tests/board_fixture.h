@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 
@@ -22,6 +23,14 @@ void Place(Position& p, const std::string& placement, char side = 'w', int castl
 
 // Square from its text ("e4").
 int Sq(const char* text);
+
+// The knights out and back from the start, `plies` moves long
+// (g1f3 g8f6 f3g1 f6g8 g1f3 ...).
+std::vector<std::string> KnightShuffle(int plies);
+
+// Whether `text` is a legal move after the game `moves` from the start
+// position (normal chess).
+bool LegalAfter(const std::vector<std::string>& moves, const std::string& text);
 
 class BoardTest : public ::testing::Test {
 protected:

@@ -319,6 +319,32 @@ TEST_F(BoardTest, RepetitionCounts)
     EXPECT_EQ(inGame, 2);
 }
 
+TEST_F(BoardTest, LongGameDropsItsOldestRecords)
+{
+    const char* knights[][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    for (int i = 0; i < 250; ++i)
+        for (auto& mv : knights) {
+            p.MakeGameMove(MoveOf(p, mv[0], mv[1]));
+            ASSERT_LT(p.undoCount + MaxSearchPly, UndoCapacity - 1) << i;
+        }
+    EXPECT_EQ(p.gamePly, 1000);
+    EXPECT_GE(p.undoCount, KeptGameRecords);
+    int inSearch, inGame;
+    p.CountRepetitions(0, inSearch, inGame);
+    EXPECT_GE(inGame, 3);
+    const std::uint64_t start = p.key;
+    for (auto& mv : knights) p.MakeGameMove(MoveOf(p, mv[0], mv[1]));
+    for (int i = 0; i < 4; ++i) p.UnmakeMove();
+    EXPECT_EQ(p.key, start);
+    // Take-backs reach as far as the kept records, then stop.
+    const int kept = p.undoCount;
+    for (int i = 0; i < kept + 2; ++i) p.UnmakeMove();
+    EXPECT_EQ(p.undoCount, 0);
+    EXPECT_EQ(p.gamePly, 1000 - kept);
+    EXPECT_EQ(p.key, p.ComputeKey());
+    EXPECT_EQ(p.board[Sq(p.gamePly % 4 == 0 ? "g1" : "f3")], WhiteKnight);
+}
+
 TEST_F(BoardTest, MaterialDraws)
 {
     struct Case {

@@ -258,15 +258,13 @@ TEST_F(InputTest, LinesAsRead)
     PollFor(3);
     EXPECT_EQ(lines.back(), "half a line\n");
     Send(std::string(10000, 'x') + "\n");
-    PollFor(6);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[3], std::string(4095, 'x'));
-    EXPECT_EQ(lines[4], std::string(4095, 'x'));
-    EXPECT_EQ(lines[5], std::string(1810, 'x') + "\n");
+    PollFor(4);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], std::string(10000, 'x') + "\n") << "a long line is handled whole";
     CloseInput();
-    PollFor(7);
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[6], "quit\n") << "the end of input ends as quit";
+    PollFor(5);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "quit\n") << "the end of input ends as quit";
     EXPECT_FALSE(ReadInputLine().has_value());
 }
 

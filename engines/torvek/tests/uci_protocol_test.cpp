@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "testing/engine_process.h"
+#include "tests/board_fixture.h"
 #include "tests/scratch.h"
 
 namespace torvek {
@@ -132,6 +133,21 @@ TEST_F(UciProgram, SearchAnswers)
             break;
         }
     EXPECT_EQ(before.end()[-1], "") << "an empty line before bestmove";
+}
+
+TEST_F(UciProgram, GameOfAThousandPlies)
+{
+    StartUci();
+    std::vector<std::string> game = test::KnightShuffle(1000);
+    game.push_back("e2e4");
+    std::string line = "position startpos moves";
+    for (const std::string& m : game) line += " " + m;
+    engine.send(line);
+    const std::string answer = Go("go depth 3");
+    ASSERT_EQ(answer.rfind("bestmove ", 0), 0u) << answer;
+    const std::string move = answer.substr(9, answer.find(' ', 9) - 9);
+    EXPECT_TRUE(test::LegalAfter(game, move)) << "a black move: " << move;
+    EXPECT_FALSE(test::LegalAfter(game, "g1f3"));
 }
 
 TEST_F(UciProgram, SameSearchAfterClearHash)

@@ -240,6 +240,34 @@ TEST_F(XBoardProgram, Results)
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
 
+TEST_F(XBoardProgram, GameOfAThousandPlies)
+{
+    Start();
+    engine.send("new");
+    engine.send("force");
+    std::vector<std::string> game = test::KnightShuffle(1000);
+    game.push_back("e2e4");
+    for (const std::string& m : game) engine.send("usermove " + m);
+    engine.send("ping 1");
+    ASSERT_TRUE(engine.expect("pong 1", Wait));
+    for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("Illegal move", 0), 0u) << l;
+    engine.send("sd 3");
+    engine.send("go");
+    // The engine plays black, then answers white's next move: the game goes on.
+    for (const char* reply : {"d2d4", ""}) {
+        const std::string line = MoveLine();
+        ASSERT_EQ(line.rfind("move ", 0), 0u) << line;
+        EXPECT_TRUE(test::LegalAfter(game, line.substr(5))) << line;
+        game.push_back(line.substr(5));
+        if (*reply == 0) break;
+        ASSERT_TRUE(test::LegalAfter(game, reply));
+        engine.send(std::string("usermove ") + reply);
+        game.push_back(reply);
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
 TEST_F(XBoardProgram, Resignation)
 {
     Start();
