@@ -1,0 +1,99 @@
+// Two engine processes play each other over UCI; every move and printed
+// variation is checked legal by the engine's own generator.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine.h"
+#include "fixture.h"
+
+namespace cavore::test {
+namespace {
+
+class Games : public EngineTest {};
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// The first word that is not a legal move from `b` in turn; "" when all are.
+std::string firstIllegal(Board b, const std::vector<std::string>& moves)
+{
+    for (const std::string& w : moves) {
+        const Move m = parseCoordMove(b, w);
+        MoveList list;
+        genLegalMoves(b, list);
+        bool ok = false;
+        for (int i = 0; i < list.count && !ok; ++i) ok = list.move[i] == m && m != MoveNone;
+        if (!ok) return w;
+        UndoInfo u;
+        makeMove(b, m, u);
+    }
+    return "";
+}
+
+TEST_F(Games, TwoProcessesOverUci)
+{
+    Program engines[2];
+    for (Program& e : engines) {
+        e.send({"uci", "setoption name Hash value 16", "ucinewgame"});
+        e.sync();
+    }
+    std::string moves;
+    setup(startFen);
+    int plies = 0;
+    while (plies < 80) {
+        MoveList legal;
+        genLegalMoves(board, legal);
+        if (legal.count == 0 || isDraw(board, true)) break;
+        Program& e = engines[plies % 2];
+        e.send({"position startpos" + (moves.empty() ? "" : " moves" + moves), "go movetime 60"});
+        const Lines lines = e.until("bestmove");
+        const std::vector<std::string> answer = words(lines.back());
+        ASSERT_GE(answer.size(), 2u) << lines.back() << " after" << moves;
+        for (const std::string& l : lines) {
+            const std::size_t at = l.find(" pv ");
+            if (at != std::string::npos) {
+                EXPECT_EQ(firstIllegal(board, words(l.substr(at + 4))), "") << l << " after" << moves;
+            }
+        }
+        std::vector<std::string> line{answer[1]};
+        if (answer.size() == 4) line.push_back(answer[3]);
+        ASSERT_EQ(firstIllegal(board, line), "") << lines.back() << " after" << moves;
+        UndoInfo u;
+        makeMove(board, parseCoordMove(board, answer[1]), u);
+        moves += " " + answer[1];
+        ++plies;
+    }
+    EXPECT_TRUE(plies >= 80 || plies > 10) << moves;
+    for (Program& e : engines) {
+        e.send({"quit"});
+        EXPECT_EQ(e.process.readUntilExit(Wait).code, 0);
+    }
+}
+
+TEST(Robustness, MalformedInput)
+{
+    Program p;
+    p.send({"uci", "", "   ", "go depth", "position", "setoption", "setoption name",
+            "setoption name Hash value", "mergebooks ", "mergebooks a", std::string(10000, 'x'), "position startpos moves " + std::string(10000, 'e'),
+            "isready\r", "go depth 2 searchmoves", "perftm", "help xyz", "displaysort on", "go depth 2", "foo bar\r",
+            "position startpos moves e2e4 zz", "1000test", "bookmoves"});
+    const Lines lines = p.sync();
+    EXPECT_GE(countPrefix(lines, "bestmove"), 1);
+    p.send({"go depth 2"});
+    EXPECT_EQ(p.until("bestmove").back().substr(0, 9), "bestmove ");
+    p.send({"go infinite", std::string(10000, 'y'), "position startpos", "stop"});
+    p.until("bestmove");
+    p.send({"position fen xyz"});
+    const enginetest::ExitResult r = p.process.readUntilExit(Wait);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(p.file("stderr.txt").find("info string SetupFEN(): bad piecetype"), std::string::npos);
+}
+
+} // namespace
+} // namespace cavore::test
