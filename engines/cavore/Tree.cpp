@@ -78,6 +78,32 @@ bool moveIsPlayable(Board& b, Move m, bool inCheck, const CheckerList& checkers)
     return pseudo_is_legal(m, b);
 }
 
+// The draw test and mate-distance pruning at the head of a node: true with
+// the node's score in `result` when it ends here.
+bool drawOrMateDistance(Board& b, int& alpha, int& beta, int ply, int& result)
+{
+    if (isDraw(b, false) || isDrawnMaterial(b)) {
+        result = drawScoreNow(b, b.side);
+        return true;
+    }
+    if (alpha < ply - 29998) {
+        const int raised = isCheckmated(b) ? ply - 30000 : ply - 29998;
+        if (raised > alpha) alpha = raised;
+        if (alpha >= beta) {
+            result = alpha;
+            return true;
+        }
+    }
+    if (29999 - ply < beta) {
+        beta = 29999 - ply;
+        if (beta <= alpha) {
+            result = beta;
+            return true;
+        }
+    }
+    return false;
+}
+
 void checkStop(Tree& t)
 {
     t.nodes += 1;
@@ -463,16 +489,8 @@ int qsearch(Tree& t, Board& b, int alpha, int beta, int qdepth, int ply, Move* p
     pvOut[0] = MoveNone;
     t.selDepth = std::max(t.selDepth, ply);
     checkStop(t);
-    if (isDraw(b, false) || isDrawnMaterial(b)) return drawScoreNow(b, b.side);
-    if (alpha < ply - 29998) {
-        const int raised = isCheckmated(b) ? ply - 30000 : ply - 29998;
-        if (raised > alpha) alpha = raised;
-        if (alpha >= beta) return alpha;
-    }
-    if (29999 - ply < beta) {
-        beta = 29999 - ply;
-        if (beta <= alpha) return beta;
-    }
+    int early;
+    if (drawOrMateDistance(b, alpha, beta, ply, early)) return early;
     if (ply >= 255 || ply >= t.plyLimit) return alpha > -29600 ? alpha : evaluate(b, alpha, beta);
     CheckerList checkers;
     findCheckers(checkers, b);
@@ -563,16 +581,8 @@ int alphaBeta(Tree& t, Board& b, int alpha, int beta, int depth, int ply, Move* 
     pvOut[0] = MoveNone;
     t.selDepth = std::max(t.selDepth, ply);
     checkStop(t);
-    if (isDraw(b, false) || isDrawnMaterial(b)) return drawScoreNow(b, b.side);
-    if (alpha < ply - 29998) {
-        const int raised = isCheckmated(b) ? ply - 30000 : ply - 29998;
-        if (raised > alpha) alpha = raised;
-        if (alpha >= beta) return alpha;
-    }
-    if (29999 - ply < beta) {
-        beta = 29999 - ply;
-        if (beta <= alpha) return beta;
-    }
+    int early;
+    if (drawOrMateDistance(b, alpha, beta, ply, early)) return early;
     const int alpha0 = alpha;
     Move hashMove = MoveNone;
     int lowerDepth, upperDepth, lower, upper;

@@ -55,7 +55,8 @@ void testSearch(int depth, double& nodes, double& ms)
     tree.maxDepth = static_cast<std::uint32_t>(depth);
     searchRoot(tree, board);
     io.searching = false;
-    ms = static_cast<double>(platform::wallClockMs() - tree.startTime);
+    updateElapsed(tree);
+    ms = tree.elapsedMs;
     nodes = tree.nodes;
 }
 

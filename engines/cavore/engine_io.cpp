@@ -61,13 +61,10 @@ void WriteOutF(const char* fmt, ...)
 void PrintLine(const char* fmt, ...)
 {
     if (io.quiet) return;
-    std::string text = " ";
-    if (fmt) {
-        va_list args;
-        va_start(args, fmt);
-        text = format(fmt, args);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = fmt ? format(fmt, args) : " ";
+    va_end(args);
     WriteOut(text + "\n");
     LogLine("%s", text.c_str());
 }
@@ -75,13 +72,10 @@ void PrintLine(const char* fmt, ...)
 void Print(const char* fmt, ...)
 {
     if (io.quiet) return;
-    std::string text = " ";
-    if (fmt) {
-        va_list args;
-        va_start(args, fmt);
-        text = format(fmt, args);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = fmt ? format(fmt, args) : " ";
+    va_end(args);
     WriteOut(text);
     LogText("%s", text.c_str());
 }

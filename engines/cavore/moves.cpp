@@ -384,6 +384,23 @@ void genm_init(Picker& p, Board& b, int ply, const CheckerList* checkers, int ar
     }
 }
 
+static void prepareCaptureList(Board& b, Picker& p)
+{
+    genCaptures(b, p.list);
+    genEnPassant(b, p.list);
+    for (int i = 0; i < p.list.count; ++i) p.list.score[i] = static_cast<std::int16_t>(mvvLva(p.list.move[i], b));
+    sortMoves(p.list);
+}
+
+// The next stage of the picker's sequence, with an empty list.
+static int advanceStage(Board& b, Picker& p)
+{
+    const int stage = p.stageIndex < 256 ? b.phaseTable[p.stageIndex++] : 10;
+    p.list.count = 0;
+    p.next = 0;
+    return stage;
+}
+
 Move nextMove(Board& b, Picker& p)
 {
     for (;;) {
@@ -417,19 +434,13 @@ Move nextMove(Board& b, Picker& p)
             default: return MoveNone;
             }
         }
-        const int stage = p.stageIndex < 256 ? b.phaseTable[p.stageIndex++] : 10;
-        p.list.count = 0;
-        p.next = 0;
-        switch (stage) {
+        switch (advanceStage(b, p)) {
         case 2:
             if (p.hashMove) p.list.move[p.list.count++] = p.hashMove;
             p.stage = 1;
             break;
         case 3:
-            genCaptures(b, p.list);
-            genEnPassant(b, p.list);
-            for (int i = 0; i < p.list.count; ++i) p.list.score[i] = static_cast<std::int16_t>(mvvLva(p.list.move[i], b));
-            sortMoves(p.list);
+            prepareCaptureList(b, p);
             p.badList.count = 0;
             p.stage = 3;
             break;
@@ -484,10 +495,7 @@ Move nextQMove(Board& b, Picker& p)
             default: return MoveNone;
             }
         }
-        const int stage = p.stageIndex < 256 ? b.phaseTable[p.stageIndex++] : 10;
-        p.list.count = 0;
-        p.next = 0;
-        switch (stage) {
+        switch (advanceStage(b, p)) {
         case 7:
             genEvasions(b, p.list, *p.checkers, false, false);
             for (int i = 0; i < p.list.count; ++i)
@@ -496,10 +504,7 @@ Move nextQMove(Board& b, Picker& p)
             p.stage = 2;
             break;
         case 8:
-            genCaptures(b, p.list);
-            genEnPassant(b, p.list);
-            for (int i = 0; i < p.list.count; ++i) p.list.score[i] = static_cast<std::int16_t>(mvvLva(p.list.move[i], b));
-            sortMoves(p.list);
+            prepareCaptureList(b, p);
             p.stage = 7;
             break;
         case 9:

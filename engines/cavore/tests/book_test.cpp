@@ -69,6 +69,33 @@ TEST(Book, PgnErrorsEndTheEngine)
     EXPECT_NE(q.file("stderr.txt").find("PGN file error, string too long in line 1, pos "), std::string::npos);
 }
 
+TEST(Book, SuiteRuns)
+{
+    Program p;
+    p.scratch.write("t.epd", "; a comment line\n" + std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - id a;\n") +
+                                 "short\n6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\n");
+    p.send({"uci", "suite eval missing.epd"});
+    EXPECT_TRUE(contains(p.sync(), "can't find the file missing.epd"));
+    p.send({"suite eval t.epd"});
+    p.sync();
+    std::istringstream values(p.file("suite.txt"));
+    std::vector<std::string> numbers;
+    for (std::string l; std::getline(values, l);) numbers.push_back(l);
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_GT(std::stoi(numbers[1]), 300);  // a rook up
+    p.send({"suite mgt 3 t.epd"});
+    const Lines lines = p.until("Tot time: ");
+    EXPECT_TRUE(contains(lines, "Number of positions: 2"));
+    // ":" before and "-" after each position's search, between its info lines.
+    EXPECT_EQ(countPrefix(lines, ":") + countPrefix(lines, "-:"), 2);
+    EXPECT_EQ(countPrefix(lines, "Tot nodes: "), 1);
+    p.sync();
+    std::istringstream report(p.file("suite.txt"));
+    int rows = 0;
+    for (std::string l; std::getline(report, l);) rows += l.find("  \t") != std::string::npos;
+    EXPECT_EQ(rows, 3);  // two positions and the totals
+}
+
 TEST(Book, EvalCommand)
 {
     Program p;

@@ -130,6 +130,20 @@ TEST_F(Eval, EndingsAndTerms)
     EXPECT_EQ(with - without, 50);
 }
 
+TEST_F(Eval, PieceAgainstPawnAndRookEndings)
+{
+    // Queen against a rook pawn on its seventh with the queen's king far away: drawn.
+    EXPECT_EQ(evaluate(setup("7K/8/8/8/8/8/pk6/4Q3 w - - 0 1"), -30000, 30000), 0);
+    EXPECT_GT(evaluate(setup("8/8/8/8/8/3K4/pk6/4Q3 w - - 0 1"), -30000, 30000), 300);
+    // Rook against a pawn that its king escorts, the rook's king out of reach: drawn.
+    EXPECT_EQ(evaluate(setup("7K/8/8/8/2k5/2p5/8/R7 w - - 0 1"), -30000, 30000), 0);
+    EXPECT_GT(evaluate(setup("8/8/8/8/2k5/2p5/3K4/R7 w - - 0 1"), -30000, 30000), 200);
+    // Rook and pawn against rook with the defending king on the queening square.
+    EXPECT_EQ(evaluate(setup("3k4/8/8/3P4/8/8/r7/3RK3 w - - 0 1"), -30000, 30000), 0);
+    // The same ending with the pawn's king beside a seventh-rank pawn scores as won.
+    EXPECT_GE(evaluate(setup("1r6/3PK3/8/8/8/7k/8/3R4 w - - 0 1"), -30000, 30000), 100);
+}
+
 TEST_F(Eval, LazyExitOnlyWithManyPieces)
 {
     board.lazyEvalLimit = 0;

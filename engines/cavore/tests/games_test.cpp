@@ -2,6 +2,7 @@
 // variation is checked legal by the engine's own generator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "engine.h"
@@ -74,6 +75,50 @@ TEST_F(Games, TwoProcessesOverUci)
         e.send({"quit"});
         EXPECT_EQ(e.process.readUntilExit(Wait).code, 0);
     }
+}
+
+// A game from a book that "makebook" built from the shared PGN files.
+TEST_F(Games, WithABookFromSharedGames)
+{
+    const std::string folder = enginetest::sharedDataDir() + "/pgn";
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no shared PGN files in " << folder;
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".pgn" || name == "utf8-bom.pgn") continue;  // a byte-order mark is a lexical error
+        text += enginetest::ScratchDir::read(entry.path()) + "\n";
+    }
+    Program builder;
+    builder.scratch.write("games.pgn", text);
+    builder.send({"uci", "makebook -pgn games.pgn -book games.book -mingame 0 -minscore 0"});
+    EXPECT_EQ(builder.until("save").back(), "save");
+    builder.sync();
+    const std::string bookBytes = builder.file("games.book");
+    ASSERT_GT(bookBytes.size(), 0u);
+    Program engines[2];
+    for (Program& e : engines) {
+        e.scratch.write("games.book", bookBytes);
+        e.send({"uci", "setoption name Hash value 16", "setoption name BookFile value games.book", "ucinewgame"});
+        e.sync();
+    }
+    std::string moves;
+    setup(startFen);
+    int plies = 0;
+    while (plies < 80) {
+        MoveList legal;
+        genLegalMoves(board, legal);
+        if (legal.count == 0 || isDraw(board, true)) break;
+        Program& e = engines[plies % 2];
+        e.send({"position startpos" + (moves.empty() ? "" : " moves" + moves), "go movetime 50"});
+        const std::vector<std::string> answer = words(e.until("bestmove").back());
+        ASSERT_GE(answer.size(), 2u) << " after" << moves;
+        ASSERT_EQ(firstIllegal(board, {answer[1]}), "") << answer[1] << " after" << moves;
+        UndoInfo u;
+        makeMove(board, parseCoordMove(board, answer[1]), u);
+        moves += " " + answer[1];
+        ++plies;
+    }
+    EXPECT_GT(plies, 10) << moves;
 }
 
 TEST(Robustness, MalformedInput)
