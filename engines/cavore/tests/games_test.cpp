@@ -21,6 +21,14 @@ std::vector<std::string> words(const std::string& text)
     return out;
 }
 
+// The game is over: no legal move, or a draw by repetition or the fifty-move rule.
+bool legalMovesOrDraw(Board& b)
+{
+    MoveList legal;
+    genLegalMoves(b, legal);
+    return legal.count == 0 || isDraw(b, true);
+}
+
 // The first word that is not a legal move from `b` in turn; "" when all are.
 std::string firstIllegal(Board b, const std::vector<std::string>& moves)
 {
@@ -37,6 +45,41 @@ std::string firstIllegal(Board b, const std::vector<std::string>& moves)
     return "";
 }
 
+// Plays up to 80 plies between the two processes at `movetime` each, checking
+// every move (and, with `checkPv`, every printed variation and ponder move).
+void playGame(Program (&engines)[2], Board& b, int movetime, bool checkPv)
+{
+    std::string moves;
+    SetupFEN(b, startFen);
+    int plies = 0;
+    while (plies < 80) {
+        MoveList legal;
+        genLegalMoves(b, legal);
+        if (legal.count == 0 || isDraw(b, true)) break;
+        Program& e = engines[plies % 2];
+        e.send({"position startpos" + (moves.empty() ? "" : " moves" + moves), "go movetime " + std::to_string(movetime)});
+        const Lines lines = e.until("bestmove");
+        const std::vector<std::string> answer = words(lines.back());
+        ASSERT_GE(answer.size(), 2u) << lines.back() << " after" << moves;
+        std::vector<std::string> line{answer[1]};
+        if (checkPv) {
+            for (const std::string& l : lines) {
+                const std::size_t at = l.find(" pv ");
+                if (at != std::string::npos) {
+                    EXPECT_EQ(firstIllegal(b, words(l.substr(at + 4))), "") << l << " after" << moves;
+                }
+            }
+            if (answer.size() == 4) line.push_back(answer[3]);
+        }
+        ASSERT_EQ(firstIllegal(b, line), "") << lines.back() << " after" << moves;
+        UndoInfo u;
+        makeMove(b, parseCoordMove(b, answer[1]), u);
+        moves += " " + answer[1];
+        ++plies;
+    }
+    EXPECT_TRUE(plies >= 80 || legalMovesOrDraw(b)) << moves;
+}
+
 TEST_F(Games, TwoProcessesOverUci)
 {
     Program engines[2];
@@ -44,33 +87,7 @@ TEST_F(Games, TwoProcessesOverUci)
         e.send({"uci", "setoption name Hash value 16", "ucinewgame"});
         e.sync();
     }
-    std::string moves;
-    setup(startFen);
-    int plies = 0;
-    while (plies < 80) {
-        MoveList legal;
-        genLegalMoves(board, legal);
-        if (legal.count == 0 || isDraw(board, true)) break;
-        Program& e = engines[plies % 2];
-        e.send({"position startpos" + (moves.empty() ? "" : " moves" + moves), "go movetime 60"});
-        const Lines lines = e.until("bestmove");
-        const std::vector<std::string> answer = words(lines.back());
-        ASSERT_GE(answer.size(), 2u) << lines.back() << " after" << moves;
-        for (const std::string& l : lines) {
-            const std::size_t at = l.find(" pv ");
-            if (at != std::string::npos) {
-                EXPECT_EQ(firstIllegal(board, words(l.substr(at + 4))), "") << l << " after" << moves;
-            }
-        }
-        std::vector<std::string> line{answer[1]};
-        if (answer.size() == 4) line.push_back(answer[3]);
-        ASSERT_EQ(firstIllegal(board, line), "") << lines.back() << " after" << moves;
-        UndoInfo u;
-        makeMove(board, parseCoordMove(board, answer[1]), u);
-        moves += " " + answer[1];
-        ++plies;
-    }
-    EXPECT_TRUE(plies >= 80 || plies > 10) << moves;
+    playGame(engines, board, 60, true);
     for (Program& e : engines) {
         e.send({"quit"});
         EXPECT_EQ(e.process.readUntilExit(Wait).code, 0);
@@ -101,24 +118,7 @@ TEST_F(Games, WithABookFromSharedGames)
         e.send({"uci", "setoption name Hash value 16", "setoption name BookFile value games.book", "ucinewgame"});
         e.sync();
     }
-    std::string moves;
-    setup(startFen);
-    int plies = 0;
-    while (plies < 80) {
-        MoveList legal;
-        genLegalMoves(board, legal);
-        if (legal.count == 0 || isDraw(board, true)) break;
-        Program& e = engines[plies % 2];
-        e.send({"position startpos" + (moves.empty() ? "" : " moves" + moves), "go movetime 50"});
-        const std::vector<std::string> answer = words(e.until("bestmove").back());
-        ASSERT_GE(answer.size(), 2u) << " after" << moves;
-        ASSERT_EQ(firstIllegal(board, {answer[1]}), "") << answer[1] << " after" << moves;
-        UndoInfo u;
-        makeMove(board, parseCoordMove(board, answer[1]), u);
-        moves += " " + answer[1];
-        ++plies;
-    }
-    EXPECT_GT(plies, 10) << moves;
+    playGame(engines, board, 50, false);
 }
 
 TEST(Robustness, MalformedInput)

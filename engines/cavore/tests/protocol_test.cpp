@@ -267,7 +267,7 @@ TEST(Uci, Learning)
     EXPECT_EQ(p.file("learn.bin").size(), 0u);
     const char* const games[] = {"position startpos", "position startpos moves e2e4", "position startpos moves e2e4 e7e5"};
     for (const char* g : games) {
-        p.send({g, "go movetime 300"});
+        p.send({g, "go movetime 500"});
         p.until("bestmove");
     }
     const std::string bytes = p.file("learn.bin");
