@@ -54,9 +54,15 @@ TEST_F(Eval, PawnStructure)
     e = pawns("4k3/8/8/4P3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(e.passedFiles[0], 1 << 4);
     EXPECT_EQ(e.loneFileSquare[0], (8 << 4) | 8);
-    const PawnEntry notBackward = pawns("4k3/8/4p3/8/3P4/8/2P5/4K3 w - - 0 1");
-    const PawnEntry backward = pawns("4k3/8/8/1p6/3P4/8/2P5/4K3 w - - 0 1");
-    EXPECT_LT(backward.pawnMid - 0, notBackward.pawnMid + 40);
+    // c2 may step up beside d4 (d4 a candidate, e6 isolated and open)...
+    e = pawns("4k3/8/4p3/8/3P4/8/2P5/4K3 w - - 0 1");
+    EXPECT_EQ(e.pawnMid, 10 + 20);
+    EXPECT_EQ(e.pawnEnd, 20 + 20);
+    // ...but not with a black pawn on b5: c2 backward and open (-16/-10), d4 passed.
+    e = pawns("4k3/8/8/1p6/3P4/8/2P5/4K3 w - - 0 1");
+    EXPECT_EQ(e.pawnMid, -16 + 20);
+    EXPECT_EQ(e.pawnEnd, -10 + 20);
+    EXPECT_EQ(e.passedFiles[0], 1 << 3);
     e = pawns("4k3/8/8/4p3/4P3/8/8/4K3 w - - 0 1");
     EXPECT_EQ(e.passedFiles[0], 0);
     EXPECT_EQ(e.pawnMid, 0);

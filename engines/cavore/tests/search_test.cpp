@@ -74,6 +74,32 @@ TEST_F(Search, OptionUnitsAndMates)
     EXPECT_EQ(mateDistance(100), 0);
 }
 
+TEST_F(Search, SetOptionStoresConvertedValues)
+{
+    const std::int32_t limit = board.lazyEvalLimit;
+    SetOption("setoption name LMRreduction value 150");
+    EXPECT_EQ(tree.lmrReduction, 96);
+    SetOption("setoption name LazyEval value false");
+    EXPECT_FALSE(board.lazyEval);
+    EXPECT_EQ(board.lazyEvalLimit, limit);
+    SetOption("setoption name LazyEvalLimit value 300");
+    EXPECT_EQ(board.lazyEvalLimit, 300);
+    EXPECT_FALSE(board.lazyEval);
+    SetOption("setoption name BookFile value my book.bin");
+    EXPECT_EQ(book.fileName, "my book.bin");
+    SetOption("setoption name xyz value 1");
+    SetOption("setoption n");
+    storeTrans(0x1234567800000010ull, 77, 5, 10, 30000);
+    Move m;
+    int a, b, c, d;
+    ASSERT_TRUE(probeTrans(0x1234567800000010ull, m, a, b, c, d));
+    SetOption("setoption name Clear Hash");
+    EXPECT_FALSE(probeTrans(0x1234567800000010ull, m, a, b, c, d));
+    SetOption("setoption name LMRreduction value 100");
+    SetOption("setoption name LazyEval value true");
+    SetOption("setoption name LazyEvalLimit value 200");
+}
+
 TEST_F(Search, FixedDepthFindsTheMateAndKeepsTheBoard)
 {
     setup("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
