@@ -100,6 +100,22 @@ TEST(Console, BoardListingsAndMirrors)
     EXPECT_EQ(p.until("20 moves").back(), "20 moves");
 }
 
+TEST(Console, LogOfTheDialogue)
+{
+    Program p;
+    p.send({"uci", "setoption name Log value true", "isready"});
+    EXPECT_TRUE(p.process.expect("readyok", Wait));
+    p.send({"quiet on", "isready", "quiet off", "quit"});
+    const enginetest::ExitResult r = p.process.readUntilExit(Wait);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(countPrefix(r.lines, "readyok"), 0);  // quiet: nothing printed
+    const std::string log = p.file("Cavore.log");
+    EXPECT_NE(log.find("> isready\nreadyok\n"), std::string::npos) << log;
+    // While quiet only the "> " of each line reaches the log.
+    EXPECT_NE(log.find("> quiet on\n> > > quit\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Total session time 0:0:"), std::string::npos);
+}
+
 TEST(Console, FatalPauseAndMessage)
 {
     Program p;
