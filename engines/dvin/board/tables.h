@@ -47,6 +47,17 @@ inline u64 a1h8_attacks(const Position& p, int s)
 inline u64 bishop_attacks(const Position& p, int s) { return a8h1_attacks(p, s) | a1h8_attacks(p, s); }
 inline u64 rook_attacks(const Position& p, int s) { return row_attacks(p, s) | column_attacks(p, s); }
 
+// Attack set of a knight, bishop, rook or queen (white code 2..5) on s.
+inline u64 officer_attacks(const Position& p, int kind, int s)
+{
+    switch (kind) {
+    case WN: return knight_attacks[s];
+    case WB: return bishop_attacks(p, s);
+    case WR: return rook_attacks(p, s);
+    default: return bishop_attacks(p, s) | rook_attacks(p, s);
+    }
+}
+
 inline int lowest_square(u64 b) { return __builtin_ctzll(b); }
 inline int popcount(u64 b) { return __builtin_popcountll(b); }
 

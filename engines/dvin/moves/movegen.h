@@ -7,6 +7,9 @@ namespace dvin {
 
 constexpr int MOVE_LIST_SIZE = 256;
 
+// Piece values by code for move ordering and exchanges (pawn 1000, king 100000).
+extern const int pieceValue[13];
+
 // 1 when a man of the given colour (1 White, 0 Black) attacks the square.
 int movegen_isSquareAttacked(const Position& p, int square, int byWhite);
 
@@ -28,5 +31,12 @@ Move* movegen_generateCheckEvasionMoves(const Position& p, Move* out);
 
 // Material won by the capture when both sides keep recapturing on its square.
 int movegen_staticExchange(const Position& p, Move m);
+
+} // namespace dvin
+
+namespace dvin {
+
+// The legal moves of the position, in generation order (evasions when in check).
+int movegen_legalMoves(Position& p, Move* out);
 
 } // namespace dvin

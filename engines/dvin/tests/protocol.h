@@ -23,6 +23,8 @@ protected:
         auto first = engine.readLine();
         ASSERT_TRUE(first.has_value());
         EXPECT_EQ(*first, kBanner);
+        for (int i = 0; i < 5; ++i)
+            notice.push_back(engine.readLine().value_or(""));
     }
     void send(const Lines& lines)
     {
@@ -43,6 +45,7 @@ protected:
         EXPECT_TRUE(line.has_value());
         return line.value_or("");
     }
+    Lines notice;  // the five lines after the banner
     enginetest::ScratchDir folder;
     enginetest::EngineProcess engine;
 };

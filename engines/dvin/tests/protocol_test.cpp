@@ -15,14 +15,11 @@ TEST_F(UciTest, HandshakeBlock)
     start();
     engine.send("uci");
     ASSERT_TRUE(engine.expect("uciok"));
-    Lines block = engine.before();
-    // The notice lines follow the banner; the block is the last five lines before uciok.
-    ASSERT_GE(block.size(), 5u);
-    Lines tail(block.end() - 5, block.end());
-    EXPECT_EQ(tail, (Lines{"id name Dvin 3.5", "id author The Dvin Authors",
+    EXPECT_EQ(engine.before(), (Lines{"id name Dvin 3.5", "id author The Dvin Authors",
                            "option name Hash type spin default 32 min 1 max 4096",
                            "option name Clear Hash type button", "option name Ponder type check default true"}));
-    EXPECT_EQ(block.size(), 5u + 5u);  // five notice lines
+    for (const std::string& line : notice)
+        EXPECT_FALSE(line.empty());
 }
 
 TEST_F(UciTest, CommandWordsIgnoreCaseAndPrefixes)
@@ -110,6 +107,104 @@ TEST_F(ArgumentsTest, TwoArgumentsReadCommands)
     start({"profile", "extra"});
     EXPECT_TRUE(engine.send("isready"));
     EXPECT_TRUE(engine.expect("readyok"));
+}
+
+} // namespace
+} // namespace dvin
+
+namespace dvin {
+namespace {
+
+using test::Lines;
+
+class PerftCommandTest : public test::ProgramTest {};
+
+TEST_F(PerftCommandTest, CountsThroughTheProgram)
+{
+    struct Case {
+        const char* position;
+        std::vector<const char*> counts;
+    } cases[] = {
+        {"startpos", {"20", "400", "8902", "197281", "4865609"}},
+        {"fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {"48", "2039", "97862", "4085603"}},
+        {"fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {"14", "191", "2812", "43238", "674624"}},
+        {"fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", {"6", "264", "9467", "422333"}},
+        {"fen rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {"44", "1486", "62379", "2103487"}},
+    };
+    start();
+    for (const Case& c : cases) {
+        engine.send(std::string("position ") + c.position);
+        for (std::size_t d = 1; d <= c.counts.size(); ++d) {
+            engine.send("perft " + std::to_string(d));
+            auto line = engine.expectMatch("Perft " + std::to_string(d) + ":" + c.counts[d - 1] +
+                                               " ; completed in [0-9]+\\.[0-9]{6} seconds\\.",
+                                           std::chrono::seconds(60));
+            EXPECT_TRUE(line) << c.position << " depth " << d;
+        }
+    }
+    Lines out = exchange({"perft", "perft 0", "perft x"});
+    EXPECT_EQ(test::count_prefix(out, "Perft 0:1 ; completed in "), 3);
+}
+
+const Lines start_board = {
+    "",
+    "   +---+---+---+---+---+---+---+---+",
+    " 8 | *R| *N| *B| *Q| *K| *B| *N| *R|",
+    "   +---+---+---+---+---+---+---+---+",
+    " 7 | *P| *P| *P| *P| *P| *P| *P| *P|",
+    "   +---+---+---+---+---+---+---+---+",
+    " 6 |   |   |   |   |   |   |   |   |",
+    "   +---+---+---+---+---+---+---+---+",
+    " 5 |   |   |   |   |   |   |   |   |",
+    "   +---+---+---+---+---+---+---+---+",
+    " 4 |   |   |   |   |   |   |   |   |",
+    "   +---+---+---+---+---+---+---+---+",
+    " 3 |   |   |   |   |   |   |   |   |",
+    "   +---+---+---+---+---+---+---+---+",
+    " 2 | P | P | P | P | P | P | P | P |",
+    "   +---+---+---+---+---+---+---+---+",
+    " 1 | R | N | B | Q | K | B | N | R |",
+    "   +---+---+---+---+---+---+---+---+",
+    ".    a   b   c   d   e   f   g   h",
+    "Flags : 240",
+    "White to move.",
+};
+
+TEST_F(PerftCommandTest, ShowDrawsTheBoard)
+{
+    start();
+    EXPECT_EQ(exchange({"position startpos", "show"}), start_board);
+    EXPECT_EQ(exchange({"perft 4", "show"}).size(), start_board.size() + 1);
+    engine.send("show");
+    for (const std::string& l : start_board)
+        EXPECT_TRUE(engine.expect(l)) << l;
+    Lines after = exchange({"position startpos moves e2e4", "show"});
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2], "Flags : 252");
+    EXPECT_EQ(after.back(), "Black to move.");
+    EXPECT_EQ(after[10], " 4 |   |   |   |   | P |   |   |   |");
+}
+
+TEST_F(PerftCommandTest, IllegalMovesEndTheMoveList)
+{
+    start();
+    Lines out = exchange({"position startpos moves e2e4 e2e4 e7e5", "show"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "info string illegal move e2e4");
+    EXPECT_EQ(out.back(), "Black to move.");
+    EXPECT_EQ(out[out.size() - 2], "Flags : 252");
+
+    out = exchange({"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves z9a1 a3a4 e1e3", "show"});
+    EXPECT_EQ(out[0], "info string illegal move z9a1");
+    EXPECT_EQ(out.back(), "White to move.");
+
+    for (const char* word : {"e7e8", "e7e8Q"}) {
+        out = exchange({std::string("position fen 8/4P3/8/8/8/8/k7/4K3 w - - moves ") + word, "show"});
+        EXPECT_EQ(out[0], std::string("info string illegal move ") + word);
+    }
+    out = exchange({"position fen 8/4P3/8/8/8/8/k7/4K3 w - - moves e7e8q", "show"});
+    EXPECT_EQ(out[2], " 8 |   |   |   |   | Q |   |   |   |");
+    EXPECT_EQ(out.back(), "Black to move.");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "board/position.h"
 #include "moves/move_text.h"
+#include "moves/movegen.h"
 #include "moves/perft.h"
 #include "platform/input.h"
 
@@ -75,7 +76,18 @@ void position_command(const std::string& line)
         }
         word[n] = 0;
         scan += n;
-        makeMove(g_position, move_fromText(word, g_position));
+        // Only a legal move is played; the list ends at the first word that is none.
+        Move m = move_fromText(word, g_position);
+        Move legal[MOVE_LIST_SIZE];
+        int count = movegen_legalMoves(g_position, legal);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i)
+            found = legal[i] == m;
+        if (!found) {
+            std::printf("info string illegal move %s\n", word);
+            return;
+        }
+        makeMove(g_position, m);
         position_rebase(g_position);
         while (*scan == ' ')
             ++scan;
@@ -94,6 +106,7 @@ void UciDispatch(const std::string& line)
     } else if (starts_with(line, "show")) {
         position_show(g_position);
     } else if (starts_with(line, "perft")) {
+        perft_command(line.c_str());
     } else if (starts_with(line, "position")) {
         position_command(line);
     } else if (starts_with(line, "go")) {
