@@ -20,9 +20,9 @@ int clamp32(std::int64_t v)
     return int(v);
 }
 
-// Decimal number at text (leading blanks and a sign allowed), read in 64 bits
-// with saturation; 0 when there is none.
-std::int64_t read_number(const char* text)
+} // namespace
+
+std::int64_t read_decimal(const char* text)
 {
     while (*text == ' ' || *text == '\t')
         ++text;
@@ -38,6 +38,8 @@ std::int64_t read_number(const char* text)
     return negative ? -v : v;
 }
 
+namespace {
+
 // Finds `keyword` in args; stores the number after it and its blank.
 bool keyword_value(const char* args, const char* keyword, int& value)
 {
@@ -45,7 +47,7 @@ bool keyword_value(const char* args, const char* keyword, int& value)
     if (!at)
         return false;
     const char* number = at + std::strlen(keyword);
-    value = *number ? clamp32(read_number(number + 1)) : 0;
+    value = *number ? clamp32(read_decimal(number + 1)) : 0;
     return true;
 }
 

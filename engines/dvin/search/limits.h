@@ -30,4 +30,8 @@ int clock_budgetMs(int whiteToMove);
 
 void search_stop();
 
+// Decimal number at text (leading blanks and a sign allowed), read in 64 bits
+// with saturation; 0 when there is none.
+std::int64_t read_decimal(const char* text);
+
 } // namespace dvin

@@ -9,6 +9,7 @@ namespace dvin {
 namespace {
 
 using test::sq;
+using test::squares;
 
 class TablesTest : public test::EngineTest {};
 
@@ -54,14 +55,6 @@ Position occupancy(std::initializer_list<const char*> squares)
         p.occupied_rr45 |= set_mask_rr45[s];
     }
     return p;
-}
-
-u64 squares(std::initializer_list<const char*> names)
-{
-    u64 b = 0;
-    for (const char* n : names)
-        b |= set_mask[sq(n)];
-    return b;
 }
 
 TEST_F(TablesTest, SlidingLookupsThroughTheRotatedLayouts)

@@ -47,4 +47,12 @@ protected:
 
 inline int sq(const char* name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
 
+inline u64 squares(std::initializer_list<const char*> names)
+{
+    u64 b = 0;
+    for (const char* n : names)
+        b |= set_mask[sq(n)];
+    return b;
+}
+
 } // namespace dvin::test

@@ -209,3 +209,20 @@ TEST_F(PerftCommandTest, IllegalMovesEndTheMoveList)
 
 } // namespace
 } // namespace dvin
+
+namespace dvin {
+namespace {
+
+class OptionsTest : public test::ProgramTest {};
+
+TEST_F(OptionsTest, HashOptionsPrintNothing)
+{
+    start();
+    EXPECT_TRUE(exchange({"setoption name Hash value 1", "setoption name Clear Hash", "ucinewgame",
+                          "setoption name Hash value 0", "setoption name Hash value -3",
+                          "setoption name Hash value", "setoption name Hash value 32"})
+                    .empty());
+}
+
+} // namespace
+} // namespace dvin

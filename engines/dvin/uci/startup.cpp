@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include "board/tables.h"
+#include "eval/eval_tables.h"
+#include "search/hashtable.h"
 #include "search/limits.h"
 #include "uci/uci.h"
 
@@ -55,6 +57,11 @@ void engine_init()
     castle_moves_init();
     ray_tables_init();
     start_position_init();
+    hashtable_init();
+    eval_tables_init();
+    endgame_tables_init();
+    endgame_data_unpack();
+    eval_cache_clear();
 }
 
 void ProfileRun()

@@ -10,6 +10,7 @@
 #include "moves/movegen.h"
 #include "moves/perft.h"
 #include "platform/input.h"
+#include "search/hashtable.h"
 
 namespace dvin {
 
@@ -97,6 +98,7 @@ void position_command(const std::string& line)
 void UciDispatch(const std::string& line)
 {
     if (starts_with(line, "ucinewgame")) {
+        hashtable_clear();
     } else if (starts_with(line, "uci")) {
         print_uci_block();
     } else if (starts_with(line, "isready")) {
@@ -111,6 +113,11 @@ void UciDispatch(const std::string& line)
         position_command(line);
     } else if (starts_with(line, "go")) {
         go_command(line);
+    } else if (starts_with(line, "setoption name hash value")) {
+        const char* number = line.c_str() + std::strlen("setoption name hash value");
+        hashtable_resize(*number ? read_decimal(number + 1) : 0);
+    } else if (starts_with(line, "setoption name clear hash")) {
+        hashtable_clear();
     }
 }
 
