@@ -14,17 +14,19 @@ namespace dvin::test {
 using Lines = std::vector<std::string>;
 
 inline const char* const kBanner = "Dvin Chess Engine, V3.5";
+// Generous: start-up fills 42 MB of tables, slow on a loaded machine.
+inline constexpr enginetest::Milliseconds kWait{30000};
 
 class ProgramTest : public ::testing::Test {
 protected:
     void start(const std::vector<std::string>& args = {})
     {
         ASSERT_TRUE(engine.start(enginetest::programPath("dvin"), args, folder.path().string()));
-        auto first = engine.readLine();
+        auto first = engine.readLine(kWait);
         ASSERT_TRUE(first.has_value());
         EXPECT_EQ(*first, kBanner);
         for (int i = 0; i < 5; ++i)
-            notice.push_back(engine.readLine().value_or(""));
+            notice.push_back(engine.readLine(kWait).value_or(""));
     }
     void send(const Lines& lines)
     {
@@ -32,7 +34,7 @@ protected:
             engine.send(line);
     }
     // Sends the lines, then "isready"; returns what came before "readyok".
-    Lines exchange(const Lines& lines, enginetest::Milliseconds timeout = enginetest::kDefaultTimeout)
+    Lines exchange(const Lines& lines, enginetest::Milliseconds timeout = kWait)
     {
         send(lines);
         engine.send("isready");

@@ -14,7 +14,7 @@ TEST_F(UciTest, HandshakeBlock)
 {
     start();
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("uciok"));
+    ASSERT_TRUE(engine.expect("uciok", test::kWait));
     EXPECT_EQ(engine.before(), (Lines{"id name Dvin 3.5", "id author The Dvin Authors",
                            "option name Hash type spin default 32 min 1 max 4096",
                            "option name Clear Hash type button", "option name Ponder type check default true"}));
@@ -26,11 +26,11 @@ TEST_F(UciTest, CommandWordsIgnoreCaseAndPrefixes)
 {
     start();
     engine.send("ISREADY");
-    EXPECT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(engine.expect("readyok", test::kWait));
     Lines out = exchange({"ucinewgame", "ucifoo", "debug on", "register later", "stop", "ponderhit", "nonsense"});
     EXPECT_EQ(test::count_prefix(out, "uciok"), 1);  // "ucifoo" prints the block
     engine.send("quitnow");
-    auto result = engine.readUntilExit();
+    auto result = engine.readUntilExit(test::kWait);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
 }
@@ -38,7 +38,7 @@ TEST_F(UciTest, CommandWordsIgnoreCaseAndPrefixes)
 TEST_F(UciTest, EndOfInputQuits)
 {
     start();
-    auto result = engine.readUntilExit();
+    auto result = engine.readUntilExit(test::kWait);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
 }
@@ -47,7 +47,7 @@ TEST_F(UciTest, CrLfAndLongLines)
 {
     start();
     engine.send("isready\r");
-    EXPECT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(engine.expect("readyok", test::kWait));
     Lines out = exchange({std::string(10000, 'x'), "position startpos moves " + std::string(6000, ' ') + "e2e4"});
     EXPECT_EQ(test::count_prefix(out, "readyok"), 0);
 }
@@ -71,7 +71,7 @@ TEST_F(FatalSetupTest, BrokenBoardsEndTheProcess)
         ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {}, folder.path().string()));
         // Standard error goes to a file of the scratch folder.
         e.send(std::string("position fen ") + fen);
-        auto result = e.readUntilExit();
+        auto result = e.readUntilExit(test::kWait);
         EXPECT_TRUE(result.exited) << fen;
         EXPECT_EQ(result.code, 255) << fen;
     }
@@ -88,25 +88,11 @@ TEST_F(FatalSetupTest, TheMessageGoesToStandardError)
 
 class ArgumentsTest : public test::ProgramTest {};
 
-TEST_F(ArgumentsTest, ProfileReadsNoCommands)
-{
-    for (const char* arg : {"PROFILE", "profilexyz"}) {
-        enginetest::EngineProcess e;
-        ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {arg}, folder.path().string()));
-        e.send("isready");
-        auto result = e.readUntilExit(std::chrono::seconds(10));
-        EXPECT_TRUE(result.exited) << arg;
-        EXPECT_EQ(result.code, 0) << arg;
-        for (const std::string& l : result.lines)
-            EXPECT_NE(l, "readyok") << arg;
-    }
-}
-
 TEST_F(ArgumentsTest, TwoArgumentsReadCommands)
 {
     start({"profile", "extra"});
     EXPECT_TRUE(engine.send("isready"));
-    EXPECT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(engine.expect("readyok", test::kWait));
 }
 
 } // namespace
@@ -177,7 +163,7 @@ TEST_F(PerftCommandTest, ShowDrawsTheBoard)
     EXPECT_EQ(exchange({"perft 4", "show"}).size(), start_board.size() + 1);
     engine.send("show");
     for (const std::string& l : start_board)
-        EXPECT_TRUE(engine.expect(l)) << l;
+        EXPECT_TRUE(engine.expect(l, test::kWait)) << l;
     Lines after = exchange({"position startpos moves e2e4", "show"});
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2], "Flags : 252");

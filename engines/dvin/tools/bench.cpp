@@ -6,6 +6,8 @@
 #include "board/tables.h"
 #include "moves/perft.h"
 #include "platform/clock.h"
+#include "search/bench.h"
+#include "uci/uci.h"
 
 using namespace dvin;
 
@@ -38,5 +40,13 @@ int main(int argc, char** argv)
         perft_line("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5);
         return 0;
     }
+    inputPolling = false;
+    std::uint64_t start = platform::monotonicMs();
+    std::uint64_t nodes = run_search_bench(BENCH_DEPTH);
+    std::uint64_t ms = platform::monotonicMs() - start;
+    if (ms == 0)
+        ms = 1;
+    std::printf("search depth %d: %" PRIu64 " ms, %" PRIu64 " nodes per second\n", BENCH_DEPTH, ms, nodes * 1000 / ms);
+    std::printf("bench nodes %" PRIu64 "\n", nodes);
     return 0;
 }

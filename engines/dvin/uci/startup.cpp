@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "eval/eval_tables.h"
 #include "search/hashtable.h"
+#include "search/root.h"
 #include "search/limits.h"
 #include "uci/uci.h"
 
@@ -70,6 +71,7 @@ void ProfileRun()
     movetimeLimit = 10000;
     for (const char* fen : profile_positions) {
         position_set(g_position, fen);
+        search_root(g_position);
     }
     engine_exit();
 }

@@ -11,6 +11,7 @@
 #include "moves/perft.h"
 #include "platform/input.h"
 #include "search/hashtable.h"
+#include "search/root.h"
 
 namespace dvin {
 
@@ -41,6 +42,7 @@ void go_command(const std::string& line)
 {
     const char* args = line.size() > 3 ? line.c_str() + 3 : "";
     go_parseLimits(args, g_position.side_to_move);
+    search_root(g_position);
 }
 
 } // namespace
@@ -133,9 +135,11 @@ int input_available()
     return in.lineWaiting() || in.atEnd() ? 1 : 0;
 }
 
+bool inputPolling = true;
+
 void input_check(SearchStats&)
 {
-    if (!input_available())
+    if (!inputPolling || !input_available())
         return;
     std::string line = read_input_line();
     if (starts_with(line, "quit"))
