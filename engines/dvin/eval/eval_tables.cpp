@@ -5,7 +5,16 @@
 #include <cstring>
 
 #include "board/tables.h"
+#include "endgame/recognisers.h"
 #include "eval/evaluate.h"
+#include "platform/resource.h"
+
+PLATFORM_RESOURCE(dvin_kqk_strong)
+PLATFORM_RESOURCE(dvin_kqk_weak)
+PLATFORM_RESOURCE(dvin_krk_strong)
+PLATFORM_RESOURCE(dvin_krk_weak)
+PLATFORM_RESOURCE(dvin_kpk_strong)
+PLATFORM_RESOURCE(dvin_kpk_weak)
 
 namespace dvin {
 
@@ -71,13 +80,6 @@ void eval_tables_init()
     }
 }
 
-namespace {
-
-// Until the recognisers are built every filled slot declines.
-int decline(const Position&, int&, int&) { return 0; }
-
-} // namespace
-
 void endgame_tables_init()
 {
     for (auto& row : recogniser_table)
@@ -93,10 +95,7 @@ void endgame_tables_init()
     near_corner_squares[2] = squares_of({40, 41, 50, 58});    // a3 b3 c2 c1
     near_corner_squares[3] = squares_of({47, 46, 53, 61});    // h3 g3 f2 f1
     corner_squares = squares_of({0, 7, 56, 63});
-    const int slots[][2] = {{0, 0}, {2, 0}, {0, 2}, {4, 0}, {0, 4}, {6, 0}, {0, 6}, {4, 4},
-                            {16, 0}, {0, 16}, {8, 0}, {0, 8}, {1, 0}, {0, 1}, {2, 2}};
-    for (const auto& s : slots)
-        recogniser_table[s[0]][s[1]] = decline;
+    endgame_recognisers_install();
 }
 
 std::size_t data_unpack(const std::uint8_t* packed, std::size_t length, std::uint8_t* dest, std::size_t destSize)
@@ -143,6 +142,10 @@ std::size_t data_unpack(const std::uint8_t* packed, std::size_t length, std::uin
 
 void endgame_data_unpack()
 {
+    const platform::Resource packed[6] = {dvin_kqk_strong(), dvin_kqk_weak(), dvin_krk_strong(),
+                                          dvin_krk_weak(), dvin_kpk_strong(), dvin_kpk_weak()};
+    for (int i = 0; i < 6; ++i)
+        data_unpack(packed[i].data, packed[i].size, endgame_table(i), ENDGAME_TABLE_SIZES[i]);
 }
 
 void eval_cache_clear()

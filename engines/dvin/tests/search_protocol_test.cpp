@@ -159,6 +159,35 @@ TEST_F(GoTest, QuitAndEndOfInputDuringASearch)
     EXPECT_EQ(test::count_prefix(r.lines, "bestmove"), 0);
 }
 
+TEST_F(GoTest, EndingsFromTheBuiltInTables)
+{
+    start();
+    auto has = [](const Lines& out, const std::string& text) {
+        for (const std::string& l : out)
+            if (l.rfind("info depth", 0) == 0 && l.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    Lines out = search({"position fen k7/7Q/1K6/8/8/8/8/8 w - -", "go depth 4"});
+    EXPECT_TRUE(has(out, "tbhits "));
+    EXPECT_TRUE(has(out, "score mate 1 "));
+    std::set<std::string> mates = {"bestmove h7h8", "bestmove h7g8", "bestmove h7b7", "bestmove h7a7"};
+    EXPECT_EQ(mates.count(out[out.size() - 2]), 1u) << out[out.size() - 2];
+
+    out = search({"position fen 4k3/8/4K3/4P3/8/8/8/8 w - -", "go depth 3"});
+    EXPECT_TRUE(has(out, "score mate 11 "));
+    out = search({"position fen 4k3/8/8/8/8/8/4P3/4K3 b - -", "go depth 3"});
+    EXPECT_TRUE(has(out, "score cp 0 "));
+
+    engine.send("position fen k7/8/8/8/8/8/8/K7 w - -");
+    engine.send("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    out = exchange({});
+    EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
+    engine.send("stop");
+    EXPECT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+}
+
 TEST_F(GoTest, ProfileRunSearchesUntilQuit)
 {
     for (const char* arg : {"PROFILE", "profilexyz"}) {
