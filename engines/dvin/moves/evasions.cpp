@@ -103,24 +103,8 @@ Move* movegen_generateCheckEvasionMoves(const Position& p, Move* out)
     if (count >= 2)
         return out;
 
+    out = movegen_officerMoves(p, out, us, targets, 1);
     const int base = white ? 0 : 6;
-    for (int kind = WN; kind <= WQ; ++kind) {
-        int code = kind + base;
-        u64 men = piece_bits(p, code);
-        while (men) {
-            int s = lowest_square(men);
-            men &= men - 1;
-            if (movegen_pinnedOnKing(p, us, s))
-                continue;
-            u64 att = officer_attacks(p, kind, s);
-            att &= targets;
-            while (att) {
-                int to = lowest_square(att);
-                att &= att - 1;
-                *out++ = make_move_word(s, to, code, p.board[to]);
-            }
-        }
-    }
 
     const u64 empty = ~all_occupied(p);
     const int pawn = white ? WP : BP;

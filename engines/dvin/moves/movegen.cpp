@@ -29,17 +29,7 @@ inline Move* emit_targets(Move* out, const Position& p, int from, int piece, u64
 // Knights, bishops, rooks, queens, then the king, of one colour, onto `mask`.
 Move* piece_moves(const Position& p, Move* out, bool white, u64 mask)
 {
-    const int base = white ? 0 : 6;
-    for (int kind = WN; kind <= WQ; ++kind) {
-        int code = kind + base;
-        u64 men = piece_bits(p, code);
-        while (men) {
-            int s = lowest_square(men);
-            men &= men - 1;
-            u64 att = officer_attacks(p, kind, s);
-            out = emit_targets(out, p, s, code, att & mask);
-        }
-    }
+    out = movegen_officerMoves(p, out, white, mask, 0);
     int k = white ? p.w_king_square : p.b_king_square;
     if (k < 64)
         out = emit_targets(out, p, k, white ? WK : BK, king_attacks[k] & mask);
@@ -69,6 +59,23 @@ constexpr int white_promos[4] = {WQ, WR, WB, WN};
 constexpr int black_promos[4] = {BQ, BR, BB, BN};
 
 } // namespace
+
+Move* movegen_officerMoves(const Position& p, Move* out, int white, u64 mask, int skipPinned)
+{
+    const int base = white ? 0 : 6;
+    for (int kind = WN; kind <= WQ; ++kind) {
+        int code = kind + base;
+        u64 men = piece_bits(p, code);
+        while (men) {
+            int s = lowest_square(men);
+            men &= men - 1;
+            if (skipPinned && movegen_pinnedOnKing(p, white, s))
+                continue;
+            out = emit_targets(out, p, s, code, officer_attacks(p, kind, s) & mask);
+        }
+    }
+    return out;
+}
 
 Move* movegen_generateCaptureMoves(const Position& p, Move* out)
 {

@@ -17,6 +17,9 @@ int movegen_isSquareAttacked(const Position& p, int square, int byWhite);
 Move* movegen_generateCaptureMoves(const Position& p, Move* out);
 // Legal castling, quiet piece moves, pawn advances and under-promotions by advance.
 Move* movegen_generateNonCaptureMoves(const Position& p, Move* out);
+// Knight, bishop, rook and queen moves of one colour onto `mask`, in square
+// order; with skipPinned, men pinned to their king are left out.
+Move* movegen_officerMoves(const Position& p, Move* out, int white, u64 mask, int skipPinned);
 // Whether a remembered quiet move can be played here.
 int movegen_isQuietMoveValid(const Position& p, Move m);
 
