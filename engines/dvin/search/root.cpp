@@ -1,0 +1,226 @@
+#include "search/root.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <strings.h>
+
+#include "eval/evaluate.h"
+#include "moves/move_text.h"
+#include "platform/input.h"
+#include "search/hashtable.h"
+#include "search/search.h"
+#include "uci/uci.h"
+
+namespace dvin {
+
+namespace {
+
+struct RootMove {
+    Move move;
+    int score;
+    std::uint64_t nodes;
+    int sortScore;
+};
+
+Position rootPosition;
+std::uint64_t lastNodes = 0;
+Position pvPosition;
+
+// An infinite or ponder search that ended by itself waits for "stop" or "ponderhit".
+void wait_for_release()
+{
+    platform::InputReader& in = platform::InputReader::standardInput();
+    for (;;) {
+        std::optional<std::string> line = in.readLine();
+        if (!line)
+            engine_exit();
+        const char* l = line->c_str();
+        if (strncasecmp(l, "quit", 4) == 0)
+            engine_exit();
+        if (strncasecmp(l, "stop", 4) == 0 || strncasecmp(l, "ponderhit", 9) == 0)
+            return;
+        if (strncasecmp(l, "isready", 7) == 0)
+            std::printf("readyok\n");
+    }
+}
+
+} // namespace
+
+std::string search_scoreText(int s)
+{
+    char buf[40];
+    if (s > MATE_BOUND || s < -MATE_BOUND) {
+        int n = (MATE - (s < 0 ? -s : s)) / 2;
+        std::snprintf(buf, sizeof buf, "score mate %i", s < 0 ? -n : n);
+    } else {
+        std::snprintf(buf, sizeof buf, "score cp %i", s / 10);
+    }
+    return buf;
+}
+
+std::uint64_t search_lastNodes() { return lastNodes; }
+
+int search_isEndgamePhase(const Position& p) { return eval_phaseCount(p) < 40 ? 1 : 0; }
+
+int search_isDraw(const Position& p) { return search_drawByRule(p); }
+
+void search_printPv(const Position& position, Move first, SearchStats& stats)
+{
+    Position& p = pvPosition;
+    p = position;
+    Move move = first;
+    bool exact = true;
+    for (int printed = 0; move && exact && printed < 64; ++printed) {
+        if (printed > 0) {
+            if (search_isDraw(p) || p.ply >= STATE_RECORDS - 2)
+                break;
+            // a table move is printed only when it is legal here
+            Move legal[MOVE_LIST_SIZE];
+            int n = movegen_legalMoves(p, legal);
+            bool found = false;
+            for (int i = 0; i < n && !found; ++i)
+                found = legal[i] == move;
+            if (!found)
+                break;
+        }
+        makeMove(p, move);
+        move_print(move);
+        std::printf(" ");
+        const u64 key = p.state[p.ply].hash_key;
+        const HashBucket& b = hashtable_bucket(key);
+        Move m = 0;
+        int score, bound, depth, threat;
+        if (hashtable_read(b.deep, key, 1, m, score, bound, depth, threat) ||
+            hashtable_read(b.always, key, 1, m, score, bound, depth, threat)) {
+            move = m;
+            exact = bound == 1;
+        } else {
+            if (search_recognise(p, score, bound))
+                ++stats.tbHits;
+            break;
+        }
+    }
+}
+
+void search_root(const Position& global)
+{
+    Position& pos = rootPosition;
+    pos = global;
+    SearchStats stats;
+    clock_now(stats.timer.start);
+    stats.timer.latest = stats.timer.start;
+    ++hashAge;
+    search_clearTables();
+    stopSearch = 0;
+    pollCounter = 0;
+
+    RootMove roots[MOVE_LIST_SIZE];
+    int count = 0;
+    {
+        Move list[MOVE_LIST_SIZE];
+        Move* end = pos.state[pos.ply].in_check ? movegen_generateCheckEvasionMoves(pos, list)
+                                                : movegen_generateNonCaptureMoves(pos, movegen_generateCaptureMoves(pos, list));
+        const bool white = pos.side_to_move != 0;
+        for (Move* m = end; m-- > list;) {
+            if (move_captured(*m) == WK || move_captured(*m) == BK)
+                continue;
+            makeMove(pos, *m);
+            int king = white ? pos.w_king_square : pos.b_king_square;
+            if (!movegen_isSquareAttacked(pos, king, !white))
+                roots[count++] = RootMove{*m, NO_SCORE, 0, 0};
+            Position_unmakeMove(pos, *m);
+        }
+    }
+
+    Move best = count ? roots[0].move : 0;
+    const int limit = searchMode == MODE_DEPTH ? depthLimit : searchMode == MODE_MATE ? 2 * mateLimit : 64;
+    for (int d = 1; count && d <= limit;) {
+        int B = NO_SCORE, A = NO_SCORE;
+        for (bool swapped = count >= 2; swapped;) {
+            swapped = false;
+            for (int i = 0; i + 1 < count; ++i) {
+                if (roots[i].move == best)
+                    continue;
+                if (roots[i + 1].sortScore > roots[i].sortScore ||
+                    (roots[i + 1].sortScore == roots[i].sortScore && roots[i + 1].nodes > roots[i].nodes)) {
+                    std::swap(roots[i], roots[i + 1]);
+                    swapped = true;
+                }
+            }
+        }
+        maxSearchPly = 2 * d < 6 ? 6 : 2 * d > 63 ? 63 : 2 * d;
+        for (int n = 0; n < count; ++n) {
+            RootMove& rec = roots[n];
+            timer_update(stats.timer);
+            if (clock_elapsed(stats.timer) > 1.0) {
+                std::printf("info currmove ");
+                move_print(rec.move);
+                std::printf(" currmovenumber %d\n", n + 1);
+            }
+            const std::uint64_t before = stats.treeNodes + stats.qNodes;
+            makeMove(pos, rec.move);
+            const int verify = search_isEndgamePhase(pos);
+            int score;
+            if (B == NO_SCORE) {
+                score = -search_alphaBeta(pos, -65000, 65000, d - 1, 2, stats, 1, verify);
+            } else {
+                score = -search_alphaBeta(pos, -A - 1, -A, d - 1, 2, stats, 1, verify);
+                if (score > A) {
+                    if (d > 3 && !stopSearch) {
+                        std::printf("info depth %i %s lowerbound pv ", d, search_scoreText(score).c_str());
+                        move_print(rec.move);
+                        std::printf("\n");
+                        best = rec.move;
+                        B = score;
+                    }
+                    const int nullScore = score;
+                    score = -search_alphaBeta(pos, -65000, -A, d - 1, 2, stats, 1, verify);
+                    if (!stopSearch) {
+                        best = rec.move;
+                        B = nullScore;
+                    }
+                }
+            }
+            Position_unmakeMove(pos, rec.move);
+            if (stopSearch)
+                goto done;
+            rec.sortScore = score > A ? score : NO_SCORE;
+            rec.nodes = stats.treeNodes + stats.qNodes - before;
+            rec.score = score;
+            if (score > B) {
+                if (score > A)
+                    A = score;
+                best = rec.move;
+                B = score;
+                timer_update(stats.timer);
+                if (d >= 2) {
+                    std::printf("info depth %i seldepth %i ", d, stats.selDepth);
+                    if (stats.tbHits)
+                        std::printf("tbhits %llu ", static_cast<unsigned long long>(stats.tbHits));
+                    std::printf("%s pv ", search_scoreText(score).c_str());
+                    search_printPv(pos, rec.move, stats);
+                    std::printf("time %i\n", timer_elapsedMs(stats.timer));
+                }
+            }
+        }
+        ++d;
+        if (d > limit)
+            break;
+        if (d > 5)
+            std::printf("info depth %i seldepth %i\n", d, stats.selDepth);
+    }
+    if ((searchMode == MODE_INFINITE || pondering) && inputPolling)
+        wait_for_release();
+done:
+    timer_update(stats.timer);
+    const std::uint64_t nodes = stats.treeNodes + stats.qNodes;
+    lastNodes = nodes;
+    std::printf("info nodes %llu ", static_cast<unsigned long long>(nodes));
+    const double nps = double(nodes) / clock_elapsed(stats.timer);
+    std::printf("nps %d\n", nps > 2147483647.0 ? 2147483647 : int(nps));
+    std::printf("bestmove %s\n", best ? move_toText(best).c_str() : "0000");
+    std::printf("tree_nodes %llu ", static_cast<unsigned long long>(stats.treeNodes));
+    std::printf("q_nodes %llu\n", static_cast<unsigned long long>(stats.qNodes));
+}
+
+} // namespace dvin

@@ -1,0 +1,21 @@
+#pragma once
+// Iterative deepening at the root, principal variation and score text.
+
+#include <cstdint>
+#include <string>
+
+#include "board/position.h"
+#include "search/limits.h"
+
+namespace dvin {
+
+void search_root(const Position& position);
+int search_isEndgamePhase(const Position& p);
+void search_printPv(const Position& p, Move first, SearchStats& stats);
+int search_isDraw(const Position& p);
+// Tree plus quiescence nodes of the last search.
+std::uint64_t search_lastNodes();
+// "score cp X" or "score mate N" of a millipawn score.
+std::string search_scoreText(int score);
+
+} // namespace dvin

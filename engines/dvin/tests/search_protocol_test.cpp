@@ -1,0 +1,205 @@
+// Searching over the protocol.
+#include <regex>
+
+#include "protocol.h"
+
+namespace dvin {
+namespace {
+
+using test::Lines;
+
+class GoTest : public test::ProgramTest {
+protected:
+    Lines search(const Lines& lines, enginetest::Milliseconds timeout = std::chrono::seconds(60))
+    {
+        send(lines);
+        auto last = engine.expectPrefix("tree_nodes ", timeout);
+        EXPECT_TRUE(last) << lines.back();
+        Lines out = engine.before();
+        if (last)
+            out.push_back(*last);
+        return out;
+    }
+};
+
+TEST_F(GoTest, DepthSearchLinesInOrder)
+{
+    start();
+    Lines out = search({"position startpos", "go depth 6"});
+    std::regex info("info depth ([0-9]+) seldepth [0-9]+ score cp -?[0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+ time [0-9]+");
+    std::set<int> depths;
+    std::size_t seldepth6 = 0, first6 = 0, nodesLine = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::smatch m;
+        if (std::regex_match(out[i], m, info)) {
+            int d = std::stoi(m[1]);
+            depths.insert(d);
+            if (d == 6 && !first6)
+                first6 = i;
+        }
+        if (std::regex_match(out[i], std::regex("info depth 6 seldepth [0-9]+")))
+            seldepth6 = i;
+        if (out[i].rfind("info nodes ", 0) == 0)
+            nodesLine = i;
+    }
+    EXPECT_EQ(depths, (std::set<int>{2, 3, 4, 5, 6}));
+    EXPECT_GT(seldepth6, 0u);
+    EXPECT_LT(seldepth6, first6);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(nodesLine, out.size() - 3);
+    std::smatch nodes, tree;
+    ASSERT_TRUE(std::regex_match(out[nodesLine], nodes, std::regex("info nodes ([0-9]+) nps [0-9]+")));
+    ASSERT_TRUE(std::regex_match(out.back(), tree, std::regex("tree_nodes ([0-9]+) q_nodes ([0-9]+)")));
+    EXPECT_EQ(std::stoull(nodes[1]), std::stoull(tree[1]) + std::stoull(tree[2]));
+    std::string best = out[out.size() - 2];
+    EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]"))) << best;
+
+    // A fresh process answers the same.
+    enginetest::EngineProcess again;
+    ASSERT_TRUE(again.start(enginetest::programPath("dvin"), {}, folder.path().string()));
+    again.send("position startpos");
+    again.send("go depth 6");
+    auto line = again.expectPrefix("tree_nodes ", std::chrono::seconds(60));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, out.back());
+    EXPECT_EQ(again.before().back(), best);
+}
+
+TEST_F(GoTest, MateInOneAndShortSearches)
+{
+    start();
+    Lines out = search({"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 4"});
+    EXPECT_EQ(out[out.size() - 2], "bestmove a1a8");
+    bool mate = false;
+    for (const std::string& l : out)
+        mate = mate || l.find("score mate 1 ") != std::string::npos;
+    EXPECT_TRUE(mate);
+
+    out = search({"position startpos", "go depth 1"});
+    for (const std::string& l : out)
+        EXPECT_EQ(l.find("seldepth"), std::string::npos) << l;
+
+    out = search({"position startpos", "go mate 3"});
+    for (const std::string& l : out)
+        EXPECT_FALSE(std::regex_search(l, std::regex("^info depth ([7-9]|[1-9][0-9])"))) << l;
+
+    search({"position startpos", "go depth 5"});
+    out = search({"go"});
+    std::set<std::string> depths;
+    for (const std::string& l : out)
+        if (l.rfind("info depth ", 0) == 0)
+            depths.insert(l.substr(11, l.find(' ', 11) - 11));
+    EXPECT_EQ(*depths.rbegin(), "5");
+    EXPECT_EQ(depths.count("6"), 0u);
+
+    for (const char* fen : {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - -", "7k/5Q2/6K1/8/8/8/8/8 b - -"}) {
+        out = search({std::string("position fen ") + fen, "go depth 3"});
+        EXPECT_EQ(out[out.size() - 2], "bestmove 0000") << fen;
+    }
+}
+
+TEST_F(GoTest, ClockSearchesAnswer)
+{
+    start();
+    for (const char* go : {"go movetime 1000", "go wtime 60000 btime 60000", "go wtime 1500 btime 1500", "go nodes 20000"}) {
+        Lines out = search({"position startpos moves e2e4", go}, std::chrono::seconds(30));
+        EXPECT_TRUE(std::regex_match(out[out.size() - 2], std::regex("bestmove [a-h][1-8][a-h][1-8]"))) << go;
+    }
+}
+
+TEST_F(GoTest, InfiniteAndPonderWaitForTheInterface)
+{
+    start();
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("isready");
+    EXPECT_TRUE(engine.expect("readyok", test::kWait));
+    EXPECT_EQ(test::count_prefix(engine.before(), "bestmove"), 0);
+    engine.send("stop");
+    EXPECT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+    Lines out = exchange({});
+    EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
+
+    engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - -");
+    engine.send("go infinite");
+    out = exchange({});
+    EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
+    engine.send("stop");
+    EXPECT_TRUE(engine.expect("bestmove 0000", test::kWait));
+
+    engine.send("position startpos");
+    engine.send("go ponder wtime 60000 btime 60000");
+    out = exchange({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    out = exchange({});
+    EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
+    engine.send("ponderhit");
+    EXPECT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+    out = exchange({});
+    EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
+}
+
+TEST_F(GoTest, QuitAndEndOfInputDuringASearch)
+{
+    start();
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("quit");
+    auto r = engine.readUntilExit(test::kWait);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(test::count_prefix(r.lines, "bestmove"), 0);
+
+    enginetest::EngineProcess e;
+    ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {}, folder.path().string()));
+    e.send("go infinite");
+    r = e.readUntilExit(test::kWait);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(test::count_prefix(r.lines, "bestmove"), 0);
+}
+
+TEST_F(GoTest, EndingsFromTheBuiltInTables)
+{
+    start();
+    auto has = [](const Lines& out, const std::string& text) {
+        for (const std::string& l : out)
+            if (l.rfind("info depth", 0) == 0 && l.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    Lines out = search({"position fen k7/7Q/1K6/8/8/8/8/8 w - -", "go depth 4"});
+    EXPECT_TRUE(has(out, "tbhits "));
+    EXPECT_TRUE(has(out, "score mate 1 "));
+    std::set<std::string> mates = {"bestmove h7h8", "bestmove h7g8", "bestmove h7b7", "bestmove h7a7"};
+    EXPECT_EQ(mates.count(out[out.size() - 2]), 1u) << out[out.size() - 2];
+
+    out = search({"position fen 4k3/8/4K3/4P3/8/8/8/8 w - -", "go depth 3"});
+    EXPECT_TRUE(has(out, "score mate 11 "));
+    out = search({"position fen 4k3/8/8/8/8/8/4P3/4K3 b - -", "go depth 3"});
+    EXPECT_TRUE(has(out, "score cp 0 "));
+
+    engine.send("position fen k7/8/8/8/8/8/8/K7 w - -");
+    engine.send("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    out = exchange({});
+    EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
+    engine.send("stop");
+    EXPECT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+}
+
+TEST_F(GoTest, ProfileRunSearchesUntilQuit)
+{
+    for (const char* arg : {"PROFILE", "profilexyz"}) {
+        enginetest::EngineProcess e;
+        ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {arg}, folder.path().string()));
+        EXPECT_TRUE(e.expectPrefix("info depth 3 ", test::kWait)) << arg;
+        e.send("quit");
+        auto r = e.readUntilExit(test::kWait);
+        EXPECT_TRUE(r.exited) << arg;
+        EXPECT_EQ(r.code, 0) << arg;
+    }
+}
+
+} // namespace
+} // namespace dvin

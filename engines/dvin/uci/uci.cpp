@@ -1,0 +1,180 @@
+#include "uci/uci.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "board/position.h"
+#include "moves/move_text.h"
+#include "moves/movegen.h"
+#include "moves/perft.h"
+#include "platform/input.h"
+#include "search/hashtable.h"
+#include "search/root.h"
+
+namespace dvin {
+
+namespace {
+
+bool starts_with(const std::string& line, const char* word)
+{
+    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
+}
+
+std::string read_input_line()
+{
+    std::optional<std::string> line = platform::InputReader::standardInput().readLine();
+    return line ? *line : std::string("quit");
+}
+
+void print_uci_block()
+{
+    std::printf("id name %s %s\n", "Dvin", "3.5");
+    std::printf("id author The Dvin Authors\n");
+    std::printf("option name Hash type spin default %i min 1 max 4096\n", 32);
+    std::printf("option name Clear Hash type button\n");
+    std::printf("option name Ponder type check default true\n");
+    std::printf("uciok\n");
+}
+
+void go_command(const std::string& line)
+{
+    const char* args = line.size() > 3 ? line.c_str() + 3 : "";
+    go_parseLimits(args, g_position.side_to_move);
+    search_root(g_position);
+}
+
+} // namespace
+
+void position_command(const std::string& line)
+{
+    const char* text = line.size() > 9 ? line.c_str() + 9 : "";
+    const char* scan = text;
+    if (strncasecmp(text, "startpos", 8) == 0) {
+        position_set(g_position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+        scan = text + 8;
+    } else if (strncasecmp(text, "fen", 3) == 0) {
+        const char* fen = text + 3;
+        while (*fen == ' ')
+            ++fen;
+        position_set(g_position, fen);
+        scan = fen;
+        while (*scan && strncasecmp(scan, "moves", 5) != 0)
+            ++scan;
+    }
+    while (*scan == ' ')
+        ++scan;
+    if (strncasecmp(scan, "moves", 5) != 0)
+        return;
+    scan += 5;
+    while (*scan == ' ')
+        ++scan;
+    while (*scan) {
+        char word[17];
+        int n = 0;
+        while (scan[n] && scan[n] != ' ' && n < 16) {
+            word[n] = scan[n];
+            ++n;
+        }
+        word[n] = 0;
+        scan += n;
+        // Only a legal move is played; the list ends at the first word that is none.
+        Move m = move_fromText(word, g_position);
+        Move legal[MOVE_LIST_SIZE];
+        int count = movegen_legalMoves(g_position, legal);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i)
+            found = legal[i] == m;
+        if (!found) {
+            std::printf("info string illegal move %s\n", word);
+            return;
+        }
+        makeMove(g_position, m);
+        position_rebase(g_position);
+        while (*scan == ' ')
+            ++scan;
+    }
+}
+
+void UciDispatch(const std::string& line)
+{
+    if (starts_with(line, "ucinewgame")) {
+        hashtable_clear();
+    } else if (starts_with(line, "uci")) {
+        print_uci_block();
+    } else if (starts_with(line, "isready")) {
+        std::printf("readyok\n");
+    } else if (starts_with(line, "quit")) {
+        engine_exit();
+    } else if (starts_with(line, "show")) {
+        position_show(g_position);
+    } else if (starts_with(line, "perft")) {
+        perft_command(line.c_str());
+    } else if (starts_with(line, "position")) {
+        position_command(line);
+    } else if (starts_with(line, "go")) {
+        go_command(line);
+    } else if (starts_with(line, "setoption name hash value")) {
+        const char* number = line.c_str() + std::strlen("setoption name hash value");
+        hashtable_resize(*number ? read_decimal(number + 1) : 0);
+    } else if (starts_with(line, "setoption name clear hash")) {
+        hashtable_clear();
+    }
+}
+
+void InputLoop()
+{
+    for (;;)
+        UciDispatch(read_input_line());
+}
+
+int input_available()
+{
+    platform::InputReader& in = platform::InputReader::standardInput();
+    return in.lineWaiting() || in.atEnd() ? 1 : 0;
+}
+
+bool inputPolling = true;
+
+void input_check(SearchStats&)
+{
+    if (!inputPolling || !input_available())
+        return;
+    std::string line = read_input_line();
+    if (starts_with(line, "quit"))
+        engine_exit();
+    else if (starts_with(line, "stop"))
+        search_stop();
+    else if (starts_with(line, "ponderhit"))
+        pondering = 0;
+    else if (starts_with(line, "isready"))
+        std::printf("readyok\n");
+}
+
+void search_poll(SearchStats& stats)
+{
+    timer_update(stats.timer);
+    int elapsed = timer_elapsedMs(stats.timer);
+    std::uint64_t nodes = stats.treeNodes + stats.qNodes;
+    if (!pondering && searchMode != MODE_DEPTH && searchMode != MODE_INFINITE && searchMode != MODE_MATE) {
+        bool stop = false;
+        if (searchMode == MODE_MOVETIME)
+            stop = elapsed >= movetimeLimit;
+        else if (searchMode == MODE_NODES)
+            stop = nodes >= std::uint64_t(nodeLimit < 0 ? 0 : nodeLimit);
+        else if (searchMode == MODE_CLOCK)
+            stop = elapsed >= clock_budgetMs(g_position.side_to_move);
+        if (stop)
+            search_stop();
+    }
+    if (elapsed > stats.nextInfoMs) {
+        std::printf("info nodes %lli ", static_cast<long long>(nodes));
+        if (stats.tbHits)
+            std::printf("tbhits %llu ", static_cast<unsigned long long>(stats.tbHits));
+        std::printf("nps %i\n", int(double(nodes) * 1000.0 / elapsed));
+        stats.nextInfoMs = elapsed + 1000;
+    }
+}
+
+} // namespace dvin
