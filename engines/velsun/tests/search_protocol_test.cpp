@@ -262,6 +262,37 @@ TEST_F(SearchProgram, InfiniteAndPonderWaitForTheInterface)
     }
 }
 
+// An interface that synchronises with "stop" and "isready" gets the stopped
+// search's move first, and nothing of that search after "readyok".
+TEST_F(SearchProgram, StoppedSearchAnswersBeforeReadyok)
+{
+    const char* const gos[] = {"go infinite", "go wtime 100000 btime 100000", "go ponder wtime 100000 btime 100000",
+                               "go movetime 100000", "go depth 60"};
+    Position start, next;
+    ASSERT_TRUE(readFen(start, ""));
+    for (const char* go : gos) {
+        SCOPED_TRACE(go);
+        engine.send("position startpos");
+        engine.send(go);
+        expectStillSearching();
+        engine.send("stop");
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok", milliseconds(10000)));
+        Lines bestLines;
+        for (const std::string& line : engine.before())
+            if (line.rfind("bestmove", 0) == 0)
+                bestLines.push_back(line);
+        ASSERT_EQ(bestLines.size(), 1u);
+        EXPECT_TRUE(legalMove(start, bestMoveOf(bestLines[0]), next)) << bestLines[0];
+        // The next search's answer is its own.
+        engine.send("position fen " + std::string(MateFen));
+        Lines lines;
+        EXPECT_EQ(search("go depth 2", lines), "bestmove a1a8");
+        for (const std::string& line : lines)
+            EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+    }
+}
+
 TEST_F(SearchProgram, InputDuringASearchActsAfterTheAnswer)
 {
     engine.send("go infinite");
