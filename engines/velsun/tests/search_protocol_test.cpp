@@ -91,7 +91,8 @@ protected:
     {
         ASSERT_TRUE(process.start(enginetest::programPath("velsun"), args, scratch.path().string()));
         process.send("isready");
-        ASSERT_TRUE(process.expect("readyok"));
+        // Start-up clears the tables: slow under a thread sanitizer on a loaded machine.
+        ASSERT_TRUE(process.expect("readyok", milliseconds(30000)));
     }
     // The lines up to the answer "bestmove ...", which is returned.
     std::string search(const std::string& go, Lines& lines, milliseconds timeout = milliseconds(20000))

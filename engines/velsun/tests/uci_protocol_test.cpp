@@ -61,11 +61,12 @@ protected:
         ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
         startLines = waitUntilReady();
     }
-    // The lines up to the answer of an "isready".
+    // The lines up to the answer of an "isready" (start-up clears the tables: slow under a
+    // thread sanitizer on a loaded machine).
     Lines waitUntilReady()
     {
         engine.send("isready");
-        EXPECT_TRUE(engine.expect("readyok"));
+        EXPECT_TRUE(engine.expect("readyok", std::chrono::seconds(30)));
         return engine.before();
     }
     void TearDown() override
@@ -205,7 +206,7 @@ TEST_F(Program, FatalPositionTexts)
                                  folder.string()));
         joined.send(c.line);
         joined.send("isready");
-        enginetest::ExitResult result = joined.readUntilExit();
+        enginetest::ExitResult result = joined.readUntilExit(std::chrono::seconds(30));
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.code, 1);
         ASSERT_FALSE(result.lines.empty());
@@ -337,7 +338,8 @@ TEST_F(Program, LongLinesAndLineEnds)
     engine.send("");
     engine.send("setoption name Clear Hash\r");
     engine.send("uci\r");
-    ASSERT_TRUE(engine.expect("uciok"));
+    // Clearing the whole table comes first: slow on a loaded machine.
+    ASSERT_TRUE(engine.expect("uciok", std::chrono::seconds(30)));
 }
 
 } // namespace
