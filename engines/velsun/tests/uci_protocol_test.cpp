@@ -113,7 +113,8 @@ TEST_F(Program, BannerAndIdentification)
 TEST_F(Program, ListingShowsChangedValues)
 {
     engine.send("setoption name threads value 100");
-    ASSERT_TRUE(engine.expect("info string Threads now set to 64"));
+    // 63 helpers get their tables first.
+    ASSERT_TRUE(engine.expect("info string Threads now set to 64", std::chrono::seconds(30)));
     engine.send("setoption name Table Memory value 512");
     engine.send("uci");
     ASSERT_TRUE(engine.expect("option name Threads type spin default 64 min 1 max 64"));
