@@ -274,6 +274,44 @@ TEST_F(ProtocolTest, UciSession) {
     EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
+// A refused FEN leaves no position to search: "go" answers the null move, and the
+// line's moves are not played on the position before it, until a valid position arrives.
+TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearch) {
+    start();
+    send({"uci"});
+    expect("uciok");
+    struct Case {
+        const char* line;
+        const char* info;
+    } cases[] = {
+        {"position fen garbage", "info string Position refused: garbage"},
+        {"position fen garbage moves e7e5 g8f6", "info string Position refused: garbage"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string Position refused: 8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/r3K3 b - -", "info string Position refused: 4k3/8/8/8/8/8/8/r3K3 b - -"},
+        {"position fen", "info string Position refused: no FEN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        send({"position startpos moves e2e4", c.line});
+        expect(c.info);
+        for (const char* go : {"go wtime 1000 btime 1000", "go depth 2"}) {
+            send({go});
+            EXPECT_EQ(expectMatch("bestmove .*"), "bestmove 0000") << go;
+            EXPECT_TRUE(engine.before().empty()) << go;
+        }
+        // Infinite: the answer still waits for "stop".
+        send({"go infinite"});
+        EXPECT_FALSE(engine.readLine(Milliseconds(300)).value_or("").starts_with("bestmove"));
+        send({"stop", "isready"});
+        expect("readyok");
+        EXPECT_EQ(engine.before(), std::vector<std::string>{"bestmove 0000"});
+        send({"position fen 4k3/8/8/8/8/8/8/4K2R w - -", "go depth 2"});
+        expectMatch("bestmove (e1|h1)[a-h][1-8].*");
+    }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 TEST_F(ProtocolTest, UciGameOfFortyPliesIsLegal) {
     start();
     send({"uci"});

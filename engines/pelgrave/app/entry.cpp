@@ -17,6 +17,7 @@
 #include "app/xboard_output.h"
 #include "batch/epd_runner.h"
 #include "batch/test_positions.h"
+#include "bitbase/bitbase.h"
 #include "bitbase/compression.h"
 #include "bitbase/generate.h"
 #include "book/book_computation.h"
@@ -31,6 +32,18 @@ namespace {
 
 bool Gleich(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
+// Bitbase generation from the command line: a name that is no bitbase, or a run that wrote
+// no file, gives exit code 1.
+int BitbaseErzeugen(const char* name, int threads)
+{
+    if (!IstBitbaseName(name)) {
+        std::fprintf(stderr, "'%s' is no bitbase name (such as KTK or KDKT)\n", name);
+        return 1;
+    }
+    const bool geschrieben = threads <= 1 ? ErzeugeBitbase(name) : ErzeugeBitbaseParallel(name, threads);
+    return geschrieben ? 0 : 1;
+}
+
 } // namespace
 
 bool KommandozeilenModus(int argc, char** argv, int& code)
@@ -38,11 +51,11 @@ bool KommandozeilenModus(int argc, char** argv, int& code)
     code = 0;
     if (argc == 3) {
         if (Gleich(argv[1], "--CreateBitbase")) {
-            ErzeugeBitbase(argv[2]);
+            code = BitbaseErzeugen(argv[2], 1);
             return true;
         }
         if (Gleich(argv[1], "--CreateBitbaseParallel")) {
-            ErzeugeBitbaseParallel(argv[2], 8);
+            code = BitbaseErzeugen(argv[2], 8);
             return true;
         }
         if (Gleich(argv[1], "--ExplainBitbase")) {
@@ -56,10 +69,7 @@ bool KommandozeilenModus(int argc, char** argv, int& code)
     }
     if (argc == 4 && Gleich(argv[1], "--CreateBitbase") && !std::strncmp(argv[2], "Threads=", 8)) {
         const long threads = std::strtol(argv[2] + 8, nullptr, 10);
-        if (threads <= 1)
-            ErzeugeBitbase(argv[3]);
-        else
-            ErzeugeBitbaseParallel(argv[3], int(std::min(threads, 32L)));
+        code = BitbaseErzeugen(argv[3], int(std::clamp(threads, 1L, 32L)));
         return true;
     }
     if (argc >= 2 && Gleich(argv[1], "--book")) {

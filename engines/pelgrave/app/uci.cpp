@@ -59,14 +59,9 @@ UciInterface_t::~UciInterface_t() = default;
 
 void UciInterface_t::SucheAbwarten()
 {
-    // A search that ends only on "stop" (infinite or pondering) is stopped first: this thread
-    // would otherwise wait for it and never read the "stop".
-    if (zeitvorgabe_->unendlich || suche_->warten.load()) {
-        suche_->stop.store(1);
-        suche_->warten.store(0);
-    }
-    suche_->frei.Warten();
-    suche_->frei.Freigeben();
+    // Every running search is stopped first (it reports its move): waiting for a depth or
+    // time limit would leave "stop", "isready" and "quit" unread behind it.
+    Abbrechen(*suche_);
 }
 
 void UciInterface_t::HandleLine(const char* zeile)
@@ -100,12 +95,7 @@ void UciInterface_t::HandleLine(const char* zeile)
         ZeitBefehl(*wartung_, zeile);
 }
 
-void UciInterface_t::Stop()
-{
-    suche_->stop.store(1);
-    suche_->warten.store(0);
-    SucheAbwarten();
-}
+void UciInterface_t::Stop() { SucheAbwarten(); }
 
 void UciInterface_t::Quit()
 {

@@ -34,6 +34,7 @@ public:
     const Stellung_t& Position() const { return stellung_; }
 
 private:
+    // Stops the running search and waits until it has ended and reported its move.
     void SucheAbwarten();
     void Position(const char* zeile);
     void Go(const char* zeile);

@@ -168,6 +168,7 @@ bool XBoardInterface_t::Befehl(const char* wort, const char* zeile)
         remisAngeboten_ = true;
     } else if (ist("result")) {
         StillStoppen();
+        hinweisZug_ = 0;
     } else if (ist("setboard")) {
         BrettSetzen(zeile);
     } else if (ist("hint")) {
@@ -354,6 +355,7 @@ void XBoardInterface_t::Gegnerzug(const char* zeile)
     if (SpielEndeTesten()) {
         if (analyse_ || (ponderErlaubt_ && pondern_))
             StillStoppen();
+        hinweisZug_ = 0;
         return;
     }
     if (analyse_) {
@@ -402,9 +404,9 @@ void XBoardInterface_t::MotorzugGespielt(Zug_t zug, Zug_t ponder)
     pondern_ = false;
     gueltigeSuche_ = 0;
     PongNachholen();
+    hinweisZug_ = ende || aufgegeben ? 0 : ponder;
     if (ende || aufgegeben)
         return;
-    hinweisZug_ = ponder;
     if (ponderErlaubt_) {
         pondern_ = ZugArt(hinweisZug_) != 0 && tiefenGrenze_ < 0 && zugzeit_ < 0;
         if (pondern_) {

@@ -287,7 +287,8 @@ double BuchEntropie(const std::string& dateiname, Buchdatei_t& buch)
     for (const auto& [k, p] : GewichteVerteilen(buch))
         if (p > 0.0)
             summe += p * std::log(p);
-    return -summe / std::log(2.0);
+    // A book without choices has no entropy (not -0).
+    return summe < 0.0 ? -summe / std::log(2.0) : 0.0;
 }
 
 bool EndstellungenSchreiben(const Buchdatei_t& buch, Stellungspaar_t& paar, const Zustandspaar_t& zustand,

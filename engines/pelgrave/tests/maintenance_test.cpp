@@ -127,6 +127,7 @@ TEST(BookCommand, EntropyAndBookEnds)
     enginetest::ScratchDir ordner;
     ordner.write("two.opn", "e2e4 2 * d2d4 2 * * -1");
     ordner.write("ends.opn", "e2e4 1 e7e5 1 * c7c5 3 * * * -1");
+    ordner.write("one.opn", "e2e4 1 e7e5 1 * * * -1");
     EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {}, ordner.path().string()));
     p.send("uci");
@@ -135,6 +136,11 @@ TEST(BookCommand, EntropyAndBookEnds)
     EXPECT_TRUE(p.expect("info book entropy 1.00"));
     p.send("book entropy missing.opn");
     EXPECT_TRUE(p.expect("info book entropy 0.00"));
+    // One line of single moves: every weight is 1, no choice, no entropy (not "-0.00").
+    p.send("book entropy one.opn");
+    auto zeile = p.expectPrefix("info book entropy ");
+    ASSERT_TRUE(zeile);
+    EXPECT_EQ(*zeile, "info book entropy 0.00");
     p.send("book positions ends.opn out ends.txt");
     p.send("book positions ends.opn");
     p.send("isready");

@@ -124,6 +124,36 @@ TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
     EXPECT_FALSE(Lesen(ordner.file("KTK.txt")).empty());
 }
 
+// A name that is no bitbase, and a generation that writes no file, end with an error.
+TEST(ProgramEntry, BitbaseGenerationErrors)
+{
+    struct Fall {
+        std::vector<std::string> argumente;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {{"--CreateBitbase", "ktk"}, "'ktk' is no bitbase name (such as KTK or KDKT)"},
+        {{"--CreateBitbase", "KTKX"}, "'KTKX' is no bitbase name (such as KTK or KDKT)"},
+        {{"--CreateBitbase", "KK"}, "'KK' is no bitbase name (such as KTK or KDKT)"},
+        {{"--CreateBitbaseParallel", "KTTTTTK"}, "'KTTTTTK' is no bitbase name (such as KTK or KDKT)"},
+        {{"--CreateBitbase", "Threads=4", "TKK"}, "'TKK' is no bitbase name (such as KTK or KDKT)"},
+        // The captures of KTKS need KTK, which this folder does not hold.
+        {{"--CreateBitbase", "KTKS"}, "Fehler in BitPruefen"},
+        {{"--CreateBitbase", "Threads=2", "KTKS"}, "Fehler in BitPruefen"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.argumente.back());
+        enginetest::ScratchDir ordner;
+        EngineProcess p;
+        ASSERT_TRUE(StartenMitFehlern(p, f.argumente, ordner.path().string()));
+        auto ende = p.readUntilExit(60000ms);
+        EXPECT_TRUE(ende.exited);
+        EXPECT_EQ(ende.code, 1);
+        EXPECT_NE(std::find(ende.lines.begin(), ende.lines.end(), f.meldung), ende.lines.end());
+        EXPECT_TRUE(std::filesystem::is_empty(ordner.path()));
+    }
+}
+
 TEST(ProgramEntry, BookComputationModeFromTheCommandLine)
 {
     enginetest::ScratchDir ordner;

@@ -181,6 +181,48 @@ TEST_F(Uci, NewJobEndsASearchThatWaitsForStop)
     EXPECT_TRUE(p.expect("readyok", std::chrono::milliseconds(9000)));
 }
 
+// A "position" or "go" during a search with a depth or time limit stops it: the one
+// "bestmove" of that search comes, the new job is taken, and "stop"/"isready" behind it are
+// read at once.
+TEST_F(Uci, PositionOrGoDuringALimitedSearchStopsIt)
+{
+    struct Fall {
+        const char* befehl;
+        int zuege; // "bestmove" lines owed before "readyok"
+    };
+    const Fall faelle[] = {
+        {"position startpos moves ", 1},
+        {"position startpos", 1},
+        {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 1},
+        {"go depth 2", 2},
+        {"go infinite", 2},
+    };
+    for (const char* suche : {"go depth 999", "go wtime 100000000 btime 100000000", "go movetime 100000000"}) {
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(std::string(suche) + " / " + f.befehl);
+            p.send("position startpos");
+            p.send(suche);
+            p.send("isready");
+            ASSERT_TRUE(p.expect("readyok"));
+            p.send(f.befehl);
+            p.send("stop");
+            p.send("isready");
+            ASSERT_TRUE(p.expect("readyok", std::chrono::milliseconds(10000)));
+            int zuege = 0;
+            for (const std::string& z : p.before())
+                zuege += z.rfind("bestmove ", 0) == 0;
+            EXPECT_EQ(zuege, f.zuege);
+        }
+    }
+    // The position given during the search is the one searched next.
+    p.send("position startpos");
+    p.send("go depth 999");
+    p.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_NE(Bestmove(std::chrono::milliseconds(10000)), "");
+    p.send("go depth 3");
+    EXPECT_EQ(Bestmove(), "0000");
+}
+
 TEST_F(Uci, QuitDuringASearch)
 {
     p.send("position startpos");

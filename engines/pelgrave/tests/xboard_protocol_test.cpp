@@ -185,6 +185,38 @@ TEST_F(XBoardProgramm, ResultLinesAndNoSearchAfterThem)
     }
 }
 
+// After the game has ended, "hint" offers nothing: not the hint of the move before.
+TEST_F(XBoardProgramm, NoHintAfterTheGameEnds)
+{
+    int ping = 0;
+    // Two engine moves mate (Kf7 or Kg6, then the rook); the engine's hint is Black's only reply.
+    const char* const mattInZwei = "setboard 7k/8/5K2/8/8/8/8/R7 w - - 0 1";
+    for (const char* ende : {"", "result 1/2-1/2 {agreed}"}) {
+        SCOPED_TRACE(*ende ? ende : "mate");
+        p.send("new");
+        p.send("nopost");
+        p.send("sd 4");
+        p.send("force");
+        p.send(mattInZwei);
+        p.send("go");
+        ASSERT_FALSE(Zug(p).empty());
+        p.send("hint");
+        auto hinweis = p.expectPrefix("Hint: ", 10000ms);
+        ASSERT_TRUE(hinweis);
+        if (*ende) {
+            p.send(ende);
+        } else {
+            p.send("usermove " + hinweis->substr(6));
+            ASSERT_FALSE(Zug(p).empty());
+            ASSERT_TRUE(p.expect("1-0 {White mates}"));
+        }
+        p.send("hint");
+        p.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(p.expect("pong " + std::to_string(ping), 10000ms));
+        EXPECT_EQ(p.before(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(XBoardProgramm, AnalysisStatusAndExit)
 {
     p.send("analyze");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -93,7 +94,7 @@ std::uint64_t computeMaterialKey(const Position& pos, bool withSquareColours)
     return key;
 }
 
-bool readFen(Position& result, const std::string& fenText)
+bool readFen(Position& result, const std::string& fenText, std::string* refusal)
 {
     std::string text = fenText.empty() ? StartPosition : fenText.substr(0, 254);
     Position pos;
@@ -142,14 +143,16 @@ bool readFen(Position& result, const std::string& fenText)
     skipSpace();
     char side = i < text.size() ? text[i] : 0;
     if (side != 'w' && side != 'b') {
-        // Refused like any other malformed position: the interface keeps the engine running.
-        std::fprintf(stderr, "Error in ctm for fen \"%s\"\n", text.c_str());
-        return false;
+        std::fprintf(stderr, "Error in ctm for fen \"%s\"", text.c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     pos.ply = side == 'b' ? 1 : 0;
     ++i;
     if (const char* fault = placementFault(pos)) {
         std::fprintf(stderr, "Position refused (%s): %s\n", fault, text.c_str());
+        if (refusal)
+            *refusal = fault;
         return false;
     }
 

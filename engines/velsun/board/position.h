@@ -87,8 +87,9 @@ std::uint64_t computeMaterialKey(const Position& pos, bool withSquareColours);
 // game can reach (not one king each, the side not to move in check, a pawn on
 // the first or last rank, more than 8 pawns or 16 men of a colour) is refused
 // with one line on standard error: false, `pos` and the castling geometry
-// unchanged. A bad side-to-move field ends the process (exit 1).
-bool readFen(Position& pos, const std::string& text);
+// unchanged, the fault's text in `refusal` when given. A bad side-to-move
+// field ends the process (exit 1).
+bool readFen(Position& pos, const std::string& text, std::string* refusal = nullptr);
 // FEN without the move counters.
 std::string writeFen(const Position& pos);
 

@@ -239,10 +239,12 @@ void setFromText(UciOption& option, const std::string& text)
     } else if (option.type == "spin") {
         setNumeric(option, leadingInteger(text));
     } else if (option.type == "string") {
+        // "<empty>" is how interfaces send an empty string.
+        const std::string value = text == "<empty>" ? std::string() : text;
         if (option.onText)
-            option.onText(text);
+            option.onText(value);
         else
-            *option.text = text;
+            *option.text = value;
     }
 }
 

@@ -46,6 +46,8 @@ bool lineReady = false;
 
 std::thread readerThread;
 bool firstDispatch = true;
+// Set while the last "position" was refused: "go" then has no position to search.
+bool positionRefused = false;
 
 const char* const VersionText = "10";
 
@@ -61,9 +63,13 @@ bool popLine(std::string& line)
     return true;
 }
 
+// Once a search was told to stop, its "bestmove" is owed first: "isready" waits
+// for it like the lines that never act during a search.
 bool actsDuringSearch(const std::string& word)
 {
-    return word == "stop" || word == "ponderhit" || word == "isready" || word == "quit";
+    if (word == "isready")
+        return stopFlags[0] == 0;
+    return word == "stop" || word == "ponderhit" || word == "quit";
 }
 
 [[noreturn]] void checkQuitAndExit()
@@ -74,13 +80,25 @@ bool actsDuringSearch(const std::string& word)
     std::_Exit(0);
 }
 
-// Sets up the game from FEN text and move words. A refused FEN keeps the
-// previous game; the moves stop at the first word that is no legal move.
+void refusePosition(const std::string& reason, const std::string& fen)
+{
+    std::printf("info string Position refused (%s)%s%s\n", reason.c_str(), fen.empty() ? "" : ": ", fen.c_str());
+    std::fflush(stdout);
+    positionRefused = true;
+}
+
+// Sets up the game from FEN text and move words. A refused FEN is named in an
+// "info string" and leaves no position to search; the moves stop at the first
+// word that is no legal move.
 void setUpGame(const std::string& fen, std::vector<std::string> moves)
 {
     Position root;
-    if (!readFen(root, fen))
+    std::string refusal;
+    if (!readFen(root, fen, &refusal)) {
+        refusePosition(refusal, fen);
         return;
+    }
+    positionRefused = false;
     if (moves.size() > static_cast<std::size_t>(MaxGameMoves)) {
         std::printf("info string Only the first %d moves are played\n", MaxGameMoves);
         std::fflush(stdout);
@@ -273,9 +291,14 @@ void commandLoop()
 
 void positionCommand(const std::vector<std::string>& words)
 {
+    if (words.size() < 2) {
+        std::printf("info string position without startpos or fen ignored\n");
+        std::fflush(stdout);
+        return;
+    }
     std::string fen;
     std::size_t movesFrom;
-    if (words.size() > 1 && words[1] == "fen") {
+    if (words[1] == "fen") {
         // Up to four fields; missing castling and en-passant fields count as "-".
         std::size_t i = 2;
         for (; i < words.size() && i < 6 && words[i] != "moves"; ++i)
@@ -283,7 +306,11 @@ void positionCommand(const std::vector<std::string>& words)
         for (std::size_t field = i - 2; field < 4 && field >= 2; ++field)
             fen += " -";
         movesFrom = i;
-    } else if (words.size() > 1 && words[1] == "startpos") {
+        if (i < 4) {
+            refusePosition("no side to move", fen);
+            return;
+        }
+    } else if (words[1] == "startpos") {
         fen = StartFen;
         movesFrom = 2;
     } else {
@@ -325,6 +352,11 @@ void goCommand(const std::vector<std::string>& words)
 {
     if (searchRunning)
         return;
+    if (positionRefused) {
+        std::printf("bestmove 0000\n");
+        std::fflush(stdout);
+        return;
+    }
     const GoCommand go = recordGo(words);
     const SearchRequest request = lastSearchRequest;
     infiniteSearch = go.infinite;
@@ -355,6 +387,7 @@ void resetInterpreter()
     hashLoaded = false;
     lastRootKey = 0;
     firstDispatch = true;
+    positionRefused = false;
     gameIndex = 0;
     lastSearchRequest = SearchRequest{};
     for (auto& flag : stopFlags)

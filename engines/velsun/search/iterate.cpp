@@ -295,14 +295,16 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
     static const char* const boundText[3] = {"exact", "high", "low"};
     logLine("itcomp: %d out of %d  %s\n", movesStarted, rootMoveCount, boundText[lastIterationBound % 3]);
 
+    // An infinite or ponder search that ended by itself waits for "stop" or
+    // "ponderhit"; lines after that wait for the "bestmove".
     if (pondering || maxDepth > 98) {
-        for (;;) {
+        stopAllIfQuit();
+        while ((pondering || infiniteSearch) && !stopFlags[0]) {
             if (inputPending())
                 dispatchCommand();
+            else
+                waitForLine();
             stopAllIfQuit();
-            if (!((pondering || infiniteSearch) && !stopFlags[0]))
-                break;
-            waitForLine();
         }
         checkQuit();
     }

@@ -129,15 +129,16 @@ TEST_F(Board, CutTextsStayInBounds)
     }
 }
 
-TEST_F(Board, BadSideToMoveIsRefused)
+TEST(BoardDeath, BadSideToMoveExits)
 {
-    Position pos = fromFen("4k3/8/8/8/8/8/8/4K2R w K -");
-    const Position before = pos;
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 x - -", "4k3/8/8/8/8/8/8/4K3"}) {
-        ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(readFen(pos, fen)) << fen;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error in ctm for fen"), std::string::npos) << fen;
-        EXPECT_EQ(pos.key, before.key) << fen;
+        EXPECT_EXIT(
+            {
+                Position pos;
+                readFen(pos, fen);
+            },
+            ::testing::ExitedWithCode(1), "Error in ctm for fen \"" + std::string(fen) + "\"")
+            << fen;
     }
 }
 

@@ -238,6 +238,8 @@ TEST_F(Frontend, LinesWaitDuringASearch)
     EXPECT_EQ(run("isready"), "readyok\n");
     run("stop");
     EXPECT_EQ(stopFlags[0], 1);
+    // The stopped search's move is owed before the next "readyok".
+    EXPECT_EQ(run("isready"), "");
     EXPECT_EQ(options.contempt, 10);
     EXPECT_EQ(gameIndex, 0);
     EXPECT_FALSE(commandWaiting());
@@ -246,7 +248,8 @@ TEST_F(Frontend, LinesWaitDuringASearch)
     ::testing::internal::CaptureStdout();
     dispatchCommand();
     dispatchCommand();
-    ::testing::internal::GetCapturedStdout();
+    dispatchCommand();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
     EXPECT_EQ(options.contempt, 5);
     EXPECT_EQ(gameIndex, 1);
     EXPECT_FALSE(commandWaiting());

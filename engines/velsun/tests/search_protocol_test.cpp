@@ -91,7 +91,8 @@ protected:
     {
         ASSERT_TRUE(process.start(enginetest::programPath("velsun"), args, scratch.path().string()));
         process.send("isready");
-        ASSERT_TRUE(process.expect("readyok"));
+        // Start-up clears the tables: slow under a thread sanitizer on a loaded machine.
+        ASSERT_TRUE(process.expect("readyok", milliseconds(30000)));
     }
     // The lines up to the answer "bestmove ...", which is returned.
     std::string search(const std::string& go, Lines& lines, milliseconds timeout = milliseconds(20000))
@@ -259,6 +260,37 @@ TEST_F(SearchProgram, InfiniteAndPonderWaitForTheInterface)
         if (std::string(c.position) != "position startpos") {
             EXPECT_EQ(*best, "bestmove a1a8");
         }
+    }
+}
+
+// An interface that synchronises with "stop" and "isready" gets the stopped
+// search's move first, and nothing of that search after "readyok".
+TEST_F(SearchProgram, StoppedSearchAnswersBeforeReadyok)
+{
+    const char* const gos[] = {"go infinite", "go wtime 100000 btime 100000", "go ponder wtime 100000 btime 100000",
+                               "go movetime 100000", "go depth 60"};
+    Position start, next;
+    ASSERT_TRUE(readFen(start, ""));
+    for (const char* go : gos) {
+        SCOPED_TRACE(go);
+        engine.send("position startpos");
+        engine.send(go);
+        expectStillSearching();
+        engine.send("stop");
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok", milliseconds(10000)));
+        Lines bestLines;
+        for (const std::string& line : engine.before())
+            if (line.rfind("bestmove", 0) == 0)
+                bestLines.push_back(line);
+        ASSERT_EQ(bestLines.size(), 1u);
+        EXPECT_TRUE(legalMove(start, bestMoveOf(bestLines[0]), next)) << bestLines[0];
+        // The next search's answer is its own.
+        engine.send("position fen " + std::string(MateFen));
+        Lines lines;
+        EXPECT_EQ(search("go depth 2", lines), "bestmove a1a8");
+        for (const std::string& line : lines)
+            EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
     }
 }
 

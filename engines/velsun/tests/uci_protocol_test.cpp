@@ -61,11 +61,12 @@ protected:
         ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, folder.string()));
         startLines = waitUntilReady();
     }
-    // The lines up to the answer of an "isready".
+    // The lines up to the answer of an "isready" (start-up clears the tables: slow under a
+    // thread sanitizer on a loaded machine).
     Lines waitUntilReady()
     {
         engine.send("isready");
-        EXPECT_TRUE(engine.expect("readyok"));
+        EXPECT_TRUE(engine.expect("readyok", std::chrono::seconds(30)));
         return engine.before();
     }
     void TearDown() override
@@ -112,7 +113,8 @@ TEST_F(Program, BannerAndIdentification)
 TEST_F(Program, ListingShowsChangedValues)
 {
     engine.send("setoption name threads value 100");
-    ASSERT_TRUE(engine.expect("info string Threads now set to 64"));
+    // 63 helpers get their tables first.
+    ASSERT_TRUE(engine.expect("info string Threads now set to 64", std::chrono::seconds(30)));
     engine.send("setoption name Table Memory value 512");
     engine.send("uci");
     ASSERT_TRUE(engine.expect("option name Threads type spin default 64 min 1 max 64"));
@@ -174,7 +176,7 @@ TEST_F(Program, EndsPromptly)
         int code;
     } cases[] = {
         {{"quit"}, 0}, {{"quitx"}, 0}, {{" quit"}, 0}, {{"isready", "quit"}, 0},
-        {{"position foo"}, 1}, {{"position"}, 1},
+        {{"position foo"}, 1}, {{"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.back());
@@ -185,6 +187,79 @@ TEST_F(Program, EndsPromptly)
         enginetest::ExitResult result = sendAndWaitForExit(c.input);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.code, c.code);
+    }
+}
+
+// The two fatal texts reach standard error whole before the exit.
+TEST_F(Program, FatalPositionTexts)
+{
+    struct Case {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"position foo", "Error here!"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 x - -\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        enginetest::EngineProcess joined;
+        ASSERT_TRUE(joined.start("/bin/sh", {"-c", "exec \"$0\" 2>&1", enginetest::programPath("velsun")},
+                                 folder.string()));
+        joined.send(c.line);
+        joined.send("isready");
+        enginetest::ExitResult result = joined.readUntilExit(std::chrono::seconds(30));
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 1);
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_EQ(result.lines.back(), c.text);
+        for (const std::string& line : result.lines)
+            EXPECT_NE(line, "readyok");
+    }
+}
+
+// A refused position leaves nothing to search: "go" answers the null move
+// until a valid position arrives. A bare "position" changes nothing.
+TEST_F(Program, RefusedPositions)
+{
+    struct Case {
+        const char* line;
+        const char* info;
+    } cases[] = {
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+         "info string Position refused (a side without exactly one king): 8/8/8/8/8/8/8/8 w - -"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1 moves e1e2",
+         "info string Position refused (a pawn on the first or last rank): 4k3/8/8/8/8/8/8/4K2P w - -"},
+        {"position fen 4k3/8/8/8/8/8/8/r3K3 b - -",
+         "info string Position refused (the side not to move in check): 4k3/8/8/8/8/8/8/r3K3 b - -"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3", "info string Position refused (no side to move): 4k3/8/8/8/8/8/8/4K3"},
+        {"position fen moves e2e4", "info string Position refused (no side to move)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine.send("position startpos moves e2e4");
+        engine.send(c.line);
+        ASSERT_TRUE(engine.expect(c.info));
+        // The refusal lasts until the next valid position.
+        for (const char* go : {"go depth 1", "go wtime 1000 btime 1000", "go nodes 500"}) {
+            engine.send(go);
+            auto best = engine.expectPrefix("bestmove");
+            ASSERT_TRUE(best) << go;
+            EXPECT_EQ(*best, "bestmove 0000") << go;
+            EXPECT_EQ(engine.before(), Lines{}) << go;
+        }
+        engine.send("position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1");
+        engine.send("go depth 1");
+        auto best = engine.expectMatch("bestmove (e1|h1)[a-h][1-8]( ponder .*)?");
+        EXPECT_TRUE(best) << (engine.before().empty() ? "" : engine.before().back());
+    }
+    // A bare "position" keeps the game of the last one.
+    for (const char* bare : {"position", "position   "}) {
+        engine.send("position fen 4k3/8/8/8/8/8/8/4K2R b - - 0 1");
+        engine.send(bare);
+        ASSERT_TRUE(engine.expect("info string position without startpos or fen ignored"));
+        engine.send("go depth 1");
+        auto best = engine.expectMatch("bestmove e8[a-h][1-8]( ponder .*)?");
+        EXPECT_TRUE(best) << bare;
     }
 }
 
@@ -241,6 +316,14 @@ TEST_F(Program, HashOptions)
     engine.send("setoption name Hash value 2");
     engine.send("setoption name Load Hash from File");
     ASSERT_TRUE(engine.expect("info string File size does not match Hash size"));
+    // "<empty>" empties a string option: no file of that name is written.
+    engine.send("setoption name Hash File Name value <empty>");
+    engine.send("setoption name Save Hash to File");
+    ASSERT_TRUE(engine.expect("info string failed to open "));
+    EXPECT_FALSE(std::filesystem::exists(folder / "<empty>"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "<empty>.part"));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("option name Hash File Name type string default <empty>"));
 }
 
 TEST_F(Program, LongLinesAndLineEnds)
@@ -256,7 +339,8 @@ TEST_F(Program, LongLinesAndLineEnds)
     engine.send("");
     engine.send("setoption name Clear Hash\r");
     engine.send("uci\r");
-    ASSERT_TRUE(engine.expect("uciok"));
+    // Clearing the whole table comes first: slow on a loaded machine.
+    ASSERT_TRUE(engine.expect("uciok", std::chrono::seconds(30)));
 }
 
 } // namespace
