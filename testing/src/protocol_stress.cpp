@@ -186,8 +186,8 @@ private:
     {
         if (!send("xboard") || !send("protover 2"))
             return false;
-        // A version 1 engine sends no features: wait a little, then go on.
-        auto deadline = Clock::now() + Milliseconds(3000);
+        // A version 1 engine sends no features: it gets the answer timeout.
+        auto deadline = Clock::now() + config_.answerTimeout;
         XboardFeatures features;
         for (;;) {
             auto line = read(deadline);
