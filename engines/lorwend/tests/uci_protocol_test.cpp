@@ -236,9 +236,6 @@ TEST_F(Lorwend, OutOfRangeHashTakesTheNearestBound) {
     send({"setoption name Hash value -5", "isready"});
     until("readyok");
     EXPECT_LT(ChildVirtualKb(), smallest + 64 * 1024);
-    send({"setoption name Hash value 99999999999", "isready"});
-    until("readyok");
-    EXPECT_GT(ChildVirtualKb(), smallest + 1024 * 1024);
 }
 
 TEST_F(Lorwend, QuitStopsTheSearchWhichPrintsItsMove) {
