@@ -23,6 +23,7 @@ build: deps configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@[ ! -x $(BUILD)/bin/protocol_stress ] || $(BUILD)/bin/protocol_stress --settings
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 	@scripts/run-tests-whole $(BUILD) $(JOBS)
 

@@ -102,3 +102,29 @@ function(register_bench target)
   string(REPLACE ";" " " args "${ARGN}")
   set_property(GLOBAL APPEND PROPERTY REGISTERED_BENCHES "${target} ${args}")
 endfunction()
+
+# protocol_stress_test(<program> UCI|XBOARD [STRICT_INPUT] [ARGS <word>...] [PENDING <why>]):
+# CTest runs the seeded protocol stress (testing/) against the program over
+# that protocol; STRESS_SEED and STRESS_BURSTS pick another seed and length.
+# STRICT_INPUT: the program's answer to a board it cannot set up or a search
+# word without its value is to exit, so it gets legal boards and valued words.
+# PENDING: registered but disabled until the fault named in <why> is mended.
+function(protocol_stress_test program protocol)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "STRICT_INPUT" "PENDING" "ARGS" ${ARGN})
+  string(TOLOWER "${protocol}" name)
+  set(command $<TARGET_FILE:protocol_stress> --protocol ${name})
+  if(ARG_STRICT_INPUT)
+    list(APPEND command --strict-input)
+  endif()
+  foreach(word IN LISTS ARG_ARGS)
+    list(APPEND command --arg ${word})
+  endforeach()
+  add_test(NAME stress.${program}.${name} COMMAND ${command} $<TARGET_FILE:${program}>)
+  set_tests_properties(stress.${program}.${name} PROPERTIES TIMEOUT 600)
+  if(ARG_PENDING)
+    set_tests_properties(stress.${program}.${name} PROPERTIES DISABLED TRUE)
+  endif()
+endfunction()

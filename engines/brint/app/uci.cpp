@@ -98,6 +98,24 @@ bool starts_with(const std::string& word, const char* keyword)
 
 std::int64_t number(const std::string& word) { return std::strtoll(word.c_str(), nullptr, 10); }
 
+// The bounds a spin option advertises; false for any other option.
+bool spin_bounds(const std::string& name, std::int64_t& low, std::int64_t& high)
+{
+    const std::string head = "option name " + name + " type spin ";
+    for (const char* line : option_lines) {
+        if (strncasecmp(line, head.c_str(), head.size()) != 0)
+            continue;
+        const char* min = std::strstr(line, " min ");
+        const char* max = std::strstr(line, " max ");
+        if (min == nullptr || max == nullptr)
+            return false;
+        low = number(min + 5);
+        high = number(max + 5);
+        return true;
+    }
+    return false;
+}
+
 // Ends a running search as "stop" does: its bestmove is printed.
 void finish_search_now()
 {
@@ -137,6 +155,12 @@ void uci_setoption(const char* argument)
     const char* name_end = value_tag > name_tag ? value_tag : argument + std::strlen(argument);
     std::string name = trimmed(name_tag + 4, name_end);
     std::string value = trimmed(value_tag + 5, argument + std::strlen(argument));
+    // An out-of-range spin value takes the nearest advertised bound.
+    std::int64_t low = 0, high = 0;
+    char* end = nullptr;
+    const long long given = std::strtoll(value.c_str(), &end, 10);
+    if (end != value.c_str() && *end == '\0' && spin_bounds(name, low, high))
+        value = std::to_string(given < low ? low : given > high ? high : given);
     for (char& c : name)
         if (c == ' ')
             c = '_';

@@ -154,6 +154,21 @@ TEST(UciProtocol, SetoptionRepliesAndLog)
         EXPECT_NE(log.find(text), std::string::npos) << text;
 }
 
+TEST(UciProtocol, OutOfRangeSpinValuesTakeTheNearestBound)
+{
+    Uci brint;
+    for (const char* line : {"setoption name PHash value 99", "setoption name KHash value -5",
+                             "setoption name Threads value 99999999999"})
+        EXPECT_EQ(brint.reply(line), Lines{}) << line;
+    brint.send("quit");
+    EXPECT_EQ(brint.engine.readUntilExit().code, 0);
+    const std::string log = brint.folder.read("brint_log.txt");
+    for (const char* text : {"set_option(): phash = 8388608 (8M)\n", "set_option(): khash = 1048576 (1024K)\n",
+                             "game_start_thread(15): spawning worker thread!\n"})
+        EXPECT_NE(log.find(text), std::string::npos) << text << log;
+    EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+}
+
 TEST(UciProtocol, PositionAndGoDepth)
 {
     Uci brint;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -208,6 +210,32 @@ TEST_F(Lorwend, OptionsDuringASearchStopItFirst) {
     EXPECT_EQ(Count(lines, "bestmove"), 1);
     send({"go depth 4"});
     EXPECT_TRUE(Matches(bestMove(), "bestmove .*"));
+}
+
+// Virtual size in kB of this test program's child process (the engine); 0 when none.
+long ChildVirtualKb() {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        if (!(children >> pid)) continue;
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
+    }
+    return 0;
+}
+
+// An out-of-range Hash takes the nearest bound: a negative one is 1 MB, not the 2 GB maximum.
+TEST_F(Lorwend, OutOfRangeHashTakesTheNearestBound) {
+    send({"setoption name Hash value 1", "isready"});
+    until("readyok");
+    const long smallest = ChildVirtualKb();
+    ASSERT_GT(smallest, 0);
+    send({"setoption name Hash value -5", "isready"});
+    until("readyok");
+    EXPECT_LT(ChildVirtualKb(), smallest + 64 * 1024);
 }
 
 TEST_F(Lorwend, QuitStopsTheSearchWhichPrintsItsMove) {

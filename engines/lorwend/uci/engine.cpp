@@ -38,6 +38,15 @@ bool ReadNumberArgument(CharReader& in, std::uint32_t& value) {
     return in.readUnsigned(value);
 }
 
+// A megabyte option value within the advertised 1..MaxOptionMegabytes: an
+// out-of-range one, negative ones included, takes the nearest bound.
+bool ReadMegabytesArgument(CharReader& in, std::uint32_t& megabytes) {
+    std::int32_t value = 0;
+    if (in.skipBlanks() == '\n' || !in.readSigned(value)) return false;
+    megabytes = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 1, MaxOptionMegabytes));
+    return true;
+}
+
 void PrintIdentification() {
     Print("%s (%d-bit)\n", "id name Lorwend v2.01", 32);
     Print("id author the Lorwend developers\n");
@@ -72,14 +81,14 @@ bool RunSetOption(CharReader& in) {
     if (!ReadArgument(in, word) || word != "value") return true;
     if (name == "Hash") {
         std::uint32_t megabytes = 0;
-        if (!ReadNumberArgument(in, megabytes)) return true;
+        if (!ReadMegabytesArgument(in, megabytes)) return true;
         StopSearch();
         AllocateHashTable(HashSizeBytes(megabytes));
     } else if (name == "NalimovCache") {
         std::uint32_t megabytes = 0;
-        if (!ReadNumberArgument(in, megabytes)) return true;
+        if (!ReadMegabytesArgument(in, megabytes)) return true;
         StopSearch();
-        AllocateTablebaseCache(std::clamp<std::uint32_t>(megabytes, 1, MaxOptionMegabytes));
+        AllocateTablebaseCache(megabytes);
     } else if (name == "NalimovPath") {
         if (in.skipBlanks() == '\n') return true;
         const std::string path = in.readRestOfLine(1024);

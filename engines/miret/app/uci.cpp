@@ -1,6 +1,8 @@
 #include "app/uci.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <sstream>
 #include <type_traits>
 
@@ -356,12 +358,10 @@ void UciProtocol::setOption(std::istringstream& words) {
   std::string name, value;
   while (words >> word && word != "value") name += (name.empty() ? "" : " ") + word;
   if (word == "value") words >> value;
+  // A value past the int range saturates, so that it takes the nearest bound below.
   auto number = [&] {
-    try {
-      return std::stoi(value);
-    } catch (...) {
-      return 0;
-    }
+    long long n = std::strtoll(value.c_str(), nullptr, 10);
+    return int(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
   };
   SearchWorker& worker = *engine->mainWorker;
   std::unique_lock<std::mutex> lock(engine->stateLock);
@@ -376,16 +376,15 @@ void UciProtocol::setOption(std::istringstream& words) {
   } else if (name == OptionPawnHash) {
     engine->pawnHashMegabytes = std::clamp(number(), 1, 64);
   } else if (name == OptionInfoPly) {
-    worker.infoPly = uint8_t(number());
+    worker.infoPly = uint8_t(std::clamp(number(), 1, 64));
   } else if (name == OptionPostPly) {
-    worker.postPly = uint8_t(number());
+    worker.postPly = uint8_t(std::clamp(number(), 1, 64));
   } else if (name == OptionPonder) {
     engine->ponder = value == "true";
   } else if (name == OptionOwnBook) {
     engine->ownBook = value == "true";
   } else if (name == OptionMultiPv) {
-    // Low 8 bits, within the option's range 1..32.
-    worker.multiPv.maxLines = uint8_t(std::clamp(number() & 0xFF, 1, MultiPvTable::MaxLines));
+    worker.multiPv.maxLines = uint8_t(std::clamp(number(), 1, MultiPvTable::MaxLines));
   } else if (name == "Clear Hash") {
     engine->transpositionTable->clear();
     engine->evaluator->clearPawnHash();

@@ -130,6 +130,36 @@ TEST_F(Program, SetOptionShowsInSecondBlock) {
   EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
+// An out-of-range spin value takes the nearest bound; the second "uci" shows it.
+TEST_F(Program, OutOfRangeSpinValuesTakeTheNearestBound) {
+  ASSERT_TRUE(start());
+  engine.send("uci");
+  ASSERT_TRUE(engine.expect("uciok"));
+  engine.send("setoption name Hash value -5");
+  engine.send("setoption name Pawn Hash value 99999999999");
+  engine.send("setoption name Info ply value 0");
+  engine.send("setoption name Post ply value 999");
+  engine.send("uci");
+  ASSERT_TRUE(engine.expect("uciok"));
+  Lines block = engine.before();
+  ASSERT_EQ(block.size(), 12u);
+  EXPECT_EQ(block[7], "option name Info ply type spin default 1 min 1 max 64");
+  EXPECT_EQ(block[8], "option name Post ply type spin default 64 min 1 max 64");
+  EXPECT_EQ(block[9], "option name Hash type spin default 1 min 1 max 4096");
+  EXPECT_EQ(block[10], "option name Pawn Hash type spin default 64 min 1 max 64");
+  // MultiPV 256 is 32 lines (twenty at the start position), not the low byte's 0.
+  engine.send("setoption name Post ply value 1");
+  engine.send("setoption name MultiPV value 256");
+  engine.send("position startpos");
+  engine.send("go depth 3");
+  ASSERT_TRUE(engine.expectPrefix("bestmove"));
+  bool twentieth = false;
+  for (const std::string& line : engine.before()) twentieth |= line.find("info multipv 20 ") == 0;
+  EXPECT_TRUE(twentieth);
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 TEST_F(Program, LineHandling) {
   ASSERT_TRUE(start());
   engine.send("uci\r");

@@ -263,10 +263,10 @@ TEST_F(UciTest, GoWordWithoutValueIsFatal)
 TEST_F(UciTest, Options)
 {
     start();
+    // Below the minimum counts as the minimum: a small table, so that the clears below are
+    // quick in every build.
     send({"setoption name Hash value 3"});
-    EXPECT_EQ(count_prefix(exchange({"uci"}), "option name Hash type spin min 4 max 1024 default 128"), 1);
-    // A small table, so that the clears below are quick in every build.
-    send({"setoption name Hash value 4"});
+    EXPECT_EQ(count_prefix(exchange({"uci"}), "option name Hash type spin min 4 max 1024 default 4"), 1);
     send({"setoption name Material value 150", "position startpos moves e2e4", "setoption name Material value 150"});
     Lines lines = exchange({"uci", "debug"});
     EXPECT_EQ(count_prefix(lines, "option name Material type spin min 50 max 200 default 150"), 1);
@@ -277,6 +277,10 @@ TEST_F(UciTest, Options)
     Lines strength = exchange({"uci"});
     EXPECT_EQ(count_prefix(strength, "option name UCI_Elo type spin min 1300 max 2600 default 1500"), 1);
     EXPECT_EQ(count_prefix(strength, "option name UCI_LimitStrength type check default true"), 1);
+    send({"setoption name UCI_Elo value 99999"});
+    EXPECT_EQ(count_prefix(exchange({"uci"}), "option name UCI_Elo type spin min 1300 max 2600 default 2600"), 1);
+    send({"setoption name UCI_Elo value -5"});
+    EXPECT_EQ(count_prefix(exchange({"uci"}), "option name UCI_Elo type spin min 1300 max 2600 default 1300"), 1);
     // Lines without a name or value are ignored.
     EXPECT_EQ(exchange({"setoption", "setoption name", "setoption name Hash", "setoption value 5"}), Lines{});
     EXPECT_EQ(log_text(), "");

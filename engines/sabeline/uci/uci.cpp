@@ -73,11 +73,9 @@ void set_option(char* line)
     if (starts_with(name, "Hash")) {
         if (!value)
             return;
+        // Out-of-range values take the nearest advertised bound.
         std::int64_t mb = number();
-        if (mb < 4)
-            return;
-        if (mb > 1024)
-            mb = 1024;
+        mb = mb < 4 ? 4 : mb > 1024 ? 1024 : mb;
         tt_resize(static_cast<int>(mb));
     } else if (starts_with(name, "MultiPV")) {
         if (!value)
@@ -107,7 +105,7 @@ void set_option(char* line)
         if (!value)
             return;
         std::int64_t elo = number();
-        uci_elo = static_cast<int>(elo < -1000000 ? -1000000 : elo > 1000000 ? 1000000 : elo);
+        uci_elo = static_cast<int>(elo < 1300 ? 1300 : elo > 2600 ? 2600 : elo);
         strength_rate = elo_rate(uci_elo);
     }
 }

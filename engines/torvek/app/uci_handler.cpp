@@ -137,16 +137,17 @@ void UciHandler::SetOption(const std::vector<std::string>& words)
     const std::string& value = words[4];
     const std::int32_t number = TextToInt(value);
     const bool isTrue = value == "true";
-    auto inRange = [number](int low, int high) { return number >= low && number <= high; };
+    // An out-of-range value takes the nearest bound the option advertises.
+    auto bounded = [number](int low, int high) { return std::clamp<std::int32_t>(number, low, high); };
 
     if (name == "Hash") {
-        if (inRange(1, MaxHashMB)) Settings.HashMB = static_cast<std::uint32_t>(number);
+        Settings.HashMB = static_cast<std::uint32_t>(bounded(1, MaxHashMB));
         HashTable.Allocate();
     } else if (name == "PawnHash") {
-        if (inRange(1, MaxPHashMB)) Settings.PHashMB = static_cast<std::uint32_t>(number);
+        Settings.PHashMB = static_cast<std::uint32_t>(bounded(1, MaxPHashMB));
         AllocatePawnCache();
     } else if (name == "EvaluationHash") {
-        if (inRange(1, MaxEHashMB)) Settings.EHashMB = static_cast<std::uint32_t>(number);
+        Settings.EHashMB = static_cast<std::uint32_t>(bounded(1, MaxEHashMB));
         AllocateEvalCache();
     } else if (name == "NalimovPath") {
         // Folder names keep their letters here (file names are case-sensitive).
@@ -161,7 +162,7 @@ void UciHandler::SetOption(const std::vector<std::string>& words)
             InitTablebaseAccess(path, Settings.EGTBCacheMB);
         }
     } else if (name == "NalimovCache") {
-        if (inRange(1, MaxEGTBCacheMB)) Settings.EGTBCacheMB = static_cast<std::uint32_t>(number) * 1048576;
+        Settings.EGTBCacheMB = static_cast<std::uint32_t>(bounded(1, MaxEGTBCacheMB)) * 1048576;
         SetUpTablebaseCache(Settings.EGTBCacheMB);
     } else if (name == "OwnBook") {
         Settings.OpeningsBook = isTrue;
@@ -185,8 +186,7 @@ void UciHandler::SetOption(const std::vector<std::string>& words)
         }
     } else if (name == "QueenValue" || name == "RookValue" || name == "BishopValue" || name == "KnightValue" ||
                name == "PawnValue") {
-        const std::int16_t v = static_cast<std::int16_t>(number);
-        if (v < -2000 || v > 2000) return;
+        const std::int16_t v = static_cast<std::int16_t>(bounded(-2000, 2000));
         std::int16_t& field = name == "QueenValue"    ? Settings.QueenValue
                               : name == "RookValue"   ? Settings.RookValue
                               : name == "BishopValue" ? Settings.BishopValue
@@ -196,19 +196,17 @@ void UciHandler::SetOption(const std::vector<std::string>& words)
         ApplyPieceValues();
         GamePosition().RebuildFromBoard();
     } else if (name == "NullMoveMin" || name == "NullMoveMax") {
-        if (!inRange(0, 600)) return;
-        (name == "NullMoveMin" ? Settings.NullMoveMin : Settings.NullMoveMax) = HundredthsToSixteenths(number);
+        (name == "NullMoveMin" ? Settings.NullMoveMin : Settings.NullMoveMax) = HundredthsToSixteenths(bounded(0, 600));
     } else if (name == "AspirationWindow") {
-        if (inRange(0, 9000)) Settings.AspirationWindow = static_cast<std::int16_t>(number);
+        Settings.AspirationWindow = static_cast<std::int16_t>(bounded(0, 9000));
     } else if (name == "CheckExtension" || name == "RecaptureExtension" || name == "OneReplyCheckExtension" ||
                name == "MateThreatExtension" || name == "PawnPushExtension") {
-        if (!inRange(0, 500)) return;
         std::int16_t& field = name == "CheckExtension"           ? Settings.CheckExtension
                               : name == "RecaptureExtension"     ? Settings.RecapExtension
                               : name == "OneReplyCheckExtension" ? Settings.SingleRepCheckExtension
                               : name == "MateThreatExtension"    ? Settings.MateThreatExtension
                                                                  : Settings.PawnPushExtension;
-        field = HundredthsToSixteenths(number);
+        field = HundredthsToSixteenths(bounded(0, 500));
     }
 }
 

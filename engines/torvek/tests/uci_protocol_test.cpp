@@ -241,6 +241,33 @@ TEST_F(UciProgram, OptionsAndTheLog)
     EXPECT_NE(log.find("UCI support closed"), std::string::npos);
 }
 
+// An out-of-range spin value takes the nearest bound: the log shows the tables it sizes.
+TEST_F(UciProgram, OutOfRangeSpinValuesTakeTheNearestBound)
+{
+    StartUci();
+    for (const char* line : {"setoption name CreateLog value true", "setoption name Hash value 3",
+                             "setoption name Hash value -5", "setoption name PawnHash value 99999999999",
+                             "setoption name EvaluationHash value 3", "setoption name EvaluationHash value 0",
+                             "isready"})
+        engine.send(line);
+    ASSERT_TRUE(engine.expect("readyok", Wait));
+    engine.send("quit");
+    engine.readUntilExit(Wait);
+    const std::string log = Log();
+    // The allocation that follows a received line.
+    auto allocatedAfter = [&](const std::string& received) {
+        std::size_t at = log.find("## UCI Received: " + received + "\n");
+        if (at == std::string::npos) return std::string("(not received)");
+        at = log.find("## Allocated", at);
+        return at == std::string::npos ? std::string("(none)") : log.substr(at, log.find('\n', at) - at);
+    };
+    EXPECT_EQ(allocatedAfter("setoption name Hash value -5"), "## Allocated 65536 hash entries = 1048576 bytes");
+    EXPECT_EQ(allocatedAfter("setoption name PawnHash value 99999999999"),
+              "## Allocated 524288 phash entries = 37748736 bytes");
+    EXPECT_EQ(allocatedAfter("setoption name EvaluationHash value 0"),
+              "## Allocated 65536 ehash entries = 1048576 bytes");
+}
+
 void WriteBook(const std::filesystem::path& path)
 {
     unsigned char bytes[24] = {};

@@ -59,6 +59,9 @@ public:
     // read by an expect that failed).
     const std::vector<std::string>& before() const { return before_; }
 
+    // True once the child's output has ended (it closed it or exited).
+    bool outputEnded() const { return outputEnded_ && buffer_.empty(); }
+
     // Reads one line; nullopt on timeout or end of output.
     std::optional<std::string> readLine(Milliseconds timeout = kDefaultTimeout);
 

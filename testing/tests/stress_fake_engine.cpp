@@ -1,0 +1,62 @@
+// Test double for the protocol stress: a tiny UCI and XBoard engine whose
+// faults are switched on by arguments.
+//   --readyok-first    a stopped search's "bestmove" comes after the next "readyok"
+//   --exit-on-position a bare "position" ends the program with code 1
+//   --deaf-after-go    after the first "go" nothing more is read
+//   --no-ping          XBoard without "ping"; unknown words get an error line
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    std::set<std::string> faults(argv + 1, argv + argc);
+    auto has = [&](const char* f) { return faults.count(f) > 0; };
+    std::string line;
+    bool searching = false, deferred = false;
+    auto say = [](const std::string& text) { std::cout << text << std::endl; };
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string word = line.substr(0, line.find(' '));
+        if (word == "uci") {
+            say("id name Fake");
+            say("option name Hash type spin default 16 min 1 max 1024");
+            say("option name Style type combo default Solid var Solid var Risky");
+            say("option name Clear Hash type button");
+            say("uciok");
+        } else if (word == "isready") {
+            say("readyok");
+            if (deferred)
+                say("bestmove e2e4");
+            deferred = false;
+        } else if (word == "go") {
+            if (has("--deaf-after-go"))
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (line.find("infinite") != std::string::npos || line.find("ponder") != std::string::npos)
+                searching = true;
+            else
+                say("bestmove e2e4");
+        } else if (word == "stop") {
+            if (searching && has("--readyok-first"))
+                deferred = true;
+            else if (searching)
+                say("bestmove e2e4");
+            searching = false;
+        } else if (line == "position" && has("--exit-on-position")) {
+            return 1;
+        } else if (word == "protover") {
+            say(has("--no-ping") ? "feature myname=\"Fake = 1\" done=1"
+                                 : "feature ping=1 usermove=1 setboard=1 myname=\"Fake = 1\" done=1");
+        } else if (word == "ping" && !has("--no-ping")) {
+            say("pong" + line.substr(4));
+        } else if (word == "quit") {
+            return 0;
+        } else if (has("--no-ping") && word.rfind("stressprobe", 0) == 0) {
+            say("Error (unknown command): " + word);
+        }
+    }
+    return 0;
+}
