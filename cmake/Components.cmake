@@ -75,9 +75,15 @@ __asm__(
   target_sources(${target} PRIVATE "${src}")
 endfunction()
 
-# register_program(<target> "<protocols>"): lists a deliverable for `make run`.
+# register_program(<target> "<protocols>" [XBOARD_OPTIONS <option>...]):
+# lists a deliverable for `make run` and for the XBoard smoke test
+# (add_xboard_games). XBOARD_OPTIONS are added to XBoard's command line for the
+# program's smoke games, after the common ones, e.g. a short clock for an
+# engine that knows no depth limit ("sd").
 function(register_program target protocols)
+  cmake_parse_arguments(ARG "" "" "XBOARD_OPTIONS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY REGISTERED_PROGRAMS "${target}\t${protocols}")
+  set_property(GLOBAL PROPERTY XBOARD_OPTIONS_${target} ${ARG_XBOARD_OPTIONS})
 endfunction()
 
 # Writes build/programs.txt (name TAB protocols), read by scripts/run-program.
@@ -127,4 +133,30 @@ function(protocol_stress_test program protocol)
   if(ARG_PENDING)
     set_tests_properties(stress.${program}.${name} PROPERTIES DISABLED TRUE)
   endif()
+endfunction()
+
+# add_xboard_games(): the smoke test of every registered program in XBoard
+# (label "gui"): for each protocol it speaks, "XBoard" natively and "UCI"
+# through XBoard's UCI adapter, one game against itself (testing/gui/xboard-game).
+# Call it after all components are added.
+function(add_xboard_games)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
+  foreach(entry IN LISTS programs)
+    string(REPLACE "\t" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 protocols)
+    string(REPLACE ", " ";" protocols "${protocols}")
+    foreach(protocol IN ITEMS XBoard UCI)
+      if(protocol IN_LIST protocols)
+        string(TOLOWER ${protocol} mode)
+        get_property(options GLOBAL PROPERTY XBOARD_OPTIONS_${name})
+        add_test(NAME gui.${name}.${mode}
+                 COMMAND ${CMAKE_SOURCE_DIR}/testing/gui/xboard-game ${mode} $<TARGET_FILE:${name}> ${options})
+        set_tests_properties(gui.${name}.${mode} PROPERTIES LABELS gui TIMEOUT 150)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -1,11 +1,14 @@
 #include "testing/engine_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <regex>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,16 @@ int remainingMs(Clock::time_point deadline)
 }
 
 } // namespace
+
+const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
+{
+    if (line.starts_with("Error (") || (commentsAnnounced && line.starts_with('#')))
+        return nullptr;
+    for (const char* phrase : {"not found", "No such file", "Permission denied", "can't alloc", "unknown host"})
+        if (line.find(phrase) != std::string::npos)
+            return phrase;
+    return nullptr;
+}
 
 std::string programPath(const std::string& name) { return std::string(TEST_PROGRAM_DIR) + "/" + name; }
 
@@ -111,6 +124,11 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     in_ = toChild[1];
     out_ = fromChild[0];
     outputEnded_ = false;
+    session_ = std::find_if(args.begin(), args.end(),
+                            [](const std::string& a) { return a == "xboard" || a == "-xboard"; }) != args.end()
+                   ? Session::xboard
+                   : Session::unknown;
+    commentsAnnounced_ = false;
     buffer_.clear();
     before_.clear();
     if (n > 0) { // exec failed
@@ -124,6 +142,10 @@ bool EngineProcess::send(const std::string& line)
 {
     if (in_ < 0)
         return false;
+    if (line == "xboard")
+        session_ = Session::xboard;
+    else if (line == "uci")
+        session_ = Session::uci;
     std::string text = line + "\n";
     const char* p = text.data();
     std::size_t left = text.size();
@@ -182,7 +204,24 @@ std::optional<std::string> EngineProcess::takeLine()
     buffer_.erase(0, std::min(eol + 1, buffer_.size()));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    checkLine(line);
     return line;
+}
+
+void EngineProcess::checkLine(const std::string& line)
+{
+    if (line.starts_with("feature ")) {
+        if (session_ == Session::unknown)
+            session_ = Session::xboard;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            commentsAnnounced_ = commentsAnnounced_ || word == "debug=1";
+    }
+    if (session_ != Session::xboard)
+        return;
+    if (const char* phrase = xboardFailurePhrase(line, commentsAnnounced_))
+        ADD_FAILURE() << "XBoard takes this engine line for a failed start (it contains \"" << phrase
+                      << "\"; print it as a \"# \" comment after \"feature debug=1\"): \"" << line << "\"";
 }
 
 std::optional<std::string> EngineProcess::readLine(Milliseconds timeout)

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <filesystem>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +109,93 @@ TEST(EngineProcess, SendFailsOnceTheChildIsGone)
     p.send("exit 0");
     p.readUntilExit();
     EXPECT_FALSE(p.send("uci"));
+}
+
+TEST(XboardFailurePhrase, FindsEachPhraseXBoardTakesForAFailedStart)
+{
+    const struct {
+        const char* line;
+        bool commentsAnnounced;
+        const char* phrase;
+    } cases[] = {
+        {"Engame tables  : not found", false, "not found"},
+        {"Engame tables  : not found", true, "not found"},
+        {"WARNING: Nessary.ini not found, create new", false, "not found"},
+        {"open book.bin: No such file or directory", false, "No such file"},
+        {"log: Permission denied", false, "Permission denied"},
+        {"hash: can't alloc 64 MB", false, "can't alloc"},
+        {"ics: unknown host", false, "unknown host"},
+        // XBoard reads a "#" comment like any other line until "feature debug=1".
+        {"# Engame tables  : not found", false, "not found"},
+        {"# Engame tables  : not found", true, nullptr},
+        {"#not found", true, nullptr},
+        {" # not found", true, "not found"},
+        {"Error (file 'Pelgrave.ini' not found): protover", false, nullptr},
+        {"Error: book not found", false, "not found"},
+        {"Not Found", false, nullptr},
+        {"move e2e4", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* found = enginetest::xboardFailurePhrase(c.line, c.commentsAnnounced);
+        EXPECT_EQ(found ? std::string(found) : "", c.phrase ? std::string(c.phrase) : "")
+            << c.line << (c.commentsAnnounced ? " (comments announced)" : "");
+    }
+}
+
+// /bin/cat prints every line it is sent back unchanged.
+TEST(EngineProcess, AFailurePhraseReadInAnXBoardSessionFailsTheTestNamingTheLine)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("xboard");
+    EXPECT_TRUE(p.xboardSession());
+    EXPECT_EQ(p.readLine(), "xboard");
+    p.send("Engame tables  : not found");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "\"Engame tables  : not found\"");
+    p.send("# Engame tables  : not found");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "\"# Engame tables  : not found\"");
+    p.send("feature done=0 debug=1");
+    p.send("# Engame tables  : not found");
+    EXPECT_EQ(p.expect("# Engame tables  : not found"), "# Engame tables  : not found");
+    p.send("WARNING: Nessary.ini not found, create new");
+    p.send("move e2e4");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(p.expect("move e2e4"), "move e2e4"), "Nessary.ini not found");
+}
+
+TEST(EngineProcess, AnXBoardSessionStartsWithAnXboardArgumentOrLineAndEndsWithUci)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(echo(), {"-xboard"}));
+    EXPECT_TRUE(p.xboardSession());
+    p.send("No such file");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "echo: No such file");
+
+    ASSERT_TRUE(p.start("/bin/cat"));
+    EXPECT_FALSE(p.xboardSession());
+    p.send("Engame tables  : not found"); // a UCI or console session keeps such texts
+    EXPECT_EQ(p.readLine(), "Engame tables  : not found");
+    p.send("xboard");
+    p.send("uci");
+    p.send("info string book.bin not found");
+    EXPECT_EQ(p.expect("info string book.bin not found"), "info string book.bin not found");
+    EXPECT_FALSE(p.xboardSession());
+    p.send("feature done=0"); // after "uci" a feature line changes nothing
+    p.send("open: Permission denied");
+    EXPECT_EQ(p.expect("open: Permission denied"), "open: Permission denied");
+    p.setXboardSession(true);
+    p.send("Permission denied");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "Permission denied");
+}
+
+TEST(EngineProcess, AFeatureLineReadStartsAnXBoardSessionWhenNoProtocolWasChosen)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("feature done=0");
+    EXPECT_EQ(p.readLine(), "feature done=0");
+    EXPECT_TRUE(p.xboardSession());
+    p.send("WARNING: Nessary.ini not found, create new");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "\"WARNING: Nessary.ini not found, create new\"");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "eval/bit_tables.h"
 #include "game/setup.h"
 #include "search/hash_table.h"
+#include "platform/console.h"
 
 #include <cctype>
 #include <cstdio>
@@ -64,7 +65,16 @@ void ReadConfiguration() {
     int64_t hashMegabytes = 16;
     std::ifstream file(kFileName);
     if (!file) {
-        printLine("WARNING: Nessary.ini not found, create new");
+        // Start-up speaks XBoard to an interface on a pipe. XBoard takes a line
+        // with "not found" for a failed start; it ignores "#" comments once the
+        // engine has announced them. A person at a terminal gets the plain text.
+        const std::string warning = "WARNING: Nessary.ini not found, create new";
+        if (platform::stdinIsTerminal()) {
+            printLine(warning);
+        } else {
+            printLine("feature debug=1");
+            printLine("# " + warning);
+        }
         writeDefaultFile();
         s.bookLearn = 0;
         s.resignEnabled = 1;

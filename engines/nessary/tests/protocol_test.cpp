@@ -12,6 +12,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <regex>
 #include <thread>
@@ -28,7 +31,8 @@ const std::vector<std::string> kStartUpLines = {
     "XBoard, console and UCI chess engine",
     "",
     "feature done=0",
-    "WARNING: Nessary.ini not found, create new",
+    "feature debug=1",  // for XBoard the warning is a comment; plain on a terminal
+    "# WARNING: Nessary.ini not found, create new",
     "Hash size 16 Mbytes",
     "Reading main book...",
     "ERROR: opening book was damaged",
@@ -87,6 +91,38 @@ TEST_F(ProtocolTest, StartUpInAnEmptyFolderWritesTheDefaultFile) {
     const auto result = engine.readUntilExit();
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
+}
+
+// A person at a terminal reads the warning as plain text.
+TEST_F(ProtocolTest, OnATerminalTheMissingFileWarningIsPlainText) {
+    const std::string program = enginetest::programPath("nessary");
+    const std::string dir = folder.path().string();
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) == 0) execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (out.find("feature done=1") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{terminal, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char chunk[512];
+        const ssize_t n = read(terminal, chunk, sizeof chunk);
+        if (n <= 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    EXPECT_TRUE(write(terminal, "quit\n", 5) == 5);
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(terminal);
+    EXPECT_NE(out.find("\nWARNING: Nessary.ini not found, create new\r\n"), std::string::npos) << out;
 }
 
 TEST_F(ProtocolTest, ConfigurationFileKeys) {

@@ -143,7 +143,7 @@ void ProtocolManager::LoadProtocolSetting(const char* protocol)
     config.ReadFromXml(tree, tarno_settings::ProtocolConfig::BlockPath(protocol));
 }
 
-void ProtocolManager::PrintSettings()
+void ProtocolManager::PrintSettings(bool xboard)
 {
     PonderSearch& s = SearchPool(0);
     tarno_settings::ProtocolConfig& c = config;
@@ -201,7 +201,14 @@ void ProtocolManager::PrintSettings()
             line += " MB used for decompression tables";
             SendOutput(line);
         } else {
-            SendOutput(String("Engame tables  : not found"));
+            // XBoard takes a line with "not found" for a failed start; it ignores
+            // "#" comments once the engine has announced them.
+            if (xboard) {
+                SendOutput(String("feature debug=1"));
+                SendOutput(String("# Engame tables  : not found"));
+            } else {
+                SendOutput(String("Engame tables  : not found"));
+            }
         }
     }
     bool learn = c.posLearningEnabled.value;
@@ -289,13 +296,13 @@ int ProtocolManager::RunInputLoop()
         if (word == "uci") {
             CreateUciAdapter();
             LoadProtocolSetting("uci");
-            PrintSettings();
+            PrintSettings(false);
             adapter->SendIdentity(String(kEngineName), config);
         } else if (word == "xboard") {
             adapter->StopSearch(); // the settings replace the hash table and the books a search uses
             SendOutput(String("feature done=0"));
             LoadProtocolSetting("winboard");
-            PrintSettings();
+            PrintSettings(true);
             adapter->SendIdentity(String(kEngineName), config);
         } else {
             adapter->HandleCommand(line, config);

@@ -23,7 +23,8 @@ public:
                                  tarno_support::String& configFileName);
     void PrintBanner();
     void LoadProtocolSetting(const char* protocol);
-    void PrintSettings();
+    // In XBoard mode (`xboard`) a line XBoard would take for a failed start is a "# " comment.
+    void PrintSettings(bool xboard);
     // Runs until "quit"; answers the process exit code.
     int RunInputLoop();
     // The next line without its line feed (and one carriage return before it).

@@ -24,7 +24,7 @@ void ReportIteration(Search& search, BoardMove move, int depth, int score, std::
 {
     IProtocolAdapter* adapter = searchSettings.outputAdapter;
     std::int64_t own = timeControl.ownTime;
-    if (adapter == nullptr || (own != 0 && own < 500) || !searchSettings.outputEnabled)
+    if (adapter == nullptr || (own != 0 && own < 500) || !searchSettings.ThinkingShown())
         return;
     String text = GetRootPvText(0, search.rootMoves);
     if (text.Length() == 0)
@@ -40,7 +40,7 @@ void ReportIteration(Search& search, BoardMove move, int depth, int score, std::
 void ReportCurrentMove(Search& search, BoardMove move, int index)
 {
     IProtocolAdapter* adapter = searchSettings.outputAdapter;
-    if (search.iterationDepth < 5 || !searchSettings.outputEnabled || adapter == nullptr)
+    if (search.iterationDepth < 5 || !searchSettings.ThinkingShown() || adapter == nullptr)
         return;
     std::int64_t now = ElapsedMilliseconds();
     if (now < lastInfoTime + 1000)
@@ -62,7 +62,7 @@ void ReportCurrentMove(Search& search, BoardMove move, int index)
 void ReportRefutation(Search& search, BoardMove move, bool force)
 {
     IProtocolAdapter* adapter = searchSettings.outputAdapter;
-    if (!force && (search.iterationDepth < 6 || !searchSettings.outputEnabled || adapter == nullptr ||
+    if (!force && (search.iterationDepth < 6 || !searchSettings.ThinkingShown() || adapter == nullptr ||
                    !adapter->IsRefutationsOn()))
         return;
     if (adapter == nullptr)

@@ -282,7 +282,7 @@ int SearchRoot(Search& search, int alpha, int beta, int depth, int previousScore
             t.state = t.pendingState;
 
         IProtocolAdapter* adapter = searchSettings.outputAdapter;
-        if (search.iterationDepth >= 6 && searchSettings.outputEnabled && adapter != nullptr &&
+        if (search.iterationDepth >= 6 && searchSettings.ThinkingShown() && adapter != nullptr &&
             adapter->IsRefutationsOn())
             ReportRefutation(search, move, true);
         for (int i = 0; i < multi && i < list.count; ++i)

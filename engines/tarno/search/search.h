@@ -136,8 +136,8 @@ public:
     void SetOutputAdapter(IProtocolAdapter* adapter) override { searchSettings.outputAdapter = adapter; }
     void ClearStop() override { searchSettings.stopFlag.store(0, std::memory_order_relaxed); }
     void StopSearch() override { searchSettings.stopFlag.store(1, std::memory_order_relaxed); }
-    void EnablePost() override { searchSettings.outputEnabled = true; }
-    void DisablePost() override { searchSettings.outputEnabled = false; }
+    void EnablePost() override { searchSettings.postEnabled = true; }
+    void DisablePost() override { searchSettings.postEnabled = false; }
     void SetInfinite(bool on) override { searchSettings.infiniteMode = on; }
     void SetIcsMode(bool on) override { searchSettings.icsMode = on; }
     void SetShowPv(bool on) override { searchSettings.showPv = on; }

@@ -23,7 +23,9 @@ struct SearchSettings {
     std::int32_t extensionFactor = 2;
     bool razoringEnabled = true;
     std::atomic<bool> infiniteMode{false};
-    bool outputEnabled = true;
+    bool outputEnabled = true; // all search output: moves, hints, results, thinking
+    bool postEnabled = true;   // thinking output ("post"/"nopost")
+    bool ThinkingShown() const { return outputEnabled && postEnabled; }
     bool showPv = false;
     bool icsMode = false;
     std::int32_t debugMode = 0;

@@ -73,6 +73,7 @@ void Search::InitializeSearch(int megabytes)
     s.debugMode = 0;
     s.infiniteMode = false;
     s.outputEnabled = true;
+    s.postEnabled = true;
     s.tuningValues[0] = 6;
     s.tuningValues[1] = 3;
     BuildReductionTables();

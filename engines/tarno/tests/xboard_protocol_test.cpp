@@ -156,7 +156,8 @@ TEST_F(XBoardTest, FeaturesAndProtocolVersion)
     ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", kStartUp));
     engine.send("xboard");
     for (const char* line : {"feature done=0", "Failed to open configuration file Tarno.cnfg", "CPUs used      : 1",
-                             "Hash size      : 32", "Resign value   : 700 cp", "Book learn file: TarnoBookLearn.tcbl",
+                             "Hash size      : 32", "Resign value   : 700 cp", "feature debug=1", "# Engame tables  : not found",
+                             "Book learn file: TarnoBookLearn.tcbl",
                              "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 ics=1 myname=\"Tarno 1.4\"",
                              "feature done=1"})
         ASSERT_TRUE(engine.expect(line, kStartUp)) << line;
@@ -205,6 +206,25 @@ TEST_F(XBoardTest, ThinksAndMovesWithThinkingLines)
     EXPECT_FALSE(HasPrefix(before, "move ")) << "a mated side has no move";
     EXPECT_FALSE(HasPrefix(before, "0-1")) << "no result text either";
     EXPECT_TRUE(HasPrefix(before, "Error: Fatal no best move"));
+}
+
+TEST_F(XBoardTest, ThinkingOffStillSendsTheMoveAndTheResult)
+{
+    Ready();
+    for (const char* line : {"protover 2", "new", "nopost", "st 1", "e2e4"})
+        engine.send(line);
+    std::string move = Move(engine);
+    GameBoard game;
+    ASSERT_TRUE(game.Play("e2e4"));
+    EXPECT_TRUE(game.Play(move)) << move;
+    EXPECT_TRUE(Thinking(lines).empty());
+
+    engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.send("sd 3");
+    engine.send("go");
+    EXPECT_EQ(Move(engine), "d1d8");
+    EXPECT_TRUE(Thinking(lines).empty());
+    EXPECT_TRUE(engine.expect("1-0 {White mates}"));
 }
 
 TEST_F(XBoardTest, ForceModeResultsAndErrors)

@@ -13,6 +13,12 @@ namespace enginetest {
 using Milliseconds = std::chrono::milliseconds;
 inline constexpr Milliseconds kDefaultTimeout{5000};
 
+// The phrase of `line` that XBoard takes for a failed engine start ("not
+// found", "No such file", ...), or null when there is none. XBoard parses an
+// error reply "Error (...)" as such, and ignores a "#" comment once the engine
+// has sent "feature debug=1" (`commentsAnnounced`).
+const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced);
+
 // Full path of a program built into the build tree's bin folder.
 std::string programPath(const std::string& name);
 
@@ -43,6 +49,17 @@ public:
 
     // Writes `line` and a line end. False when the child no longer reads.
     bool send(const std::string& line);
+
+    // In an XBoard session every line read is checked for the phrases XBoard
+    // takes for a failed engine start (xboardFailurePhrase): such a line fails
+    // the running test.
+    // A session is XBoard from a start argument "xboard" or "-xboard", a line
+    // "xboard" written, or, while no "uci" was written, a "feature" line read
+    // (engines that start in XBoard mode announce themselves so); a line "uci"
+    // written ends it.
+    bool xboardSession() const { return session_ == Session::xboard; }
+    // For a test that picks the protocol by other means.
+    void setXboardSession(bool on) { session_ = on ? Session::xboard : Session::uci; }
     // Closes the child's standard input (end of input).
     void closeInput();
 
@@ -77,12 +94,15 @@ private:
     std::optional<std::string> expectLine(Matches matches, Milliseconds timeout);
     bool fillBuffer(std::chrono::steady_clock::time_point deadline);
     std::optional<std::string> takeLine();
+    void checkLine(const std::string& line);
     bool reap(bool block, ExitResult* result);
 
     pid_t pid_ = -1;
     int in_ = -1;   // our end of the child's standard input
     int out_ = -1;  // our end of the child's standard output
     bool outputEnded_ = false;
+    enum class Session { unknown, xboard, uci } session_ = Session::unknown;
+    bool commentsAnnounced_ = false; // "feature debug=1" read
     std::string buffer_;
     std::vector<std::string> before_;
 };
