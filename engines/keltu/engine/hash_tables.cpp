@@ -1,0 +1,102 @@
+#include "engine/hash_tables.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "board/board.h"
+
+namespace keltu {
+
+std::uint64_t physicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::size_t fittingHashMegabytes(std::size_t requested, std::uint64_t physicalBytes) {
+    std::size_t mb = requested < 1 ? 1 : requested;
+    while (mb > 1 && static_cast<std::uint64_t>(mb) * bytesPerMb > physicalBytes / 2) mb /= 2;
+    return mb;
+}
+
+void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int score, int bound,
+                int from, int to) {
+    if (entry.key1 == board.hashKey[1] && entry.key2 == board.hashKey[2] &&
+        entry.depth == static_cast<std::uint8_t>(depth) &&
+        entry.score == static_cast<std::int16_t>(score) &&
+        ((entry.bound == BOUND_LOWER && bound == BOUND_UPPER) ||
+         (entry.bound == BOUND_UPPER && bound == BOUND_LOWER)))
+        bound = BOUND_EXACT;
+    entry.key1 = board.hashKey[1];
+    entry.key2 = board.hashKey[2];
+    entry.bound = static_cast<std::uint8_t>(bound);
+    entry.depth = static_cast<std::uint8_t>(depth);
+    entry.score = static_cast<std::int16_t>(score);
+    entry.moveFrom = static_cast<std::int8_t>(from);
+    entry.moveTo = static_cast<std::int8_t>(to);
+    entry.storedPly = static_cast<std::int8_t>(ply);
+    entry.old = 0;
+}
+
+void HashTables::allocate(std::size_t megabytes, std::uint64_t physicalBytes) {
+    release();
+    std::size_t mb = fittingHashMegabytes(megabytes, physicalBytes);
+    for (;;) {
+        tt_.reset(new (std::nothrow) TTEntry[ttEntriesPerMb * mb]);
+        eval_.reset(new (std::nothrow) EvalCacheEntry[evalEntriesPerMb * mb]);
+        pawn_.reset(new (std::nothrow) PawnCacheEntry[pawnEntriesPerMb * mb]);
+        if ((tt_ && eval_ && pawn_) || mb == 1) break;
+        release();
+        mb /= 2;
+    }
+    if (!tt_ || !eval_ || !pawn_) throw std::bad_alloc();
+    megabytes_ = mb;
+    ttCount_ = ttEntriesPerMb * mb;
+    evalCount_ = evalEntriesPerMb * mb;
+    pawnCount_ = pawnEntriesPerMb * mb;
+    initialise();
+}
+
+void HashTables::release() {
+    tt_.reset();
+    eval_.reset();
+    pawn_.reset();
+    ttCount_ = evalCount_ = pawnCount_ = 0;
+}
+
+void HashTables::initialise() {
+    for (std::size_t i = 0; i < ttCount_; ++i)
+        tt_[i] = TTEntry{0xFFFFFFFFu, 0xFFFFFFFFu, 0, BOUND_NONE, 1, 0, 0, 125, 1};
+    for (std::size_t i = 0; i < evalCount_; ++i) eval_[i] = EvalCacheEntry{0xFFFFFFFFu, 0, {-1, -1}};
+    for (std::size_t i = 0; i < pawnCount_; ++i) pawn_[i] = PawnCacheEntry{0xFFFFFFFFu, {-1, -1}};
+}
+
+void HashTables::clearTransposition() {
+    for (std::size_t i = 0; i < ttCount_; ++i) {
+        tt_[i].key1 = 0xFFFFFFFFu;
+        tt_[i].storedPly = 125;
+    }
+}
+
+void HashTables::age(int lastRootPly, int rootPly) {
+    const int shift = lastRootPly - rootPly;
+    for (std::size_t i = 0; i < ttCount_; ++i) {
+        TTEntry& e = tt_[i];
+        if (e.storedPly == 125) continue;
+        e.storedPly = static_cast<std::int8_t>(static_cast<std::uint8_t>(e.storedPly + shift));
+        e.old = 1;
+        if (e.storedPly < 1 || e.storedPly > 125) e.storedPly = 125;
+    }
+}
+
+int HashTables::hashFull() const {
+    if (ttCount_ == 0) return 0;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < ttCount_; ++i)
+        if (static_cast<std::int32_t>(tt_[i].key1) >= 0) ++used;
+    return static_cast<int>(used * 1000 / ttCount_);
+}
+
+} // namespace keltu

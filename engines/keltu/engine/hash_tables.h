@@ -1,0 +1,85 @@
+#pragma once
+// The transposition table, the evaluation cache and the pawn cache.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace keltu {
+
+struct Board;
+
+struct TTEntry {
+    std::uint32_t key1;
+    std::uint32_t key2;
+    std::uint8_t depth;
+    std::uint8_t bound;  // 1 exact, 2 lower, 3 upper, 4 never stored
+    std::int16_t score;
+    std::int8_t moveFrom;
+    std::int8_t moveTo;
+    std::int8_t storedPly;  // 125 = none
+    std::uint8_t old;
+};
+static_assert(sizeof(TTEntry) == 16);
+
+struct EvalCacheEntry {
+    std::uint32_t key1;
+    std::uint32_t key2;
+    std::int16_t bonus[2];
+};
+static_assert(sizeof(EvalCacheEntry) == 12);
+
+struct PawnCacheEntry {
+    std::uint32_t key;
+    std::int16_t value[2];
+};
+static_assert(sizeof(PawnCacheEntry) == 8);
+
+enum Bound : std::uint8_t { BOUND_EXACT = 1, BOUND_LOWER = 2, BOUND_UPPER = 3, BOUND_NONE = 4 };
+
+constexpr std::size_t ttEntriesPerMb = 29735;
+constexpr std::size_t evalEntriesPerMb = 46400;
+constexpr std::size_t pawnEntriesPerMb = 2000;
+constexpr std::size_t bytesPerMb = ttEntriesPerMb * sizeof(TTEntry) +
+                                   evalEntriesPerMb * sizeof(EvalCacheEntry) +
+                                   pawnEntriesPerMb * sizeof(PawnCacheEntry);
+static_assert(bytesPerMb == 1048560);
+
+// The largest size from `requested` down by halving whose tables take at most
+// half of `physicalBytes` (at least 1).
+std::size_t fittingHashMegabytes(std::size_t requested, std::uint64_t physicalBytes);
+std::uint64_t physicalMemoryBytes();
+
+// Writes an entry; a lower and an upper bound of the same position, depth and
+// score merge into an exact one.
+void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int score, int bound,
+                int from, int to);
+
+class HashTables {
+public:
+    // Allocates for `megabytes`, halving while it does not fit; initialises.
+    void allocate(std::size_t megabytes, std::uint64_t physicalBytes = physicalMemoryBytes());
+    void release();
+    void initialise();
+    void clearTransposition();
+    void age(int lastRootPly, int rootPly);
+    int hashFull() const;
+
+    std::size_t megabytes() const { return megabytes_; }
+    std::size_t ttCount() const { return ttCount_; }
+    std::size_t evalCount() const { return evalCount_; }
+    std::size_t pawnCount() const { return pawnCount_; }
+    TTEntry& ttSlot(std::uint32_t key0) { return tt_[key0 % ttCount_]; }
+    EvalCacheEntry& evalSlot(std::uint32_t key0) { return eval_[key0 % evalCount_]; }
+    PawnCacheEntry& pawnSlot(std::uint32_t key0) { return pawn_[key0 % pawnCount_]; }
+    TTEntry* tt() { return tt_.get(); }
+
+private:
+    std::unique_ptr<TTEntry[]> tt_;
+    std::unique_ptr<EvalCacheEntry[]> eval_;
+    std::unique_ptr<PawnCacheEntry[]> pawn_;
+    std::size_t megabytes_ = 0;
+    std::size_t ttCount_ = 0, evalCount_ = 0, pawnCount_ = 0;
+};
+
+} // namespace keltu

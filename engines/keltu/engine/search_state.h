@@ -1,0 +1,77 @@
+#pragma once
+// The search's state: working boards, per-ply move lists, hash tables and the
+// tables built once when it is created.
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "engine/hash_tables.h"
+#include "engine/timer.h"
+
+namespace keltu {
+
+constexpr int maxPly = 60;
+constexpr int captureListSize = 60;
+constexpr int moveListSize = 220;
+
+struct SquarePair {
+    int from = 0;
+    int to = 0;
+};
+
+struct SearchState {
+    SearchState();
+
+    // Settings of the protocol loops.
+    int limitStrength = 0;
+    int elo = 1300;
+    int pvNotation = 0;
+    int post = 1;
+    int opponentHuman = 1;
+    int resignScore = -1440;
+    int fixedDepth = 0, minDepth = 3, maxDepth = 52;
+
+    // Search bookkeeping.
+    std::int64_t nodes = 0;
+    int rootSide = 0;
+    int rootPly = 0;
+    int lastRootPly = 0;
+    int mateDistance = 0;
+    int abortSearch = 0;
+    Timer timer;
+
+    Board board;    // working copy of the game position
+    Board scratch;  // spare board
+
+    // Per-ply move lists.
+    int moveFrom[maxPly][moveListSize];
+    int moveTo[maxPly][moveListSize];
+    int movePiece[maxPly][moveListSize];
+    int captureFrom[maxPly][captureListSize];
+    int captureTo[maxPly][captureListSize];
+
+    // Killers and best moves by ply, two spare slots at each end.
+    SquarePair bestMoveAt[maxPly + 4];
+    SquarePair killer1[maxPly + 4], killer2[maxPly + 4], killer3[maxPly + 4], killer4[maxPly + 4];
+
+    HashTables hash;
+
+    // Tables built by the constructor.
+    int knightTargets[89][8];
+    int kingTargets[89][8];
+    int kingDistance[89][89];
+    int nearZone1[89][89];
+    int nearZone2[89][89];
+    int bishopReachWeight[89][89];
+    int queenReachWeight[89][89];
+    int rookFileWeight[89][89];
+    int rookRankWeight[89][89];
+
+    std::size_t hashMegabytes() const { return hash.megabytes(); }
+    void resizeHashTables(std::size_t megabytes) { hash.allocate(megabytes); }
+    void clearTranspositionTable();
+    void ageTranspositionTable() { hash.age(lastRootPly, rootPly); }
+    int hashFull() const { return hash.hashFull(); }
+};
+
+} // namespace keltu

@@ -1,0 +1,157 @@
+#include <cstdint>
+#include <string>
+
+#include "engine/hash_tables.h"
+#include "engine/text.h"
+#include "fixture.h"
+
+namespace keltu::test {
+namespace {
+
+using KeltuTablesTest = KeltuTest;
+
+TEST_F(KeltuTablesTest, ZobristRecurrence) {
+    EXPECT_EQ(zobrist1[0][0][10], 1940570u);
+    EXPECT_EQ(zobrist2[0][0][10], 1946049u);
+    EXPECT_EQ(zobrist3[0][4][10], 1946047u);
+    // The last step of the recurrence: colour 1, square 88, k = 6 (type 6 in both P and Q).
+    EXPECT_EQ(zobrist1[1][6][88], 2146240585u);
+    EXPECT_LT(zobrist1[1][6][88], 1u << 31);
+}
+
+TEST_F(KeltuTablesTest, StartKeysAndAfterDoubleStep) {
+    Board& b = board();
+    b.setStartPosition();
+    EXPECT_EQ(b.hashKey[0], 130379196u);
+    EXPECT_EQ(b.hashKey[1], 130163336u);
+    EXPECT_EQ(b.hashKey[2], 87546292u);
+    b.makeMove(sq("e2"), sq("e4"));
+    EXPECT_EQ(b.epSquare, 0);
+    EXPECT_EQ(b.hashKey[0], 1776557263u);
+    EXPECT_EQ(b.hashKey[1], 1776512537u);
+    EXPECT_EQ(b.hashKey[2], 1782180833u);
+    Board f;
+    ASSERT_EQ(f.setFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), BLACK);
+    EXPECT_EQ(f.hashKey[0], b.hashKey[0]);
+    EXPECT_EQ(f.hashKey[1], b.hashKey[1]);
+    EXPECT_EQ(f.hashKey[2], b.hashKey[2]);
+    EXPECT_EQ(f.pawnKey[0], b.pawnKey[0]);
+    EXPECT_EQ(f.pawnKey[1], b.pawnKey[1]);
+}
+
+TEST_F(KeltuTablesTest, SquareTables) {
+    EXPECT_EQ(onBoard[99], 0);
+    EXPECT_EQ(onBoard[88], 1);
+    EXPECT_EQ(squareBit[18], 1ULL);
+    EXPECT_EQ(squareBit[11], 1ULL << 7);
+    EXPECT_EQ(squareBit[81], 1ULL << 63);
+    EXPECT_EQ(lineStep[11][88], 11);
+    EXPECT_EQ(diagonalLine[11][88], 11);
+    EXPECT_EQ(straightLine[11][88], 0);
+    EXPECT_EQ(straightLine[15][85], 10);
+    EXPECT_EQ(betweenMask[11][14], squareBit[12] | squareBit[13]);
+    EXPECT_EQ(betweenMask[11][12], 0ULL);
+    EXPECT_EQ(lineOrKnight[12][33], 1);
+    EXPECT_EQ(lineOrKnight[12][34], 1);
+    EXPECT_EQ(lineOrKnight[12][35], 0);
+    // A white pawn on e4 is supported from d/f ranks 1..4, and its front span
+    // is files d-f of ranks 5..8.
+    EXPECT_TRUE(supportMask[WHITE][45] & squareBit[34]);
+    EXPECT_TRUE(supportMask[WHITE][45] & squareBit[46]);
+    EXPECT_FALSE(supportMask[WHITE][45] & squareBit[56]);
+    EXPECT_TRUE(frontSpan[WHITE][45] & squareBit[86]);
+    EXPECT_FALSE(frontSpan[WHITE][45] & squareBit[45]);
+    EXPECT_TRUE(frontSpan[BLACK][45] & squareBit[14]);
+}
+
+TEST_F(KeltuTablesTest, TargetsAndZones) {
+    const SearchState& s = *state;
+    EXPECT_EQ(s.knightTargets[12][0], sq("c3"));
+    EXPECT_EQ(s.knightTargets[12][1], sq("d2"));
+    EXPECT_EQ(s.knightTargets[12][2], sq("a3"));
+    EXPECT_EQ(s.knightTargets[12][3], 0);
+    const int e1Targets[] = {sq("f1"), sq("f2"), sq("e2"), sq("d2"), sq("d1"), 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.kingTargets[15][i], e1Targets[i]) << i;
+    EXPECT_EQ(s.kingDistance[11][88], 7);
+    EXPECT_EQ(s.nearZone1[sq("d4")][sq("e5")], 1);
+    EXPECT_EQ(s.nearZone1[sq("d4")][sq("f6")], 0);
+    EXPECT_EQ(s.nearZone2[sq("d4")][sq("f6")], 1);
+    EXPECT_EQ(s.nearZone2[sq("a1")][sq("d4")], 1);
+    // A corner king counts as standing on b1.
+    EXPECT_EQ(s.rookFileWeight[11][sq("c2")], 14);
+    EXPECT_EQ(s.rookRankWeight[11][sq("c2")], 13);
+    EXPECT_EQ(s.bishopReachWeight[11][sq("d1")], 6);
+    EXPECT_EQ(s.queenReachWeight[sq("g1")][sq("g5")], 2);
+    EXPECT_EQ(s.queenReachWeight[sq("g1")][sq("a8")], 0);
+}
+
+TEST_F(KeltuTablesTest, HashSizesAndClear) {
+    SearchState& s = *state;
+    EXPECT_EQ(s.hashMegabytes(), 8u);
+    EXPECT_EQ(s.hash.ttCount(), 237880u);
+    EXPECT_EQ(s.hash.evalCount(), 371200u);
+    EXPECT_EQ(s.hash.pawnCount(), 16000u);
+    EXPECT_EQ(s.hashFull(), 0);
+    for (std::size_t i = 0; i < s.hash.ttCount(); i += 2) s.hash.tt()[i].key1 = 5;
+    EXPECT_EQ(s.hashFull(), 500);
+    s.clearTranspositionTable();
+    EXPECT_EQ(s.hashFull(), 0);
+}
+
+TEST_F(KeltuTablesTest, HashSizeHalvesUntilItFits) {
+    const std::uint64_t gb = 1ULL << 30;
+    EXPECT_EQ(fittingHashMegabytes(8, 16 * gb), 8u);
+    EXPECT_EQ(fittingHashMegabytes(4000, 16 * gb), 4000u);
+    EXPECT_EQ(fittingHashMegabytes(10000, 16 * gb), 5000u);
+    EXPECT_EQ(fittingHashMegabytes(10000, 2 * gb), 625u);
+    EXPECT_EQ(fittingHashMegabytes(0, 2 * gb), 1u);
+    HashTables t;
+    t.allocate(64, 64 * bytesPerMb);
+    EXPECT_EQ(t.megabytes(), 32u);
+    EXPECT_EQ(t.ttCount(), 32 * ttEntriesPerMb);
+}
+
+TEST_F(KeltuTablesTest, StoreMergesBoundsAndAges) {
+    SearchState& s = *state;
+    Board& b = board();
+    TTEntry& e = s.hash.ttSlot(b.hashKey[0]);
+    storeEntry(e, b, 5, 2, 100, BOUND_UPPER, 15, 25);
+    storeEntry(e, b, 5, 2, 100, BOUND_LOWER, 15, 25);
+    EXPECT_EQ(e.bound, BOUND_EXACT);
+    storeEntry(e, b, 5, 2, 101, BOUND_LOWER, 15, 25);
+    EXPECT_EQ(e.bound, BOUND_LOWER);
+    EXPECT_EQ(e.old, 0);
+    EXPECT_EQ(e.storedPly, 2);
+
+    TTEntry& other = s.hash.tt()[(b.hashKey[0] + 1) % s.hash.ttCount()];
+    other.storedPly = 5;
+    s.lastRootPly = 10;
+    s.rootPly = 12;
+    s.ageTranspositionTable();
+    EXPECT_EQ(e.storedPly, 125);
+    EXPECT_EQ(other.storedPly, 3);
+    EXPECT_EQ(other.old, 1);
+}
+
+TEST_F(KeltuTablesTest, TextHelpers) {
+    struct Case {
+        const char* text;
+        std::size_t pos;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"level 40", 6, 40},          {"level 40", 5, 40},         {"sd -3", 3, -3},
+        {"sd", 2, std::nullopt},      {"sd x", 3, std::nullopt},   {"sd -", 3, std::nullopt},
+        {"n 99999999999", 2, INT32_MAX}, {"n -99999999999", 2, INT32_MIN}, {"n 7z", 2, 7},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text, c.pos), c.value) << c.text;
+    EXPECT_EQ(squareFromText("e2", 0), 25);
+    EXPECT_EQ(squareFromText("h8", 0), 88);
+    EXPECT_EQ(squareFromText("e9", 0), 0);
+    EXPECT_EQ(squareFromText("i2", 0), 0);
+    EXPECT_EQ(squareFromText("e", 0), 0);
+    EXPECT_EQ(digitValue('7'), 7);
+    EXPECT_EQ(digitValue('x'), -1);
+}
+
+} // namespace
+} // namespace keltu::test
