@@ -1,0 +1,78 @@
+// Position keys, the main hash table and the pawn hash table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/move.h"
+#include "board/tables.h"
+
+namespace wendimor {
+
+inline constexpr int kHashNothing = 11000;
+inline constexpr int kMateBound = 9800;
+enum HashType { kExact = 0, kUpperBound = 1, kLowerBound = 2 };
+
+struct HashEntry {
+  u64 key;
+  u64 occupancy;
+  std::uint32_t depth_type;  // depth bits 0-9, type bits 10-15, both signed
+  std::int32_t score;
+  Move move;
+};
+
+struct PawnHashEntry {
+  u64 key;
+  u64 black_pawn_attacks, white_pawn_attacks, white_safe_squares, black_safe_squares, open_files,
+      white_rook_targets, black_rook_targets, black_passed, white_passed;
+  std::int32_t black_pawn_score, white_pawn_score;
+};
+
+// Pawn-structure results of the evaluation, as kept in the pawn table.
+struct PawnInfo {
+  u64 black_pawn_attacks, white_pawn_attacks, white_safe_squares, black_safe_squares, open_files,
+      white_rook_targets, black_rook_targets, black_passed, white_passed;
+  std::int32_t black_pawn_score, white_pawn_score;
+};
+
+struct HashCounters {
+  std::uint64_t probes, hits, cutoffs, used, replacements;
+  std::uint64_t pawn_probes, pawn_hits, pawn_stores, pawn_cutoffs;
+};
+
+inline constexpr int kEntryBytes = 40;
+inline constexpr int kPawnEntryBytes = 88;
+
+extern std::vector<HashEntry> HashTable;
+extern std::vector<PawnHashEntry> PawnHashTable;
+extern std::uint64_t hash_entries, pawn_hash_entries;
+extern int hash_score;
+extern HashCounters hash_counters;
+extern PawnInfo pawn_info;
+
+int EntryDepth(const HashEntry& e);
+int EntryType(const HashEntry& e);
+void SetEntryDepthType(HashEntry& e, int depth, int type);
+
+u64 ComputeKey();
+u64 ComputePawnKey();
+u64 UpdateKey(const Move& move);
+void UpdatePawnKey(const Move& move);
+
+// Entry counts for a size in megabytes (at least one entry).
+std::uint64_t HashEntriesFor(std::uint64_t megabytes);
+std::uint64_t PawnHashEntriesFor(std::uint64_t megabytes);
+// Allocate and clear; false (previous table kept) when memory is short.
+bool ResizeHashTable(std::uint64_t megabytes);
+bool ResizePawnHashTable(std::uint64_t megabytes);
+
+void ClearHashTable();
+void AgeHashTable();
+void ClearPawnHashTable();
+int HashProbe(int depth, int ply);
+void HashStore(int depth, int ply, int score, int type);
+Move HashMove();
+int PawnHashProbe();
+void PawnHashStore();
+
+}  // namespace wendimor

@@ -1,0 +1,8 @@
+#include "search/search_tables.h"
+
+namespace wendimor {
+
+Move HashMoves[kMaxPly];
+Move PrincipalVariation[kMaxPly][kMaxPly];
+
+}  // namespace wendimor
