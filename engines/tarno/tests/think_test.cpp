@@ -331,10 +331,21 @@ TEST_F(ThinkTest, DebugOutput)
     EXPECT_THROW(search->SaveHistory(dir.file("missing/folder/history.bin").c_str()), String);
 }
 
+TEST_F(ThinkTest, IterationsAtTheMateBoundEnd)
+{
+    // The root evaluation is far beyond a pawn up; the full window cannot widen.
+    search->SetPosition("3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1");
+    search->SetMaxDepth(4);
+    int score = search->Think();
+    EXPECT_EQ(MoveToText(search->rootMoves.moves[0].move), "h5h2");
+    EXPECT_EQ(score, 19999);
+    EXPECT_LE(adapter.pvs.size(), 20u) << "one report per root result and iteration";
+}
+
 TEST_F(ThinkTest, BenchSignature)
 {
     BenchResult r = RunSearchBench(kBenchDepth, false);
-    EXPECT_EQ(r.nodes, 359145) << "A change meant to alter the search must update this number and say so in its "
+    EXPECT_EQ(r.nodes, 357733) << "A change meant to alter the search must update this number and say so in its "
                                   "commit message.";
 }
 
