@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "board/position_text.h"
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/search_settings.h"
+#include "search/time_control.h"
 #include "tarno_settings/protocol_config.h"
 #include "tarno_support/tokenizer.h"
 
@@ -107,8 +109,7 @@ bool ProtocolAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     if (Is(command, "whatifsp")) {
         StopSearch();
         searchSettings.cpuCount = 1;
-        RunWhatIf(words.RestOfLine(), false, false);
-        searchSettings.cpuCount = 2;
+        RunWhatIf(words.RestOfLine(), false, false, 2);
         return true;
     }
     if (Is(command, "ics")) {
@@ -122,14 +123,17 @@ bool ProtocolAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     return false;
 }
 
-void ProtocolAdapter::RunWhatIf(const String& text, bool hash, bool restore)
+void ProtocolAdapter::RunWhatIf(const String& text, bool hash, bool restore, int cpuCountAfter)
 {
     StopSearch();
-    MainSearch().ClearStop();
+    PonderSearch& s = MainSearch();
+    // The run is a search like any other on the search thread; without a
+    // clock or a depth below the largest it runs to the default depth.
+    s.SetInfinite(false);
+    if (timeControl.clockMode == kNoClock && s.depthLimit >= 80)
+        s.SetMaxDepth(Search::kDefaultDepthLimit);
+    StartSearchThreads(WhatIfRun{text.Text(), hash, restore, cpuCountAfter});
     threadCount = StartWorkerThreads();
-    MainSearch().WhatIf(text.Text(), hash, restore);
-    for (int i = 1; i < threadCount; ++i)
-        StopSearchThread(SearchThreadRecord(i));
 }
 
 void ProtocolAdapter::StartSearch()
@@ -224,6 +228,7 @@ bool UCIAdapter::HandleCommand(const String& line, tarno_settings::ProtocolConfi
         Go(line);
     } else if (Is(command, "stop")) {
         StopSearch();
+        s.SetInfinite(false);
     } else if (Is(command, "ponderhit")) {
         s.PonderHit();
     } else if (Is(command, "isready")) {
@@ -456,7 +461,9 @@ void UCIAdapter::SendPv(int score, int alpha, int beta, std::int64_t nodes, std:
         if (score >= beta)
             line += " lowerbound ";
     }
-    line += Join({String(" pv "), pv});
+    // The report before the first iteration has no move ("nm"): no pv field then.
+    if (pv.Length() > 0 && !(pv == MoveToText(0)))
+        line += Join({String(" pv "), pv});
     AppendCounters(line, nodes, tbHits, time, hashUsed, hashSize);
     SendOutput(line);
 }

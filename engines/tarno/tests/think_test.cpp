@@ -43,7 +43,11 @@ public:
         currentMoves.push_back(move.Text());
         currentLines.push_back(line.Text());
     }
-    void SendMultiPv(const RootMoveList&) override {}
+    void SendMultiPv(const RootMoveList& list) override
+    {
+        ++multiPvLists;
+        lastListCount = list.count;
+    }
     void SendStatistics(const RootMoveList& list, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                         std::int64_t) override
     {
@@ -68,7 +72,7 @@ public:
 
     std::vector<Pv> pvs;
     std::vector<std::string> texts, currentMoves, currentLines, refutations;
-    int statistics = 0, lastListCount = 0;
+    int statistics = 0, lastListCount = 0, multiPvLists = 0;
     bool currLine = false, refutationsOn = false;
 };
 
@@ -228,6 +232,19 @@ TEST_F(ThinkTest, MultiPvSearchesThreeLinesAsPv)
     }
     EXPECT_GE(list.moves[0].score, list.moves[1].score);
     EXPECT_GE(list.moves[1].score, list.moves[2].score);
+}
+
+TEST_F(ThinkTest, AChangedMultiPvCountHandsTheRootListToTheFrontEnd)
+{
+    search->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    search->SetMaxDepth(2);
+    search->Think();
+    search->SetMultiPV(1);
+    EXPECT_EQ(adapter.multiPvLists, 0) << "the same count";
+    search->SetMultiPV(3);
+    EXPECT_EQ(adapter.multiPvLists, 1);
+    EXPECT_EQ(adapter.lastListCount, search->rootMoves.count);
+    EXPECT_EQ(searchSettings.multiPV, 3);
 }
 
 TEST_F(ThinkTest, ReportRules)

@@ -283,6 +283,95 @@ TEST_F(UciProtocolTest, TimedSearchesAnswer)
     EXPECT_TRUE(Legal({}, BestMove(20s)));
 }
 
+// Clocks at 0 or below, a move time of 0 and depth 0 answer without "stop";
+// no report carries the no-move text "nm" as its variation.
+TEST_F(UciProtocolTest, RunOutClocksAndZeroLimitsAnswer)
+{
+    Start({"/book", "off"});
+    Uci();
+    const struct { std::vector<std::string> moves; const char* go; } cases[] = {
+        {{}, "go wtime 0 btime 0 winc 2000 binc 2000"},
+        {{}, "go movetime 0"},
+        {{"e2e4"}, "go wtime 30000 btime 0 binc 1000"},
+        {{}, "go wtime 0 btime 0"},
+        {{"e2e4"}, "go wtime -500 btime -500"},
+        {{}, "go depth 0"},
+    };
+    for (const auto& c : cases) {
+        engine.send(PositionCommand(c.moves));
+        engine.send(c.go);
+        EXPECT_TRUE(Legal(c.moves, BestMove())) << c.go;
+        for (const std::string& l : infos) {
+            EXPECT_EQ(l.find(" pv nm"), std::string::npos) << c.go << ": " << l;
+            if (l.rfind("info depth 0 ", 0) == 0) {
+                EXPECT_EQ(l.find(" pv "), std::string::npos) << l;
+            }
+        }
+    }
+}
+
+// A root score beyond the mate bound ends each iteration instead of re-searching it without end.
+TEST_F(UciProtocolTest, SearchAtTheMateBoundAnswers)
+{
+    Start({"/book", "off"});
+    Uci();
+    engine.send("position fen 3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1");
+    engine.send("go depth 4");
+    EXPECT_EQ(BestMove(), "h5h2");
+    EXPECT_LT(infos.size(), 50u);
+}
+
+// Each refutation line is the root move and the line found below it: legal in turn.
+TEST_F(UciProtocolTest, RefutationLinesFollowTheirRootMove)
+{
+    Start({"/book", "off"});
+    Uci();
+    engine.send("setoption name UCI_ShowRefutations value true");
+    engine.send(PositionCommand({"e2e4", "e7e5"}));
+    engine.send("go depth 7");
+    BestMove();
+    std::size_t lines = 0, replies = 0;
+    for (const std::string& l : infos) {
+        if (l.rfind("info refutation ", 0) != 0)
+            continue;
+        ++lines;
+        std::istringstream words(l.substr(16));
+        std::vector<std::string> played = {"e2e4", "e7e5"};
+        for (std::string m; words >> m;) {
+            ASSERT_TRUE(Legal(played, m)) << l;
+            played.push_back(m);
+        }
+        replies += played.size() > 3;
+    }
+    EXPECT_GT(lines, 0u);
+    EXPECT_GT(replies, 0u) << "a refuted move names its refutation";
+}
+
+// What-if after an infinite search: "stop" ends infinite mode, the run goes on
+// on the search thread and the input stays served.
+TEST_F(UciProtocolTest, WhatIfAfterAnInfiniteSearch)
+{
+    Start({"/book", "off"});
+    Uci();
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("stop");
+    ASSERT_TRUE(Legal({}, BestMove()));
+    engine.send("whatif e2e4");
+    ASSERT_TRUE(engine.expectPrefix("[HI:", 20s));
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok", 20s));
+    engine.send("stop");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok", 20s));
+    engine.send("whatif");
+    ASSERT_TRUE(engine.expectPrefix("[HI:", 20s));
+    engine.send("quit");
+    auto exit = engine.readUntilExit(20s);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+}
+
 TEST_F(UciProtocolTest, IllegalInputLines)
 {
     Start();
