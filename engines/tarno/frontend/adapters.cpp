@@ -1,5 +1,6 @@
 #include "frontend/adapters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "board/position_text.h"
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
+#include "search/hash_table.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/search_settings.h"
@@ -183,7 +185,8 @@ void UCIAdapter::SendIdentity(const String& engineName, tarno_settings::Protocol
     SendOutput(Join({String("option name CPUs type spin default "), Number(settings.cpuCount.value),
                      String(" min 1 max "), Number(12)}));
     SendOutput(Join({String("option name OwnBook type check default "), String(TrueFalse(s.GetMaxBookPly() > 0))}));
-    SendOutput(Join({String("option name Hash type spin default "), Number(s.GetHashSize()), String(" min 2 max 1024")}));
+    SendOutput(Join({String("option name Hash type spin default "), Number(s.GetHashSize()), String(" min "), Number(kHashMinMegabytes),
+                     String(" max "), Number(kHashMaxMegabytes)}));
     SendOutput(Join({String("option name Logfile type check default "), String(TrueFalse(IsLogOpen()))}));
     SendOutput(Join({String("option name Position Learn type check default "),
                      String(TrueFalse(settings.posLearningEnabled.value))}));
@@ -360,10 +363,10 @@ void UCIAdapter::SetOption(const String& line, tarno_settings::ProtocolConfig& s
             CloseLog();
         }
     } else if (name == "Hash") {
-        if (v > 4096)
-            v = 4096;
-        if (v > 1)
-            s.SetHashSize(static_cast<int>(v));
+        // A number outside the offered range takes the nearer bound; a word that is no number changes nothing.
+        long number = 0;
+        if (std::sscanf(valueToken.Text(), "%ld", &number) == 1)
+            s.SetHashSize(static_cast<int>(std::clamp<long>(number, kHashMinMegabytes, kHashMaxMegabytes)));
     } else if (name == "Clear Hash") {
         s.ClearHash();
     } else if (name == "MultiPV") {

@@ -1,8 +1,10 @@
 // The search object's construction, initialisation and settings slots.
 #include <array>
 #include <memory>
+#include <string>
 
 #include "board/position_text.h"
+#include "frontend/output.h"
 #include "frontend/protocol_adapter.h"
 #include "book/book_manage.h"
 #include "eval/piece_tables.h"
@@ -113,6 +115,10 @@ void Search::SetHashSize(int megabytes)
 {
     hashMegabytes = megabytes;
     hashTable.Resize(megabytes);
+    if (megabytes > 0 && GetHashSize() < megabytes)
+        SendOutput(tarno_support::String(("Hash table of " + std::to_string(megabytes) +
+                                          " MB cannot be had, using " + std::to_string(GetHashSize()) + " MB")
+                                             .c_str()));
 }
 void Search::SetUciMode() { timeControl.protocolMode = 2; }
 void Search::SetXBoardMode() { timeControl.protocolMode = 1; }

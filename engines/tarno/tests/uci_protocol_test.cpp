@@ -372,6 +372,41 @@ TEST_F(UciProtocolTest, WhatIfAfterAnInfiniteSearch)
     EXPECT_EQ(exit.code, 0);
 }
 
+// The Hash option and the configuration file's size keep to "min 2 max 1024";
+// a table that cannot be had falls back to a smaller one with a message.
+TEST_F(UciProtocolTest, HashSizesKeepToTheirBounds)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+#endif
+    tarno_settings::ProtocolConfig uci, winboard;
+    std::string file = dir.file("Tarno.cnfg");
+    ASSERT_EQ(tarno_settings::WriteConfigFile(tarno_support::String(file.c_str()), uci, winboard), "");
+    std::string text = enginetest::ScratchDir::read(file);
+    std::size_t at = text.find("<hash size=\"32\"/>");
+    ASSERT_NE(at, std::string::npos);
+    dir.write("Tarno.cnfg", text.replace(at, 17, "<hash size=\"99999999999\"/>"));
+    // Too little address space for 1024 MB: the fallback shows which size was asked for.
+    std::string limited = "ulimit -v 300000 && exec '" + enginetest::programPath("tarno") + "' /book off";
+    ASSERT_TRUE(engine.start("/bin/sh", {"-c", limited}, dir.path().string()));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using ", 30s));
+    ASSERT_TRUE(engine.expect("Hash size      : 1024", 30s));
+    ASSERT_TRUE(engine.expectMatch("option name Hash type spin default [0-9]+ min 2 max 1024", 30s));
+    ASSERT_TRUE(engine.expect("uciok", 30s));
+    engine.send("setoption name Hash value 999999");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using ", 30s));
+    ASSERT_TRUE(engine.expect("readyok", 30s));
+    engine.send("setoption name Hash value 0"); // the lower bound, 2 MB
+    engine.send("setoption name Hash value x"); // no number: no change
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(std::none_of(infos.begin(), infos.end(),
+                             [](const std::string& l) { return l.find("cannot be had") != std::string::npos; }));
+}
+
 TEST_F(UciProtocolTest, IllegalInputLines)
 {
     Start();
