@@ -41,7 +41,8 @@ protected:
     void Uci()
     {
         engine.send("uci");
-        ASSERT_TRUE(engine.expect("uciok", 10s));
+        // Start-up is quick, but slow under a thread sanitizer on a loaded machine.
+        ASSERT_TRUE(engine.expect("uciok", 90s));
     }
     // The move of the next bestmove line; the info lines before it are kept.
     std::string BestMove(std::chrono::milliseconds timeout = 20s)
@@ -119,7 +120,7 @@ protected:
 TEST_F(UciProtocolTest, StartUpSummaryAndIdentity)
 {
     Start();
-    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*"));
+    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", 90s));
     engine.send("uci");
     for (const char* line :
          {"Failed to open configuration file Tarno.cnfg", "CPUs used      : 1", "Log file       : disabled",
@@ -328,7 +329,7 @@ TEST_F(UciProtocolTest, RefutationLinesFollowTheirRootMove)
     Uci();
     engine.send("setoption name UCI_ShowRefutations value true");
     engine.send(PositionCommand({"e2e4", "e7e5"}));
-    engine.send("go depth 7");
+    engine.send("go depth 6"); // refutations come from iteration 6 on
     BestMove();
     std::size_t lines = 0, replies = 0;
     for (const std::string& l : infos) {
