@@ -110,9 +110,7 @@ int Queens(Board& b, bool white)
     return seventh;
 }
 
-} // namespace
-
-int Evaluate(Board& b, int alpha, int beta)
+int EvaluateSums(Board& b, int alpha, int beta)
 {
     EvalState& e = b.eval;
     const PlyState& st = b.Current();
@@ -201,6 +199,13 @@ int Evaluate(Board& b, int alpha, int beta)
     s = Scale(e, score);
     slot = {k1, k2, s};
     return s;
+}
+
+} // namespace
+
+int Evaluate(Board& b, int alpha, int beta)
+{
+    return std::clamp(EvaluateSums(b, alpha, beta), -kEvaluationLimit, kEvaluationLimit);
 }
 
 void ComputeSearchHints(Board& b, PlyState& ply)

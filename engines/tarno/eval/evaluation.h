@@ -15,8 +15,12 @@ inline int MaterialClass(std::uint32_t signature, bool white)
 // divisors, piece materials, pawn counts, the material entry and the pawn entry.
 void BeginEvaluation(Board& board);
 
+// Evaluation scores stay inside +-kEvaluationLimit, clear of the mate and
+// tablebase scores (above 19488) and of the window bounds +-20000.
+inline constexpr int kEvaluationLimit = 19000;
+
 // The position's score from White's view, scaled; exact inside (alpha, beta)
-// (White's view), possibly a lazy bound outside.
+// (White's view), possibly a lazy bound outside; within +-kEvaluationLimit.
 int Evaluate(Board& board, int alpha, int beta);
 
 // The ply's attack hints from the attack units (copied into the ply's

@@ -39,8 +39,9 @@ int ByteOf(AttackWord a, bool white) { return static_cast<int>(white ? a & 0xff 
 // The passers of one side (steps 1-8). The rook-ending variant adds
 // PassedEndingExtra to the endgame value; the pawn-ending variant drops the
 // rook step (no rooks) and races with a pawn on its second rank counted as if
-// on its third. PassedKingFile is read in the defender's divisor row, at the
-// file distance between passer and defending king and the passer's rank.
+// on its third. PassedKingFile (in the rook ending PassedKingFileEnding) is
+// read in the defender's divisor row, at the file distance between passer and
+// defending king and the passer's rank.
 void ScorePassers(Board& b, bool white, Variant variant)
 {
     EvalState& e = b.eval;
@@ -94,7 +95,8 @@ void ScorePassers(Board& b, bool white, Variant variant)
         if (ByteOf(b.attacks[stop], white) != 0 && ByteOf(b.attacks[stop], !white) == 0)
             eg += StopSupported[r];
         eg += Distance(stop, enemyKing) * EnemyKingDistanceFactor[r] - Distance(stop, ownKing) * OwnKingDistanceFactor[r];
-        int kingFile = PassedKingFile[std::clamp(enemyDivisor, 0, 7) * 64 + std::abs(f - FileOf(enemyKing)) * 8 + r];
+        const std::int32_t* kingFileTable = variant == Variant::RookEnding ? PassedKingFileEnding : PassedKingFile;
+        int kingFile = kingFileTable[std::clamp(enemyDivisor, 0, 7) * 64 + std::abs(f - FileOf(enemyKing)) * 8 + r];
         o += kingFile;
         eg += kingFile;
         if (enemyPieces == 0) {

@@ -1,15 +1,19 @@
 #include "frontend/adapters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "board/position_text.h"
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
+#include "search/hash_table.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/search_settings.h"
+#include "search/time_control.h"
 #include "tarno_settings/protocol_config.h"
 #include "tarno_support/tokenizer.h"
 
@@ -107,8 +111,7 @@ bool ProtocolAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     if (Is(command, "whatifsp")) {
         StopSearch();
         searchSettings.cpuCount = 1;
-        RunWhatIf(words.RestOfLine(), false, false);
-        searchSettings.cpuCount = 2;
+        RunWhatIf(words.RestOfLine(), false, false, 2);
         return true;
     }
     if (Is(command, "ics")) {
@@ -122,14 +125,17 @@ bool ProtocolAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     return false;
 }
 
-void ProtocolAdapter::RunWhatIf(const String& text, bool hash, bool restore)
+void ProtocolAdapter::RunWhatIf(const String& text, bool hash, bool restore, int cpuCountAfter)
 {
     StopSearch();
-    MainSearch().ClearStop();
+    PonderSearch& s = MainSearch();
+    // The run is a search like any other on the search thread; without a
+    // clock or a depth below the largest it runs to the default depth.
+    s.SetInfinite(false);
+    if (timeControl.clockMode == kNoClock && s.depthLimit >= 80)
+        s.SetMaxDepth(Search::kDefaultDepthLimit);
+    StartSearchThreads(WhatIfRun{text.Text(), hash, restore, cpuCountAfter});
     threadCount = StartWorkerThreads();
-    MainSearch().WhatIf(text.Text(), hash, restore);
-    for (int i = 1; i < threadCount; ++i)
-        StopSearchThread(SearchThreadRecord(i));
 }
 
 void ProtocolAdapter::StartSearch()
@@ -179,7 +185,8 @@ void UCIAdapter::SendIdentity(const String& engineName, tarno_settings::Protocol
     SendOutput(Join({String("option name CPUs type spin default "), Number(settings.cpuCount.value),
                      String(" min 1 max "), Number(12)}));
     SendOutput(Join({String("option name OwnBook type check default "), String(TrueFalse(s.GetMaxBookPly() > 0))}));
-    SendOutput(Join({String("option name Hash type spin default "), Number(s.GetHashSize()), String(" min 2 max 1024")}));
+    SendOutput(Join({String("option name Hash type spin default "), Number(s.GetHashSize()), String(" min "), Number(kHashMinMegabytes),
+                     String(" max "), Number(kHashMaxMegabytes)}));
     SendOutput(Join({String("option name Logfile type check default "), String(TrueFalse(IsLogOpen()))}));
     SendOutput(Join({String("option name Position Learn type check default "),
                      String(TrueFalse(settings.posLearningEnabled.value))}));
@@ -224,6 +231,7 @@ bool UCIAdapter::HandleCommand(const String& line, tarno_settings::ProtocolConfi
         Go(line);
     } else if (Is(command, "stop")) {
         StopSearch();
+        s.SetInfinite(false);
     } else if (Is(command, "ponderhit")) {
         s.PonderHit();
     } else if (Is(command, "isready")) {
@@ -355,10 +363,10 @@ void UCIAdapter::SetOption(const String& line, tarno_settings::ProtocolConfig& s
             CloseLog();
         }
     } else if (name == "Hash") {
-        if (v > 4096)
-            v = 4096;
-        if (v > 1)
-            s.SetHashSize(static_cast<int>(v));
+        // A number outside the offered range takes the nearer bound; a word that is no number changes nothing.
+        long number = 0;
+        if (std::sscanf(valueToken.Text(), "%ld", &number) == 1)
+            s.SetHashSize(static_cast<int>(std::clamp<long>(number, kHashMinMegabytes, kHashMaxMegabytes)));
     } else if (name == "Clear Hash") {
         s.ClearHash();
     } else if (name == "MultiPV") {
@@ -456,7 +464,9 @@ void UCIAdapter::SendPv(int score, int alpha, int beta, std::int64_t nodes, std:
         if (score >= beta)
             line += " lowerbound ";
     }
-    line += Join({String(" pv "), pv});
+    // The report before the first iteration has no move ("nm"): no pv field then.
+    if (pv.Length() > 0 && !(pv == MoveToText(0)))
+        line += Join({String(" pv "), pv});
     AppendCounters(line, nodes, tbHits, time, hashUsed, hashSize);
     SendOutput(line);
 }

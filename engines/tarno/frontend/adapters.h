@@ -27,7 +27,8 @@ public:
     int threadCount = 0;
 
 protected:
-    void RunWhatIf(const String& text, bool hash, bool restore);
+    // Starts the what-if run on the search thread; input stays served meanwhile.
+    void RunWhatIf(const String& text, bool hash, bool restore, int cpuCountAfter = 0);
 };
 
 class UCIAdapter : public ProtocolAdapter {

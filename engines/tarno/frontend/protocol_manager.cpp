@@ -1,5 +1,6 @@
 #include "frontend/protocol_manager.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
 #include "platform/input.h"
+#include "search/hash_table.h"
 #include "search/search.h"
 #include "search/search_settings.h"
 #include "tarno_support/xml_tree.h"
@@ -34,6 +36,14 @@ String Concat(const char* a, std::int64_t v, const char* tail = "")
     s += String(v);
     s += tail;
     return s;
+}
+
+// A size from the configuration file (a "/hash" size is locked and kept) is
+// held to the sizes the UCI option offers.
+void BoundHashSize(tarno_settings::ProtocolConfig& c)
+{
+    if (!c.hashSize.locked)
+        c.hashSize.value = std::clamp<std::int32_t>(c.hashSize.value, kHashMinMegabytes, kHashMaxMegabytes);
 }
 
 } // namespace
@@ -170,6 +180,7 @@ void ProtocolManager::PrintSettings(bool xboard)
         s.SetMaxBookPly(0);
         SendOutput(String("Book disabled"));
     }
+    BoundHashSize(c);
     s.SetHashSize(c.hashSize.value);
     SendOutput(Concat("Hash size      : ", c.hashSize.value));
     s.SetResignEnabled(c.resignEnabled.value);
@@ -283,6 +294,7 @@ String ProtocolManager::ReadInputLine()
 int ProtocolManager::RunInputLoop()
 {
     lineBuffer.clear();
+    BoundHashSize(config);
     SearchPool(0).Initialize(config.hashSize.value);
     for (;;) {
         String line = ReadInputLine();

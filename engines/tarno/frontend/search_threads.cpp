@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "frontend/output.h"
 #include "search/search.h"
@@ -18,8 +19,16 @@ void MainSearchThreadProc(SearchThread* record)
         record->start.Wait();
         if (record->stopRequested.load())
             return;
-        tarno_support::String move;
-        record->search->GetBestMove(move);
+        if (record->whatIf) {
+            WhatIfRun run = std::move(*record->whatIf);
+            record->whatIf.reset();
+            record->search->WhatIf(run.text.c_str(), run.hash, run.restore);
+            if (run.cpuCountAfter > 0)
+                searchSettings.cpuCount = run.cpuCountAfter;
+        } else {
+            tarno_support::String move;
+            record->search->GetBestMove(move);
+        }
         searchSettings.workersPaused = true;
         record->done.Set();
     }
@@ -67,11 +76,12 @@ void BindSearchThreads()
         SearchThreadRecord(i).search = &SearchPool(i);
 }
 
-void StartSearchThreads()
+void StartSearchThreads(std::optional<WhatIfRun> whatIf)
 {
     SearchThread& record = SearchThreadRecord(0);
     if (record.search == nullptr)
         return;
+    record.whatIf = std::move(whatIf);
     searchSettings.stopFlag.store(0);
     // Before the main search starts: a search that ends at once pauses the
     // workers for good, even when they are woken after it.

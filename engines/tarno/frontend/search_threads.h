@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "tarno_support/sync.h"
@@ -11,6 +13,14 @@
 namespace tarno {
 
 class PonderSearch;
+
+// A what-if run handed to the main search thread (see Search::WhatIf).
+struct WhatIfRun {
+    std::string text;
+    bool hash = false;
+    bool restore = false;
+    int cpuCountAfter = 0; // the CPU count set when the run ends; 0 keeps it
+};
 
 struct SearchThread {
     SearchThread() : start(false, false), done(false, false) {}
@@ -20,6 +30,9 @@ struct SearchThread {
     bool running = false; // written by the input thread only
     PonderSearch* search = nullptr;
     std::unique_ptr<std::thread> thread;
+    // Set by the input thread before the main thread is woken: this wake runs
+    // a what-if instead of a think.
+    std::optional<WhatIfRun> whatIf;
 };
 
 inline constexpr int kSearchThreadCount = 12;
@@ -27,8 +40,9 @@ SearchThread& SearchThreadRecord(int index);
 
 // Binds record i to search object i.
 void BindSearchThreads();
-// Wakes (or first creates) the thread of the main search for one search.
-void StartSearchThreads();
+// Wakes (or first creates) the thread of the main search for one search, or
+// for one what-if run.
+void StartSearchThreads(std::optional<WhatIfRun> whatIf = std::nullopt);
 // Wakes the worker threads 1 .. cpuCount - 1; answers how many threads run, main included.
 int StartWorkerThreads();
 void StopSearchThread(SearchThread& record);

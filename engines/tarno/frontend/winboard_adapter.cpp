@@ -1,5 +1,7 @@
 #include "frontend/winboard_adapter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,15 @@ String Text(const std::string& s) { return String(s.c_str()); }
 
 } // namespace
 
+int IncrementMilliseconds(const char* text)
+{
+    // Seconds, possibly with a fraction ("0.1"); at most a day, never below 0.
+    double seconds = 0;
+    if (text == nullptr || std::sscanf(text, "%lf", &seconds) != 1 || !(seconds > 0))
+        return 0;
+    return static_cast<int>(std::lround(std::min(seconds, 86400.0) * 1000));
+}
+
 int ScoreToCentipawns(int s)
 {
     if (s > 19488)
@@ -69,7 +80,7 @@ void TellAll(Search& search, int depth, int score, std::int64_t time, std::int64
     }
     String pv;
     if (searchSettings.showPv)
-        pv = BuildPvText(search, 0, 0, 40);
+        pv = BestLineText(search, 40);
     int v = score / 2;
     int a = std::abs(v);
     std::string text = "tellall [s=";
@@ -158,6 +169,14 @@ void WinboardAdapter::StopSearch()
     ApplyPending();
 }
 
+void WinboardAdapter::StartSearch()
+{
+    PonderSearch& s = MainSearch();
+    if (!s.IsInfinite() && timeControl.clockMode == kNoClock && s.depthLimit >= 80)
+        s.SetMaxDepth(Search::kDefaultDepthLimit);
+    ProtocolAdapter::StartSearch();
+}
+
 void WinboardAdapter::AbandonSearch()
 {
     AbandonRunningSearch(true);
@@ -222,9 +241,8 @@ void WinboardAdapter::Level(Tokenizer& words)
         seconds = ParseLong(base.c_str() + colon + 1);
         base.erase(colon);
     }
-    long increment = ParseLong(words.NextToken().Text());
     l.baseTime = static_cast<std::int64_t>(ParseLong(base.c_str())) * 60000 + static_cast<std::int64_t>(seconds) * 1000;
-    l.increment = static_cast<int>(increment * 1000);
+    l.increment = IncrementMilliseconds(words.RestOfLine().Text());
     SetLimit(l);
 }
 
@@ -234,8 +252,11 @@ void WinboardAdapter::MoveCommand(const String& move)
     if (!forceMode && s.IsPonderMove(move.Text())) {
         // The ponder search goes on as the real search, with the clock just received.
         if (pending_.ownTime && (limit_.kind == Limit::kLevel || limit_.kind == Limit::kNone) &&
-            timeControl.clockMode == kClock)
-            timeControl.ownTime.store(*pending_.ownTime < 0 ? 1 : *pending_.ownTime, std::memory_order_relaxed);
+            timeControl.clockMode == kClock) {
+            bool runOut = *pending_.ownTime <= 0;
+            timeControl.clockRunOut.store(runOut, std::memory_order_relaxed);
+            timeControl.ownTime.store(runOut ? 1 : *pending_.ownTime, std::memory_order_relaxed);
+        }
         s.PonderHit();
         return;
     }
@@ -274,10 +295,9 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
         s.NewGame();
         forceMode = false;
         engineWhite = false;
-        if (limit_.kind == Limit::kDepth || limit_.kind == Limit::kMoveTime) {
-            limit_ = Limit{};
-            s.SetTimeControl(0, 0, 0);
-        }
+        // The limit in force goes on into the new game, on the clock just reset.
+        pending_.limit = limit_.kind != Limit::kNone;
+        ApplyWhenIdle();
     } else if (is("sd")) {
         Limit l;
         l.kind = Limit::kDepth;

@@ -31,6 +31,9 @@ public:
     void SendResult(int code) override;
     // Stops the search, then hands it the settings that arrived while it ran.
     void StopSearch() override;
+    // A think with neither clock nor depth limit (no "level", "time", "sd" or
+    // "st" yet, or a level without time) runs to the default depth.
+    void StartSearch() override;
 
     int protocolVersion = 1;
     bool forceMode = false;
@@ -78,6 +81,8 @@ private:
     Status status_;
 };
 
+// The increment of "level" (seconds, a fraction allowed) in milliseconds.
+int IncrementMilliseconds(const char* text);
 // Engine score (200 per pawn, mates near 20000) in XBoard centipawns, mates as 9999 - plies.
 int ScoreToCentipawns(int score);
 // The result text of a game-state code, printed whichever adapter is installed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "board/attack_tests.h"
 #include "search/search.h"
@@ -20,7 +21,11 @@ void HashTable::ResizeSlots(std::int64_t n)
     if (n == slotCount_)
         return;
     slots_.reset();
-    slots_.reset(new HashSlot[n]);
+    slotCount_ = 0;
+    while (!(slots_ = std::unique_ptr<HashSlot[]>(new (std::nothrow) HashSlot[n])) && n > 2)
+        n = std::max<std::int64_t>(n / 2 & ~std::int64_t{1}, 2);
+    if (!slots_)
+        slots_.reset(new HashSlot[n]);
     slotCount_ = n;
     Clear();
 }

@@ -14,6 +14,8 @@ class Search;
 struct PvPool;
 
 inline constexpr int kMateBound = 19488;
+// Table sizes in megabytes that the UCI option offers and the configuration file may give.
+inline constexpr int kHashMinMegabytes = 2, kHashMaxMegabytes = 1024;
 inline constexpr std::uint32_t kBoundExact = 0x400, kBoundUpper = 0x800, kBoundLower = 0xc00;
 inline constexpr std::uint32_t kThreatBit = 0x200;
 
@@ -27,7 +29,8 @@ struct HashSlot {
 class HashTable {
 public:
     void Resize(int megabytes);
-    // A table of exactly n slots (made even, at least 2).
+    // A table of n slots (made even, at least 2); when the memory cannot be had,
+    // the largest of n / 2, n / 4, ... that can (see SlotCount).
     void ResizeSlots(std::int64_t n);
     void Clear();
     void NextGeneration();

@@ -38,6 +38,10 @@ void PositionLearning::Clear()
 
 namespace {
 
+// Learned keys keep 31 bits, so the file's key numbers are never negative and
+// fit a signed 32-bit reader; keys from older files are cut the same way.
+std::uint32_t LearnKey(std::uint32_t key) { return key & kLearnKeyMask; }
+
 // Four numbers of a learn-file line; key halves are unsigned 32-bit values
 // and signed forms of them are taken too. False unless all four are there.
 bool ParseLine(const char* text, std::int64_t (&values)[4])
@@ -91,6 +95,8 @@ bool PositionLearning::Matches(const Slot& s, std::uint32_t keyHigh, std::uint32
 
 void PositionLearning::Insert(std::uint32_t keyHigh, std::uint32_t keyLow, int depth, int score)
 {
+    keyHigh = LearnKey(keyHigh);
+    keyLow = LearnKey(keyLow);
     std::uint32_t bound = score <= -20000 ? kBoundUpper : score >= 20000 ? kBoundLower : kBoundExact;
     std::uint32_t data = static_cast<std::uint32_t>(std::min(depth, 511)) + bound +
                          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(score)) << 16);
@@ -126,6 +132,8 @@ void PositionLearning::Insert(std::uint32_t keyHigh, std::uint32_t keyLow, int d
 bool PositionLearning::Lookup(std::uint32_t keyHigh, std::uint32_t keyLow, int ply, int depth, int& score,
                               bool force) const
 {
+    keyHigh = LearnKey(keyHigh);
+    keyLow = LearnKey(keyLow);
     if (!force && !Learning())
         return false;
     std::int64_t b = static_cast<std::int64_t>(keyHigh % static_cast<std::uint32_t>(kSlots)) & ~std::int64_t{1};
@@ -147,6 +155,8 @@ bool PositionLearning::Lookup(std::uint32_t keyHigh, std::uint32_t keyLow, int p
 
 void PositionLearning::Store(std::uint32_t keyHigh, std::uint32_t keyLow, int score, int depth)
 {
+    keyHigh = LearnKey(keyHigh);
+    keyLow = LearnKey(keyLow);
     if (!recordEnabled_)
         return;
     int known = 0;

@@ -10,6 +10,9 @@
 
 namespace tarno {
 
+// The learned keys' width: 31 bits of each key half.
+inline constexpr std::uint32_t kLearnKeyMask = 0x7fffffff;
+
 class PositionLearning {
 public:
     static constexpr int kSlots = 64000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "board/make_move.h"
 #include "board/move_generation.h"
@@ -59,6 +60,31 @@ void ReportCurrentMove(Search& search, BoardMove move, int index)
                              MoveToText(move), index, hashTable.NewEntries(), hashTable.SlotCount(), line);
 }
 
+namespace {
+
+// Is the move one of the legal moves of the board's position? The current
+// ply's list is left as it was.
+bool IsLegalHere(Board& b, BoardMove m)
+{
+    if (m == 0 || !HashMoveFits(b, m))
+        return false;
+    PlyState& st = b.Current();
+    int savedCount = st.legalCount, savedMoves = b.moveCount;
+    BoardMove moves[kMoveListSize];
+    std::int32_t scores[kMoveListSize];
+    std::copy(st.moves, st.moves + kMoveListSize, moves);
+    std::copy(st.moveScores, st.moveScores + kMoveListSize, scores);
+    GenerateMoves(b);
+    bool found = std::find(st.moves, st.moves + st.legalCount, m) != st.moves + st.legalCount;
+    std::copy(moves, moves + kMoveListSize, st.moves);
+    std::copy(scores, scores + kMoveListSize, st.moveScores);
+    st.legalCount = savedCount;
+    b.moveCount = savedMoves;
+    return found;
+}
+
+} // namespace
+
 void ReportRefutation(Search& search, BoardMove move, bool force)
 {
     IProtocolAdapter* adapter = searchSettings.outputAdapter;
@@ -69,7 +95,19 @@ void ReportRefutation(Search& search, BoardMove move, bool force)
         return;
     String text = MoveToText(move);
     text += " ";
-    text += PvChainText(search, search.pv.head[1]);
+    String line = PvChainText(search, search.pv.head[1]);
+    if (line.Length() == 0) {
+        // A refuted move leaves no line below it (the reply cut off), only the reply.
+        Board& b = search.board;
+        BoardMove reply = b.plies[b.ply + 1].bestMove;
+        DoMove(b, move);
+        if (IsLegalHere(b, reply)) {
+            line = MoveToText(reply);
+            line += " ";
+        }
+        UndoMove(b, move);
+    }
+    text += line;
     adapter->SendRefutation(text);
 }
 
@@ -106,30 +144,26 @@ String GameText(const Board& b)
     return text;
 }
 
-namespace {
-
-// Is the move one of the legal moves of the board's position? The current
-// ply's list is left as it was.
-bool IsLegalHere(Board& b, BoardMove m)
+String BestLineText(const Search& search, int most)
 {
-    if (m == 0 || !HashMoveFits(b, m))
-        return false;
-    PlyState& st = b.Current();
-    int savedCount = st.legalCount, savedMoves = b.moveCount;
-    BoardMove moves[kMoveListSize];
-    std::int32_t scores[kMoveListSize];
-    std::copy(st.moves, st.moves + kMoveListSize, moves);
-    std::copy(st.moveScores, st.moveScores + kMoveListSize, scores);
-    GenerateMoves(b);
-    bool found = std::find(st.moves, st.moves + st.legalCount, m) != st.moves + st.legalCount;
-    std::copy(moves, moves + kMoveListSize, st.moves);
-    std::copy(scores, scores + kMoveListSize, st.moveScores);
-    st.legalCount = savedCount;
-    b.moveCount = savedMoves;
-    return found;
+    // The first record's text, as the thinking lines showed it, cut after `most` moves.
+    std::string line = GetRootPvText(0, search.rootMoves).Text();
+    std::string out;
+    std::size_t at = 0;
+    for (int moves = 0; moves < most && at < line.size();) {
+        std::size_t end = line.find(' ', at);
+        if (end == std::string::npos)
+            end = line.size();
+        std::string word = line.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (word.back() != '.')
+            ++moves;
+        out += word + " ";
+    }
+    return String(out.c_str());
 }
-
-} // namespace
 
 String BuildPvText(Search& search, int index, int ply, int remaining)
 {

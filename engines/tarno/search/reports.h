@@ -25,6 +25,9 @@ tarno_support::String GetRootPvText(int index, const RootMoveList& list);
 tarno_support::String PvChainText(const Search& search, int cell);
 // "1. e2e4 e7e5 2. g1f3 ": the moves made on the board since its set position.
 tarno_support::String GameText(const Board& board);
+// The principal variation of the best root move (the first record), at most
+// `most` moves; numbered in XBoard mode.
+tarno_support::String BestLineText(const Search& search, int most);
 // The variation from the PV cell (or, without one, from the hash table) as
 // text, made on the board and taken back; numbered in XBoard mode.
 tarno_support::String BuildPvText(Search& search, int index, int ply, int remaining);

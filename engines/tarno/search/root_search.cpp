@@ -261,6 +261,11 @@ int SearchRoot(Search& search, int alpha, int beta, int depth, int previousScore
         if (StoppedWithMove(list))
             break;
 
+        // The child's line, before the root chain takes it over.
+        IProtocolAdapter* adapter = searchSettings.outputAdapter;
+        if (search.iterationDepth >= 6 && searchSettings.ThinkingShown() && adapter != nullptr &&
+            adapter->IsRefutationsOn())
+            ReportRefutation(search, move, true);
         search.pv.RecordPvMove(0, move);
         tarno_support::String text = BuildPvText(search, search.pv.head[0], 0, 80);
         BoardMove line[kRootPvLength] = {};
@@ -281,10 +286,6 @@ int SearchRoot(Search& search, int alpha, int beta, int depth, int previousScore
         if (s0 >= previousScore && t.pendingState != t.state)
             t.state = t.pendingState;
 
-        IProtocolAdapter* adapter = searchSettings.outputAdapter;
-        if (search.iterationDepth >= 6 && searchSettings.ThinkingShown() && adapter != nullptr &&
-            adapter->IsRefutationsOn())
-            ReportRefutation(search, move, true);
         for (int i = 0; i < multi && i < list.count; ++i)
             if (list.moves[i].move == move) {
                 ReportIteration(search, move, (depth + 3) / 4, r.value, elapsed, search.TotalNodes(), r.alpha,

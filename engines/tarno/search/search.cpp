@@ -285,8 +285,8 @@ bool Search::AddSearchMove(const char* text)
 
 namespace {
 
-// A clock that has run out counts as no time left, never as no clock.
-std::int64_t ClockValue(std::int64_t t) { return t < 0 ? 1 : t; }
+// A clock that has run out (0 or below) counts as no time left, never as no clock.
+std::int64_t ClockValue(std::int64_t t) { return t <= 0 ? 1 : t; }
 
 } // namespace
 
@@ -296,13 +296,15 @@ void Search::SetTimeControl(int movesToGo, std::int64_t baseTime, int increment)
     timeControl.baseTime = baseTime;
     timeControl.clockMode = baseTime != 0 ? kClock : kNoClock;
     timeControl.whiteIncrement = timeControl.blackIncrement = increment;
+    timeControl.clockRunOut = false;
     depthLimit = 255;
 }
 
 void Search::SetOwnTime(std::int64_t t)
 {
     timeControl.ownTime = ClockValue(t);
-    timeControl.clockMode = t != 0 ? kClock : kNoClock;
+    timeControl.clockRunOut = t <= 0;
+    timeControl.clockMode = kClock;
     depthLimit = 255;
 }
 
@@ -311,6 +313,7 @@ void Search::SetOpponentTime(std::int64_t t) { timeControl.opponentTime = t; }
 void Search::SetMoveTime(std::int64_t t)
 {
     timeControl.ownTime = ClockValue(t);
+    timeControl.clockRunOut = false;
     timeControl.clockMode = kFixedMoveTime;
     depthLimit = 255;
 }

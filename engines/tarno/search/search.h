@@ -177,7 +177,9 @@ public:
     StdGame game;
     std::int32_t iterationAlpha = 0;
     std::int32_t iterationBeta = 0;
-    std::int32_t depthLimit = 5;
+    // The iterations a think may run; kDefaultDepthLimit until a clock or depth command.
+    static constexpr std::int32_t kDefaultDepthLimit = 5;
+    std::int32_t depthLimit = kDefaultDepthLimit;
     bool storeSituation = false;
     std::atomic<std::int64_t> tablebaseHits{0};
     std::int32_t iterationDepth = 0;

@@ -1,8 +1,11 @@
 // The search object's construction, initialisation and settings slots.
 #include <array>
 #include <memory>
+#include <string>
 
 #include "board/position_text.h"
+#include "frontend/output.h"
+#include "frontend/protocol_adapter.h"
 #include "book/book_manage.h"
 #include "eval/piece_tables.h"
 #include "search/hash_table.h"
@@ -69,7 +72,7 @@ void Search::InitializeSearch(int megabytes)
     s.razoringEnabled = true;
     NewGame();
     s.maxBookPly = 40;
-    depthLimit = 5;
+    depthLimit = kDefaultDepthLimit;
     s.debugMode = 0;
     s.infiniteMode = false;
     s.outputEnabled = true;
@@ -95,6 +98,7 @@ void Search::ClearHash()
     ClearHistoryTable();
     hashTable.Clear();
     timeControl.ownTime = timeControl.baseTime;
+    timeControl.clockRunOut = false;
 }
 double Search::GetTablebaseMemory() const { return static_cast<double>(tablebaseState.cacheBytes) / (1 << 20); }
 int Search::GetTablebaseMen() const { return tablebaseState.maxPieces; }
@@ -112,15 +116,22 @@ void Search::SetHashSize(int megabytes)
 {
     hashMegabytes = megabytes;
     hashTable.Resize(megabytes);
+    if (megabytes > 0 && GetHashSize() < megabytes)
+        SendOutput(tarno_support::String(("Hash table of " + std::to_string(megabytes) +
+                                          " MB cannot be had, using " + std::to_string(GetHashSize()) + " MB")
+                                             .c_str()));
 }
 void Search::SetUciMode() { timeControl.protocolMode = 2; }
 void Search::SetXBoardMode() { timeControl.protocolMode = 1; }
 
 void Search::SetMultiPV(int n)
 {
-    // Handing the root list to the adapter joins with the root search.
-    if (n != searchSettings.multiPV)
-        searchSettings.multiPV = n;
+    // The front ends stop a running search before they change the count.
+    if (n == searchSettings.multiPV)
+        return;
+    searchSettings.multiPV = n;
+    if (searchSettings.outputAdapter != nullptr)
+        searchSettings.outputAdapter->SendMultiPv(rootMoves);
 }
 
 void Search::SetOptimizeValue(int index, int value)

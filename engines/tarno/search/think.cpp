@@ -178,8 +178,9 @@ int Search::Think()
     const int legalRootMoves = root.legalCount;
 
     int maxDepth = 80;
-    if (!s.infiniteMode.load(std::memory_order_relaxed) && depthLimit > 0 && depthLimit < 80)
-        maxDepth = depthLimit;
+    // A depth of 0 or below asks for the quickest answer: one iteration.
+    if (!s.infiniteMode.load(std::memory_order_relaxed) && depthLimit < 80)
+        maxDepth = std::max(depthLimit, 1);
     iterationDepth = 1;
     while (iterationDepth <= maxDepth) {
         deepestPly.store(0, std::memory_order_relaxed);
@@ -195,6 +196,9 @@ int Search::Think()
                 break;
             const RootMove& first = rootMoves.moves[0];
             if (first.score > first.alpha && first.score < first.beta)
+                break;
+            // A window no wider than the one just searched gives the same result again.
+            if (window.alpha >= iterationAlpha && window.beta <= iterationBeta)
                 break;
         }
         if (!(Stopped() && score <= -20000))

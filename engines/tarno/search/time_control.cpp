@@ -1,7 +1,5 @@
 #include "search/time_control.h"
 
-#include "search/reports.h"
-
 #include <algorithm>
 
 #include "search/reports.h"
@@ -63,6 +61,8 @@ std::int64_t TargetTime()
     case kNodeLimit:
         return kUnlimitedTime;
     case kClock: {
+        if (t.clockRunOut.load(std::memory_order_relaxed))
+            return Increment() / 4;
         std::int64_t total = AvailableTime();
         std::int64_t k = MovesToPlan();
         std::int64_t v = total / 3;

@@ -35,6 +35,9 @@ struct TimeControl {
     std::int64_t nodeLimit = 0;
     std::int32_t mateLimit = 0;
     std::atomic<bool> pondering{false};
+    // The clock given to the last clock command had run out (0 or below):
+    // the think spends a part of the increment only.
+    std::atomic<bool> clockRunOut{false};
 };
 
 extern TimeControl timeControl;

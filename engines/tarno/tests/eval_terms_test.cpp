@@ -163,6 +163,20 @@ TEST_F(EvalTermsTest, PasserValues)
     EXPECT_EQ(low.dynamicWhiteEndgame, 10 + 8 * 5 * 1);
 }
 
+TEST_F(EvalTermsTest, RookEndingPassersReadTheEndingKingFileTable)
+{
+    EvalState& e = Prepare("3R4/4P3/8/8/8/8/8/k6K w - - 0 1");
+    e.dynamicWhiteOpening = e.dynamicWhiteEndgame = 0;
+    ScoreWhitePassers(*board);
+    int opening = e.dynamicWhiteOpening, endgame = e.dynamicWhiteEndgame;
+    e.dynamicWhiteOpening = e.dynamicWhiteEndgame = 0;
+    ScoreWhitePassersEnding(*board);
+    int kingFile = 8 * 2 * 6;   // PassedKingFile: F[divisor 7] x F[file distance 4] x G[rank 6]
+    int ending = 8 * 6 * 8;     // PassedKingFileEnding: 8 x H[file distance 4] x J[rank 6]
+    EXPECT_EQ(e.dynamicWhiteOpening - opening, ending - kingFile);
+    EXPECT_EQ(e.dynamicWhiteEndgame - endgame, ending - kingFile + 170); // and PassedEndingExtra[6]
+}
+
 TEST_F(EvalTermsTest, Unstoppable)
 {
     Prepare("8/8/8/8/P7/8/8/4K2k w - - 0 1");

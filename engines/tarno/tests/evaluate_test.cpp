@@ -82,6 +82,16 @@ std::string MirrorFen(const std::string& fen)
     return placement + " " + side + " " + castling + " " + ep + " " + fields[4] + " " + fields[5];
 }
 
+TEST_F(EvaluateTest, SumsStayInsideTheNonMateRange)
+{
+    // Ten queens: the material alone is beyond the mate scores.
+    const char* queens = "3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1";
+    EXPECT_EQ(Full(queens), kEvaluationLimit);
+    EXPECT_EQ(Evaluate(*board, 0, 1), kEvaluationLimit) << "a lazy bound too";
+    EXPECT_EQ(Full(MirrorFen(queens).c_str()), -kEvaluationLimit);
+    EXPECT_LT(kEvaluationLimit, 19488);
+}
+
 TEST_F(EvaluateTest, PawnlessEndgameReturnsBeforeTheLaterStages)
 {
     Set("8/8/8/8/8/5N2/8/3BK2k w - - 0 1");

@@ -33,7 +33,8 @@ TEST_F(PositionLearningTest, StoresAppendLinesOnce)
     learning_->Store(0x9abcdef0u, 0x12345678u, 150, 36);
     learning_->Store(0x9abcdef0u, 0x12345678u, 150, 36); // the same score: nothing more
     learning_->Store(0x9abcdef0u, 0x12345678u, 170, 36);
-    EXPECT_EQ(FileText(), "2596069104 305419896 150 36\n2596069104 305419896 170 36\n");
+    // Keys keep 31 bits: 0x9abcdef0 is written as 0x1abcdef0.
+    EXPECT_EQ(FileText(), "448585456 305419896 150 36\n448585456 305419896 170 36\n");
     int score = 0;
     EXPECT_TRUE(learning_->Lookup(0x9abcdef0u, 0x12345678u, 0, 36, score, false));
     EXPECT_EQ(score, 170);
@@ -68,6 +69,7 @@ TEST_F(PositionLearningTest, LoadingTakesTheSoundLinesOnce)
             << "some text here\n"
             << "-5 300 60 12\n"      // a signed form of a key half
             << "101 201 70\n"        // three numbers only
+            << "2596069104 305419896 90 4\n" // a 32-bit key half from an older file
             << "102 202 80 8";       // a last line without its line end
     }
     learning_->SetLearning(true);
@@ -76,6 +78,9 @@ TEST_F(PositionLearningTest, LoadingTakesTheSoundLinesOnce)
     EXPECT_EQ(score, 50);
     EXPECT_TRUE(learning_->Lookup(0xfffffffbu, 300, 0, 12, score, false));
     EXPECT_FALSE(learning_->Lookup(101, 201, 0, 0, score, false));
+    EXPECT_TRUE(learning_->Lookup(0x9abcdef0u, 0x12345678u, 0, 4, score, false));
+    EXPECT_EQ(score, 90);
+    EXPECT_TRUE(learning_->Lookup(0x1abcdef0u, 0x12345678u, 0, 4, score, false)) << "31 bits of the key count";
     EXPECT_TRUE(learning_->Lookup(102, 202, 0, 8, score, false));
     // Switching learning on again does not reload.
     {

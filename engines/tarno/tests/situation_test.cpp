@@ -2,6 +2,8 @@
 // runs, in-process and through the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -275,6 +277,8 @@ TEST(SituationProgramTest, WhatIfLineAndStoredSituation)
     ASSERT_TRUE(a.expectPrefix("bestmove ", 30s));
     std::string stored = lastNodes(a.before());
     ASSERT_FALSE(stored.empty());
+    long depth5Lines = std::count_if(a.before().begin(), a.before().end(),
+                                     [](const std::string& l) { return l.rfind("info depth 5 ", 0) == 0; });
     ASSERT_TRUE(std::filesystem::exists(dir.file("TarnoSituation2.bin")));
     std::filesystem::copy_file(dir.file("TarnoSituation2.bin"), dir.file("TarnoSituation.bin"));
 
@@ -283,9 +287,14 @@ TEST(SituationProgramTest, WhatIfLineAndStoredSituation)
     b.send("whatifh");
     ASSERT_TRUE(b.expect("Situation file loaded : TarnoSituation.bin"));
     ASSERT_TRUE(b.expectPrefix("[HI:"));
-    b.send("isready");
-    ASSERT_TRUE(b.expect("readyok", 30s));
-    EXPECT_EQ(lastNodes(b.before()), stored);
+    // The run goes on on the search thread: the same search gives the same depth-5 lines.
+    std::vector<std::string> run;
+    for (long k = 0; k < depth5Lines; ++k) {
+        auto line = b.expectPrefix("info depth 5 ", 30s);
+        ASSERT_TRUE(line) << k;
+        run.push_back(*line);
+    }
+    EXPECT_EQ(lastNodes(run), stored);
 
     // A truncated file is refused and the engine goes on.
     std::string bytes = enginetest::ScratchDir::read(dir.file("TarnoSituation.bin"));

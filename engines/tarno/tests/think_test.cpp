@@ -43,7 +43,11 @@ public:
         currentMoves.push_back(move.Text());
         currentLines.push_back(line.Text());
     }
-    void SendMultiPv(const RootMoveList&) override {}
+    void SendMultiPv(const RootMoveList& list) override
+    {
+        ++multiPvLists;
+        lastListCount = list.count;
+    }
     void SendStatistics(const RootMoveList& list, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                         std::int64_t) override
     {
@@ -68,7 +72,7 @@ public:
 
     std::vector<Pv> pvs;
     std::vector<std::string> texts, currentMoves, currentLines, refutations;
-    int statistics = 0, lastListCount = 0;
+    int statistics = 0, lastListCount = 0, multiPvLists = 0;
     bool currLine = false, refutationsOn = false;
 };
 
@@ -230,6 +234,19 @@ TEST_F(ThinkTest, MultiPvSearchesThreeLinesAsPv)
     EXPECT_GE(list.moves[1].score, list.moves[2].score);
 }
 
+TEST_F(ThinkTest, AChangedMultiPvCountHandsTheRootListToTheFrontEnd)
+{
+    search->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    search->SetMaxDepth(2);
+    search->Think();
+    search->SetMultiPV(1);
+    EXPECT_EQ(adapter.multiPvLists, 0) << "the same count";
+    search->SetMultiPV(3);
+    EXPECT_EQ(adapter.multiPvLists, 1);
+    EXPECT_EQ(adapter.lastListCount, search->rootMoves.count);
+    EXPECT_EQ(searchSettings.multiPV, 3);
+}
+
 TEST_F(ThinkTest, ReportRules)
 {
     search->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
@@ -331,10 +348,21 @@ TEST_F(ThinkTest, DebugOutput)
     EXPECT_THROW(search->SaveHistory(dir.file("missing/folder/history.bin").c_str()), String);
 }
 
+TEST_F(ThinkTest, IterationsAtTheMateBoundEnd)
+{
+    // The root evaluation is far beyond a pawn up; the full window cannot widen.
+    search->SetPosition("3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1");
+    search->SetMaxDepth(4);
+    int score = search->Think();
+    EXPECT_EQ(MoveToText(search->rootMoves.moves[0].move), "h5h2");
+    EXPECT_EQ(score, 19999);
+    EXPECT_LE(adapter.pvs.size(), 20u) << "one report per root result and iteration";
+}
+
 TEST_F(ThinkTest, BenchSignature)
 {
     BenchResult r = RunSearchBench(kBenchDepth, false);
-    EXPECT_EQ(r.nodes, 359145) << "A change meant to alter the search must update this number and say so in its "
+    EXPECT_EQ(r.nodes, 357733) << "A change meant to alter the search must update this number and say so in its "
                                   "commit message.";
 }
 

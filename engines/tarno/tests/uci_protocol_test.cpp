@@ -41,7 +41,8 @@ protected:
     void Uci()
     {
         engine.send("uci");
-        ASSERT_TRUE(engine.expect("uciok", 10s));
+        // Start-up is quick, but slow under a thread sanitizer on a loaded machine.
+        ASSERT_TRUE(engine.expect("uciok", 90s));
     }
     // The move of the next bestmove line; the info lines before it are kept.
     std::string BestMove(std::chrono::milliseconds timeout = 20s)
@@ -119,7 +120,7 @@ protected:
 TEST_F(UciProtocolTest, StartUpSummaryAndIdentity)
 {
     Start();
-    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*"));
+    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", 90s));
     engine.send("uci");
     for (const char* line :
          {"Failed to open configuration file Tarno.cnfg", "CPUs used      : 1", "Log file       : disabled",
@@ -281,6 +282,130 @@ TEST_F(UciProtocolTest, TimedSearchesAnswer)
     engine.send("position startpos");
     engine.send("go wtime 60000 btime 60000");
     EXPECT_TRUE(Legal({}, BestMove(20s)));
+}
+
+// Clocks at 0 or below, a move time of 0 and depth 0 answer without "stop";
+// no report carries the no-move text "nm" as its variation.
+TEST_F(UciProtocolTest, RunOutClocksAndZeroLimitsAnswer)
+{
+    Start({"/book", "off"});
+    Uci();
+    const struct { std::vector<std::string> moves; const char* go; } cases[] = {
+        {{}, "go wtime 0 btime 0 winc 2000 binc 2000"},
+        {{}, "go movetime 0"},
+        {{"e2e4"}, "go wtime 30000 btime 0 binc 1000"},
+        {{}, "go wtime 0 btime 0"},
+        {{"e2e4"}, "go wtime -500 btime -500"},
+        {{}, "go depth 0"},
+    };
+    for (const auto& c : cases) {
+        engine.send(PositionCommand(c.moves));
+        engine.send(c.go);
+        EXPECT_TRUE(Legal(c.moves, BestMove())) << c.go;
+        for (const std::string& l : infos) {
+            EXPECT_EQ(l.find(" pv nm"), std::string::npos) << c.go << ": " << l;
+            if (l.rfind("info depth 0 ", 0) == 0) {
+                EXPECT_EQ(l.find(" pv "), std::string::npos) << l;
+            }
+        }
+    }
+}
+
+// A root score beyond the mate bound ends each iteration instead of re-searching it without end.
+TEST_F(UciProtocolTest, SearchAtTheMateBoundAnswers)
+{
+    Start({"/book", "off"});
+    Uci();
+    engine.send("position fen 3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1");
+    engine.send("go depth 4");
+    EXPECT_EQ(BestMove(), "h5h2");
+    EXPECT_LT(infos.size(), 50u);
+}
+
+// Each refutation line is the root move and the line found below it: legal in turn.
+TEST_F(UciProtocolTest, RefutationLinesFollowTheirRootMove)
+{
+    Start({"/book", "off"});
+    Uci();
+    engine.send("setoption name UCI_ShowRefutations value true");
+    engine.send(PositionCommand({"e2e4", "e7e5"}));
+    engine.send("go depth 6"); // refutations come from iteration 6 on
+    BestMove();
+    std::size_t lines = 0, replies = 0;
+    for (const std::string& l : infos) {
+        if (l.rfind("info refutation ", 0) != 0)
+            continue;
+        ++lines;
+        std::istringstream words(l.substr(16));
+        std::vector<std::string> played = {"e2e4", "e7e5"};
+        for (std::string m; words >> m;) {
+            ASSERT_TRUE(Legal(played, m)) << l;
+            played.push_back(m);
+        }
+        replies += played.size() > 3;
+    }
+    EXPECT_GT(lines, 0u);
+    EXPECT_GT(replies, 0u) << "a refuted move names its refutation";
+}
+
+// What-if after an infinite search: "stop" ends infinite mode, the run goes on
+// on the search thread and the input stays served.
+TEST_F(UciProtocolTest, WhatIfAfterAnInfiniteSearch)
+{
+    Start({"/book", "off"});
+    Uci();
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("stop");
+    ASSERT_TRUE(Legal({}, BestMove()));
+    engine.send("whatif e2e4");
+    ASSERT_TRUE(engine.expectPrefix("[HI:", 20s));
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok", 20s));
+    engine.send("stop");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok", 20s));
+    engine.send("whatif");
+    ASSERT_TRUE(engine.expectPrefix("[HI:", 20s));
+    engine.send("quit");
+    auto exit = engine.readUntilExit(20s);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+}
+
+// The Hash option and the configuration file's size keep to "min 2 max 1024";
+// a table that cannot be had falls back to a smaller one with a message.
+TEST_F(UciProtocolTest, HashSizesKeepToTheirBounds)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
+#endif
+    tarno_settings::ProtocolConfig uci, winboard;
+    std::string file = dir.file("Tarno.cnfg");
+    ASSERT_EQ(tarno_settings::WriteConfigFile(tarno_support::String(file.c_str()), uci, winboard), "");
+    std::string text = enginetest::ScratchDir::read(file);
+    std::size_t at = text.find("<hash size=\"32\"/>");
+    ASSERT_NE(at, std::string::npos);
+    dir.write("Tarno.cnfg", text.replace(at, 17, "<hash size=\"99999999999\"/>"));
+    // Too little address space for 1024 MB: the fallback shows which size was asked for.
+    std::string limited = "ulimit -v 300000 && exec '" + enginetest::programPath("tarno") + "' /book off";
+    ASSERT_TRUE(engine.start("/bin/sh", {"-c", limited}, dir.path().string()));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using ", 30s));
+    ASSERT_TRUE(engine.expect("Hash size      : 1024", 30s));
+    ASSERT_TRUE(engine.expectMatch("option name Hash type spin default [0-9]+ min 2 max 1024", 30s));
+    ASSERT_TRUE(engine.expect("uciok", 30s));
+    engine.send("setoption name Hash value 999999");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using ", 30s));
+    ASSERT_TRUE(engine.expect("readyok", 30s));
+    engine.send("setoption name Hash value 0"); // the lower bound, 2 MB
+    engine.send("setoption name Hash value x"); // no number: no change
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    EXPECT_TRUE(Legal({}, BestMove()));
+    EXPECT_TRUE(std::none_of(infos.begin(), infos.end(),
+                             [](const std::string& l) { return l.find("cannot be had") != std::string::npos; }));
 }
 
 TEST_F(UciProtocolTest, IllegalInputLines)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -445,6 +448,59 @@ TEST_F(XBoardTest, ResignsAfterThreeLostScores)
     EXPECT_FALSE(HasPrefix(engine.before(), "move ")) << "no move with the resignation";
 }
 
+// A clock at 0, a limit that "new" keeps, and no clock or limit at all: each answers without "?".
+TEST_F(XBoardTest, RunOutClocksAndLimitsAfterNewAnswer)
+{
+    Ready();
+    engine.send("new");
+    engine.send("level 0 1 2");
+    engine.send("time 0");
+    engine.send("otim 6000");
+    engine.send("e2e4");
+    GameBoard opened;
+    opened.Play("e2e4");
+    EXPECT_TRUE(opened.Play(Move(engine)));
+
+    engine.send("new");
+    engine.send("sd 3");
+    engine.send("go");
+    EXPECT_TRUE(GameBoard().Play(Move(engine)));
+    const char* rooks = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    engine.send("new");
+    engine.send("force");
+    engine.send(std::string("setboard ") + rooks);
+    engine.send("e1g1");
+    engine.send("go");
+    GameBoard castled(rooks);
+    castled.Play("e1g1");
+    EXPECT_TRUE(castled.Play(Move(engine)));
+    EXPECT_EQ(LastDepth(lines), 3) << "new keeps sd";
+
+    engine.send("new");
+    engine.send("level 0 0 0"); // no time: the default depth
+    engine.send("go");
+    EXPECT_TRUE(GameBoard().Play(Move(engine)));
+    EXPECT_EQ(LastDepth(lines), 5);
+}
+
+// The ICS line shows the variation of the move played.
+TEST_F(XBoardTest, IcsLineShowsThePlayedMovesVariation)
+{
+    Ready();
+    engine.send("new");
+    engine.send("ics");
+    engine.send("showpv");
+    engine.send("sd 6");
+    engine.send("e2e4");
+    std::string move = Move(engine);
+    std::smatch m;
+    std::regex tellall("tellall \\[s=.*\\] \\[pv=1\\. ([a-h][1-8][a-h][1-8][nbrq]?) .*\\]");
+    auto told = std::find_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return std::regex_match(l, m, tellall); });
+    ASSERT_NE(told, lines.end());
+    EXPECT_EQ(m[1], move);
+}
+
 TEST_F(XBoardTest, IcsLineOverUciToo)
 {
     Start(engine);
@@ -466,6 +522,7 @@ protected:
         SearchPool(0).Initialize(1);
         SearchPool(0).ClearHash();
         SearchPool(0).pv.Reset();
+        SearchPool(0).rootMoves.count = 0; // no search yet
         searchSettings.stopFlag = 0;
         searchSettings.icsMode = false;
         searchSettings.showPv = false;
@@ -567,88 +624,140 @@ TEST_F(XBoardAdapterTest, ClocksFromLevelTimeSdAndSt)
     EXPECT_EQ(timeControl.ownTime.load(), 2000);
     EXPECT_EQ(s.depthLimit, 255);
 
+    // "new" keeps the limit in force: sd, st, or the level on its reset clock.
     Output([&] { adapter.HandleCommand(tarno_support::String("sd 4"), config); });
     Output([&] { adapter.HandleCommand(tarno_support::String("new"), config); });
     Output([&] { adapter.HandleCommand(tarno_support::String("time 500"), config); });
-    EXPECT_EQ(s.depthLimit, 255) << "new ends sd";
+    EXPECT_EQ(s.depthLimit, 4) << "new keeps sd";
+    EXPECT_EQ(timeControl.clockMode, kNoClock);
+    Output([&] { adapter.HandleCommand(tarno_support::String("st 3"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("new"), config); });
+    EXPECT_EQ(timeControl.clockMode, kFixedMoveTime);
+    EXPECT_EQ(timeControl.ownTime.load(), 3000) << "new keeps st";
+    Output([&] { adapter.HandleCommand(tarno_support::String("level 0 1 0"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("time 500"), config); });
+    Output([&] { adapter.HandleCommand(tarno_support::String("new"), config); });
     EXPECT_EQ(timeControl.clockMode, kClock);
-    EXPECT_EQ(timeControl.ownTime.load(), 5000);
+    EXPECT_EQ(timeControl.ownTime.load(), 60000) << "the clock starts again at the base time";
+    EXPECT_EQ(s.depthLimit, 255);
+
+    // Increments with a fraction of a second; a clock at 0 or below has run out.
+    const struct { const char* line; int increment; } increments[] = {
+        {"level 0 0:10 0.1", 100}, {"level 0 1 2", 2000}, {"level 40 5 0.05", 50}, {"level 0 1 1.5", 1500},
+        {"level 0 1 -2", 0},       {"level 0 1 x", 0},    {"level 0 1", 0}};
+    for (const auto& c : increments) {
+        Output([&] { adapter.HandleCommand(tarno_support::String(c.line), config); });
+        EXPECT_EQ(timeControl.whiteIncrement, c.increment) << c.line;
+        EXPECT_EQ(timeControl.blackIncrement, c.increment) << c.line;
+    }
+    Output([&] { adapter.HandleCommand(tarno_support::String("level 0 1 2"), config); });
+    for (const char* line : {"time 0", "time -30"}) {
+        Output([&] { adapter.HandleCommand(tarno_support::String(line), config); });
+        EXPECT_EQ(timeControl.clockMode, kClock) << line;
+        EXPECT_TRUE(timeControl.clockRunOut.load()) << line;
+        EXPECT_EQ(TargetTime(), 500) << line << ": a quarter of the increment";
+    }
+    Output([&] { adapter.HandleCommand(tarno_support::String("time 100"), config); });
+    EXPECT_FALSE(timeControl.clockRunOut.load());
 
     Output([&] { adapter.HandleCommand(tarno_support::String("level x y z"), config); });
     EXPECT_EQ(timeControl.baseTime, 0);
 }
 
-// Two engine processes play each other; the test relays the moves.
-class EngineGameTest : public XBoardTest {};
-
-TEST_F(EngineGameTest, TwoEnginesOverXBoard)
-{
-    EngineProcess white, black;
-    Start(white);
-    Start(black);
-    XBoard(white);
-    XBoard(black);
-    for (EngineProcess* e : {&white, &black}) {
-        e->send("new");
-        e->send("sd 3");
-    }
-    black.send("hard"); // one of them ponders
-    white.send("go");
-    GameBoard game;
-    EngineProcess* mover = &white;
-    int plies = 0;
-    bool ended = false;
-    for (; plies < 100 && !ended; ++plies) {
-        auto line = mover->expectMatch("move .*|resign|1-0 .*|0-1 .*|1/2-1/2 .*", 30s);
-        ASSERT_TRUE(line) << "no answer at ply " << plies;
-        if (line->rfind("move ", 0) != 0) {
-            ended = true; // resigned, or a draw the engine announced
-            break;
+// Two engine processes play each other; the test referees: it relays the
+// moves and keeps both clocks (base and increment in milliseconds). A clock
+// that runs out is sent as it is (0 or below) and the game goes on.
+class EngineGameTest : public XBoardTest {
+protected:
+    enum class Protocol { kXBoard, kUci };
+    void PlayRefereedGame(Protocol protocol, std::int64_t base, std::int64_t increment, int maxPlies)
+    {
+        EngineProcess engines[2];
+        std::int64_t clocks[2] = {base, base};
+        for (EngineProcess& e : engines)
+            Start(e);
+        if (protocol == Protocol::kXBoard) {
+            char level[64];
+            std::snprintf(level, sizeof level, "level 0 %lld:%02lld %lld.%03lld", static_cast<long long>(base / 60000),
+                          static_cast<long long>(base / 1000 % 60), static_cast<long long>(increment / 1000),
+                          static_cast<long long>(increment % 1000));
+            for (EngineProcess& e : engines) {
+                XBoard(e);
+                e.send("new");
+                e.send(level);
+            }
+            engines[1].send("hard"); // one of them ponders
+        } else {
+            for (EngineProcess& e : engines) {
+                e.send("uci");
+                ASSERT_TRUE(e.expect("uciok", kStartUp));
+                e.send("ucinewgame");
+            }
         }
-        std::string move = line->substr(5);
-        ASSERT_TRUE(game.Play(move)) << move << " at ply " << plies;
-        ended = game.Over();
-        mover = mover == &white ? &black : &white;
-        mover->send("usermove " + move);
+        GameBoard game;
+        std::string moves;
+        int plies = 0;
+        bool ended = false;
+        for (; plies < maxPlies && !ended; ++plies) {
+            int side = plies % 2;
+            EngineProcess& e = engines[side];
+            auto began = std::chrono::steady_clock::now();
+            std::optional<std::string> line;
+            if (protocol == Protocol::kXBoard) {
+                e.send("time " + std::to_string(clocks[side] / 10));
+                e.send("otim " + std::to_string(clocks[1 - side] / 10));
+                e.send(plies == 0 ? std::string("go") : "usermove " + moves.substr(moves.rfind(' ') + 1));
+                line = e.expectMatch("move .*|resign|1-0 .*|0-1 .*|1/2-1/2 .*", 30s);
+            } else {
+                e.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+                std::string go = "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]);
+                if (increment > 0)
+                    go += " winc " + std::to_string(increment) + " binc " + std::to_string(increment);
+                e.send(go);
+                line = e.expectPrefix("bestmove ", 30s);
+            }
+            ASSERT_TRUE(line) << "no answer at ply " << plies << " with " << clocks[side] << " ms left";
+            auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+            clocks[side] += increment - spent.count();
+            std::istringstream words(*line);
+            std::string word, move;
+            words >> word >> move;
+            if (word != "move" && word != "bestmove") {
+                ended = true; // resigned, or a draw the engine announced
+                break;
+            }
+            ASSERT_TRUE(game.Play(move)) << move << " at ply " << plies;
+            moves += " " + move;
+            ended = game.Over();
+        }
+        EXPECT_TRUE(plies >= maxPlies || ended) << plies;
+        for (EngineProcess& e : engines) {
+            e.send("quit");
+            auto exit = e.readUntilExit(20s);
+            EXPECT_TRUE(exit.exited);
+            EXPECT_EQ(exit.code, 0);
+        }
     }
-    EXPECT_TRUE(plies >= 80 || ended) << plies;
-    for (EngineProcess* e : {&white, &black}) {
-        e->send("quit");
-        auto exit = e->readUntilExit(20s);
-        EXPECT_TRUE(exit.exited);
-        EXPECT_EQ(exit.code, 0);
-    }
+};
+
+TEST_F(EngineGameTest, TwoEnginesOverXBoardAtTwoSecondsAndIncrement)
+{
+    PlayRefereedGame(Protocol::kXBoard, 2000, 50, 60);
 }
 
-TEST_F(EngineGameTest, TwoEnginesOverUci)
+TEST_F(EngineGameTest, TwoEnginesOverXBoardAtSuddenDeath)
 {
-    EngineProcess engines[2];
-    for (EngineProcess& e : engines) {
-        Start(e);
-        e.send("uci");
-        ASSERT_TRUE(e.expect("uciok", kStartUp));
-        e.send("ucinewgame");
-    }
-    GameBoard game;
-    std::string moves;
-    int plies = 0;
-    for (; plies < 90 && !game.Over(); ++plies) {
-        EngineProcess& e = engines[plies % 2];
-        e.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
-        e.send("go depth 3");
-        auto line = e.expectPrefix("bestmove ", 30s);
-        ASSERT_TRUE(line) << "no bestmove at ply " << plies;
-        std::istringstream words(*line);
-        std::string word, move;
-        words >> word >> move;
-        ASSERT_TRUE(game.Play(move)) << move << " at ply " << plies;
-        moves += " " + move;
-    }
-    EXPECT_TRUE(plies == 90 || game.Over()) << plies;
-    for (EngineProcess& e : engines) {
-        e.send("quit");
-        EXPECT_EQ(e.readUntilExit(20s).code, 0);
-    }
+    PlayRefereedGame(Protocol::kXBoard, 10000, 0, 100);
+}
+
+TEST_F(EngineGameTest, TwoEnginesOverUciAtTwoSecondsAndIncrement)
+{
+    PlayRefereedGame(Protocol::kUci, 2000, 50, 60);
+}
+
+TEST_F(EngineGameTest, TwoEnginesOverUciAtSuddenDeath)
+{
+    PlayRefereedGame(Protocol::kUci, 10000, 0, 100);
 }
 
 // Malformed lines leave the engine answering.
