@@ -12,17 +12,16 @@
 #include "board.h"
 #include "fen.h"
 #include "hash.h"
+#include "option.h"
+#include "protocol.h"
 #include "search.h"
 
 namespace posket::test {
 
 inline void reset_engine()
 {
-    static bool tables = false;
-    if (!tables) {
-        buildBitboardAttackTable();
-        tables = true;
-    }
+    OptionStart();
+    GenInit();
     if (!hashREC) init_ttable(2);
     std::memset(killer1, 0, sizeof killer1);
     std::memset(killer2, 0, sizeof killer2);
