@@ -211,8 +211,8 @@ void HandleLine(std::string line)
     if (prefix("debug ")) return;
     if (prefix("go ")) {
         if (Searching) return;
-        SearchInput.count = 0;
-        return; // the search comes with the search driver
+        go_command(line);
+        return;
     }
     if (line == "isready") {
         hash_gen = 0;
