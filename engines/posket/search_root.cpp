@@ -15,10 +15,8 @@ std::uint32_t nodes = 0;
 std::uint64_t rnodes = 0;
 int ext_deu_side = 0;
 
-namespace {
-
 // Brings the best-scored remaining move to position i.
-void select_move(int i)
+void sort(int i)
 {
     const int end = first_move[ply + 1];
     int best = i, best_score = -10000;
@@ -30,7 +28,7 @@ void select_move(int i)
     if (best != i) std::swap(gen_dat[i], gen_dat[best]);
 }
 
-void raise_pv_move()
+void sort_pv()
 {
     if (!follow_pv) return;
     follow_pv = false;
@@ -41,12 +39,49 @@ void raise_pv_move()
         }
 }
 
-void copy_line(move m)
+void update_pv(move m, int p)
 {
-    pv[ply][ply] = m;
-    for (int j = ply + 1; j < pv_length[ply + 1]; ++j) pv[ply][j] = pv[ply + 1][j];
-    pv_length[ply] = std::max(pv_length[ply + 1], ply + 1);
+    pv[p][p] = m;
+    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv[p][j] = pv[p + 1][j];
+    pv_length[p] = std::max(pv_length[p + 1], p + 1);
 }
+
+void hash_sort(int from, move m)
+{
+    const int end = first_move[ply + 1];
+    int pick = -1;
+    for (int j = from; j < end && pick < 0; ++j)
+        if (gen_dat[j].m.u == m.u) pick = j;
+    if (pick < 0) {
+        int best_score = -2000;
+        for (int j = from; j < end; ++j)
+            if (gen_dat[j].score > best_score) {
+                best_score = gen_dat[j].score;
+                pick = j;
+            }
+    }
+    if (pick >= 0 && pick != from) std::swap(gen_dat[from], gen_dat[pick]);
+}
+
+void ShowRootMoves(move m, int index)
+{
+    Print("info currmove " + std::string(move_str(m)) + " currmovenumber " + std::to_string(index) + "\n");
+}
+
+bool MoveAttacksKing(move m)
+{
+    if (m.b.flags) return false;
+    const int from = m.b.from, to = m.b.to, p = piece[from], c = color[from];
+    if (piece[to] != EMPTY) return false;
+    piece_remove1(p, c, from);
+    piece_add1(p, c, to);
+    const bool attacks = attackBB(KingLocation(c ^ 1), c);
+    piece_remove1(p, c, to);
+    piece_add1(p, c, from);
+    return attacks;
+}
+
+namespace {
 
 // A better score: a cut-off (true) updates the killers, otherwise the line is kept.
 bool raise_best(move m, int score, int& alpha, int beta)
@@ -56,7 +91,7 @@ bool raise_best(move m, int score, int& alpha, int beta)
         update_killers(m, score);
         return true;
     }
-    copy_line(m);
+    update_pv(m, ply);
     alpha = score;
     return false;
 }
@@ -132,20 +167,18 @@ int search_root(int alpha, int beta, int depth, bool check, int c1, int c2)
     } else {
         gen();
     }
-    raise_pv_move();
+    sort_pv();
     int best = -10000000, legal = 0;
     for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
-        select_move(i);
+        sort(i);
         const move m = gen_dat[i].m;
         if (SearchInput.count && !in_list(SearchInput, m)) continue;
         if (in_list(ExcludeMove, m)) continue;
         const bool safe = (m.b.flags & 0x26) ? true : see_move(m) >= 0;
         if (!makemove(m.b)) continue;
         ++legal;
-        if (si.last_iteration_time > 1500 && !si.bench_mode && si.time_left > 119999) {
-            Print("info currmove " + std::string(move_str(m)) + " currmovenumber " +
-                  std::to_string(i - first_move[ply] + 1) + "\n");
-        }
+        if (si.last_iteration_time > 1500 && !si.bench_mode && si.time_left > 119999)
+            ShowRootMoves(m, i - first_move[ply] + 1);
         const bool gives = in_check(side);
         const int nd = depth + (gives && safe ? 2 : 0) - 2;
         int score;
@@ -187,7 +220,7 @@ int search(int alpha, int beta, int depth, bool check, int pv_flag)
     if (fifty > 100 || (fifty == 100 && !in_check(side))) return draw_value();
     if (ply && reps() >= 1) return contempt_value();
     generate_for(check);
-    raise_pv_move();
+    sort_pv();
     if (first_move[ply] == first_move[ply + 1]) {
         if (si.abort) return 0;
         return check ? ply - 30000 : OptionUci.stalemate_score;
@@ -195,7 +228,7 @@ int search(int alpha, int beta, int depth, bool check, int pv_flag)
     const int alpha0 = alpha;
     int best = -10000000, legal = 0;
     for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
-        select_move(i);
+        sort(i);
         const move m = gen_dat[i].m;
         if (!makemove(m.b)) continue;
         ++legal;
@@ -247,10 +280,10 @@ int qsearch(int alpha, int beta, int qdepth, bool check)
         best = e;
         gen_caps();
     }
-    raise_pv_move();
+    sort_pv();
     int legal = 0;
     for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
-        select_move(i);
+        sort(i);
         const move m = gen_dat[i].m;
         if (!check && legal && !(m.b.flags & 0x24) && see_move(m) < 0) continue;
         if (!makemove(m.b)) continue;

@@ -109,6 +109,25 @@ TEST_F(Search, Budgets)
     EXPECT_LE(max_time, 238);
 }
 
+TEST_F(Search, OrderingHelpers)
+{
+    init_board("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    gen();
+    const move target = gen_dat[first_move[0] + 3].m;
+    hash_sort(first_move[0], target);
+    EXPECT_EQ(gen_dat[first_move[0]].m.u, target.u);
+    gen_dat[first_move[0] + 5].score = 500;
+    sort(first_move[0]);
+    EXPECT_EQ(gen_dat[first_move[0]].score, 500);
+    EXPECT_TRUE(MoveAttacksKing(make_move(sq("a1"), sq("a8"), EMPTY, 0)));
+    EXPECT_FALSE(MoveAttacksKing(make_move(sq("a1"), sq("a7"), EMPTY, 0)));
+    EXPECT_EQ(piece[sq("a1")], ROOK);
+    EXPECT_EQ(hash, scratch_hash());
+    EXPECT_EQ(value_to_mate(29999), 1);
+    EXPECT_EQ(value_to_mate(-29998), -1);
+    EXPECT_EQ(value_to_mate(100), 0);
+}
+
 TEST_F(Search, BenchNodesArePinned)
 {
     enginetest::EngineProcess p;
