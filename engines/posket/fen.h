@@ -1,0 +1,14 @@
+#pragma once
+// FEN reader and writers.
+
+namespace posket {
+
+extern const char* const START_FEN;
+
+void fen(const char* text);
+void get_fen(char* buf);
+void print_my_fen();
+void print_fen(const char* file, const char* move_text);
+void write_fen(const char* white_file, const char* black_file);
+
+} // namespace posket

@@ -1,0 +1,267 @@
+#include "protocol.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval.h"
+#include "fen.h"
+#include "hash.h"
+#include "option.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/sync.h"
+#include "search.h"
+
+namespace posket {
+
+search_info_t si;
+bool Searching = false;
+std::string ENG_NAME_VER;
+int out_of_book = 0;
+int root_hply = 0;
+std::int64_t start_time = 0;
+
+namespace {
+platform::InputReader* input = nullptr;
+platform::InputReader& in()
+{
+    return input ? *input : platform::InputReader::standardInput();
+}
+} // namespace
+
+void set_input(platform::InputReader* reader) { input = reader; }
+
+void Print(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void SendInfo(const std::string& text) { Print(text + "\n"); }
+
+void program_header()
+{
+    ENG_NAME_VER = "Posket 1800";
+    gUseHwPopCnt = false;
+    Print("info string " + ENG_NAME_VER + " 32bit Build 4\n");
+}
+
+void ResetSearch()
+{
+    si.infinite = false;
+    si.time_left = 0;
+    si.stop = false;
+}
+
+void GenInit()
+{
+    OptionUci.hash_mb = 2;
+    OptionUci.multi_pv = 1;
+    OptionUci.repeat_score = -15;
+    OptionUci.time_reserve = 60;
+    OptionUci.draw_score = -15;
+    OptionUci.stalemate_score = 0;
+    OptionUci.pawn_structure_weight = OptionUci.material_weight = OptionUci.mobility_weight = 100;
+    OptionUci.threat_weight = OptionUci.king_attack_weight = OptionUci.passed_pawn_weight = 100;
+    OptionUci.king_shelter_weight = 100;
+    OptionUci.book_file = "Posket.bin";
+    OptionUci.analyse_mode = false;
+    out_of_book = 0;
+    gSelDepth = 0;
+    si = search_info_t{};
+    si.check_input = true;
+    bookOption[0] = 0;
+    SearchInput.count = 0;
+    buildBitboardAttackTable();
+    fill_obstructed();
+}
+
+std::int64_t get_ms() { return static_cast<std::int64_t>(platform::monotonicMs()); }
+
+const char* move_str(move m)
+{
+    static char buf[16];
+    const int f = m.b.from, t = m.b.to;
+    if (m.b.flags & 32) {
+        const int p = m.b.promotion;
+        const char c = p == KNIGHT ? 'n' : p == BISHOP ? 'b' : p == ROOK ? 'r' : 'q';
+        std::snprintf(buf, sizeof buf, "%c%d%c%d%c", 'a' + (f & 7), 8 - (f >> 3), 'a' + (t & 7), 8 - (t >> 3), c);
+    } else {
+        std::snprintf(buf, sizeof buf, "%c%d%c%d", 'a' + (f & 7), 8 - (f >> 3), 'a' + (t & 7), 8 - (t >> 3));
+    }
+    return buf;
+}
+
+std::string move_str_pc(move m)
+{
+    const int f = m.b.from, t = m.b.to;
+    char buf[16];
+    if (m.b.flags & 32)
+        std::snprintf(buf, sizeof buf, "%c%c%d%c%d%c", piece_char[piece[f] == EMPTY ? 0 : piece[f]], 'a' + (f & 7),
+                      8 - (f >> 3), 'a' + (t & 7), 8 - (t >> 3), piece_char[m.b.promotion]);
+    else
+        std::snprintf(buf, sizeof buf, "%c%c%d%c%d", piece_char[piece[f] == EMPTY ? 0 : piece[f]], 'a' + (f & 7),
+                      8 - (f >> 3), 'a' + (t & 7), 8 - (t >> 3));
+    return buf;
+}
+
+int parse_move(const char* s)
+{
+    if (std::strlen(s) < 4) return -1;
+    if (s[0] < 'a' || s[0] > 'h' || s[1] < '0' || s[1] > '9' || s[2] < 'a' || s[2] > 'h' || s[3] < '0' || s[3] > '9')
+        return -1;
+    const int from = (s[0] - 'a') + ('8' - s[1]) * 8, to = (s[2] - 'a') + ('8' - s[3]) * 8;
+    for (int i = 0; i < first_move[1]; ++i) {
+        const move m = gen_dat[i].m;
+        if (m.b.from != from || m.b.to != to) continue;
+        if (!(m.b.flags & 32)) return i;
+        Print("index i has value equal to " + std::to_string(i) + "\n");
+        switch (s[4]) {
+        case 'n': case 'N': return i;
+        case 'b': case 'B': return i + 1;
+        case 'r': case 'R': return i + 2;
+        default: return i + 3;
+        }
+    }
+    return -1;
+}
+
+bool ReadSomeLines(platform::InputReader& reader, std::string& line)
+{
+    auto l = reader.readLine();
+    if (!l) return false;
+    line = std::move(*l);
+    return true;
+}
+
+bool GetString(std::string& line)
+{
+    if (!ReadSomeLines(in(), line)) std::exit(0);
+    platform::stripCarriageReturn(line);
+    return true;
+}
+
+bool StartString(const char* a, const char* b) { return std::strncmp(a, b, std::strlen(b)) == 0; }
+
+int GetPeriod(int a, int b)
+{
+    for (int k = 1; k < 100; ++k)
+        if (static_cast<long long>(k) * b >= a) return k;
+    return 1;
+}
+
+void sleep(int ms) { platform::sleepMs(ms); }
+
+int bioskey() { return in().lineWaiting() || in().atEnd() ? 1 : 0; }
+
+void eventCheck()
+{
+    if (si.stop) return;
+    while (bioskey()) {
+        if (!LoopCall()) std::exit(0);
+        if (si.stop) return;
+    }
+}
+
+namespace {
+
+void position_command(const std::string& line)
+{
+    const std::size_t f = line.find("fen ");
+    if (f != std::string::npos) {
+        char buf[128] = {};
+        std::strncpy(buf, line.c_str() + f + 4, 127);
+        init_board(buf);
+    } else {
+        init_board(START_FEN);
+    }
+    ply = 0;
+    gen();
+    const std::size_t mv = line.find("moves ");
+    if (mv == std::string::npos) return;
+    const char* p = line.c_str() + mv + 6;
+    while (*p) {
+        char text[6] = {};
+        std::size_t k = 0;
+        for (; k < 4 && p[k]; ++k) text[k] = p[k];
+        if (k < 4) break;
+        int adv = 4;
+        if ((p[4] & ~0x20) != 0) {
+            text[4] = p[4];
+            adv = 5;
+        }
+        const int i = parse_move(text);
+        if (i < 0 || hply >= HIST_STACK - MAX_PLY - 1 || !makemove(gen_dat[i].m.b)) break;
+        p += adv;
+        ply = 0;
+        root_hply = hply;
+        gen();
+        while (*p == ' ') ++p;
+    }
+}
+
+} // namespace
+
+void HandleLine(std::string line)
+{
+    platform::stripCarriageReturn(line);
+    auto prefix = [&](const char* t) { return line.rfind(t, 0) == 0; };
+    if (prefix("debug ")) return;
+    if (prefix("go ")) {
+        if (Searching) return;
+        go_command(line);
+        return;
+    }
+    if (line == "isready") {
+        hash_gen = 0;
+        SendInfo("readyok");
+    } else if (line == "ponderhit") {
+        si.pondering = false;
+        if (Searching && get_ms() - start_time >= si.ponder_limit) si.stop = true;
+    } else if (prefix("position ")) {
+        if (!Searching) position_command(line);
+    } else if (line == "quit") {
+        free_tt();
+        std::exit(0);
+    } else if (prefix("setoption ")) {
+        if (!Searching) SetOption(line);
+    } else if (line == "stop") {
+        si.stop = true;
+    } else if (line == "uci") {
+        SendInfo("id name " + ENG_NAME_VER);
+        SendInfo("id author the Posket developers");
+        OptionList();
+        out_of_book = 0;
+        SendInfo("uciok");
+    } else if (line == "ucinewgame") {
+        hash_gen = 0;
+        if (!Searching) {
+            hply = 0;
+            out_of_book = 0;
+            clearHash();
+        }
+    } else if (line == "profile" || line == "bench" || line == "symtestpos") {
+        // the test commands come with the test-commands set
+    }
+}
+
+bool LoopCall()
+{
+    std::string line;
+    if (!ReadSomeLines(in(), line)) return false;
+    HandleLine(std::move(line));
+    return true;
+}
+
+void Loop()
+{
+    Searching = false;
+    ResetSearch();
+    while (LoopCall()) {
+    }
+    std::exit(0);
+}
+
+} // namespace posket
