@@ -160,3 +160,12 @@ function(add_xboard_games)
     endforeach()
   endforeach()
 endfunction()
+
+# hardware_bit_count(<target>): the target's sources count bits with the
+# processor's population-count instruction (every x86-64 processor the engines
+# run on has it; without the flag std::popcount is a library call).
+function(hardware_bit_count target)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+    target_compile_options(${target} PRIVATE -mpopcnt)
+  endif()
+endfunction()

@@ -16,6 +16,7 @@
 #include "board/tables.h"
 #include "eval/eval_sets.h"
 #include "hash/hash_tables.h"
+#include "search/search_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/input.h"
@@ -26,6 +27,7 @@ namespace brint {
 
 namespace {
 
+// The longest wait of one pass; input, a published record and a limit end it sooner.
 constexpr int kPollIntervalMs = 20;
 
 void run_line(const std::string& line, const CommandTable& table, bool& keep_running)
@@ -84,6 +86,7 @@ int program_main()
     platform::ignoreBrokenPipe();
     static CommandTable table;
     build_command_table(table);
+    g_monitor_wake = [] { platform::InputReader::standardInput().wake(); };
     game_init();
 
     platform::InputReader& input = platform::InputReader::standardInput();
@@ -91,12 +94,16 @@ int program_main()
     std::string line;
     bool keep_running = true;
     for (;;) {
-        const std::size_t waiting = input.bytesWaiting();
+        std::size_t waiting = input.bytesWaiting();
         if (waiting == 0 && input.atEnd() && !held.has_complete_line()) {
             std::printf("PeekNamedPipe:Broken pipe\n");
             terminate_process(0);
         }
-        platform::sleepMs(kPollIntervalMs);
+        if (waiting == 0 && !held.has_complete_line()) {
+            const int wait = monitor_wait_ms(platform::monotonicMs(), kPollIntervalMs);
+            if (wait > 0 && input.waitForInput(wait))
+                waiting = input.bytesWaiting();
+        }
         if (waiting > 0 && held.space() > 0) {
             const std::string bytes = input.readSome(held.space());
             held.append(bytes.data(), bytes.size());

@@ -88,10 +88,24 @@ void allocate_time(TimeControl& tc, std::int32_t move_number, std::int32_t searc
     tc.target = target;
 }
 
+void keep_answer_margin(TimeControl& tc)
+{
+    if (tc.fixed_time != -1)
+        return;
+    const std::int64_t keep = tc.increment > kAnswerMarginMs / 4 ? 4 * tc.increment : kAnswerMarginMs;
+    const std::int64_t room = tc.own_time - keep;
+    const std::int64_t cap = room / 2 > 1 ? room / 2 : 1;
+    if (tc.target > cap)
+        tc.target = cap;
+    if (tc.maximum > cap)
+        tc.maximum = cap;
+}
+
 void set_time_limits()
 {
     TimeControl& tc = g_state.time_control;
     allocate_time(tc, g_state.board.move_number, g_state.searches_since_book, g_state.ponder);
+    keep_answer_margin(tc);
     std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
     g_limits.target = static_cast<std::uint64_t>(tc.target);
     g_limits.hard = static_cast<std::uint64_t>(tc.maximum);
@@ -176,6 +190,22 @@ std::int32_t stop_rules(bool keep_running, std::uint64_t now)
     if (!keep_running)
         code = STOP_QUIT;
     return code;
+}
+
+int monitor_wait_ms(std::uint64_t now, int longest)
+{
+    if (!g_state.searching)
+        return longest;
+    if (g_state.stop_code != STOP_NONE)
+        return 0;
+    std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
+    const std::uint64_t limit = g_search.use_hard_limit.load() ? g_limits.hard : g_limits.target;
+    const std::uint64_t elapsed = now >= g_search.start_time ? now - g_search.start_time : 0;
+    // The stop rule fires once the limit is passed: one ms after it.
+    if (elapsed > limit)
+        return 0;
+    const std::uint64_t left = limit - elapsed;
+    return left < static_cast<std::uint64_t>(longest) ? static_cast<int>(left) + 1 : longest;
 }
 
 bool search_monitor(bool keep_running, std::uint64_t now, IterationRecord& result)

@@ -14,6 +14,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/text.h"
+#include "platform/memory.h"
 
 namespace brint {
 
@@ -124,14 +125,16 @@ void* hash_reallocate(std::int64_t size, void* old_table, int entry_size, const 
     if (bytes < entry_size)
         bytes = entry_size;
     const std::int64_t rounded = (bytes + 63) / 64 * 64;
-    // calloc hands back zeroed pages without touching them; the block is
-    // aligned by hand and the raw pointer kept just before it.
-    void* raw = std::calloc(1, static_cast<std::size_t>(rounded) + 64 + sizeof(void*));
+    // The block is aligned by hand and the raw pointer kept just before it.
+    const std::size_t raw_bytes = static_cast<std::size_t>(rounded) + 64 + sizeof(void*);
+    void* raw = std::calloc(1, raw_bytes);
     if (raw == nullptr) {
         log_printf("hash_reallocate(): Couldn't allocate %lld bytes for the %s table. Fatal error. Exiting.\n",
                    static_cast<long long>(bytes), name);
         terminate_process(-1);
     }
+    // The zeroed pages are mapped now, not during the first search.
+    platform::prefaultPages(raw, raw_bytes);
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
     void* table = reinterpret_cast<void*>((start + 63) & ~std::uintptr_t{63});
     static_cast<void**>(table)[-1] = raw;

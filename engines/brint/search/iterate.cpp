@@ -32,17 +32,28 @@ void copy_pv(IterationRecord& to, const IterationRecord& from)
     std::memcpy(to.pv, from.pv, static_cast<std::size_t>(from.pv_length) * sizeof(Move));
 }
 
+void (*g_monitor_wake)() = nullptr;
+
+void wake_monitor()
+{
+    if (g_monitor_wake != nullptr)
+        g_monitor_wake();
+}
+
 void publish_iteration(const IterationRecord& record)
 {
-    std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
-    if (g_published.count >= kMaxPublished)
-        return;
-    IterationRecord& slot = g_published.records[g_published.count];
-    slot = record;
-    slot.splits = 0;
-    slot.aborts = 0;
-    copy_pv(slot, record);
-    ++g_published.count;
+    {
+        std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
+        if (g_published.count >= kMaxPublished)
+            return;
+        IterationRecord& slot = g_published.records[g_published.count];
+        slot = record;
+        slot.splits = 0;
+        slot.aborts = 0;
+        copy_pv(slot, record);
+        ++g_published.count;
+    }
+    wake_monitor();
 }
 
 void sum_statistics()

@@ -233,8 +233,10 @@ std::int32_t negascout(CpuContext& cpu)
             ++cpu.stats.nodes;
             if (const std::uint64_t limit = g_search.node_limit.load(std::memory_order_relaxed);
                 limit != 0 && (cpu.stats.nodes & 255) == 0 && total_nodes() >= limit &&
-                !g_search.node_limit_reached.exchange(true))
+                !g_search.node_limit_reached.exchange(true)) {
                 set_stop_flag(true);
+                wake_monitor();
+            }
             f.best_move = 0;
             f.singular_moves[0] = f.singular_moves[1] = 0;
             f.singular = 0;

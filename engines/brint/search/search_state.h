@@ -40,7 +40,13 @@ struct PublishedRecords {
 extern PublishedRecords g_published;
 
 // Appends a record (dropped when the list is full); copies only the used PV.
+// Wakes the front end's loop.
 void publish_iteration(const IterationRecord& record);
+
+// Called when a record is published or the node limit is reached, so the front
+// end's loop runs its monitor at once (set by the program before any search).
+extern void (*g_monitor_wake)();
+void wake_monitor();
 
 // Statistics totals over the CPU table.
 struct SearchTotals {

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <random>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "book_writer.h"
 #include "test_support.h"
@@ -78,6 +80,82 @@ TEST(CompleteEngine, UciGameWithBookTablesAndTwoWorkers)
         e->send("uci");
     EXPECT_GT(play_uci_game(white, black, 80, "go depth 3"), 10);
     expect_book_and_workers(white);
+}
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A refereed game over UCI at 2 s + 0.05 s a side after the given opening
+// moves: the referee's clock of the mover runs from "go" to its "bestmove" and
+// must never run out. Returns the plies played.
+int play_clocked_game(const std::string& opening, int max_plies)
+{
+    Program white, black;
+    for (Program* p : {&white, &black}) {
+        p->send("uci");
+        EXPECT_FALSE(p->until("uciok").empty());
+        p->send("isready");
+        EXPECT_FALSE(p->until("readyok").empty());
+    }
+    ensure_tables();
+    auto board = std::make_unique<Board>();
+    set_start_position(*board);
+    std::string moves;
+    std::istringstream first(opening);
+    for (std::string text; first >> text; moves += " " + text)
+        EXPECT_TRUE(play_legal(*board, text));
+    std::int64_t clock[2] = {2000, 2000};
+    int plies = 0;
+    for (; plies < max_plies; ++plies) {
+        const int side = board->turn == WHITE ? 0 : 1;
+        Program* mover = side == 0 ? &white : &black;
+        mover->send("position startpos moves" + moves);
+        mover->send("go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
+                    " winc 50 binc 50");
+        const auto started = std::chrono::steady_clock::now();
+        const auto found = mover->engine.expectPrefix("bestmove ", std::chrono::seconds(30));
+        const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  started).count();
+        EXPECT_TRUE(found) << "ply " << plies;
+        if (!found)
+            break;
+        EXPECT_LT(used, clock[side]) << "lost on time at ply " << plies << " after" << moves;
+        if (used >= clock[side])
+            break;
+        clock[side] += 50 - used;
+        std::istringstream words(*found);
+        std::string word, text;
+        words >> word >> text;
+        const auto legal = play_legal(*board, text);
+        EXPECT_TRUE(legal) << "ply " << plies;
+        if (!legal)
+            break;
+        moves += " " + text;
+        Move list[kMaxMoves];
+        if (legal_moves(*board, list) == 0 || board->half_moves >= 100)
+            break;
+    }
+    return plies;
+}
+
+// More runnable threads than processors: answers wait for a processor.
+bool machine_overloaded()
+{
+    double load = 0;
+    return ::getloadavg(&load, 1) == 1 && load > std::thread::hardware_concurrency();
+}
+
+TEST(ClockedGames, NoLossOnTimeAtTwoSecondsPlusFiftyMilliseconds)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's slowdown says nothing about the time allotment";
+    if (machine_overloaded())
+        GTEST_SKIP() << "the machine is overloaded: answers wait for a processor, whatever the allotment";
+    for (const char* opening : {"e2e4 e7e5", "d2d4 d7d5"})
+        EXPECT_GT(play_clocked_game(opening, 160), 20) << opening;
 }
 
 // Lines no interface should send, for every mode; none ends or stalls the engine.

@@ -73,6 +73,33 @@ TEST(AllocateTime, Cases)
     EXPECT_EQ(forty.moves_to_go, 40);
 }
 
+TEST(AllocateTime, AnswerMarginKeepsShortClocksAlive)
+{
+    struct Case {
+        const char* name;
+        std::int64_t own, increment, fixed, target, maximum, capped_target, capped_maximum;
+    } const cases[] = {
+        {"long clock: the maximum leaves the margin", 60000, -1, -1, 1200, 30000, 1200, 29987},
+        {"100 ms: half of what the margin leaves", 100, -1, -1, 52, 50, 37, 37},
+        {"13 ms: the least allotment", 13, -1, -1, 50, 6, 1, 1},
+        {"an increment keeps four of them", 600, 50, -1, 56, 300, 56, 200},
+        {"below four increments: the least allotment", 150, 50, -1, 51, 75, 1, 1},
+        {"a small increment keeps the plain margin", 100, 5, -1, 7, 50, 7, 37},
+        {"fixed time is kept", 10, -1, 500, 500, 500, 500, 500},
+    };
+    for (const Case& c : cases) {
+        TimeControl tc;
+        tc.own_time = c.own;
+        tc.increment = c.increment;
+        tc.fixed_time = c.fixed;
+        tc.target = c.target;
+        tc.maximum = c.maximum;
+        keep_answer_margin(tc);
+        EXPECT_EQ(tc.target, c.capped_target) << c.name;
+        EXPECT_EQ(tc.maximum, c.capped_maximum) << c.name;
+    }
+}
+
 class StopRules : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,6 +134,24 @@ TEST_F(StopRules, FixedTimeAfterThreeRecords)
     g_search.use_hard_limit.store(true);
     EXPECT_EQ(stop_rules(true, 1000 + 200), STOP_NONE);
     EXPECT_EQ(stop_rules(false, 1000), STOP_QUIT);
+}
+
+TEST_F(StopRules, MonitorWaitEndsOneMillisecondAfterTheLimit)
+{
+    EXPECT_EQ(monitor_wait_ms(5000, 20), 20) << "no search: the longest wait";
+    g_state.searching = true;
+    EXPECT_EQ(monitor_wait_ms(1000, 20), 20) << "no time limit";
+    g_limits.target = 50;
+    g_limits.hard = 500;
+    EXPECT_EQ(monitor_wait_ms(1000 + 45, 20), 6);
+    EXPECT_EQ(monitor_wait_ms(1000 + 50, 20), 1);
+    EXPECT_EQ(monitor_wait_ms(1000 + 51, 20), 0);
+    g_search.use_hard_limit.store(true);
+    EXPECT_EQ(monitor_wait_ms(1000 + 51, 20), 20);
+    g_state.stop_code = STOP_TIME;
+    EXPECT_EQ(monitor_wait_ms(1000, 20), 0) << "a stop code is acted on at once";
+    g_state.stop_code = STOP_NONE;
+    g_state.searching = false;
 }
 
 TEST_F(StopRules, DepthAndMate)

@@ -12,6 +12,7 @@
 #include "egtb/tablebase_glue.h"
 #include "io/char_reader.h"
 #include "io/output.h"
+#include "platform/memory.h"
 #include "search/search_state.h"
 #include "tablebase/cache.h"
 
@@ -144,6 +145,8 @@ void AllocateHashTable(std::uint32_t bytes) {
         HashTable.hashMask = bytes / sizeof(HashEntry) - 1;
         auto* entries = static_cast<HashEntry*>(std::calloc(bytes / sizeof(HashEntry), sizeof(HashEntry)));
         if (entries) {
+            // The zeroed pages are mapped now, not during the first search.
+            platform::prefaultPages(entries, bytes);
             HashTable.entries = entries;
             HashTable.hashBytes = bytes;
             return;

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "board/position.h"
+#include "platform/memory.h"
 #include "search/search_statistics.h"
 
 namespace miret {
@@ -23,8 +24,10 @@ TranspositionTable::TranspositionTable(int megabytes) { allocate(megabytes); }
 void TranspositionTable::Release::operator()(HashEntry* p) const { std::free(p); }
 
 bool TranspositionTable::tryAllocate(uint32_t count) {
-  // Zeroed memory is the cleared state.
+  // Zeroed memory is the cleared state; its pages are mapped now,
+  // so no search pays for the first touch.
   entries.reset(static_cast<HashEntry*>(std::calloc(count, sizeof(HashEntry))));
+  if (entries) platform::prefaultPages(entries.get(), size_t(count) * sizeof(HashEntry));
   written = false;
   return entries != nullptr;
 }

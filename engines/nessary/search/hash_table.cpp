@@ -1,6 +1,7 @@
 #include "search/hash_table.h"
 
 #include "board/output.h"
+#include "platform/memory.h"
 
 #include <cstring>
 #include <cstdlib>
@@ -15,9 +16,10 @@ void SizeHashTable(int64_t megabytes) {
     const uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
     uint64_t n = uint64_t{1} << 31;
     while (n * sizeof(HashEntry) > bytes) n >>= 1;
-    // Zeroed pages straight from the system: a large table costs nothing until used.
     auto* block = static_cast<HashEntry*>(std::calloc(n, sizeof(HashEntry)));
     if (block) {
+        // The zeroed pages are mapped now, not during the first search.
+        platform::prefaultPages(block, n * sizeof(HashEntry));
         std::free(hashTable.entries);
         hashTable.entries = block;
         hashTable.count = n;

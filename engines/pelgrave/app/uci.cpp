@@ -45,6 +45,15 @@ const char* Leer(const char* p)
     return p;
 }
 
+// The option values that size the search's tables and threads.
+std::string TabellenOptionen(const Optionen_t& o)
+{
+    if (o.Anzahl() <= OptTimeLogfile)
+        return {};
+    return std::to_string(o.Wert(OptHash)) + " " + std::to_string(o.Wert(OptProzessoren)) + " " +
+           std::to_string(o.Wert(OptBitbaseCache)) + " " + o.Text(OptBitbasePath);
+}
+
 } // namespace
 
 UciInterface_t::UciInterface_t(Sucher_t* suche, const OptionDef_t* definitionen, Zeitvorgabe_t* zeitvorgabe,
@@ -53,6 +62,8 @@ UciInterface_t::UciInterface_t(Sucher_t* suche, const OptionDef_t* definitionen,
       wartung_(std::make_unique<Wartung_t>())
 {
     GrundstellungMitZustand(stellung_, zustand_[0]);
+    // The tables are made (and their pages touched) now, not in the first timed search.
+    suche_->TabellenEinrichten(optionen_);
 }
 
 UciInterface_t::~UciInterface_t() = default;
@@ -73,8 +84,16 @@ void UciInterface_t::HandleLine(const char* zeile)
         debug_ = std::strstr(zeile, "on") != nullptr;
     else if (!std::strcmp(wort, "isready"))
         ausgabe_->Zeile("readyok");
-    else if (!std::strcmp(wort, "setoption"))
+    else if (!std::strcmp(wort, "setoption")) {
+        const std::string vorher = TabellenOptionen(optionen_);
         optionen_.OptionSetzen(zeile);
+        const bool leeren = optionen_.Anzahl() > OptClearHash && optionen_.Wert(OptClearHash) != 0;
+        if (leeren || TabellenOptionen(optionen_) != vorher) {
+            // A new size is made here, so "isready" answers after it and no search pays for it.
+            SucheAbwarten();
+            suche_->TabellenEinrichten(optionen_);
+        }
+    }
     else if (!std::strcmp(wort, "ucinewgame"))
         return;
     else if (!std::strcmp(wort, "position"))

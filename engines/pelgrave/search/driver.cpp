@@ -72,6 +72,18 @@ void Suche_t::ArbeiterAnpassen(int anzahl)
     kern.arbeiterAnzahl = int(arbeiter_.size());
 }
 
+void Suche_t::TabellenEinrichten(Optionen_t& optionen)
+{
+    if (optionen.Anzahl() <= OptTimeLogfile)
+        return;
+    if (optionen.ClearHashNehmen())
+        tabelle.Leeren();
+    tabelle.Groesse(std::uint32_t(optionen.Wert(OptHash)) * 1048576u);
+    ArbeiterAnpassen(optionen.Wert(OptProzessoren) - 1);
+    BitbaseEinrichten(std::uint64_t(optionen.Wert(OptBitbaseCache)) * 1048576u, optionen.Wert(OptProzessoren),
+                      optionen.Text(OptBitbasePath));
+}
+
 void Suche_t::BitbaseEinrichten(std::uint64_t bytes, int prozessoren, const std::string& pfad)
 {
     const CacheTeile_t teile = CacheAufteilung(bytes, prozessoren);
@@ -356,14 +368,9 @@ void Suche_t::Suche()
         eroeffnung = 1;
     std::string zeitLog;
     if (auftragA && auftragA->Anzahl() > OptTimeLogfile) {
-        if (auftragA->ClearHashNehmen())
-            tabelle.Leeren();
-        tabelle.Groesse(std::uint32_t(auftragA->Wert(OptHash)) * 1048576u);
+        TabellenEinrichten(*auftragA);
         multiPv = std::max(1, auftragA->Wert(OptMultiPv));
         multiPvRand = auftragA->Wert(OptMultiPvScore) * 10;
-        ArbeiterAnpassen(auftragA->Wert(OptProzessoren) - 1);
-        BitbaseEinrichten(std::uint64_t(auftragA->Wert(OptBitbaseCache)) * 1048576u, auftragA->Wert(OptProzessoren),
-                          auftragA->Text(OptBitbasePath));
         zeitLog = auftragA->Text(OptTimeLogfile);
         if (!modus1.load() && auftragA->An(OptOwnBook)) {
             Zug_t buchzug = 0, ponder = 0;

@@ -34,6 +34,9 @@ public:
     ~Suche_t() override;
     void Freigeben() override;
     void Suche() override;
+    // Hash table (cleared on "Clear Hash"), worker threads and bitbase caches from the
+    // options; sizes that do not change cost nothing.
+    void TabellenEinrichten(Optionen_t& optionen) override;
 
     // Root search of one iteration at depth d around the centre g; the best move is left in the root record.
     int Wurzelsuche(int d, int g);

@@ -33,6 +33,9 @@ public:
     // "ponderhit": the search may report its move.
     virtual void Freigeben() { warten.store(0, std::memory_order_relaxed); }
     virtual void Suche() = 0;
+    // Sizes (and on "Clear Hash" clears) the tables and threads a search uses from the
+    // options; called by the protocol thread at start-up and on a change, while no search runs.
+    virtual void TabellenEinrichten(Optionen_t&) {}
 
     // Starts the worker thread (SucherThread) once.
     void ThreadStarten();

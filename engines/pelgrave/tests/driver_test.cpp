@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/uci.h"
 #include "bitbase/bitbase.h"
 #include "board/move_text.h"
 #include "moves/legal.h"
@@ -194,6 +195,28 @@ TEST(Driver, OptionsAtSearchStart)
     l.Tiefe(1);
     EXPECT_EQ(l.ausgabe.linien, 0);
     EXPECT_EQ(l.ausgabe.besterZug, zug);
+}
+
+TEST(Driver, UciOptionsSizeAndClearTheTablesAtOnce)
+{
+    StartInit();
+    Suche_t suche;
+    Zeitvorgabe_t grenzen;
+    Aufzeichnung ausgabe;
+    UciInterface_t uci(&suche, EngineOptionen, &grenzen, &ausgabe);
+    EXPECT_EQ(suche.tabelle.GroesseBytes(), 3u << 20) << "made when the interpreter starts";
+    uci.HandleLine("setoption name Hash value 8");
+    EXPECT_EQ(suche.tabelle.GroesseBytes(), 8u << 20) << "made on the option, not at the next go";
+    suche.tabelle.Schreiben(12345, 0, TabellenSatz_t{77, 40, 0, GrenzeExakt, 0, 0});
+    TabellenSatz_t satz{};
+    ASSERT_TRUE(suche.tabelle.Lesen(12345, 0, satz));
+    uci.HandleLine("setoption name Clear Hash");
+    EXPECT_FALSE(suche.tabelle.Lesen(12345, 0, satz));
+    EXPECT_EQ(uci.Optionen().Text(OptClearHash), "false") << "the button is taken";
+    uci.HandleLine("setoption name NumberOfProcessors value 3");
+    EXPECT_EQ(suche.ArbeiterAnzahl(), 2);
+    uci.HandleLine("setoption name NumberOfProcessors value 1");
+    EXPECT_EQ(suche.ArbeiterAnzahl(), 0);
 }
 
 TEST(Driver, MultiPvLines)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/io.h"
+#include "platform/memory.h"
 #include "search/control.h"
 
 namespace sabeline {
@@ -31,11 +32,12 @@ void tt_allocate(std::uint64_t entries)
 {
     std::free(tt_table);
     tt_table = nullptr;
-    // Fresh pages come zeroed, so no clearing pass is needed.
     tt_table = static_cast<HashEntry*>(std::calloc(entries, sizeof(HashEntry)));
     if (!tt_table)
         fatal("not enough memory for a transposition table of %llu entries\n",
               static_cast<unsigned long long>(entries));
+    // The zeroed pages are mapped now, not during the first search.
+    platform::prefaultPages(tt_table, entries * sizeof(HashEntry));
     tt_entries = entries;
     tt_mask = entries - 1;
     tt_age = 0;
@@ -186,6 +188,7 @@ void eval_cache_allocate()
     eval_cache = static_cast<EvalCacheEntry*>(std::calloc(EVAL_CACHE_MASK + 2, sizeof(EvalCacheEntry)));
     if (!eval_cache)
         fatal("not enough memory for the evaluation cache\n");
+    platform::prefaultPages(eval_cache, (EVAL_CACHE_MASK + 2) * sizeof(EvalCacheEntry));
 }
 
 void eval_cache_reset()

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/memory.h"
+
 namespace torvek {
 
 // The smallest power of two N with entrySize * N > megabytes * 524288.
@@ -21,10 +23,14 @@ struct FreeDeleter {
 };
 
 // `count` zeroed entries, or an empty pointer when the memory cannot be had.
+// Every page is mapped before a search uses it.
 template <typename T>
 std::unique_ptr<T[], FreeDeleter> ZeroedArray(std::uint64_t count)
 {
-    return std::unique_ptr<T[], FreeDeleter>(static_cast<T*>(std::calloc(count, sizeof(T))));
+    std::unique_ptr<T[], FreeDeleter> table(static_cast<T*>(std::calloc(count, sizeof(T))));
+    if (table)
+        platform::prefaultPages(table.get(), count * sizeof(T));
+    return table;
 }
 
 } // namespace torvek

@@ -37,9 +37,23 @@ inline Bitboard queenAttacks(int square, Bitboard occupancy)
 }
 
 inline int lowestSquare(Bitboard b) { return std::countr_zero(b); }
-inline int popCount(Bitboard b) { return std::popcount(b); }
 // The parallel bit sum, for processors without the instruction.
 int softwarePopCount(Bitboard b);
+// Set at start-up when the processor has the population-count instruction.
+extern bool hasPopcnt;
+// The instruction is written out, so the build needs no processor flag and
+// runs on processors without it.
+inline int popCount(Bitboard b)
+{
+#if defined(__x86_64__)
+    if (hasPopcnt) {
+        Bitboard n;
+        __asm__("popcntq %1, %0" : "=r"(n) : "rm"(b));
+        return static_cast<int>(n);
+    }
+#endif
+    return softwarePopCount(b);
+}
 
 Bitboard attacksBy(const Position& pos, int colour);
 bool isInCheck(const Position& pos, int colour);

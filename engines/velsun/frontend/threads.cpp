@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/options.h"
+#include "platform/memory.h"
 #include "search/root_search.h"
 
 namespace velsun {
@@ -36,6 +37,8 @@ TablePtr<T> allocateTable(std::uint64_t entries)
         std::fflush(stdout);
         std::exit(1);
     }
+    // The zeroed pages are mapped now, not during the first search.
+    platform::prefaultPages(table.get(), entries * sizeof(T));
     return table;
 }
 

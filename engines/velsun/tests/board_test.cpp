@@ -6,6 +6,7 @@
 #include "board/keys.h"
 #include "board/material_key_check.h"
 #include "eval/endgame_signatures.h"
+#include "frontend/utilities.h"
 #include "syzygy/material_names.h"
 #include "test_positions.h"
 
@@ -163,6 +164,18 @@ TEST_F(Board, AttackTables)
     EXPECT_EQ(pawnCheckSources[White][squareAt("e4")], squares({"d6", "f6", "d7", "f7"}));
     EXPECT_EQ(pawnCheckSources[Black][squareAt("e5")], squares({"d3", "f3", "d2", "f2"}));
     EXPECT_EQ(softwarePopCount(0xf0f0f0f00000000fULL), 20);
+}
+
+TEST_F(Board, PopCountGivesTheSameCountsWithAndWithoutTheInstruction)
+{
+    const bool saved = hasPopcnt;
+    const Bitboard sets[] = {0, 1, 0x8000000000000000ULL, ~Bitboard{0}, 0xf0f0f0f00000000fULL, 0x0123456789abcdefULL};
+    for (bool hardware : {false, detectPopcnt()}) {
+        hasPopcnt = hardware;
+        for (Bitboard b : sets)
+            EXPECT_EQ(popCount(b), std::popcount(b)) << std::hex << b << (hardware ? " instruction" : " portable");
+    }
+    hasPopcnt = saved;
 }
 
 TEST_F(Board, MagicLookupsEqualRayWalks)

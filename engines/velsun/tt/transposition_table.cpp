@@ -9,6 +9,7 @@
 
 #include "frontend/options.h"
 #include "frontend/uci.h"
+#include "platform/memory.h"
 
 namespace velsun {
 
@@ -79,9 +80,11 @@ void ttAllocate(std::uint64_t megabytes)
         std::uint64_t bytes = buckets * BucketBytes + 63;
         if (bytes > limit)
             continue;
-        // Zeroed memory comes from fresh pages: a new table needs no clearing pass.
-        if ((tt.block = std::calloc(1, bytes)))
+        if ((tt.block = std::calloc(1, bytes))) {
+            // The zeroed pages are mapped now, not during the first search.
+            platform::prefaultPages(tt.block, bytes);
             break;
+        }
     }
     tt.bucketCount = buckets;
     tt.mask = buckets - 1;

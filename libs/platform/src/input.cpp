@@ -148,6 +148,24 @@ std::size_t InputReader::bytesWaiting()
     return buffer_.size() + static_cast<std::size_t>(pending);
 }
 
+bool InputReader::waitForInput(int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    const bool ready = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [&] { return !buffer_.empty() || end_ || woken_; });
+    woken_ = false;
+    return ready;
+}
+
+void InputReader::wake()
+{
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    changed_.notify_all();
+}
+
 bool InputReader::lineWaiting()
 {
     std::unique_lock lock(mutex_);

@@ -121,6 +121,26 @@ TEST_F(PipeInput, BlockingReadWakesWhenALineArrives)
     EXPECT_EQ(line.get(), "stop");
 }
 
+TEST_F(PipeInput, WaitForInputEndsOnBytesOnWakeOnEndAndOnTimeout)
+{
+    EXPECT_FALSE(reader().waitForInput(20));
+    auto waiting = std::async(std::launch::async, [&] { return reader().waitForInput(10000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    reader().wake();
+    EXPECT_TRUE(waiting.get());
+    // A wake before the wait is kept for it, and used up by it.
+    reader().wake();
+    EXPECT_TRUE(reader().waitForInput(10000));
+    EXPECT_FALSE(reader().waitForInput(20));
+    write("go");
+    EXPECT_TRUE(reader().waitForInput(10000));
+    EXPECT_EQ(reader().bytesWaiting(), 2u) << "waiting reads nothing";
+    EXPECT_EQ(reader().readSome(10), "go");
+    closeWriteEnd();
+    EXPECT_TRUE(reader().waitForInput(10000));
+    EXPECT_TRUE(reader().atEnd());
+}
+
 TEST_F(PipeInput, ReadLineForTimesOutWithoutALine)
 {
     EXPECT_EQ(reader().readLineFor(20), std::nullopt);

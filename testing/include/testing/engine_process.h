@@ -46,6 +46,8 @@ public:
     bool start(const std::string& path, const std::vector<std::string>& args = {},
                const std::string& workingDir = "");
     bool running() const { return pid_ > 0; }
+    // The child's process id (-1 when none runs).
+    pid_t pid() const { return pid_; }
 
     // Writes `line` and a line end. False when the child no longer reads.
     bool send(const std::string& line);

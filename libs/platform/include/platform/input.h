@@ -43,6 +43,12 @@ public:
     // Non-blocking: bytes that a read would return now (buffered and pending).
     std::size_t bytesWaiting();
 
+    // Waits up to `timeoutMs` until bytes are buffered, end of input is seen or
+    // wake() is called; false when the time ran out. Reads nothing.
+    bool waitForInput(int timeoutMs);
+    // Ends the current waitForInput at once (or the next one, when none waits).
+    void wake();
+
     // Non-blocking: a whole line (or an unterminated last line at end of
     // input) can be read without blocking.
     bool lineWaiting();
@@ -72,6 +78,7 @@ private:
     bool end_ = false;
     int error_ = 0;
     bool stop_ = false;
+    bool woken_ = false; // wake() called since the last waitForInput
     std::thread thread_;
 };
 
