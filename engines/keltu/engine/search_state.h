@@ -30,6 +30,20 @@ struct SearchState {
     int opponentHuman = 1;
     int resignScore = -1440;
     int fixedDepth = 0, minDepth = 3, maxDepth = 52;
+    int weights[13] = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+
+    // Clock: centiseconds.
+    int timeLeft = 30000;
+    int increment = 0;
+    int movesPerSession = 60;
+    int sessionControl = 0;
+
+    // Outcome of the last search.
+    char bestMoveText[6] = {};
+    char ponderMoveText[6] = {};
+    int result = 0;  // 0 normal, 1 the move mates, 2 draw, -1 mated
+    int resignNow = 0;
+    int score = 0;
 
     // Search bookkeeping.
     std::int64_t nodes = 0;

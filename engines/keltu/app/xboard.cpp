@@ -1,0 +1,356 @@
+#include "app/xboard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "engine/input.h"
+#include "engine/text.h"
+#include "platform/input.h"
+
+namespace keltu {
+
+int styleWeights[13] = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+int depthFromStyle = 0;
+int opponentFromStyle = 0;
+int engineSide = 0;
+
+namespace {
+
+constexpr const char* version = "1.62";
+
+void applyFirstSection(Engine& engine, int k, int v) {
+    switch (k) {
+    case 1: engine.setHashMegabytes(std::clamp(v, 1, 10000)); break;
+    case 2: engine.setBookEnabled(v != 0 ? 1 : 0); break;
+    case 4: engine.setResignPawns(v); break;
+    case 5:
+        if (v != 0) {
+            engine.setDepth(v);
+            depthFromStyle = 1;
+        }
+        break;
+    case 6:
+        if (v == 0 || v == 1) {
+            engine.setOpponentHuman(v == 0 ? 1 : 0);
+            opponentFromStyle = 1;
+        }
+        break;
+    case 7:
+        if (v >= 0 && v <= 2) engine.setNotation(v);
+        break;
+    default: break;
+    }
+}
+
+// The index just past the number that parseNumber reads at `pos`.
+std::size_t numberEnd(std::string_view text, std::size_t pos) {
+    if (pos < text.size() && digitValue(text[pos]) < 0) ++pos;
+    while (pos < text.size() && digitValue(text[pos]) >= 0) ++pos;
+    return pos;
+}
+
+std::optional<int> numberAt(std::string_view line, std::size_t pos) {
+    if (pos >= line.size()) return std::nullopt;
+    return parseNumber(line, pos);
+}
+
+const char* const helpLines[] = {
+    "?         - stop search and move",
+    "analyze   - start analysis mode",
+    "computer  - opponent is a computer (reset to the default 'human' at every 'new')",
+    "evale     - dumps evaluation information",
+    "exit      - leave analyze mode",
+    "force     - set the engine to play neither color",
+    "go        - leave force mode and set the engine to play",
+    "human     - opponent is human (default)",
+    "level <MPS> <BASE> <INC> - moves per t.c.(0 if n/a), then min. base, then sec. increment",
+    "new       - set the board to the standard starting position.",
+    "nopost    - turn off thinking output",
+    "playother - leave force mode and set the engine to the color that is not on move",
+    "post      - turn on thinking output",
+    "quit      - exit",
+    "remove    - retract a move",
+    "reset     - clear hash tables",
+    "sd <N>    - set depth in plies",
+    "setboard <FEN> - set up board position",
+    "time <N>  - set engine clock(remaining time, in centiseconds)",
+    "undo      - back up one half-move in force mode.",
+};
+
+void dumpEvaluation(Engine& engine) {
+    Board& b = engine.game.currentBoard;
+    SearchState& s = *engine.searchState;
+    std::printf("telluser **%d,%d**", static_cast<int>(b.hashKey[1]), static_cast<int>(b.hashKey[2]));
+    s.hash.evalSlot(b.hashKey[0]).key1 = 0;
+    s.hash.evalSlot(b.hashKey[0]).key2 = 0;
+    s.hash.pawnSlot(b.pawnKey[0]).key = 0;
+    const int material = b.material[WHITE] - b.material[BLACK];
+    std::printf(" ******material(blanco-negro):%d", material);
+    // The evaluation terms are all zero until the evaluation is in place.
+    const int terms[14] = {};
+    for (const char* who : {"blancas", "negras"}) {
+        std::printf(" *****bonus_%s=*pp=%d,patc=%d,ppas=%d,ptorm=%d,pc=%d,pa=%d,pt=%d,pd=%d,pr=%d "
+                    "*ataque=%d,choques=%d,clavadas=%d,rinconesFeos=%d,otros=%d",
+                    who, terms[0], terms[1], terms[2], terms[3], terms[4], terms[5], terms[6], terms[7],
+                    terms[8], terms[9], terms[10], terms[11], terms[12], terms[13]);
+    }
+    std::printf(" *****evaluacion_total(blanco-negro)=%d******\n", material);
+    std::fflush(stdout);
+}
+
+void say(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void applyStyleText(Engine& engine, std::string_view text, int weights[13]) {
+    const std::size_t star = text.find('*');
+    text = text.substr(0, std::min<std::size_t>(star == std::string_view::npos ? text.size() : star, 2000));
+    const std::size_t dash = text.find('-');
+    int first = 0, second = 0;
+    for (std::size_t i = text.find('='); i != std::string_view::npos; i = text.find('=', i + 1)) {
+        const std::optional<std::int32_t> value = parseNumber(text, i + 1);
+        const int v = value.value_or(0);
+        if (dash == std::string_view::npos || i < dash) {
+            if (++first <= 7) applyFirstSection(engine, first, v);
+        } else {
+            if (second == 13) break;
+            weights[second++] = std::clamp(v, 0, 100);
+        }
+    }
+}
+
+void readStyleFile(Engine& engine, int weights[13]) {
+    for (const char* name : {"estilo.ini", "style.ini"}) {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) continue;
+        std::string text(2000, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        applyStyleText(engine, text, weights);
+        return;
+    }
+}
+
+void applyLevel(Engine& engine, std::string_view line) {
+    const std::optional<int> mps = numberAt(line, 6);
+    if (!mps) return;
+    const std::size_t afterMps = numberEnd(line, 6);
+    const std::optional<int> base = numberAt(line, afterMps);
+    int inc = 0;
+    const int moves = std::max(*mps, 0);
+    if (moves == 0 && base) {
+        // Skip the base and its ":ss" part.
+        std::size_t pos = numberEnd(line, afterMps);
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+        inc = numberAt(line, pos).value_or(0);
+    }
+    engine.setTimeControl(moves, base.value_or(0) * 6000, inc * 100);
+}
+
+void runXboard() {
+    platform::InputReader& input = platform::InputReader::standardInput();
+    say("feature done=0\n");
+    Engine engine;
+    readStyleFile(engine, styleWeights);
+    engine.setWeights(styleWeights);
+    std::printf("Hashtable: %d MB.\n", engine.hashMegabytes());
+    std::printf("%d positions in book.\n", engine.bookPositions);
+    std::fflush(stdout);
+    int side = 0, force = 0, goNow = 0;
+    const std::string& line = inputLine;
+    const std::string& word = commandWord;
+
+    for (;;) {
+        if (analyzeMode) {
+            goNow = 1;
+            moveCommitted = 0;
+        } else if (commandPending) {
+            commandPending = 0;
+        } else {
+            std::optional<std::string> next = input.readLine();
+            if (!next) break;
+            takeLine(std::move(*next));
+            if (word.empty()) continue;
+        }
+
+        if (word == "help") {
+            for (const char* h : helpLines) std::printf("%s\n", h);
+            std::fflush(stdout);
+            continue;
+        }
+        if (word == "fritz" || word == "?" || word == "otim" || word == "fnotes" || word == "result")
+            continue;
+        if (word == "reset") {
+            engine.clearHash();
+            continue;
+        }
+        if (word == "protover") {
+            if (numberAt(line, 9).value_or(0) >= 2) {
+                std::printf("feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature playother=1\n"
+                            "feature colors=0\nfeature myname=\"Keltu %s\"\nfeature done=1\n",
+                            version);
+                std::fflush(stdout);
+            }
+            continue;
+        }
+        bool fallThrough = false;
+        if (word == "new") {
+            engine.newGame();
+            side = 0;
+            if (!opponentFromStyle) engine.setOpponentHuman(1);
+            if (analyzeMode) {
+                fallThrough = true;
+            } else {
+                if (!depthFromStyle) engine.setDepth(0);
+                force = 0;
+                goNow = 0;
+                continue;
+            }
+        } else if (word == "quit") {
+            break;
+        } else if (word == "analyze") {
+            analyzeMode = 1;
+            if (!opponentFromStyle) engine.setOpponentHuman(0);
+            goNow = 1;
+            moveCommitted = 0;
+            fallThrough = true;
+        } else if (word == "exit") {
+            engine.clearScoreHistory();
+            analyzeMode = 0;
+            if (!opponentFromStyle) engine.setOpponentHuman(1);
+            goNow = 0;
+            continue;
+        } else if (word == "draw") {
+            if (engine.acceptsDraw()) say("offer draw\n");
+            continue;
+        } else if (word == "name") {
+            if (line.size() > 5) opponentNamed = 1;
+            continue;
+        } else if (word == "computer") {
+            if (!opponentFromStyle) engine.setOpponentHuman(0);
+            continue;
+        } else if (word == "evale") {
+            dumpEvaluation(engine);
+            continue;
+        } else if (word == "force") {
+            force = 1;
+            continue;
+        } else if (word == "go") {
+            engine.clearScoreHistory();
+            force = 0;
+            goNow = 1;
+            fallThrough = true;
+        } else if (word == "playother") {
+            engine.clearScoreHistory();
+            force = 0;
+            continue;
+        } else if (word == "sd") {
+            if (const auto n = numberAt(line, 3)) engine.setDepth(*n);
+            continue;
+        } else if (word == "level") {
+            applyLevel(engine, line);
+            continue;
+        } else if (word == "time") {
+            if (const auto n = numberAt(line, 5)) engine.setTimeLeft(*n);
+            continue;
+        } else if (word == "post" || word == "nopost") {
+            engine.setPost(word == "post" ? 1 : 0);
+            continue;
+        } else if (word == "undo") {
+            const int before = engine.game.plyCount;
+            engine.undoPlies(1);
+            if (engine.game.plyCount != before) side = 1 - side;
+            if (!analyzeMode) continue;
+            fallThrough = true;
+        } else if (word == "remove") {
+            engine.undoPlies(2);
+            continue;
+        } else if (word == "ping") {
+            if (const auto n = numberAt(line, 5)) {
+                std::printf("pong %d\n", *n);
+                std::fflush(stdout);
+            }
+            continue;
+        } else if (word == "setboard") {
+            if (line.size() <= 9) continue;
+            const int newSide = engine.setPositionFen(std::string_view(line).substr(9));
+            if (newSide < 0) {
+                say("tellusererror Illegal position\n");
+                continue;
+            }
+            side = newSide;
+            if (setboardPending) {
+                setboardPending = 0;
+                analyzeMode = 1;
+                if (!opponentFromStyle) engine.setOpponentHuman(0);
+                goNow = 1;
+            } else if (!analyzeMode) {
+                continue;
+            }
+            fallThrough = true;
+        }
+        (void)fallThrough;
+
+        // Move test.
+        if (isMoveWord(word)) {
+            if (!engine.checkMoveText(word, 0)) {
+                std::printf("Illegal move: %s\n", word.c_str());
+                std::fflush(stdout);
+                if (!analyzeMode) continue;
+            } else {
+                engine.playMoveText(word, 0);
+                side = 1 - side;
+                if (force && !analyzeMode) continue;
+            }
+        } else if (!goNow) {
+            std::printf("Error (unknown command): %s\n", word.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+
+        // Engine move.
+        goNow = 0;
+        if (!analyzeMode) {
+            if (engine.isRepetition()) {
+                say("1/2-1/2 {Draw by repetition}\n");
+                continue;
+            }
+            if (engine.fiftyMoveDraw()) {
+                say("1/2-1/2 {Draw by 50th move rule}\n");
+                continue;
+            }
+        }
+        moveCommitted = 1;
+        engineSide = side;
+        engine.decideMove(1);
+        if (moveCommitted == 1) side = 1 - side;
+        if (commandPending || moveCommitted == 0) {
+            moveCommitted = 1;
+            continue;
+        }
+        if (engine.resigns) {
+            say("resign\ntellics resign\n");
+        } else if (engine.isMated) {
+            say(side == 0 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+        } else if (engine.isDrawn) {
+            say("1/2-1/2 {Draw}\n");
+        } else {
+            if (engine.shouldOfferDraw()) say("offer draw\n");
+            std::printf("move %s\n", engine.bestMoveText);
+            std::fflush(stdout);
+            if (engine.givesMate) say(side == 1 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+            else if (engine.isRepetition()) say("1/2-1/2 {Draw by repetition}\n");
+            else if (engine.fiftyMoveDraw()) say("1/2-1/2 {Draw by 50th move rule}\n");
+        }
+    }
+    engine.shutdown();
+}
+
+} // namespace keltu

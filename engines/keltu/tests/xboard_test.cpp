@@ -1,0 +1,214 @@
+// The real program in a scratch folder: start-up, the XBoard commands and the
+// outcome lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
+
+namespace keltu::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+const enginetest::Milliseconds wait{10000};
+
+class Program {
+public:
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    explicit Program(const Files& files = {}) {
+        for (const auto& [name, text] : files) scratch.write(name, text);
+        // The shell's process id stays the program's after exec.
+        started = process.start("/bin/sh", {"-c", "echo $$ > pid; exec \"$0\"", enginetest::programPath("keltu")},
+                                scratch.path().string());
+    }
+    void send(const Lines& lines) {
+        for (const std::string& l : lines) process.send(l);
+    }
+    // Everything printed after the lines sent, up to the "pong" of a sync.
+    Lines sync() {
+        process.send("ping 999");
+        const auto line = process.expect("pong 999", wait);
+        Lines lines = process.before();
+        if (!line) lines.push_back("<no pong>");
+        return lines;
+    }
+    // Enters XBoard mode and reads up to the book line.
+    Lines enter(bool protover2 = false) {
+        send({"xboard"});
+        if (protover2) send({"protover 2"});
+        const auto line = process.expect("0 positions in book.", wait);
+        Lines lines = process.before();
+        if (line) lines.push_back(*line);
+        return lines;
+    }
+    pid_t pid() const { return static_cast<pid_t>(std::stol(enginetest::ScratchDir::read(scratch.file("pid")))); }
+    enginetest::ScratchDir scratch;
+    enginetest::EngineProcess process;
+    bool started = false;
+};
+
+TEST(KeltuProgram, BannerPromptAndEnd) {
+    for (const bool quit : {true, false}) {
+        Program p;
+        ASSERT_TRUE(p.started);
+        p.send({"", "hello"});
+        if (quit) p.send({"quit"});
+        const enginetest::ExitResult r = p.process.readUntilExit(wait);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.code, 0);
+        ASSERT_GE(r.lines.size(), 6u);
+        EXPECT_EQ(r.lines[0].rfind("// Keltu", 0), 0u);
+        EXPECT_NE(r.lines[0].find("version 1.62,"), std::string::npos);
+        EXPECT_EQ(r.lines[1], "// use this with an interface... what are you doing here...");
+        EXPECT_EQ(r.lines[2], "");
+        const std::string prompt = "// first command can be 'xboard' or 'uci'";
+        EXPECT_EQ(r.lines[3], prompt);
+        EXPECT_EQ(r.lines[4], prompt);  // after the empty line
+        EXPECT_EQ(r.lines[5], prompt);  // after "hello"
+    }
+}
+
+TEST(KeltuProgram, FeaturesAndHelp) {
+    Program p;
+    const Lines start = p.enter(true);
+    const Lines expected = {"feature done=0", "Hashtable: 8 MB.", "0 positions in book."};
+    ASSERT_GE(start.size(), 3u);
+    EXPECT_EQ(Lines(start.end() - 3, start.end()), expected);
+    Lines features = p.sync();
+    EXPECT_EQ(features, (Lines{"feature setboard=1", "feature analyze=1", "feature ping=1",
+                               "feature playother=1", "feature colors=0", "feature myname=\"Keltu 1.62\"",
+                               "feature done=1"}));
+    p.send({"protover 1", "protover"});
+    EXPECT_TRUE(p.sync().empty());
+    p.send({"help"});
+    const Lines help = p.sync();
+    ASSERT_EQ(help.size(), 20u);
+    EXPECT_EQ(help.front(), "?         - stop search and move");
+    EXPECT_EQ(help[8], "level <MPS> <BASE> <INC> - moves per t.c.(0 if n/a), then min. base, then sec. increment");
+    EXPECT_EQ(help.back(), "undo      - back up one half-move in force mode.");
+}
+
+TEST(KeltuProgram, CommandsAndMoveTest) {
+    Program p;
+    p.enter();
+    p.send({"ping 7", "ping", "human", "usermove", "e2e5", "e2e9", "force", "e2e4", "sd", "time", "level",
+            "setboard", "name", "fritz", "otim 100", "?", "\r"});
+    EXPECT_EQ(p.sync(), (Lines{"pong 7", "Error (unknown command): human", "Error (unknown command): usermove",
+                               "Illegal move: e2e5", "Illegal move: e2e9"}));
+    ASSERT_EQ(::kill(p.pid(), SIGINT), 0);
+    p.send({"ping 1"});
+    EXPECT_TRUE(p.process.expect("pong 1", wait));
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
+}
+
+TEST(KeltuProgram, BoardStateThroughEvale) {
+    Program p;
+    p.enter();
+    const std::string startKeys = "telluser **130163336,87546292** ******material(blanco-negro):0";
+    p.send({"evale"});
+    const Lines first = p.sync();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind(startKeys, 0), 0u);
+    EXPECT_NE(first[0].find(" *****bonus_negras=*pp=0,"), std::string::npos);
+    EXPECT_NE(first[0].find(" *****evaluacion_total(blanco-negro)=0******"), std::string::npos);
+    p.send({"new", "force", "e2e4", "e7e5", "evale"});
+    const Lines moved = p.sync();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(moved[0].rfind(startKeys, 0), 0u);
+    p.send({"remove", "evale"});
+    EXPECT_EQ(p.sync(), Lines{first[0]});
+    p.send({"setboard 8/8/8 w - - 0 1", "evale"});
+    EXPECT_EQ(p.sync(), (Lines{"tellusererror Illegal position", first[0]}));
+}
+
+TEST(KeltuProgram, OutcomeLines) {
+    struct Case {
+        Lines commands;
+        Lines expected;
+    };
+    const Lines round = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    auto rounds = [&](int n) {
+        Lines l = {"new", "force"};
+        for (int i = 0; i < n; ++i) l.insert(l.end(), round.begin(), round.end());
+        l.push_back("go");
+        return l;
+    };
+    const Lines draw = {"1/2-1/2 {Draw}"};
+    const Case cases[] = {
+        {{"force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"}, draw},
+        {{"force", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go"}, {"1-0 {White mates}"}},
+        {{"force", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "undo", "go"}, {"1-0 {White mates}"}},
+        {{"force", "setboard 8/8/8/4k3/8/8/3B4/4K3 w - - 0 1", "go"}, draw},
+        {{"force", "setboard 8/8/8/4k3/8/8/3R4/4K3 w - - 100 80", "go"}, {"1/2-1/2 {Draw by 50th move rule}"}},
+        {rounds(3), {"1/2-1/2 {Draw by repetition}"}},
+        {rounds(2), {"move *"}},  // any move
+        {{"force", "setboard kn3r2/8/8/8/8/7p/7P/7K w - - 0 1", "force", "h1g1", "b8c6", "g1h1", "c6b8", "h1g1",
+          "b8c6", "g1h1", "c6b8", "go"},
+         {"move h1g1", "1/2-1/2 {Draw by repetition}"}},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        p.enter();
+        p.send(c.commands);
+        Lines got = p.sync();
+        if (c.expected == Lines{"move *"} && got.size() == 1 && got[0].rfind("move ", 0) == 0) got[0] = "move *";
+        EXPECT_EQ(got, c.expected) << c.commands[1];
+    }
+}
+
+TEST(KeltuProgram, AnalysisTakesMovesUndoAndSetboard) {
+    Program p;
+    p.enter();
+    p.send({"force", "e2e4", "evale"});
+    const Lines afterE4 = p.sync();
+    p.send({"new", "evale"});
+    const Lines start = p.sync();
+    ASSERT_EQ(start.size(), 1u);
+    // Lines other than the ones that end an analysis are dropped while it runs.
+    p.send({"analyze", "bk", ".", "e2e4", "e7e5", "undo", "exit", "evale"});
+    EXPECT_EQ(p.sync(), afterE4);
+    p.send({"analyze", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "exit", "force", "e1d1", "e8d8", "remove",
+            "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "evale"});
+    const Lines twice = p.sync();
+    ASSERT_EQ(twice.size(), 1u);
+    p.send({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "evale"});
+    EXPECT_EQ(p.sync(), twice);
+    p.send({"analyze", "quit"});
+    EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
+}
+
+TEST(KeltuProgram, EndOfInputEndsTheLoop) {
+    Program p;
+    p.enter();
+    p.send({"force", "analyze"});
+    const enginetest::ExitResult r = p.process.readUntilExit(wait);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST(KeltuProgram, StyleFiles) {
+    {
+        Program p(Program::Files{{"style.ini", "hash=64\nbook=0\nx=0\nresign=8\ndepth=0\nopponent=2\nnotation=1\n-\na=10\nb=200\n"}});
+        EXPECT_EQ(p.enter().back(), "0 positions in book.");
+        EXPECT_TRUE(std::find(p.process.before().begin(), p.process.before().end(), "Hashtable: 64 MB.") !=
+                    p.process.before().end());
+    }
+    {
+        Program p(Program::Files{{"style.ini", "hash=64\n"}, {"estilo.ini", "hash=2\n"}});
+        const Lines lines = p.enter();
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Hashtable: 2 MB.") != lines.end());
+    }
+    {
+        Program p(Program::Files{{"style.ini", "hash=-16\nbook=0\n"}});
+        const Lines lines = p.enter();
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Hashtable: 1 MB.") != lines.end());
+    }
+}
+
+} // namespace
+} // namespace keltu::test
