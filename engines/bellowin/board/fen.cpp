@@ -1,0 +1,159 @@
+// FEN reader and writer.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "moves/movegen.h"
+
+namespace bellowin {
+
+namespace {
+const char kLetters[] = "kpnbrqKPNBRQ";
+
+int codeOfLetter(char c) {
+    const char* p = std::strchr(kLetters, c);
+    if (c == 0 || p == nullptr) return -1;
+    int idx = static_cast<int>(p - kLetters);
+    return (idx / 6) * 8 + idx % 6 + 1;
+}
+void skipSpaces(const char*& p) {
+    while (*p == ' ') ++p;
+}
+}  // namespace
+
+int readFen(Board& target, const char* text) {
+    Board b;
+    clear(b);
+    const char* p = text;
+    int rank = 7, file = 0;
+    int pending[32][2];
+    int placed = 0, perColour[2] = {0, 0};
+    // Placement: kings are added first so that each leads its colour list.
+    for (;;) {
+        char c = *p;
+        if (c == ' ') break;
+        if (c == '/') {
+            if (--rank < 0) return -1;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            int code = codeOfLetter(c);
+            if (code < 0) return -3;
+            if (file > 7) return -2;
+            if (++perColour[colourOf(code)] > 16) return -12;
+            pending[placed][0] = code;
+            pending[placed][1] = makeSquare(file, rank);
+            ++placed;
+            ++file;
+        }
+        ++p;
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < placed; ++i)
+            if ((typeOf(pending[i][0]) == kKing) == (pass == 0)) {
+                if (b.squares[pending[i][1]] != kEmpty) continue;
+                addPiece(b, pending[i][0], pending[i][1]);
+            }
+    if (b.counts[kKing] != 1 || b.counts[8 | kKing] != 1) return -11;
+    skipSpaces(p);
+    if (*p == 'w') b.side = kWhite;
+    else if (*p == 'b') b.side = kBlack;
+    else return -21;
+    ++p;
+    skipSpaces(p);
+    if (*p == '-') {
+        ++p;
+    } else {
+        while (*p != ' ' && *p != 0) {
+            char c = *p++;
+            int colour, rookFile;
+            if (c == 'K' || c == 'Q' || (c >= 'A' && c <= 'H')) colour = kWhite;
+            else if (c == 'k' || c == 'q' || (c >= 'a' && c <= 'h')) colour = kBlack;
+            else return -22;
+            char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            rookFile = lower == 'k' ? 7 : lower == 'q' ? 0 : lower - 'a';
+            const int kingFile = fileOf(kingSquare(b, colour));
+            const bool isLong = rookFile < kingFile;
+            const int bit = (isLong ? 4 : 1) << colour;
+            if (b.castling & bit) return -23;
+            const int base = colour == kWhite ? 36 : 148;
+            if (b.squares[base + rookFile] != ((colour << 3) | kRook)) return -24;
+            int& wingFile = isLong ? b.longRookFile : b.shortRookFile;
+            if (wingFile >= 0 && wingFile != rookFile) return -25;
+            if (b.kingFile >= 0 && b.kingFile != kingFile) return -26;
+            wingFile = rookFile;
+            b.kingFile = kingFile;
+            b.castling |= bit;
+        }
+    }
+    skipSpaces(p);
+    if (*p == '-') {
+        ++p;
+    } else if (*p >= 'a' && *p <= 'h') {
+        int f = *p++ - 'a';
+        if (*p != '3' && *p != '6') return -32;
+        b.epSquare = makeSquare(f, *p++ - '1');
+    } else {
+        return -31;
+    }
+    skipSpaces(p);
+    int clock = 0;
+    while (*p >= '0' && *p <= '9') {
+        clock = clock * 10 + (*p++ - '0');
+        if (clock > 99) return -41;
+    }
+    b.halfmoveClock = clock;
+    if (isAttacked(b, b.side, kingSquare(b, b.side ^ 1))) return -51;
+    copy(target, b);
+    return 0;
+}
+
+int writeFen(const Board& b, char* buffer, std::size_t size) {
+    std::string s;
+    for (int rank = 7; rank >= 0; --rank) {
+        int run = 0;
+        for (int file = 0; file < 8; ++file) {
+            int code = b.squares[makeSquare(file, rank)];
+            if (code == kEmpty) {
+                ++run;
+                continue;
+            }
+            if (run) s += static_cast<char>('0' + run);
+            run = 0;
+            s += kLetters[pieceIndex(code)];
+        }
+        if (run) s += static_cast<char>('0' + run);
+        if (rank) s += '/';
+    }
+    s += b.side == kWhite ? " w " : " b ";
+    if (b.castling == 0) {
+        s += '-';
+    } else {
+        const int order[4] = {kWhiteShort, kWhiteLong, kBlackShort, kBlackLong};
+        const char normal[4] = {'K', 'Q', 'k', 'q'};
+        for (int i = 0; i < 4; ++i) {
+            if (!(b.castling & order[i])) continue;
+            if (!chess960Text) {
+                s += normal[i];
+            } else {
+                int f = (i % 2 == 0) ? b.shortRookFile : b.longRookFile;
+                s += static_cast<char>((i < 2 ? 'A' : 'a') + f);
+            }
+        }
+    }
+    s += ' ';
+    if (b.epSquare >= 0) {
+        s += static_cast<char>('a' + fileOf(b.epSquare));
+        s += static_cast<char>('1' + rankOf(b.epSquare));
+    } else {
+        s += '-';
+    }
+    s += ' ' + std::to_string(b.halfmoveClock) + " 1";
+    if (buffer == nullptr || size < s.size() + 1) return static_cast<int>(s.size() + 1);
+    std::memcpy(buffer, s.c_str(), s.size() + 1);
+    return 0;
+}
+
+}  // namespace bellowin

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/board.h"
+#include "moves/movegen.h"
+
+namespace bellowin {
+namespace {
+
+const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST(Fen, ReaderErrorCodes) {
+    const struct {
+        const char* fen;
+        int code;
+    } cases[] = {
+        {kStart, 0},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", -11},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", -24},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", -21},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KX - 0 1", -22},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1", -23},
+        {"r3k2r/8/8/8/8/8/8/RR2K2R w HBa - 0 1", -25},
+        {"4k3/8/8/8/8/8/8/4K3 w - e5 0 1", -32},
+        {"4k3/8/8/8/8/8/8/4K3 w - z 0 1", -31},
+        {"4k3/8/8/8/8/8/8/4K3 w -", -31},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 100 1", -41},
+        {"4k3/8/8/8/8/8/8/r3K3 b - - 0 1", -51},
+        {"4k3/8/8/8/PPPPPPPP/PPPPPPPP/P7/4K3 w - - 0 1", -12},
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", -1},
+        {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", -3},
+        {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board;
+        clear(board);
+        addPiece(board, 8 | kKing, makeSquare(0, 0));
+        addPiece(board, kKing, makeSquare(7, 7));
+        EXPECT_EQ(readFen(board, c.fen), c.code);
+        if (c.code != 0) {
+            // The target is left as it was.
+            EXPECT_EQ(board.counts[8], 1);
+            EXPECT_EQ(board.squares[makeSquare(0, 0)], 8 | kKing);
+        }
+    }
+}
+
+TEST(Fen, CastlingFilesAndRights) {
+    Board board;
+    ASSERT_EQ(readFen(board, kStart), 0);
+    EXPECT_EQ(board.castling, 15);
+    EXPECT_EQ(board.shortRookFile, 7);
+    EXPECT_EQ(board.longRookFile, 0);
+    EXPECT_EQ(board.kingFile, 4);
+    ASSERT_EQ(readFen(board, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"), 0);
+    EXPECT_EQ(board.shortRookFile, 7);
+    EXPECT_EQ(board.longRookFile, 0);
+    char text[128];
+    chess960Text = true;
+    ASSERT_EQ(readFen(board, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1"), 0);
+    writeFen(board, text, sizeof text);
+    chess960Text = false;
+    EXPECT_STREQ(text, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1");
+    writeFen(board, text, sizeof text);
+    EXPECT_STREQ(text, "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1");
+}
+
+TEST(Fen, WriterGivesFullmoveOne) {
+    Board board;
+    ASSERT_EQ(readFen(board, kStart), 0);
+    char text[128];
+    ASSERT_EQ(writeFen(board, text, sizeof text), 0);
+    EXPECT_STREQ(text, kStart);
+    EXPECT_GT(writeFen(board, nullptr, 0), 0);
+    PositionKeys keys = computeKeys(board);
+    UndoRecord undo{board.epSquare, board.halfmoveClock, board.castling, kEmpty, nullptr, nullptr};
+    makeMove(keys, board, makeMoveWord(makeSquare(6, 0), makeSquare(5, 2)), undo);
+    ASSERT_EQ(writeFen(board, text, sizeof text), 0);
+    EXPECT_STREQ(text, "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
+}
+
+TEST(Board, EnPassantSquareOnlyWithAnEnemyPawnBeside) {
+    Board board;
+    ASSERT_EQ(readFen(board, kStart), 0);
+    PositionKeys keys = computeKeys(board);
+    auto play = [&](int ff, int fr, int tf, int tr) {
+        UndoRecord undo{board.epSquare, board.halfmoveClock, board.castling, kEmpty, nullptr, nullptr};
+        makeMove(keys, board, makeMoveWord(makeSquare(ff, fr), makeSquare(tf, tr)), undo);
+    };
+    play(4, 1, 4, 3);
+    EXPECT_EQ(board.epSquare, -1);
+    play(3, 6, 3, 4);
+    play(4, 3, 4, 4);
+    play(5, 6, 5, 4);
+    EXPECT_EQ(board.epSquare, makeSquare(5, 5));
+    const PositionKeys fresh = computeKeys(board);
+    EXPECT_EQ(keys.hash, fresh.hash);
+}
+
+bool sameBoard(const Board& a, const Board& b) {
+    for (int sq = 0; sq < 192; ++sq)
+        if (a.squares[sq] != b.squares[sq]) return false;
+    for (int i = 0; i < 16; ++i)
+        if (a.counts[i] != b.counts[i]) return false;
+    // Colour lists hold the same squares.
+    for (int colour = 0; colour < 2; ++colour) {
+        int n = 0;
+        const PieceNode* h = colourHead(b, colour);
+        for (const PieceNode* p = h->nextColour; p != h; p = p->nextColour, ++n)
+            if (b.squares[p->square] >= 16 || b.nodeAt[p->square] != p) return false;
+        if (n != b.counts[colour * 8]) return false;
+    }
+    return a.side == b.side && a.epSquare == b.epSquare && a.castling == b.castling &&
+           a.halfmoveClock == b.halfmoveClock && a.freeCount == b.freeCount;
+}
+
+TEST(Board, MakeUnmakeRestoresEveryMoveKind) {
+    const struct {
+        const char* fen;
+        bool chess960;
+    } cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+        {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", false},
+        {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board;
+        ASSERT_EQ(readFen(board, c.fen), 0);
+        Move list[kMaxMoves];
+        Move* end = generateLegal(board, list);
+        ASSERT_GT(end - list, 0);
+        for (Move* m = list; m != end; ++m) {
+            Board before;
+            copy(before, board);
+            PositionKeys keys = computeKeys(board);
+            const PositionKeys saved = keys;
+            UndoRecord undo{board.epSquare, board.halfmoveClock, board.castling, kEmpty, nullptr, nullptr};
+            makeMove(keys, board, *m, undo);
+            const PositionKeys fresh = computeKeys(board);
+            EXPECT_EQ(keys.hash, fresh.hash) << *m;
+            EXPECT_EQ(keys.pawn, fresh.pawn) << *m;
+            EXPECT_EQ(keys.material, fresh.material) << *m;
+            unmakeMove(board, undo, *m);
+            EXPECT_TRUE(sameBoard(before, board)) << *m;
+            keys = saved;
+            EXPECT_EQ(keys.hash, computeKeys(board).hash);
+        }
+    }
+}
+
+TEST(Board, CopyTranslatesListPointers) {
+    Board a;
+    ASSERT_EQ(readFen(a, kStart), 0);
+    Board b;
+    copy(b, a);
+    for (int colour = 0; colour < 2; ++colour) {
+        const PieceNode* h = colourHead(b, colour);
+        int n = 0;
+        for (const PieceNode* p = h->nextColour; p != h; p = p->nextColour, ++n) {
+            ASSERT_TRUE(p >= b.nodes && p < b.nodes + 32);
+        }
+        EXPECT_EQ(n, 16);
+    }
+    EXPECT_EQ(b.squares[kingSquare(b, kWhite)], 8 | kKing);
+}
+
+}  // namespace
+}  // namespace bellowin
+
+namespace bellowin {
+namespace {
+
+// Fills the piece-square tables with distinct values for the test and clears them after.
+class KeysAlongGames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int p = 0; p < 12; ++p)
+            for (int s = 0; s < 64; ++s) {
+                pieceSquareMiddle[p][s] = (p < 6 ? -1 : 1) * (p * 97 + s * 3 + 1);
+                pieceSquareEnd[p][s] = (p < 6 ? -1 : 1) * (p * 31 + s * 7 + 5);
+            }
+    }
+    void TearDown() override {
+        for (int p = 0; p < 12; ++p)
+            for (int s = 0; s < 64; ++s) pieceSquareMiddle[p][s] = pieceSquareEnd[p][s] = 0;
+    }
+};
+
+TEST_F(KeysAlongGames, IncrementalKeysEqualFreshKeys) {
+    const char* starts[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1"};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const char* fen : starts) {
+        for (int game = 0; game < 20; ++game) {
+            Board b;
+            ASSERT_EQ(readFen(b, fen), 0);
+            PositionKeys keys = computeKeys(b);
+            for (int ply = 0; ply < 120; ++ply) {
+                Move list[kMaxMoves];
+                Move* end = generateLegal(b, list);
+                if (end == list) break;
+                const Move m = list[next() % static_cast<std::uint32_t>(end - list)];
+                UndoRecord undo{b.epSquare, b.halfmoveClock, b.castling, kEmpty, nullptr, nullptr};
+                makeMove(keys, b, m, undo);
+                const PositionKeys fresh = computeKeys(b);
+                ASSERT_EQ(std::memcmp(&keys, &fresh, sizeof keys), 0) << fen << " ply " << ply << " move " << m;
+            }
+        }
+    }
+}
+
+TEST_F(KeysAlongGames, NullMoveTogglesSideAndClearsEnPassant) {
+    Board b;
+    ASSERT_EQ(readFen(b, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), 0);
+    PositionKeys keys = computeKeys(b);
+    const PositionKeys saved = keys;
+    NullMoveNode node{&b, &keys, 123, 45};
+    makeNullMove(node);
+    EXPECT_EQ(node.move, 0u);
+    EXPECT_EQ(b.side, kBlack);
+    EXPECT_EQ(b.epSquare, -1);
+    EXPECT_EQ(keys.hash, computeKeys(b).hash);
+    keys = saved;
+    b.side ^= 1;
+    b.epSquare = makeSquare(3, 5);
+    EXPECT_EQ(keys.hash, computeKeys(b).hash);
+}
+
+}  // namespace
+}  // namespace bellowin
