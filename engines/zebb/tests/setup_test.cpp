@@ -1,0 +1,132 @@
+#include <fstream>
+#include <memory>
+
+#include "fixture.h"
+#include "platform/input.h"
+
+#include <unistd.h>
+
+namespace zebb::test {
+namespace {
+
+class SetupTest : public Kernel {};
+
+TEST_F(SetupTest, FenAcceptanceTable) {
+    struct Case { const char* fen; bool accepted; };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", true},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w  KQkq -", false},
+        {"rnbqkbnr/pppp/pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", false},
+        {"rnbqkbnrpppppppp8888PPPPPPPPRNBQKBNR w KQkq -", true},
+        {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", true},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - e3 0 1", false},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", true},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"4k3/8/8/9/8/8/8/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", false},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K3 w X - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Load(c.fen), c.accepted) << c.fen;
+}
+
+TEST_F(SetupTest, SideNotToMoveInCheckIsCode35AndIllegalPosition) {
+    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"), 0);
+    EXPECT_EQ(BuildPieceLists(), 1);
+    EXPECT_EQ(ValidatePosition(), 35);
+    EXPECT_EQ(EngineState, 5);
+    EngineState = 0;
+    SetBoardFromFen("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+    EXPECT_EQ(EngineState, 5);
+    EXPECT_NE(Output().find("tellusererror illegal position\n"), std::string::npos);
+    // The refused position leaves the initial one.
+    EXPECT_EQ(BoardToEpd(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
+TEST_F(SetupTest, ChessNineSixtyFromCastlingLetters) {
+    ASSERT_TRUE(Load("r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1"));
+    EXPECT_TRUE(Chess960);
+    EXPECT_TRUE(Chess960FromPosition);
+    EXPECT_EQ(CastleRookSquare[0], 11);
+    EXPECT_EQ(CastleRookSquare[1], 81);
+    ASSERT_TRUE(Load("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"));
+    EXPECT_TRUE(Chess960);
+    EXPECT_FALSE(Chess960FromPosition);
+    ASSERT_TRUE(Load("4k3/8/8/8/8/8/8/1R2K2R w K - 0 1"));
+    EXPECT_EQ(RookList[kWhite][1], 21);
+    EXPECT_EQ(RookList[kWhite][2], 81);
+    ASSERT_TRUE(Load("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
+    EXPECT_EQ(PieceCount[kWhite][Rook], 2);
+    EXPECT_EQ(RookList[kWhite][2], 81);
+}
+
+TEST_F(SetupTest, SlotsOfStartRankAndDoubleStepPawns) {
+    ASSERT_TRUE(Load("4k3/8/8/8/3pP3/8/P7/4K3 b - e3 0 1"));
+    EXPECT_EQ(PawnList[kWhite][1], 12);
+    EXPECT_EQ(PawnList[kWhite][5], 54);
+}
+
+class EditTest : public SetupTest {
+protected:
+    void Feed(const std::string& text) {
+        ASSERT_EQ(pipe(fds_), 0);
+        ASSERT_EQ(write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fds_[1]);
+        reader_ = std::make_unique<platform::InputReader>(fds_[0]);
+        WBinoutStart(reader_.get(), OutputFile, true);
+    }
+    void TearDown() override {
+        reader_.reset();
+        close(fds_[0]);
+        SetupTest::TearDown();
+    }
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<platform::InputReader> reader_;
+};
+
+TEST_F(EditTest, ColourSwitchSquaresAndIgnoredLines) {
+    ASSERT_TRUE(Load(InitialFen));
+    SideToMove = kBlack;
+    XSide = kWhite;
+    Feed("#\nKe1\nc\nKe8\nPe4\nx e4\nxe2\n.\n");
+    EditMode();
+    EXPECT_EQ(Board[54], BPawn);
+    EXPECT_EQ(EngineState, 0);
+    EXPECT_EQ(SideToMove, kBlack);
+    EXPECT_EQ(BoardToEpd(), "4k3/8/8/8/4p3/8/8/4K3 b - -");
+    EXPECT_EQ(StartFen, "4k3/8/8/8/4p3/8/8/4K3 b - -");
+}
+
+TEST_F(EditTest, RefusedEditSaysIllegalPosition) {
+    ASSERT_TRUE(Load(InitialFen));
+    Feed("#\nKe1\n.\n");
+    EditMode();
+    EXPECT_EQ(EngineState, 5);
+    EXPECT_NE(Output().find("tellusererror illegal position"), std::string::npos);
+}
+
+TEST_F(SetupTest, LoadPositionMessages) {
+    const std::string name = ::testing::TempDir() + "zebb_positions.epd";
+    {
+        std::ofstream out(name);
+        out << "4k3/8/8/8/8/8/8/4K3 w - -\n8/8/8/8/8/8/4k3/4K2R w - -\n";
+    }
+    LoadPosition(name + ".none", "1");
+    EXPECT_NE(Output().find("File " + name + ".none not found"), std::string::npos);
+    LoadPosition(name, "3");
+    EXPECT_NE(Output().find(name + " is too short!"), std::string::npos);
+    LoadPosition(name, "1");
+    EXPECT_EQ(BoardToEpd(), "4k3/8/8/8/8/8/8/4K3 w - -");
+    EXPECT_FALSE(StandardStart);
+    NewGame();
+    EXPECT_TRUE(StandardStart);
+    EXPECT_EQ(EngineState, 2);
+    std::remove(name.c_str());
+}
+
+} // namespace
+} // namespace zebb::test
