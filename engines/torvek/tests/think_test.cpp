@@ -143,7 +143,7 @@ TEST_F(ThinkTest, UciOptionsAndGoValues)
         send("setoption name MateThreatExtension value 100");
         EXPECT_EQ(Settings.MateThreatExtension, 16);
         send("setoption name CheckExtension value 501");
-        EXPECT_EQ(Settings.CheckExtension, 16) << "out of range: ignored";
+        EXPECT_EQ(Settings.CheckExtension, 80) << "out of range: the nearest bound";
         send("setoption name QueenValue value 950");
         EXPECT_EQ(PieceValue[WhiteQueen], 950);
         EXPECT_EQ(GamePosition().material[WhiteSide], 8 * 100 + 4 * 300 + 2 * 500 + 950);
@@ -152,7 +152,7 @@ TEST_F(ThinkTest, UciOptionsAndGoValues)
         send("setoption name NalimovPath value Some Folder");
         EXPECT_EQ(Settings.EGTBDir, "Some Folder");
         send("setoption name Hash value 2000");
-        EXPECT_EQ(Settings.HashMB, 1u);
+        EXPECT_EQ(Settings.HashMB, 1024u) << "out of range: the nearest bound";
         send("position startpos moves e2e4 foo e7e5");
         EXPECT_EQ(GamePosition().undoCount, 2);
         send("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1");
