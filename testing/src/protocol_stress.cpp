@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace enginetest {
@@ -63,6 +64,8 @@ public:
     explicit StressRun(const StressConfig& config)
         : config_(config), lines_(config.settings.seed, config.protocol, config.strictInput)
     {
+        if (!config.refusedGo.empty())
+            refusedGo_ = std::regex(config.refusedGo);
     }
 
     StressResult run()
@@ -208,13 +211,22 @@ private:
     {
         Lines burst = lines_.burst();
         const bool uci = config_.protocol == StressProtocol::uci;
+        const bool refusals = !config_.refusedGo.empty();
         int readyOwed = 0;
-        bool goSent = false, bestmoveSince = false;
+        bool goSent = false, bestmoveSince = false, refusedSince = false;
+        // Go lines sent since the last answer to one: a refusal answers the
+        // last go only when no earlier go is still unanswered.
+        int goUnanswered = 0;
         auto note = [&](const std::string& line) {
-            if (line == "readyok")
+            if (line == "readyok") {
                 --readyOwed;
-            else if (line.rfind("bestmove", 0) == 0)
+            } else if (line.rfind("bestmove", 0) == 0) {
                 bestmoveSince = true;
+                goUnanswered = 0;
+            } else if (refusals && std::regex_search(line, refusedGo_)) {
+                refusedSince = refusedSince || goUnanswered <= 1;
+                goUnanswered = std::max(goUnanswered - 1, 0);
+            }
         };
         for (auto& line : burst) {
             if (!send(line))
@@ -224,9 +236,11 @@ private:
                 bare.pop_back();
             if (uci && bare == "isready")
                 ++readyOwed;
-            if (uci && bare.rfind("go", 0) == 0 && (bare.size() == 2 || bare[2] == ' ')) {
+            if (uci && bare.rfind("go", 0) == 0 && (bare.size() == 2 || bare[2] == ' ') &&
+                !(refusals && bare == "go")) {
                 goSent = true;
-                bestmoveSince = false;
+                bestmoveSince = refusedSince = false;
+                ++goUnanswered;
             }
             // Now and then a pause, so that later lines meet a running search.
             int pause = lines_.pauseMs();
@@ -255,7 +269,7 @@ private:
                                                std::to_string(readyOwed) + " owed)");
             note(*line);
         }
-        if (goSent && !bestmoveSince) {
+        if (goSent && !bestmoveSince && !refusedSince) {
             failure_ = "\"readyok\" came before the \"bestmove\" of the last \"go\"";
             return false;
         }
@@ -301,6 +315,7 @@ private:
     }
 
     const StressConfig& config_;
+    std::regex refusedGo_;
     StressLines lines_;
     EngineProcess engine_;
     Transcript transcript_;
