@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench.h"
 #include "eval.h"
 #include "fen.h"
 #include "hash.h"
@@ -242,8 +243,12 @@ void HandleLine(std::string line)
             out_of_book = 0;
             clearHash();
         }
-    } else if (line == "profile" || line == "bench" || line == "symtestpos") {
-        // the test commands come with the test-commands set
+    } else if (line == "profile") {
+        if (!Searching) profile();
+    } else if (line == "bench") {
+        if (!Searching) bench();
+    } else if (line == "symtestpos") {
+        if (!Searching) symtestpos();
     }
 }
 

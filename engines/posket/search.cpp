@@ -33,6 +33,8 @@ bool MoveIsBad(int s, int from, int to)
 #include "fen.h"
 #include "hash.h"
 #include "option.h"
+#include "pg_key.h"
+#include "pg_show.h"
 #include "protocol.h"
 
 namespace posket {
@@ -261,6 +263,25 @@ void think(int print)
     rbeta = 30000;
     bookOption[1] = 0;
     ext_deu_side = side;
+    // With a searchmoves list the book is not asked: its move may lie outside the list.
+    if (bookOption[0] && hply <= 70 && out_of_book <= 2 && !si.infinite && !si.pondering && SearchInput.count == 0) {
+        char fen_text[128];
+        get_fen(fen_text);
+        char text[6];
+        if (pg_show(pg_key(fen_text), text)) {
+            Print(std::string("info string move is ") + text + "\n");
+            const int i = parse_move(text);
+            // A move that leaves the own king in check is no book move either.
+            if (i >= 0 && makemove(gen_dat[i].m.b)) {
+                takeback();
+                pv[0][0] = gen_dat[i].m;
+                bookOption[1] = 1;
+                out_of_book = 0;
+                si.ponder_move.u = 0;
+                return;
+            }
+        }
+    }
     ++out_of_book;
     si.abort = false;
     hard_limit = si.fixed_time ? max_time : std::max<std::int64_t>(si.time_left / 10, max_time);

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "fixture.h"
-#include "perft.h"
+#include "bench.h"
 #include "testing/engine_process.h"
 
 namespace posket::test {
@@ -255,7 +255,7 @@ TEST_F(Moves, PerftCounts)
     };
     for (const Case& c : cases) {
         init_board(c.fen);
-        for (std::size_t d = 0; d < c.counts.size(); ++d) EXPECT_EQ(perft(int(d) + 1), c.counts[d]) << c.fen << " " << d + 1;
+        for (std::size_t d = 0; d < c.counts.size(); ++d) EXPECT_EQ(static_cast<std::uint64_t>(perft(int(d) + 1)), c.counts[d]) << c.fen << " " << d + 1;
     }
 }
 
