@@ -38,6 +38,5 @@ void PlayMoveList(std::string text);
 void ParseGo(std::string text);
 // Returns 1 when the word is known; -1 when it asks the program to end.
 int HandleConsoleCommand(const std::string& word, const std::string& rest);
-void Think();
 
 }  // namespace wendimor
