@@ -191,12 +191,6 @@ void ParseGo(std::string text) {
   }
 }
 
-int HandleConsoleCommand(const std::string& word, const std::string&) {
-  if (word == "quit") return -1;
-  if (word == "uci") return HandleUciCommand("uci") ? 1 : -1;
-  return 0;
-}
-
 bool HandleUciCommand(const std::string& line) {
   std::string rest = line;
   std::string word = TakeWord(rest);
@@ -297,6 +291,8 @@ int RunEngine(int argc, char** argv) {
     std::string word = TakeWord(rest);
     if (word == "uci") {
       if (!HandleUciCommand("uci")) return 0;
+    } else if (word == "xboard") {
+      if (!HandleXboardCommand("xboard")) return 0;
     } else {
       ClearWindow();
       StartProtocol();
@@ -317,6 +313,8 @@ int RunEngine(int argc, char** argv) {
     platform::stripCarriageReturn(*line);
     if (engine_mode == 1) {
       if (!HandleUciCommand(*line)) return 0;
+    } else if (engine_mode == 2) {
+      if (!HandleXboardCommand(*line)) return 0;
     } else {
       std::string rest = *line;
       std::string word = TakeWord(rest);

@@ -12,17 +12,13 @@
 
 #include "book/book_writer.h"
 #include "fixture.h"
+#include "session.h"
 
 namespace wendimor::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-using std::chrono::milliseconds;
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 // A UCI session with the program in a folder of its own.
-class Uci {
+class Uci : public Session {
  public:
   explicit Uci(const std::string& dir, std::vector<std::string> args = {"uci", "egbboff"}) {
     EXPECT_TRUE(e.start(enginetest::programPath("wendimor"), args, dir));
@@ -30,29 +26,7 @@ class Uci {
     e.send("uci");
     EXPECT_TRUE(e.expect("uciok"));
   }
-  void Send(const std::string& line) { e.send(line); }
-  // Lines up to and including the first one starting with prefix.
-  Lines Until(const std::string& prefix, milliseconds timeout = milliseconds(20000)) {
-    auto line = e.expectPrefix(prefix, timeout);
-    Lines lines = e.before();
-    EXPECT_TRUE(line) << "no " << prefix;
-    if (line) lines.push_back(*line);
-    return lines;
-  }
-  // No line starting with prefix arrives within the time.
-  bool Quiet(const std::string& prefix, milliseconds time, Lines* seen = nullptr) {
-    auto line = e.expectPrefix(prefix, time);
-    if (seen) *seen = e.before();
-    return !line;
-  }
-  enginetest::EngineProcess e;
 };
-
-std::size_t CountPrefix(const Lines& lines, const std::string& prefix) {
-  std::size_t n = 0;
-  for (const std::string& l : lines) n += StartsWith(l, prefix);
-  return n;
-}
 
 TEST(WendimorUciSearch, MateInOneLinesAndResult) {
   enginetest::ScratchDir folder;
@@ -228,27 +202,7 @@ std::vector<std::string> Words(const std::string& text) {
   return out;
 }
 
-class WendimorGames : public WendimorTest {
- protected:
-  // The legal move with this text; false when there is none.
-  static bool PlayText(const std::string& text) {
-    for (const Move& m : Generated()) {
-      if (Text(m) != text) continue;
-      if (MakeMove(m) == 0) return true;
-      UnmakeMove();
-    }
-    return false;
-  }
-  static bool GameOver() {
-    bool any = false;
-    for (const Move& m : Generated()) {
-      bool illegal = MakeMove(m);
-      UnmakeMove();
-      any = any || !illegal;
-    }
-    return !any || position.halfmove_clock >= 100;
-  }
-};
+class WendimorGames : public WendimorTest {};
 
 TEST_F(WendimorGames, UciGameBetweenTwoProcesses) {
   enginetest::ScratchDir folder;
@@ -256,7 +210,7 @@ TEST_F(WendimorGames, UciGameBetweenTwoProcesses) {
   Uci* side[2] = {&white, &black};
   std::string moves;
   int plies = 0;
-  while (plies < 80 && !GameOver()) {
+  while (plies < 80 && !NoLegalMove() && position.halfmove_clock < 100) {
     Uci& u = *side[plies % 2];
     u.Send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
     u.Send("go depth 3");
@@ -267,7 +221,7 @@ TEST_F(WendimorGames, UciGameBetweenTwoProcesses) {
     moves += " " + answer[1];
     ++plies;
   }
-  EXPECT_TRUE(plies == 80 || GameOver()) << moves;
+  EXPECT_TRUE(plies == 80 || NoLegalMove() || position.halfmove_clock >= 100) << moves;
 }
 
 }  // namespace
