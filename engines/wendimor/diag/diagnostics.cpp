@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <platform/input.h>
+
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
@@ -137,6 +139,7 @@ void TestEvalSymmetry(const std::string& file_name) {
     std::printf("\nLeyendo Fichero...\n");
     int n = 0, passed = 0;
     for (std::string line; std::getline(in, line);) {
+      platform::stripCarriageReturn(line);
       if (line.size() > 119) line.resize(119);
       ++n;
       SetPosition(line);

@@ -100,11 +100,12 @@ void PrepareSearch() {
   stats = SearchStats{};
   hash_counters = HashCounters{};
   current_score = 0;
+  // The pass over the whole table comes before the clock starts.
+  AgeHashTable();
   search_start_ms = ReadClockMs();
   last_iteration_end_ms = search_start_ms;
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   history_max = 0;
-  AgeHashTable();
   ClearSquares(PrincipalVariation[0][0]);
   ClearSquares(PrincipalVariation[0][1]);
 }

@@ -145,6 +145,8 @@ TEST(WendimorXBoard, GameEndTexts) {
        "move g1h1 ", "1/2-1/2 {Wendimor: Tablas por 3 repeticiones de posici\xF3n.}"},
       {{"setboard 8/8/8/8/8/4k3/8/R3K3 w - - 98 80", "sd 2", "go"}, "move ",
        "1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}"},
+      // Mated before moving: no move, and the opponent wins.
+      {{"setboard 3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "sd 3", "go"}, "", "1-0 {Wendimor: Blancas Ganan!}"},
   };
   for (const Case& c : cases) {
     enginetest::ScratchDir folder;
@@ -152,6 +154,12 @@ TEST(WendimorXBoard, GameEndTexts) {
     x.Send("new");
     x.Send("force");
     for (const std::string& line : c.input) x.Send(line);
+    if (c.move.empty()) {
+      Lines out = x.Until(c.text.substr(0, 3));
+      EXPECT_EQ(out.back(), c.text);
+      EXPECT_EQ(CountPrefix(out, "move"), 0u);
+      continue;
+    }
     Lines out = x.Until("move ");
     EXPECT_TRUE(StartsWith(out.back(), c.move)) << out.back();
     EXPECT_EQ(x.Until(c.text.substr(0, 3)).back(), c.text);
