@@ -14,6 +14,7 @@
 #include "egbb/bitbases.h"
 #include "board/tables.h"
 #include "hash/hash.h"
+#include "search/think.h"
 
 namespace wendimor {
 
@@ -190,29 +191,6 @@ void ParseGo(std::string text) {
   }
 }
 
-void Think() {
-  Move list[kMoveListSize];
-  Move* end = GenerateMoves(list);
-  for (Move* m = list; m != end; ++m) {
-    bool illegal = MakeMove(*m);
-    UnmakeMove();
-    if (illegal) continue;
-    char text[8];
-    MoveText(*m, text);
-    std::string t = text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    std::printf("bestmove %s\n", t.c_str());
-    return;
-  }
-  std::printf("bestmove 0000\n");
-}
-
-int HandleConsoleCommand(const std::string& word, const std::string&) {
-  if (word == "quit") return -1;
-  if (word == "uci") return HandleUciCommand("uci") ? 1 : -1;
-  return 0;
-}
-
 bool HandleUciCommand(const std::string& line) {
   std::string rest = line;
   std::string word = TakeWord(rest);
@@ -313,6 +291,8 @@ int RunEngine(int argc, char** argv) {
     std::string word = TakeWord(rest);
     if (word == "uci") {
       if (!HandleUciCommand("uci")) return 0;
+    } else if (word == "xboard") {
+      if (!HandleXboardCommand("xboard")) return 0;
     } else {
       ClearWindow();
       StartProtocol();
@@ -322,11 +302,19 @@ int RunEngine(int argc, char** argv) {
   if (engine_mode == 0) std::printf("\nConsole Mode Disabled. Type xboard or uci to operate in Protocol Mode.\n\n");
   for (;;) {
     if (engine_mode == 0) std::printf("%s %s>", kEngineName, kEngineVersion);
-    std::optional<std::string> line = in.readLine();
+    std::optional<std::string> line;
+    if (!deferred_lines.empty()) {
+      line = deferred_lines.front();
+      deferred_lines.pop_front();
+    } else {
+      line = in.readLine();
+    }
     if (!line) return 0;
     platform::stripCarriageReturn(*line);
     if (engine_mode == 1) {
       if (!HandleUciCommand(*line)) return 0;
+    } else if (engine_mode == 2) {
+      if (!HandleXboardCommand(*line)) return 0;
     } else {
       std::string rest = *line;
       std::string word = TakeWord(rest);

@@ -19,6 +19,7 @@ extern std::string egbb_dir;
 extern int hash_mb, pawn_hash_mb;
 extern int time_mode, fixed_depth, mate_depth;
 extern std::int64_t allotted_ms, node_limit;
+extern int level_moves, level_base, level_increment_ms;
 
 // Leading decimal digits of text; no digits give 0, values past 32 bits 2147483647.
 int ReadNumber(const std::string& text);
@@ -33,11 +34,11 @@ int RunEngine(int argc, char** argv);
 
 // Each handler returns false when the line asks the program to end.
 bool HandleUciCommand(const std::string& line);
+bool HandleXboardCommand(const std::string& line);
 void ParsePosition(std::string text);
 void PlayMoveList(std::string text);
 void ParseGo(std::string text);
 // Returns 1 when the word is known; -1 when it asks the program to end.
 int HandleConsoleCommand(const std::string& word, const std::string& rest);
-void Think();
 
 }  // namespace wendimor

@@ -4,5 +4,6 @@ namespace wendimor {
 
 Move HashMoves[kMaxPly];
 Move PrincipalVariation[kMaxPly][kMaxPly];
+SearchStats stats;
 
 }  // namespace wendimor

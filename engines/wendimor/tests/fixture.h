@@ -72,6 +72,25 @@ class WendimorTest : public ::testing::Test {
     return Move{};
   }
 
+  // Plays the legal move with this text; false when there is none.
+  static bool PlayText(const std::string& text) {
+    for (const Move& m : Generated()) {
+      if (Text(m) != text) continue;
+      if (MakeMove(m) == 0) return true;
+      UnmakeMove();
+    }
+    return false;
+  }
+
+  static bool NoLegalMove() {
+    for (const Move& m : Generated()) {
+      bool illegal = MakeMove(m);
+      UnmakeMove();
+      if (!illegal) return false;
+    }
+    return true;
+  }
+
   // Plays a move that must be legal.
   static void Play(const std::string& text) {
     Move m = Find(text);

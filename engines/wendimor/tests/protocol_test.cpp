@@ -120,7 +120,9 @@ TEST(WendimorProgram, UciCommands) {
   for (const Case& c : cases) {
     Lines out = RunProgram({"uci", "egbboff"}, "uci\nisready\n" + c.input + "\nquit\n", folder.path().string());
     std::size_t i = Find(out, "readyok");
-    Lines answer = Tail(out, i + 1);
+    Lines answer;
+    for (const std::string& line : Tail(out, i + 1))
+      if (line.rfind("info ", 0) != 0) answer.push_back(line);
     // The move itself is the search's; here only that one comes.
     if (!answer.empty() && answer.back().rfind("bestmove ", 0) == 0) answer.back() = "bestmove";
     EXPECT_EQ(answer, c.answer) << c.input;

@@ -1,14 +1,22 @@
-// Perft speed on fixed positions; prints nodes per second.
+// Perft speed on fixed positions, and the search bench: the ten test-suite
+// positions to a fixed depth. "wendimor_bench test" runs the console test suite.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "diag/diagnostics.h"
 #include "hash/hash.h"
+#include "protocol/engine.h"
 
-int main() {
+namespace {
+
+constexpr int kBenchDepth = wendimor::kSearchBenchDepth;
+
+void PerftSpeed() {
   using namespace wendimor;
   struct Case {
     const char* fen;
@@ -35,5 +43,24 @@ int main() {
   }
   std::printf("perft total %llu nodes, %.0f nodes/s\n", static_cast<unsigned long long>(total),
               seconds > 0 ? total / seconds : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wendimor;
+  ResizeHashTable(32);
+  ResizePawnHashTable(4);
+  if (argc > 1 && std::string(argv[1]) == "test") {
+    InitTables();
+    RunTestSuite();
+    return 0;
+  }
+  PerftSpeed();
+  auto start = std::chrono::steady_clock::now();
+  std::uint64_t nodes = SearchBench(kBenchDepth);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("search depth %d: %.0f nodes/s\n", kBenchDepth, s > 0 ? nodes / s : 0.0);
+  std::printf("bench nodes %llu\n", static_cast<unsigned long long>(nodes));
   return 0;
 }

@@ -1,0 +1,19 @@
+// Thinking lines of the current protocol.
+#pragma once
+
+#include "board/move.h"
+
+namespace wendimor {
+
+enum ThinkingKind { kIterationLine = 1, kFinalLine = 2 };
+
+// Moves of a mate score: positive when the side to move mates.
+int MateMoves(int score);
+void PrintThinking(int depth, int score, int kind);
+// The line for a new best move at the root of a deep iteration.
+void PrintRootLine(int depth, int score, const Move& move);
+// Walks the variation from row-0 entry [0][0] through the hash table, refilling
+// row 0; prints the moves when print is set. Returns the number of moves walked.
+int WalkPrincipalVariation(int score, bool print);
+
+}  // namespace wendimor

@@ -1,0 +1,291 @@
+#include "search/think.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <platform/clock.h>
+#include <platform/input.h>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "diag/diagnostics.h"
+#include "hash/hash.h"
+#include "protocol/engine.h"
+#include "search/output.h"
+#include "search/search.h"
+
+namespace wendimor {
+
+std::deque<std::string> deferred_lines;
+std::string analysis_line;
+int poll_input = 1;
+
+namespace {
+
+platform::InputReader& Input() { return platform::InputReader::standardInput(); }
+
+void ClearSquares(Move& m) { m.word &= ~0xFFFFu; }
+
+// The first generated move that MakeMove accepts; false when there is none.
+bool FirstLegalMove(Move& out) {
+  Move list[kMoveListSize];
+  Move* end = GenerateMoves(list);
+  for (Move* m = list; m != end; ++m) {
+    bool illegal = MakeMove(*m);
+    UnmakeMove();
+    if (!illegal) {
+      out = *m;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Looks up the book; true when a book move ended the decision.
+bool PlayFromBook() {
+  char fen[128];
+  WriteFen(fen);
+  BookProbe probe = ProbeBook(fen);
+  if (probe.status != 0) std::printf("Book Problems, error-code %d", probe.status);
+  if (probe.from.size() < 2 || probe.to.size() < 2 || probe.status != 0) {
+    ++book_misses;
+    return false;
+  }
+  std::string from_text = probe.from, to_text = probe.to;
+  from_text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(from_text[0])));
+  to_text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(to_text[0])));
+  int from = (from_text[0] - 'a') + 8 * (from_text[1] - '1');
+  int to = (to_text[0] - 'a') + 8 * (to_text[1] - '1');
+  int promotion = 0;
+  if (to_text.size() > 2) {
+    const char* kinds = "nbrq";
+    const char* k = std::strchr(kinds, std::tolower(static_cast<unsigned char>(to_text[2])));
+    if (k != nullptr && *k) promotion = static_cast<int>(k - kinds) + 2;
+    if (position.side_to_move == 0) promotion = -promotion;
+  }
+  Move list[kMoveListSize];
+  Move* end = GenerateMoves(list);
+  for (Move* m = list; m != end; ++m) {
+    if (MoveFrom(*m) != from || MoveTo(*m) != to) continue;
+    if (promotion != 0 && MoveFlag(*m) != promotion) continue;
+    bool illegal = MakeMove(*m);
+    UnmakeMove();
+    if (illegal) continue;
+    if (engine_mode == 2) {
+      std::printf("0 0 0 0 book move %s%s\n", from_text.c_str(), to_text.c_str());
+      std::printf("move %s%s\n", from_text.c_str(), to_text.c_str());
+      MakeMove(*m);
+    } else {
+      std::printf("info string book move %s%s\n", from_text.c_str(), to_text.c_str());
+      std::printf("bestmove %s%s\n", from_text.c_str(), to_text.c_str());
+    }
+    if (ics_mode) std::printf("tellics kibitz book move %s%s\n", from_text.c_str(), to_text.c_str());
+    return true;
+  }
+  std::printf("\n Illegal book move: %s%s-%c%i%c%i\n", from_text.c_str(), to_text.c_str(), 'a' + from % 8,
+              from / 8 + 1, 'a' + to % 8, to / 8 + 1);
+  return false;
+}
+
+void PrepareSearch() {
+  stop_search = 0;
+  null_move_active = 0;
+  time_check_armed = 0;
+  selective_depth = 0;
+  stats = SearchStats{};
+  hash_counters = HashCounters{};
+  current_score = 0;
+  // The pass over the whole table comes before the clock starts.
+  AgeHashTable();
+  search_start_ms = ReadClockMs();
+  last_iteration_end_ms = search_start_ms;
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  history_max = 0;
+  ClearSquares(PrincipalVariation[0][0]);
+  ClearSquares(PrincipalVariation[0][1]);
+}
+
+void Deepen() {
+  int depth = 1;
+  int score = 0;
+  while (!stop_search) {
+    if (depth < kMaxIterations) {
+      score = Search(depth, 0, -kInfinity, kInfinity);
+    } else if (pondering || analyze_state != kAnalyzeOff || time_mode == 7) {
+      // Past the deepest iteration an open-ended search waits for input.
+      CheckInputAndTime();
+      if (!stop_search) Input().waitForInput(1);
+    } else {
+      stop_search = 1;
+    }
+    if (!stop_search && depth <= kMaxIterations) {
+      std::uint32_t now = ReadClockMs();
+      previous_score = current_score;
+      current_score = score;
+      iteration_ms[depth] = now - last_iteration_end_ms;
+      last_iteration_end_ms = now;
+      last_depth = depth;
+      PrintThinking(depth, score, kIterationLine);
+      ++depth;
+    }
+    if (!stop_search && !pondering && analyze_state == kAnalyzeOff) {
+      if (time_mode == 3 && depth > fixed_depth) break;
+      if (time_mode == 4 && static_cast<std::int64_t>(stats.nodes) >= node_limit) break;
+    }
+  }
+  if (time_mode != 3 && !pondering) PrintThinking(depth, current_score, kFinalLine);
+}
+
+void ReportGameEnd(bool moved) {
+  const Position& p = position;
+  if (std::abs(current_score) >= 9999) {
+    engine_side = 2;
+    // After the engine's move the side to move is the opponent of the mover.
+    int mover_white = moved ? p.side_to_move ^ 1 : p.side_to_move;
+    bool white_wins = current_score > 0 ? mover_white == 1 : mover_white == 0;
+    std::printf(white_wins ? "1-0 {Wendimor: Blancas Ganan!}\n" : "0-1 {Wendimor: Negras Ganan!}\n");
+  }
+  if (p.halfmove_clock > 98) {
+    std::printf("1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}\n");
+    engine_side = 2;
+  }
+  if ((p.white_pawns | p.black_pawns) == 0 && p.white_piece_material + p.black_piece_material < 500) {
+    std::printf("1/2-1/2 {Wendimor: Tablas por Insuficiencia de Material.}\n");
+    engine_side = 2;
+  }
+  if (EarlierOccurrences() >= 2) {
+    std::printf("1/2-1/2 {Wendimor: Tablas por 3 repeticiones de posici\xF3n.}\n");
+    engine_side = 2;
+  }
+}
+
+void HandleAnalysisLine(std::string line) {
+  platform::stripCarriageReturn(line);
+  std::string rest = line;
+  std::string word = TakeWord(rest);
+  auto end_with = [&](int state) {
+    analyze_state = state;
+    analysis_line = rest;
+    stop_search = 1;
+  };
+  if (word.empty() || word == "." || word == "bk" || word == "hint") return;
+  if (word == "exit") end_with(kAnalyzeExit);
+  else if (word == "usermove") end_with(kAnalyzeUserMove);
+  else if (word == "undo") end_with(kAnalyzeUndo);
+  else if (word == "remove") end_with(kAnalyzeRemove);
+  else if (word == "new") end_with(kAnalyzeNew);
+  else if (word == "setboard") end_with(kAnalyzeSetBoard);
+  else if (word == "quit") end_with(kAnalyzeQuit);
+  else std::printf("Error (Command unknown or not allowed in analyze mode):%s\n", word.c_str());
+}
+
+void HandleUciLineInSearch(std::string line) {
+  platform::stripCarriageReturn(line);
+  std::string rest = line;
+  std::string word = TakeWord(rest);
+  if (word.empty()) return;
+  if (word == "stop") {
+    stop_search = 1;
+  } else if (word == "ponderhit") {
+    allotted_ms += (ReadClockMs() - search_start_ms) / 3;
+    pondering = 0;
+    std::printf("pondering off\n");
+  } else if (word == "isready") {
+    std::printf("readyok\n");
+  } else if (word == "quit") {
+    // Ends the search; it is carried out after the lines kept before it.
+    deferred_lines.push_back(line);
+    stop_search = 1;
+  } else {
+    deferred_lines.push_back(line);
+  }
+}
+
+}  // namespace
+
+std::uint32_t ReadClockMs() { return static_cast<std::uint32_t>(platform::monotonicMs()); }
+
+int InputAvailable() {
+  platform::InputReader& in = Input();
+  if (engine_mode == 2 && in.atEnd()) return 1;
+  return in.bytesWaiting() > 0 ? 1 : 0;
+}
+
+void CheckInputAndTime() {
+  platform::InputReader& in = Input();
+  if (!poll_input) {
+  } else if (engine_mode == 1) {
+    // Whole lines: stop, ponderhit and isready act now, the rest waits for the search to end.
+    while (!stop_search && in.lineWaiting()) {
+      std::optional<std::string> line = in.readLine();
+      if (!line) break;
+      HandleUciLineInSearch(*line);
+    }
+    if (in.atEnd()) stop_search = 1;
+  } else if (engine_mode == 2 && analyze_state != kAnalyzeOff) {
+    while (!stop_search && in.lineWaiting()) {
+      std::optional<std::string> line = in.readLine();
+      if (!line) break;
+      HandleAnalysisLine(*line);
+    }
+    if (in.atEnd()) {
+      analyze_state = kAnalyzeQuit;
+      stop_search = 1;
+    }
+  } else if (InputAvailable()) {
+    stop_search = 1;
+  }
+  if (time_check_armed && !pondering && (time_mode == 1 || time_mode == 2 || time_mode == 6) &&
+      static_cast<std::int64_t>(ReadClockMs() - search_start_ms) >= allotted_ms)
+    stop_search = 1;
+}
+
+void Think() {
+  if (book_enabled && book_available && book_misses < 10 && analyze_state == kAnalyzeOff && !pondering) {
+    if (PlayFromBook()) return;
+  }
+  PrepareSearch();
+  Deepen();
+  if (engine_mode == 0 && ics_mode == 0 && post_enabled == 1) ShowStatistics();
+
+  Move best = PrincipalVariation[0][0];
+  bool has_move = !IsEmptyMove(best);
+  bool fallback = false;
+  if (!has_move) {
+    // Stopped before any root move raised alpha.
+    has_move = FirstLegalMove(best);
+    fallback = has_move;
+  }
+  bool moved = false;
+  if (engine_mode == 1) {
+    std::printf("bestmove ");
+    if (has_move)
+      PrintMove(best);
+    else
+      std::printf("0000");
+    const Move& ponder = PrincipalVariation[0][1];
+    if (has_move && !fallback && ponder_enabled && !IsEmptyMove(ponder)) {
+      std::printf("ponder ");
+      PrintMove(ponder);
+    }
+  } else if (!pondering && analyze_state == kAnalyzeOff && has_move) {
+    std::printf("move ");
+    PrintMove(best);
+    MakeMove(best);
+    moved = true;
+  }
+  if (analyze_state == kAnalyzeExit) analyze_state = kAnalyzeOff;
+  std::printf("\n");
+  if (engine_mode == 2 && analyze_state == kAnalyzeOff) ReportGameEnd(moved);
+  if (engine_side == 2) {
+    stop_search = 1;
+    pondering = 0;
+  }
+}
+
+}  // namespace wendimor

@@ -1,0 +1,36 @@
+// The search driver: book, iterative deepening, result, game end; input and
+// the clock while searching.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace wendimor {
+
+// analyze_state values besides 0 (none) and 1 (analysing): the command that ended an analysis search.
+enum AnalyzeState {
+  kAnalyzeOff = 0,
+  kAnalyzing = 1,
+  kAnalyzeExit = 2,
+  kAnalyzeUserMove = 3,
+  kAnalyzeUndo = 4,
+  kAnalyzeNew = 5,
+  kAnalyzeSetBoard = 6,
+  kAnalyzeRemove = 7,
+  kAnalyzeQuit = 8,
+};
+
+// UCI lines read during a search that are carried out after it, in order.
+extern std::deque<std::string> deferred_lines;
+// 0 while a benchmark runs: the search then never looks at the input.
+extern int poll_input;
+// The rest of the analysis command that ended the search (the move or the FEN).
+extern std::string analysis_line;
+
+void Think();
+void CheckInputAndTime();
+int InputAvailable();
+std::uint32_t ReadClockMs();
+
+}  // namespace wendimor

@@ -1,0 +1,228 @@
+// The search over UCI: thinking lines, results, the book, input during a
+// search, and a game between two processes.
+#include <testing/engine_process.h>
+#include <testing/scratch_dir.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "book/book_writer.h"
+#include "fixture.h"
+#include "session.h"
+
+namespace wendimor::test {
+namespace {
+
+// A UCI session with the program in a folder of its own.
+class Uci : public Session {
+ public:
+  explicit Uci(const std::string& dir, std::vector<std::string> args = {"uci", "egbboff"}) {
+    EXPECT_TRUE(e.start(enginetest::programPath("wendimor"), args, dir));
+    e.setXboardSession(false);
+    e.send("uci");
+    EXPECT_TRUE(e.expect("uciok"));
+  }
+};
+
+TEST(WendimorUciSearch, MateInOneLinesAndResult) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  u.Send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  u.Send("go depth 4");
+  Lines out = u.Until("bestmove");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front(), "Nivel modo prof fija: 4");
+  EXPECT_EQ(out.back(), "bestmove d1d8 ");
+  const std::regex info(
+      R"(^info depth \d+ seldepth \d+ score (cp -?\d+|mate -?\d+) time \d+ nodes \d+( nps \d+ hashfull \d+ )? pv ([a-h][1-8][a-h][1-8][nbrq]? )+$)");
+  Lines depth4;
+  for (const std::string& l : out) {
+    if (!StartsWith(l, "info")) continue;
+    EXPECT_TRUE(std::regex_match(l, info)) << l;
+    if (StartsWith(l, "info depth 4 ")) depth4.push_back(l);
+  }
+  ASSERT_EQ(depth4.size(), 1u);  // no final line at a fixed depth
+  EXPECT_NE(depth4[0].find("score mate 1 "), std::string::npos);
+  EXPECT_NE(depth4[0].find(" pv d1d8 "), std::string::npos);
+}
+
+TEST(WendimorUciSearch, NoLegalMoveAnswersNullMove) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"}) {
+    u.Send(std::string("position fen ") + fen);
+    u.Send("go depth 3");
+    EXPECT_EQ(u.Until("bestmove").back(), "bestmove 0000") << fen;
+  }
+  // Also when the clock would stop the search.
+  u.Send("go wtime 1000 btime 1000");
+  EXPECT_EQ(u.Until("bestmove").back(), "bestmove 0000");
+}
+
+TEST(WendimorUciSearch, DeepSearchShowsTheRootMoves) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  u.Send("position fen 8/8/4k3/8/8/8/4P3/4K3 w - - 0 1");
+  u.Send("go depth 8");
+  Lines out = u.Until("bestmove");
+  const std::regex current(R"(^info currmove [a-h][1-8][a-h][1-8] currmovenumber \d+$)");
+  std::size_t n = 0;
+  for (const std::string& l : out)
+    if (StartsWith(l, "info currmove")) {
+      EXPECT_TRUE(std::regex_match(l, current)) << l;
+      ++n;
+    }
+  EXPECT_GT(n, 0u);
+  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8] (ponder [a-h][1-8][a-h][1-8] )?$)")))
+      << out.back();
+}
+
+TEST(WendimorUciSearch, BookMovesAndTheTenthMiss) {
+  enginetest::ScratchDir folder;
+  ASSERT_TRUE(WriteBookKeys(folder.path().string()));
+  std::string error;
+  std::vector<std::uint8_t> bytes = BuildBook({"e2e4"}, error);
+  folder.write("mainbook.bin", std::string(bytes.begin(), bytes.end()));
+  Uci u(folder.path().string());
+  u.Send("position startpos");
+  u.Send("go wtime 60000 btime 60000");
+  Lines out = u.Until("bestmove");
+  EXPECT_EQ(out.back(), "bestmove e2e4");
+  EXPECT_EQ(out[out.size() - 2], "info string book move e2e4");
+  // Nine misses still probe; the tenth ends probing until the next new game
+  // ("position startpos" starts a new game too, so the set-ups use the FEN).
+  const std::string start = std::string("position fen ") + kStartFen;
+  for (int i = 0; i < 10; ++i) {
+    u.Send(start + " moves d2d4");
+    u.Send("go depth 1");
+    u.Until("bestmove");
+    if (i == 8) {
+      u.Send(start);
+      u.Send("go depth 1");
+      EXPECT_EQ(u.Until("bestmove").back(), "bestmove e2e4");
+    }
+  }
+  u.Send(start);
+  u.Send("go depth 1");
+  out = u.Until("bestmove");
+  EXPECT_EQ(CountPrefix(out, "info string book move"), 0u);
+  u.Send("ucinewgame");
+  u.Send(start);
+  u.Send("go depth 1");
+  EXPECT_EQ(u.Until("bestmove").back(), "bestmove e2e4");
+}
+
+// What an interface sends while a search runs; each case ends with exactly one bestmove.
+TEST(WendimorUciSearch, InputDuringTheSearch) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* go;
+    const char* during;      // sent while searching ("" for none)
+    const char* answer;      // line expected before the bestmove ("" for none)
+    bool stop;               // a "stop" is needed for the bestmove
+    const char* after;       // line expected after the bestmove ("" for none)
+  };
+  const char* kMate = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+  const Case cases[] = {
+      {"infinite", kStartFen, "go infinite", "", "", true, ""},
+      {"infinite mate in one", kMate, "go infinite", "", "", true, ""},
+      {"isready", kStartFen, "go infinite", "isready", "readyok", true, ""},
+      {"setoption waits", kStartFen, "go infinite", "setoption name Hash value 64", "", true,
+       "Hash size set to 64MB(1677721 positions)."},
+      {"position and go wait", kStartFen, "go infinite", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo depth 2", "",
+       true, "bestmove 0000"},
+      {"ponderhit", kStartFen, "go ponder wtime 60000 btime 60000", "ponderhit", "pondering off", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    u.Send(std::string("position fen ") + c.fen);
+    u.Send(c.go);
+    Lines seen;
+    EXPECT_TRUE(u.Quiet("bestmove", milliseconds(400), &seen));
+    std::string during = c.during;
+    for (std::size_t start = 0; start < during.size();) {
+      std::size_t end = during.find('\n', start);
+      if (end == std::string::npos) end = during.size();
+      u.Send(during.substr(start, end - start));
+      start = end + 1;
+    }
+    if (*c.answer) {
+      u.Until(c.answer, milliseconds(5000));
+      EXPECT_TRUE(u.Quiet("bestmove", milliseconds(300)));
+    }
+    if (c.stop) u.Send("stop");
+    Lines out = u.Until("bestmove", milliseconds(10000));
+    if (*c.after) {
+      EXPECT_EQ(CountPrefix(out, "Hash size"), 0u);
+      u.Until(c.after, milliseconds(5000));
+    }
+    u.Send("isready");
+    Lines rest = u.Until("readyok");
+    EXPECT_EQ(CountPrefix(rest, "bestmove"), 0u);
+    EXPECT_EQ(CountPrefix(out, "bestmove"), 1u);
+  }
+}
+
+TEST(WendimorUciSearch, QuitAndEndOfInputDuringASearch) {
+  for (bool quit : {true, false}) {
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    u.Send("go infinite");
+    EXPECT_TRUE(u.Quiet("bestmove", milliseconds(300)));
+    if (quit) u.Send("quit");
+    enginetest::ExitResult r = u.e.readUntilExit(milliseconds(5000));
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(CountPrefix(r.lines, "bestmove"), 1u) << quit;
+  }
+}
+
+TEST(WendimorUciSearch, TimedSearchAnswersInTime) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  u.Send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+  u.Send("go wtime 60000 btime 60000");
+  Lines out = u.Until("bestmove", milliseconds(6000));
+  EXPECT_EQ(CountPrefix(out, "bestmove"), 1u);
+}
+
+// --- A game between two processes, every move checked by our generator.
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+class WendimorGames : public WendimorTest {};
+
+TEST_F(WendimorGames, UciGameBetweenTwoProcesses) {
+  enginetest::ScratchDir folder;
+  Uci white(folder.path().string()), black(folder.path().string());
+  Uci* side[2] = {&white, &black};
+  std::string moves;
+  int plies = 0;
+  while (plies < 80 && !NoLegalMove() && position.halfmove_clock < 100) {
+    Uci& u = *side[plies % 2];
+    u.Send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+    u.Send("go depth 3");
+    Lines out = u.Until("bestmove");
+    std::vector<std::string> answer = Words(out.back());
+    ASSERT_GE(answer.size(), 2u) << out.back();
+    ASSERT_TRUE(PlayText(answer[1])) << answer[1] << " after" << moves;
+    moves += " " + answer[1];
+    ++plies;
+  }
+  EXPECT_TRUE(plies == 80 || NoLegalMove() || position.halfmove_clock >= 100) << moves;
+}
+
+}  // namespace
+}  // namespace wendimor::test

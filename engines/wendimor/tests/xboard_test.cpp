@@ -1,0 +1,283 @@
+// The XBoard protocol: features, clocks, playing, pondering, analysis, and a
+// game between two processes.
+#include <testing/engine_process.h>
+#include <testing/scratch_dir.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "session.h"
+
+namespace wendimor::test {
+namespace {
+
+class XBoard : public Session {
+ public:
+  explicit XBoard(const std::string& dir) {
+    EXPECT_TRUE(e.start(enginetest::programPath("wendimor"), {"xboard", "egbboff"}, dir));
+    e.send("xboard");
+    e.send("protover 2");
+    auto done = e.expect("feature done=1");
+    EXPECT_TRUE(done);
+    features = e.before();
+  }
+  // Lines up to the answer of "jaque", which every state answers at once.
+  Lines Sync() {
+    Send("jaque");
+    return Until("Enjaque: ");
+  }
+  Lines features;
+};
+
+// In-process board for checking the program's moves.
+class XBoardTest : public WendimorTest {
+ protected:
+  // The text of the first legal move after the FEN and the moves.
+  static std::string FirstLegal(const std::string& fen, const std::vector<std::string>& moves) {
+    SetFen(fen);
+    for (const std::string& m : moves)
+      if (!PlayText(m)) return "";
+    for (const Move& g : Generated()) {
+      bool illegal = MakeMove(g);
+      UnmakeMove();
+      if (!illegal) return Text(g);
+    }
+    return "";
+  }
+};
+
+std::string MoveWord(const std::string& line) {
+  std::istringstream in(line);
+  std::string w, m;
+  in >> w >> m;
+  return m;
+}
+
+TEST(WendimorXBoard, ProtocolStartAndFeatures) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  const Lines& f = x.features;
+  auto at = std::find(f.begin(), f.end(), "xboard protocol ON, waiting for protover command.");
+  ASSERT_NE(at, f.end());
+  ASSERT_NE(at, f.begin());
+  EXPECT_EQ(*(at - 1), "");
+  auto detected = std::find(f.begin(), f.end(), "Detected Winboard 2 Protocol.");
+  ASSERT_NE(detected, f.end());
+  EXPECT_EQ(*(detected + 1), "feature done=0");
+  auto name = std::find(f.begin(), f.end(), "feature myname=\"Wendimor 1.00\"");
+  ASSERT_NE(name, f.end());
+  // Book and bitbase lines come between, the bitbase one as a comment.
+  EXPECT_NE(std::find(detected, name, "# EgbbProbe not Loaded!"), name);
+  EXPECT_NE(std::find(detected, name, "Book Disabled. Missing obliged file(s) error:2"), name);
+  const Lines expected = {"feature ping=0",    "feature setboard=1", "feature playother=1", "feature san=0",
+                          "feature usermove=1", "feature time=1",    "feature draw=0",      "feature sigint=0",
+                          "feature sigterm=0", "feature reuse=1",    "feature analyze=1",   "feature variants=\"normal\"",
+                          "feature colors=0",  "feature ics=1",      "feature name=0",      "feature pause=0"};
+  EXPECT_EQ(Lines(name + 1, f.end()), expected);
+}
+
+TEST(WendimorXBoard, TimeControls) {
+  struct Case {
+    std::vector<std::string> input;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {{"new", "level 40 5 0", "time 30000"}, "Tiempo asignado: 7500"},
+      {{"level 0 2 12", "time 12000"}, "Tiempo asignado:13628"},
+      {{"st 5"}, "Fixed Time Mode: 5000 ms/move"},
+      {{"sd 4"}, "Fixed Depth Mode: 4 depth/move"},
+      {{"new", "time 6000"}, "Tiempo asignado:1714"},
+      {{"st 1", "time 6000"}, "Tiempo asignado:1714"},
+      {{"new", "level 40 5:30 3", "usermove e2e4", "usermove e7e5", "time 1000"}, "Tiempo asignado: 2806"},
+  };
+  for (const Case& c : cases) {
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    x.Send("force");
+    for (const std::string& line : c.input) x.Send(line == "new" ? "new\nforce" : line);
+    Lines out = x.Sync();
+    EXPECT_NE(std::find(out.begin(), out.end(), c.answer), out.end()) << c.input.back();
+  }
+}
+
+TEST_F(XBoardTest, PlayingAMove) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  x.Send("new");
+  x.Send("easy");
+  x.Send("sd 3");
+  x.Send("usermove e2e4");
+  Lines out = x.Until("move ");
+  const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+ .*)");
+  std::size_t lines = 0;
+  for (const std::string& l : out) lines += std::regex_match(l, thinking);
+  EXPECT_GE(lines, 3u);
+  SetFen(kStartFen);
+  ASSERT_TRUE(PlayText("e2e4"));
+  EXPECT_TRUE(PlayText(MoveWord(out.back()))) << out.back();
+  EXPECT_EQ(CountPrefix(x.Sync(), "move "), 0u);
+  // Force mode: a move and no search.
+  x.Send("force");
+  x.Send("usermove g1f3");
+  EXPECT_EQ(CountPrefix(x.Sync(), "move "), 0u);
+  x.Send("result 1-0 {White mates}");
+  EXPECT_EQ(x.Until("End of Game.").back(), "End of Game. 1-0.");
+}
+
+TEST(WendimorXBoard, GameEndTexts) {
+  struct Case {
+    std::vector<std::string> input;
+    std::string move, text;
+  };
+  const Case cases[] = {
+      {{"setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "sd 4", "go"}, "move d1d8 ", "1-0 {Wendimor: Blancas Ganan!}"},
+      {{"setboard 8/8/8/8/8/4k3/8/1B2K3 w - - 0 1", "sd 2", "go"}, "move ",
+       "1/2-1/2 {Wendimor: Tablas por Insuficiencia de Material.}"},
+      // The white king can only go back and forth; its last move repeats the position a third time.
+      {{"setboard 8/8/8/1b6/8/5k1p/7P/7K w - - 0 1", "usermove h1g1", "usermove b5a6", "usermove g1h1",
+        "usermove a6b5", "usermove h1g1", "usermove b5a6", "usermove g1h1", "usermove a6b5", "usermove h1g1",
+        "usermove b5a6", "sd 2", "go"},
+       "move g1h1 ", "1/2-1/2 {Wendimor: Tablas por 3 repeticiones de posici\xF3n.}"},
+      {{"setboard 8/8/8/8/8/4k3/8/R3K3 w - - 98 80", "sd 2", "go"}, "move ",
+       "1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}"},
+      // Mated before moving: no move, and the opponent wins.
+      {{"setboard 3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "sd 3", "go"}, "", "1-0 {Wendimor: Blancas Ganan!}"},
+  };
+  for (const Case& c : cases) {
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    x.Send("new");
+    x.Send("force");
+    for (const std::string& line : c.input) x.Send(line);
+    if (c.move.empty()) {
+      Lines out = x.Until(c.text.substr(0, 3));
+      EXPECT_EQ(out.back(), c.text);
+      EXPECT_EQ(CountPrefix(out, "move"), 0u);
+      continue;
+    }
+    Lines out = x.Until("move ");
+    EXPECT_TRUE(StartsWith(out.back(), c.move)) << out.back();
+    EXPECT_EQ(x.Until(c.text.substr(0, 3)).back(), c.text);
+    // Force mode afterwards: a move brings no answer.
+    x.Send("undo");
+    x.Send("usermove " + out.back().substr(5, 4));
+    EXPECT_EQ(CountPrefix(x.Sync(), "move "), 0u) << c.text;
+  }
+}
+
+TEST_F(XBoardTest, PonderingBetweenMoves) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  x.Send("new");
+  x.Send("hard");
+  x.Send("sd 3");
+  x.Send("usermove e2e4");
+  Lines out = x.Until("move ");
+  // The ponder search shows the opponent's first move in brackets and moves nothing.
+  auto line = x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ \( [a-h][1-8][a-h][1-8] \) .*)", milliseconds(5000));
+  EXPECT_TRUE(line);
+  EXPECT_TRUE(x.Quiet("move ", milliseconds(300)));
+  std::string reply = FirstLegal(kStartFen, {"e2e4", MoveWord(out.back())});
+  ASSERT_FALSE(reply.empty());
+  x.Send("usermove " + reply);
+  Lines next = x.Until("move ");
+  EXPECT_EQ(CountPrefix(next, "move "), 1u);
+  x.Send("easy");
+  EXPECT_EQ(CountPrefix(x.Sync(), "move "), 0u);
+}
+
+TEST(WendimorXBoard, UndoRemoveAndIcs) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  x.Send("new");
+  x.Send("force");
+  for (const char* m : {"usermove e2e4", "usermove e7e5", "usermove g1f3"}) x.Send(m);
+  x.Send("undo");
+  x.Send("pos");
+  Lines out = x.Sync();
+  EXPECT_NE(std::find(out.begin(), out.end(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"),
+            out.end());
+  x.Send("remove");
+  x.Send("remove");
+  x.Send("remove");  // nothing is left to take back
+  x.Send("pos");
+  out = x.Sync();
+  EXPECT_NE(std::find(out.begin(), out.end(), kStartFen), out.end());
+  x.Send("ics-");
+  EXPECT_EQ(x.Until("ICS").back(), "ICS mode on.");
+  x.Send("ics chess.example.org");
+  EXPECT_EQ(x.Until("Error").back(), "Error (Unknown xboard command):ics");
+  x.Send("st 1");
+  x.Send("go");
+  out = x.Until("move ");
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_TRUE(StartsWith(out[out.size() - 2], "tellics kibitz ")) << out[out.size() - 2];
+  EXPECT_TRUE(std::regex_match(out[out.size() - 3], std::regex(R"(^\d+ -?\d+ \d+ \d+ .*)")));
+}
+
+TEST(WendimorXBoard, Analysis) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  x.Send("new");
+  x.Send("force");
+  x.Send("analyze");
+  x.Until("5 ");
+  x.Send("usermove e2e4");
+  // The new position's analysis: black's moves.
+  auto line = x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ [a-h][78][a-h][1-8] .*)", milliseconds(5000));
+  ASSERT_TRUE(line);
+  for (const char* w : {".", "bk", "hint"}) x.Send(w);
+  x.Send("foo");
+  Lines out = x.Until("Error");
+  EXPECT_EQ(out.back(), "Error (Command unknown or not allowed in analyze mode):foo");
+  EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ .*)", milliseconds(3000)));
+  x.Send("exit");
+  x.Send("pos");
+  out = x.Sync();
+  EXPECT_NE(std::find(out.begin(), out.end(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
+            out.end());
+  x.Send("analyze");
+  x.Until("3 ");
+  x.Send("quit");
+  enginetest::ExitResult r = x.e.readUntilExit(milliseconds(5000));
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(XBoardTest, GameBetweenTwoProcesses) {
+  enginetest::ScratchDir folder;
+  XBoard white(folder.path().string()), black(folder.path().string());
+  for (XBoard* x : {&white, &black}) {
+    x->Send("new");
+    x->Send("easy");
+    x->Send("sd 3");
+  }
+  white.Send("go");
+  XBoard* side[2] = {&white, &black};
+  int plies = 0;
+  bool ended = false;
+  std::string moves;
+  while (plies < 80 && !ended) {
+    XBoard& mover = *side[plies % 2];
+    Lines out = mover.Until("move ");
+    std::string m = MoveWord(out.back());
+    ASSERT_TRUE(PlayText(m)) << m << " after" << moves;
+    moves += " " + m;
+    ++plies;
+    Lines after = mover.Sync();
+    for (const std::string& l : after)
+      ended = ended || StartsWith(l, "1-0 ") || StartsWith(l, "0-1 ") || StartsWith(l, "1/2-1/2 ");
+    // A stalemate has no text: the game ends here too.
+    ended = ended || NoLegalMove() || position.halfmove_clock >= 100;
+    if (!ended && plies < 80) side[plies % 2]->Send("usermove " + m);
+  }
+  EXPECT_TRUE(plies == 80 || ended) << moves;
+}
+
+}  // namespace
+}  // namespace wendimor::test
