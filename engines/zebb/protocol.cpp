@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "game.h"
@@ -154,6 +155,9 @@ void SendFeatures() {
 
 void ZebbMain() {
     platform::ignoreBrokenPipe();
+    // XBoard interrupts a thinking or pondering engine when a move arrives; the
+    // input poll sees that move anyway.
+    std::signal(SIGINT, SIG_IGN);
     WBinoutStart(nullptr, stdout, !platform::stdinIsTerminal());
     KpkBuilt = false;
     ResetKernel();
