@@ -16,6 +16,7 @@ int TotalOf[2];
 int AttackOf[2];
 int ShelterOf[2];
 int ThreatOf[2];
+EvalTrace Trace;
 
 namespace {
 
@@ -439,12 +440,14 @@ void PieceTerms() {
         total += 272 + PawnMaterial[C] / 50;
         if (r == 1) total -= 9;
         if (PieceMaterial[C] == 300) {
+            const int before = total;
             const SideSums& opp = Sum[E];
             if (opp.highFile >= opp.lowFile) total -= 4 * (opp.highFile - opp.lowFile);
             if (HighFileAll > LowFileAll) {
                 if (f < LowFileAll - 1) total -= 4 * (LowFileAll - 1 - f);
                 if (f > HighFileAll + 1) total -= 4 * (f - HighFileAll - 1);
             }
+            Trace.knightSpan[C] += total - before;
         }
         int m = 0;
         for (int d : {-21, -19, -12, -8, 8, 12, 19, 21}) {
@@ -487,7 +490,11 @@ void PieceTerms() {
                     z += ZoneMap[E][sq];
                 },
                 [&](int, int code) { total += kBishopXray[code] + 2; }, xs, stopper);
-            if (stopper == 10 || stopper == 11 || stopper == 12) total += PinBonus(xs);
+            if (stopper == 10 || stopper == 11 || stopper == 12) {
+                const int bonus = PinBonus(xs);
+                total += bonus;
+                Trace.pin[C] += bonus;
+            }
         }
         total += m;
         if (m < 9) total -= (IsOppPawn(s + Off(-1, 1)) || IsOppPawn(s + Off(1, 1))) ? 50 : 3;
@@ -529,7 +536,11 @@ void PieceTerms() {
             if (stopper == 11 || stopper == 12) {
                 const int remembered = RelCode(Board[xs]);
                 if ((remembered == 2 || remembered == 3) && stopper == 12) z += 3;
-                else if (remembered == 8 || remembered == 9 || remembered == 11) total += PinBonus(xs);
+                else if (remembered == 8 || remembered == 9 || remembered == 11) {
+                    const int bonus = PinBonus(xs);
+                    total += bonus;
+                    Trace.pin[C] += bonus;
+                }
             }
         }
         if (z > 0) z += z < 4 ? 5 : 3;
@@ -556,12 +567,15 @@ void PieceTerms() {
             }
         }
         const bool ownPawn = Low[C][f] != 9, oppPawn = HighOpp[C][f] != 0;
-        if (ownPawn && !oppPawn) total += 8;
+        int fileTerm = 0;
+        if (ownPawn && !oppPawn) fileTerm = 8;
         else if (!ownPawn) {
             const int fd = Abs(f - okf);
-            if (!oppPawn) total += fd == 0 ? 28 : (fd == 1 ? 22 : 13);
-            else total += fd == 0 ? 12 : (fd == 1 ? 10 : 5);
+            if (!oppPawn) fileTerm = fd == 0 ? 28 : (fd == 1 ? 22 : 13);
+            else fileTerm = fd == 0 ? 12 : (fd == 1 ? 10 : 5);
         }
+        total += fileTerm;
+        Trace.rookFile[C] += fileTerm;
         if (okr == 8) {
             if (r == 7) {
                 total += 22;
@@ -928,6 +942,7 @@ int Evaluate() {
     if (PawnMaterial[0] == 0 && PawnMaterial[1] == 0) return EvaluateNoPawns();
     if (KpkBuilt && PawnMaterial[0] + PawnMaterial[1] + PieceMaterial[0] + PieceMaterial[1] == 100) return -KpkProbe();
     BuildTables();
+    Trace = EvalTrace{};
     for (int side = 0; side < 2; ++side) {
         Sum[side] = SideSums{0, 0, 0, 0, 9, 0, {0, 0}, {false, false}};
         TotalOf[side] = AttackOf[side] = ShelterOf[side] = ThreatOf[side] = 0;
@@ -936,6 +951,8 @@ int Evaluate() {
         SetSide(side);
         PawnTerms();
     }
+    Trace.bestPasser[0] = Sum[0].bestPasser;
+    Trace.bestPasser[1] = Sum[1].bestPasser;
     LowFileAll = std::min(Sum[0].lowFile, Sum[1].lowFile);
     HighFileAll = std::max(Sum[0].highFile, Sum[1].highFile);
     for (int side = 0; side < 2; ++side) {
@@ -966,8 +983,11 @@ int Evaluate() {
     }
     for (int side = 0; side < 2; ++side) {
         SetSide(side);
+        const int before = TotalOf[side];
         if (!QueenSideLost[0] || !KingSideLost[0] || !QueenSideLost[1] || !KingSideLost[1]) OpeningPatterns();
+        Trace.opening[side] = TotalOf[side] - before;
         BoardPatterns();
+        Trace.patterns[side] = TotalOf[side] - before - Trace.opening[side];
     }
     const int me = SideToMove, you = 1 - SideToMove;
     int s = TotalOf[me] + 13 - TotalOf[you];

@@ -28,5 +28,15 @@ extern int TotalOf[2];
 extern int AttackOf[2];
 extern int ShelterOf[2];
 extern int ThreatOf[2];
+// Single terms of the last call, by side.
+struct EvalTrace {
+    int bestPasser[2];
+    int pin[2];        // x-ray bonuses onto rooks, queens and kings
+    int rookFile[2];   // open and half-open files
+    int knightSpan[2]; // a lone knight against spread pawns
+    int opening[2];
+    int patterns[2];
+};
+extern EvalTrace Trace;
 
 } // namespace zebb

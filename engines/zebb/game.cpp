@@ -278,3 +278,36 @@ void SavePgn(const std::string& fileName) {
 }
 
 } // namespace zebb
+
+namespace zebb {
+
+void ResetEngineState() {
+    UciMode = XboardMode = Post = PonderMode = MultiAnalyze = XboardPondering = UciPondering = false;
+    DelayOnWeak = ResignOn = true;
+    Resigned = false;
+    GameResult = 0;
+    SearchMovesCount = 0;
+    GoNodeLimit = 0;
+    NodeLimit = 2147483646;
+    TimeMode = 1;
+    MovesPerControl = 0;
+    BaseTime = 100000;
+    Increment = 0;
+    TimeLeft[0] = TimeLeft[1] = 100000;
+    MovesToGo[0] = MovesToGo[1] = 0;
+    TimeUsed[0] = TimeUsed[1] = 0;
+    LastPoll = 0;
+    Stop = NodeLimitOn = MateFound = false;
+    for (bool& f : LearnFlags) f = false;
+    OwnBook = LearningOn = true;
+    BookLoaded = false;
+    BookEntries = 0;
+    BookGameStarted();
+    LegalMoveCount = 0;
+    NullMovesTried = 0;
+    RootBestMove = MoveRec{};
+    RootScore = 0;
+    PonderMove.clear();
+}
+
+} // namespace zebb

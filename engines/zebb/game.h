@@ -77,3 +77,8 @@ void LearnFromSearch();
 extern std::string LearnFileName;
 
 } // namespace zebb
+
+namespace zebb {
+// Sets the protocol, clock, search and learning state to its start-up values (tests).
+void ResetEngineState();
+} // namespace zebb

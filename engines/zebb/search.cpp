@@ -252,7 +252,7 @@ int Node(int alpha, int beta, int depth) {
             GenMargin = std::max(GenMargin, 100);
         }
         GenerateMoves(quiesce && !FullWidthQuiesce[Ply] && !frontier);
-        const int count = MoveCount[Ply];
+        const int count = MoveCount[TreePly + 1];
         MoveRec* moves = LevelMoves();
         SingleReply[Ply + 1] = inCheck && count == 1;
         int list[kLevelSize + 1];
