@@ -148,7 +148,9 @@ void HintOrPonder(bool hint) {
     const int depth = MaxDepth[side];
     if (hint) MaxDepth[side] = 1;
     XboardPondering = true;
+    HintSearch = hint;
     Think();
+    HintSearch = false;
     XboardPondering = false;
     if (hint) {
         MaxDepth[side] = depth;

@@ -49,6 +49,8 @@ extern bool PonderMode;
 extern bool MultiAnalyze;
 extern bool XboardPondering;
 extern bool UciPondering;
+// The search answers a hint: no wait for input at its end.
+extern bool HintSearch;
 extern bool DelayOnWeak;
 extern bool ResignOn;
 extern bool Resigned;

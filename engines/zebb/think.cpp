@@ -26,6 +26,7 @@ int GameResult = 0;
 int SearchMovesCount = 0;
 std::string SearchMoves[256];
 std::int64_t GoNodeLimit = 0;
+bool HintSearch = false;
 
 MoveRec RootBestMove{};
 int RootScore = 0;
@@ -399,7 +400,7 @@ void Think() {
     CompletedDepth = lastBegun - 1;
     // Analysis and pondering wait for the interface's word.
     const bool wasUciPondering = UciPondering;
-    if (EngineState == 7 || Pondering()) {
+    if (EngineState == 7 || (Pondering() && !HintSearch)) {
         while (!Stop && !InputEnded) {
             if (wasUciPondering && !UciPondering) break;
             PollInput();
