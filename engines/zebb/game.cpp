@@ -307,6 +307,7 @@ void ResetEngineState() {
     BookGameStarted();
     LegalMoveCount = 0;
     NullMovesTried = 0;
+    HashWrites = 0;
     RootBestMove = MoveRec{};
     RootScore = 0;
     PonderMove.clear();

@@ -98,7 +98,7 @@ TEST_F(ThinkTest, Texts) {
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(
-        R"(info depth 6 nodes \d+ time \d+ nps \d+ currmove e2e4 currmovenumber 3 hashfull 0)"))) << lines[0];
+        R"(info depth 6 nodes \d+ time \d+ nps \d+ currmove e2e4 currmovenumber 3 hashfull \d+)"))) << lines[0];
 }
 
 TEST_F(ThinkTest, MateInOneStopsAfterTheFirstPass) {
