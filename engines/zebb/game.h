@@ -82,3 +82,8 @@ namespace zebb {
 // Sets the protocol, clock, search and learning state to its start-up values (tests).
 void ResetEngineState();
 } // namespace zebb
+
+namespace zebb {
+// Fixed-depth searches of fixed positions with a fresh 16 MB table; gives the nodes.
+std::uint64_t BenchSearch(int depth);
+} // namespace zebb
