@@ -295,6 +295,7 @@ void Think() {
             alpha = v;
         }
         UnmakeMove(m);
+        if (RootScore > 32765) break;
     }
     const bool mateInOne = !stopped && RootScore > 32765;
     if (mateInOne) Info(1, true);

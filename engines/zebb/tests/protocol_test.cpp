@@ -75,6 +75,11 @@ TEST_F(ProtocolTest, XboardCommands) {
     EXPECT_EQ(p.until("Illegal move").back(), "Illegal move");
     p.send({"e7e5"});
     EXPECT_FALSE(contains(p.ping(4), "Illegal move"));
+    // "usermove" is read although the features say usermove=0; "remove" with one ply takes back one.
+    p.send({"new", "force", "usermove e2e4", "remove", "savepos start.txt"});
+    EXPECT_FALSE(contains(p.ping(8), "Illegal move"));
+    EXPECT_EQ(p.file("start.txt"), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
+    p.send({"new", "force", "black", "e7e5"});
     // Plain file names only.
     p.send({"savepos ../pos.txt"});
     EXPECT_EQ(countPrefix(p.ping(5), "telluser "), 1);
