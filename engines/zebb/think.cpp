@@ -309,8 +309,9 @@ void Think() {
             IterDepth = d;
             lastBegun = d;
             IterScore[d - 1] = RootScore;
-            const bool timed = EngineState != 7 && WeakLevel == 0 && !Pondering();
-            if (timed && Now() > SoftLimit) break;
+            // Pondering may end (ponderhit) while the iteration runs.
+            auto timed = [] { return EngineState != 7 && WeakLevel == 0 && !Pondering(); };
+            if (timed() && Now() > SoftLimit) break;
             if (MultiAnalyze) SortMoves(list, 5);
             else PickBest(list, 1);
             const int prev = alpha;
@@ -349,7 +350,7 @@ void Think() {
                     RootPv(m);
                     Info(d, false);
                 }
-                const bool overHard = timed && Now() > HardLimit;
+                const bool overHard = timed() && Now() > HardLimit;
                 bool restored = false;
                 if (first && v <= alpha) {
                     v = -Search(-(alpha + 1), 32766, d - 1);
@@ -385,7 +386,7 @@ void Think() {
                 beta = alpha + 1;
                 if (!MateFound && prev < 32666 && beta < prev + 20) beta = prev + 20;
                 UnmakeMove(m);
-                if (timed && RootScore - IterScore[d - 1] > -60 && Now() > HardLimit) {
+                if (timed() && RootScore - IterScore[d - 1] > -60 && Now() > HardLimit) {
                     stopped = true;
                     break;
                 }

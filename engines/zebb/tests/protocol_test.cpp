@@ -354,3 +354,48 @@ TEST_F(ProtocolTest, RobustInput) {
 
 } // namespace
 } // namespace zebb::test
+
+namespace zebb::test {
+namespace {
+
+TEST_F(ProtocolTest, SplitCommandWords) {
+    struct Case { const char* line; int code; int count; const char* first; const char* second; };
+    const Case cases[] = {
+        {"e2e4", 3, 2, "usermove", "e2e4"},
+        {"e2e4 ", 3, 2, "usermove", "e2e4"},
+        {"a7a8q", 3, 2, "usermove", "a7a8q"},
+        {"usermove e2e4", 3, 2, "usermove", "e2e4"},
+        {"E2E4", 8, 1, "E2E4", ""},
+        {"e9e4", 8, 1, "e9e4", ""},
+        {"level 40 5 0", 13, 4, "level", "40"},
+        {"a b c d e f g", 8, 5, "a", "b"},
+        {"   ", 8, 0, "", ""},
+        {"ping 7", 16, 2, "ping", "7"},
+    };
+    for (const Case& c : cases) {
+        std::string words[5];
+        int count = -1;
+        EXPECT_EQ(SplitCommand(c.line, words, count), c.code) << c.line;
+        EXPECT_EQ(count, c.count) << c.line;
+        EXPECT_EQ(words[0], c.first) << c.line;
+        EXPECT_EQ(words[1], c.second) << c.line;
+    }
+    EXPECT_NE(Output().find("Error (unknown command): a b c d e f g\n"), std::string::npos);
+    // Move numbers of the console.
+    GamePly = 0;
+    EXPECT_EQ(MoveNumberPrefix(), "1. ");
+    GamePly = 1;
+    EXPECT_EQ(MoveNumberPrefix(), "1. ... ");
+    GamePly = 4;
+    EXPECT_EQ(MoveNumberPrefix(), "3. ");
+    GamePly = 0;
+    // NextWord skips blanks and "=".
+    std::size_t p = 0;
+    const std::string text = "setoption name Hash value=64";
+    std::vector<std::string> words;
+    for (std::string w = NextWord(text, p); !w.empty(); w = NextWord(text, p)) words.push_back(w);
+    EXPECT_EQ(words, (std::vector<std::string>{"setoption", "name", "Hash", "value", "64"}));
+}
+
+} // namespace
+} // namespace zebb::test
