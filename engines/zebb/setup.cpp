@@ -6,6 +6,7 @@
 
 #include "hash.h"
 #include "wbinout.h"
+#include "game.h"
 #include "wbthink.h"
 
 namespace zebb {
@@ -328,13 +329,6 @@ void EditMode() {
     StartGame();
 }
 
-void StartGame() {
-    GamePly = 0;
-    TreePly = 0;
-    CountMaterial();
-    ComputeHashKey();
-}
-
 void NewGame() {
     EngineState = 2;
     if (ParseFen(InitialFen) != 0 || BuildPieceLists() != 0) std::exit(1);
@@ -363,7 +357,7 @@ void SetBoardFromFen(const std::string& text) {
 void LoadPosition(const std::string& fileName, const std::string& lineText) {
     std::ifstream file(fileName);
     if (!file) {
-        SendLine("File " + fileName + " not found");
+        SendNotice("File " + fileName + " not found");
         return;
     }
     const int n = ParseIntInRange(lineText, 1, 10000, 1);

@@ -38,22 +38,26 @@ TEST_F(MoveGenTest, KnightCheckAllowsKingMovesCapturesAndEnPassantOnly) {
 
 TEST_F(MoveGenTest, FrontierFilterKeepsOnlyChecks) {
     ASSERT_TRUE(Load("4k3/8/8/8/8/8/8/RN2KB1R w K - 0 1"));
-    GenMargin = 100;
+    GenMargin = 100; // the set-up lists the legal moves with no margin
     const auto quiet = RootMoves();
     EXPECT_EQ(std::find(quiet.begin(), quiet.end(), "e1g1"), quiet.end());
     // Quiet knight check.
     ASSERT_TRUE(Load("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1"));
+    GenMargin = 100; // the set-up lists the legal moves with no margin
     EXPECT_EQ(RootMoves(), (std::vector<std::string>{}));
     ASSERT_TRUE(Load("4k3/8/8/8/4N3/8/8/4K3 w - - 0 1"));
+    GenMargin = 100; // the set-up lists the legal moves with no margin
     auto moves = RootMoves();
     std::sort(moves.begin(), moves.end());
     EXPECT_EQ(moves, (std::vector<std::string>{"e4d6", "e4f6"}));
     // A bishop leaving the file uncovers the rook's check.
     ASSERT_TRUE(Load("4k3/8/8/8/4B3/8/8/4RK2 w - - 0 1"));
+    GenMargin = 100; // the set-up lists the legal moves with no margin
     moves = RootMoves();
     EXPECT_NE(std::find(moves.begin(), moves.end(), "e4c2"), moves.end());
     // A quiet queen move without check is refused.
     ASSERT_TRUE(Load("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1"));
+    GenMargin = 100; // the set-up lists the legal moves with no margin
     moves = RootMoves();
     EXPECT_EQ(std::find(moves.begin(), moves.end(), "a1b2"), moves.end());
     EXPECT_NE(std::find(moves.begin(), moves.end(), "a1a8"), moves.end());

@@ -1,6 +1,12 @@
-// Benchmark: perft nodes per second and the KPK build time.
+// Benchmark: perft nodes per second, the KPK build time, and the fixed-depth
+// search ending with "bench nodes N".
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+
+#include "game.h"
+#include "platform/input.h"
 
 #include "hash.h"
 #include "kpk.h"
@@ -34,6 +40,17 @@ int main() {
     zebb::BuildKpk();
     std::printf("kpk build time %.3f s\n", Seconds(start));
     zebb::FreeKpk();
+    // The search polls its input: give it a pipe that stays silent.
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    platform::InputReader silent(fds[0]);
+    zebb::WBinoutStart(&silent, stdout, true);
+    const auto searchStart = std::chrono::steady_clock::now();
+    const std::uint64_t nodes = zebb::BenchSearch(6);
+    const double s = Seconds(searchStart);
+    std::printf("search depth 6 time %.3f s nps %.0f\n", s, s > 0 ? nodes / s : 0.0);
+    std::printf("bench nodes %llu\n", static_cast<unsigned long long>(nodes));
     zebb::HashFree();
+    close(fds[1]);
     return 0;
 }

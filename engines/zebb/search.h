@@ -1,0 +1,94 @@
+#pragma once
+// The node search, the root search with its time limits, and the input
+// handled while the engine thinks.
+
+#include <cstdint>
+#include <string>
+
+#include "wbthink.h"
+
+namespace zebb {
+
+constexpr int kInfinity = 32767;
+constexpr int kNotComputed = 12345;
+
+// Node count in two parts: the low part wraps at 1,000,000,000 into the high part.
+extern std::uint32_t NodesLow;
+extern std::uint32_t NodesHigh;
+std::uint64_t NodeTotal();
+extern std::int64_t NodeLimit;
+extern bool NodeLimitOn;
+extern int PollInterval;
+extern int PollCountdown;
+extern bool Stop;
+extern bool MateFound;
+extern int IterDepth;
+
+extern int EvalEstimate[kMaxPly];
+extern bool SingleReply[kMaxPly];
+extern bool Revisit[kMaxPly];
+extern int RepetitionAtPly[kMaxPly];
+extern std::uint16_t PvTable[kMaxPly][kMaxPly];
+extern int PvEnd[kMaxPly];
+// Null moves tried since the last reset (a test hook).
+extern std::uint64_t NullMovesTried;
+
+int Search(int alpha, int beta, int depth);
+int RepetitionCount();
+void HistoryAdd(int piece, int to);
+bool IsNewMove(const MoveRec& move);
+// PV code of a move: promotion type x 10000 + from x 100 + to.
+std::uint16_t PvCode(const MoveRec& move);
+std::string PvCodeToText(std::uint16_t code);
+
+// Root search and protocol state.
+extern bool UciMode;
+extern bool XboardMode;
+extern bool Post;
+extern bool PonderMode;
+extern bool MultiAnalyze;
+extern bool XboardPondering;
+extern bool UciPondering;
+// The search answers a hint: no wait for input at its end.
+extern bool HintSearch;
+extern bool DelayOnWeak;
+extern bool ResignOn;
+extern bool Resigned;
+extern int GameResult;
+extern int SearchMovesCount;
+extern std::string SearchMoves[256];
+
+extern MoveRec RootBestMove;
+extern int RootScore;
+extern std::string PonderMove;
+extern std::string RootProgress;
+extern int IterScore[kMaxPly + 2];
+extern int CompletedDepth;
+
+// Clocks (milliseconds).
+extern int TimeMode;
+extern int MovesPerControl;
+extern std::int64_t BaseTime;
+extern std::int64_t Increment;
+extern std::int64_t TimeLeft[2];
+extern int MovesToGo[2];
+extern std::int64_t TimeUsed[2];
+extern std::int64_t LastMoveTick;
+extern std::int64_t SearchStartTick;
+extern std::int64_t HardLimit;
+extern std::int64_t SoftLimit;
+extern std::int64_t AbsoluteLimit;
+extern std::int64_t LastPoll;
+// Monotonic milliseconds.
+std::int64_t Now();
+
+void Think();
+void AllotTime();
+void PollInput();
+void SendUciInfo(int depth, bool final);
+void SendXboardInfo(int depth, bool final);
+void SendCurrMove(int depth, int number, const MoveRec& move);
+std::string NodesText();
+std::string UciScoreText(int score);
+
+} // namespace zebb

@@ -1,0 +1,53 @@
+#pragma once
+// The real program in a scratch working folder, with optional files there.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
+
+namespace zebb::test {
+
+using Lines = std::vector<std::string>;
+inline const enginetest::Milliseconds Wait{20000};
+
+class Program {
+public:
+    explicit Program(const std::map<std::string, std::string>& files = {}) {
+        for (const auto& [name, bytes] : files) scratch.write(name, bytes);
+        started = process.start(enginetest::programPath("zebb"), {}, scratch.path().string());
+    }
+    void send(const Lines& lines) {
+        for (const std::string& l : lines) process.send(l);
+    }
+    // The lines up to and including the first starting with `prefix`.
+    Lines until(const std::string& prefix, enginetest::Milliseconds timeout = Wait) {
+        auto line = process.expectPrefix(prefix, timeout);
+        Lines lines = process.before();
+        lines.push_back(line ? *line : "<no line starting with " + prefix + ">");
+        return lines;
+    }
+    // The answer to a ping (XBoard) sent now.
+    Lines ping(int n) {
+        process.send("ping " + std::to_string(n));
+        return until("pong " + std::to_string(n));
+    }
+    std::string file(const std::string& name) { return enginetest::ScratchDir::read(scratch.file(name)); }
+    enginetest::ScratchDir scratch;
+    enginetest::EngineProcess process;
+    bool started = false;
+};
+
+inline int countPrefix(const Lines& lines, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+inline bool contains(const Lines& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+} // namespace zebb::test

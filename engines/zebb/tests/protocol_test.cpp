@@ -1,0 +1,401 @@
+// The program over XBoard, the console and UCI.
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "engine_fixture.h"
+#include "program.h"
+
+namespace zebb::test {
+namespace {
+
+class ProtocolTest : public Engine {
+protected:
+    // The word after "move " (and a move number prefix) or "bestmove ".
+    static std::string MoveOf(const std::string& line) {
+        std::string rest = line.substr(line.find(' ') + 1);
+        const std::size_t space = rest.rfind(' ');
+        if (line.rfind("bestmove", 0) == 0) return rest.substr(0, rest.find(' '));
+        return space == std::string::npos ? rest : rest.substr(space + 1);
+    }
+    // The reply is legal after the moves from the initial position.
+    bool LegalAfter(const std::vector<std::string>& moves, const std::string& reply, const char* fen = InitialFen) {
+        if (!Load(fen)) return false;
+        for (const std::string& m : moves)
+            if (!PlayGameMove(FindLegalMove(m))) return false;
+        return FindLegalMove(reply).from != 0;
+    }
+};
+
+TEST_F(ProtocolTest, StartUpAndFeatures) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    EXPECT_TRUE(p.process.expect("Zebb 8.02 (July 2006)"));
+    EXPECT_TRUE(p.process.expect("hash size = 0 MB"));
+    EXPECT_TRUE(p.process.expect("feature debug=1"));
+    EXPECT_TRUE(p.process.expect("# tellusererror zebb802.bok not found"));
+    p.send({"xboard", "protover 2"});
+    const Lines features = p.until("feature done=1");
+    const Lines expected = {"feature done=0", "feature ping=1", "feature setboard=1", "feature playother=0",
+                            "feature san=0", "feature usermove=0", "feature time=1", "feature draw=1",
+                            "feature reuse=1", "feature analyze=1", "feature myname=\"Zebb 8.02 hashsize=0\"",
+                            "feature variants=\"normal\"", "feature colors=1", "feature ics=0", "feature name=0",
+                            "feature pause=0", "feature done=1"};
+    EXPECT_EQ(features, expected);
+    // A second protover sends the whole list again.
+    p.send({"protover 2"});
+    EXPECT_EQ(p.until("feature done=1"), expected);
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, XboardCommands) {
+    Program p;
+    p.send({"xboard", "protover 2"});
+    p.until("feature done=1");
+    EXPECT_EQ(p.ping(3).back(), "pong 3");
+    p.send({"foo bar"});
+    EXPECT_EQ(p.until("Error").back(), "Error (unknown command): foo bar");
+    p.send({"e9e4"});
+    EXPECT_EQ(p.until("Error").back(), "Error (unknown command): e9e4");
+    p.send({"new", "sd 3", "e2e4"});
+    const std::string reply = MoveOf(p.until("move ").back());
+    EXPECT_TRUE(LegalAfter({"e2e4"}, reply)) << reply;
+    p.send({"a2a5"});
+    EXPECT_EQ(p.until("Illegal move").back(), "Illegal move");
+    // Fool's mate in force mode, then moves are refused.
+    p.send({"new", "force", "f2f3", "e7e5", "g2g4", "d8h4"});
+    EXPECT_EQ(p.until("0-1").back(), "0-1 {Black mates}");
+    p.send({"a2a3"});
+    EXPECT_EQ(p.until("Illegal move").back(), "Illegal move");
+    p.send({"setboard 8/8/8/8 w - -"});
+    EXPECT_EQ(p.until("tellusererror").back(), "tellusererror illegal position");
+    // "black" with White to move: the engine plays White, Black is to move.
+    p.send({"new", "force", "black", "e2e4"});
+    EXPECT_EQ(p.until("Illegal move").back(), "Illegal move");
+    p.send({"e7e5"});
+    EXPECT_FALSE(contains(p.ping(4), "Illegal move"));
+    // "usermove" is read although the features say usermove=0; "remove" with one ply takes back one.
+    p.send({"new", "force", "usermove e2e4", "remove", "savepos start.txt"});
+    EXPECT_FALSE(contains(p.ping(8), "Illegal move"));
+    EXPECT_EQ(p.file("start.txt"), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
+    p.send({"new", "force", "black", "e7e5"});
+    // Plain file names only.
+    p.send({"savepos ../pos.txt"});
+    EXPECT_EQ(countPrefix(p.ping(5), "telluser "), 1);
+    p.send({"savepos pos.txt"});
+    p.ping(6);
+    // The move number ignores the Black start.
+    EXPECT_EQ(p.file("pos.txt"), "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1\n");
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, AnalysisAnswersMidSearch) {
+    Program p;
+    p.send({"xboard", "protover 2"});
+    p.until("feature done=1");
+    p.send({"new", "force", "analyze"});
+    const Lines thinking = p.until("5 ");
+    EXPECT_TRUE(std::regex_match(thinking.back(), std::regex(R"(5 -?\d+ \d+ \d+( \S+)+)"))) << thinking.back();
+    p.send({"."});
+    const std::string stat = p.until("stat01:").back();
+    EXPECT_TRUE(std::regex_match(stat, std::regex(R"(stat01: \d+ \d+ \d+ \d+ \d+ \S+)"))) << stat;
+    EXPECT_EQ(p.ping(4).back(), "pong 4");
+    // Analysis goes on after the ping.
+    p.send({"."});
+    EXPECT_EQ(p.until("stat01:").back().rfind("stat01: ", 0), 0u);
+    p.send({"exit"});
+    EXPECT_EQ(p.ping(5).back(), "pong 5");
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, PonderingGivesOneMovePerTurn) {
+    Program p;
+    p.send({"xboard", "protover 2"});
+    p.until("feature done=1");
+    p.send({"new", "hard", "sd 4", "e2e4"});
+    std::vector<std::string> moves{"e2e4"};
+    moves.push_back(MoveOf(p.until("move ").back()));
+    EXPECT_TRUE(LegalAfter({"e2e4"}, moves.back()));
+    // The engine ponders now; the next move ends it and gets one answer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Load(InitialFen));
+    for (const std::string& m : moves) ASSERT_TRUE(PlayGameMove(FindLegalMove(m)));
+    const std::string mine = MoveToText(LegalMoves[0]);
+    moves.push_back(mine);
+    p.send({mine});
+    const Lines answer = p.until("move ");
+    EXPECT_EQ(countPrefix(answer, "move "), 1);
+    const std::string reply = MoveOf(answer.back());
+    EXPECT_TRUE(LegalAfter({moves.begin(), moves.end()}, reply)) << reply;
+    EXPECT_EQ(countPrefix(p.ping(7), "move "), 0);
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, ConsoleNumbersItsMoves) {
+    Program p;
+    p.send({"sd 3", "go"});
+    const std::string move = p.until("move ").back();
+    EXPECT_TRUE(std::regex_match(move, std::regex(R"(move 1\. [a-h][1-8][a-h][1-8])"))) << move;
+    EXPECT_EQ(p.until("Your next?").back(), "Your next?");
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, Settings) {
+    struct Case { const char* ini; const char* line; const char* name; };
+    const Case cases[] = {
+        {"weak 7 ; comment\n", "telluser Weak level 7 is enabled!", "feature myname=\"Zebb 8.02 weak=7\""},
+        {"hashsize = 64\n", "hash size = 64 MB", "feature myname=\"Zebb 8.02\""},
+        {"Hashsize 64\n", "hash size = 0 MB", "feature myname=\"Zebb 8.02 hashsize=0\""},
+        {"hashsize 2000\n", "hash size = 0 MB", "feature myname=\"Zebb 8.02 hashsize=0\""},
+    };
+    for (const Case& c : cases) {
+        Program p(std::map<std::string, std::string>{{"zebb802.ini", c.ini}});
+        EXPECT_TRUE(p.process.expect(c.line)) << c.ini;
+        p.send({"xboard", "protover 2"});
+        EXPECT_TRUE(contains(p.until("feature done=1"), c.name)) << c.ini;
+        p.send({"quit"});
+        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    }
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.ini", "log=1\n"}});
+        p.send({"xboard", "protover 2"});
+        p.until("feature done=1");
+        p.send({"quit"});
+        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        EXPECT_EQ(p.file("zebb802.log").rfind("into WB< hash size = 0 MB\n", 0), 0u) << p.file("zebb802.log");
+    }
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.ini", "log yes\n"}});
+        p.send({"quit"});
+        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        EXPECT_FALSE(std::filesystem::exists(p.scratch.file("zebb802.log")));
+    }
+}
+
+TEST_F(ProtocolTest, UciHandshakeAndSearch) {
+    Program p;
+    p.send({"uci"});
+    const Lines lines = p.until("uciok");
+    const Lines tail(lines.end() - 12, lines.end());
+    const Lines expected = {"id name Zebb 8.02",
+                            "id author Ansel Brook",
+                            "option name Ponder type check default false",
+                            "option name Hash type spin default 2 min 2 max 1023",
+                            "option name UCI_Elo type spin default 700 min 700 max 2000",
+                            "option name UCI_LimitStrength type check default false",
+                            "option name DelayOnWeakLevels type check default true",
+                            "option name OwnBook type check default true",
+                            "option name Clear Hash type button",
+                            "option name Learning type check default true",
+                            "option name UCI_Chess960 type check default false",
+                            "uciok"};
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(p.until("info string").back(), "info string Opening book (zebb802.bok) not found!");
+    p.send({"isready"});
+    EXPECT_EQ(p.until("readyok").back(), "readyok");
+    p.send({"position startpos", "go depth 5"});
+    const Lines search = p.until("bestmove");
+    for (std::size_t i = 0; i + 1 < search.size(); ++i)
+        EXPECT_TRUE(std::regex_match(search[i], std::regex(R"(info depth \d+ score (cp|mate) -?\d+ time \d+ nodes \d+ pv( \S+)+)")))
+            << search[i];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(search.back(), m, std::regex(R"(bestmove (\S+) ponder (\S+))"))) << search.back();
+    EXPECT_TRUE(LegalAfter({}, m[1]));
+    EXPECT_TRUE(LegalAfter({m[1]}, m[2]));
+    // The first word that is not a legal move ends the list.
+    p.send({"position startpos moves e2e4 zz e7e5", "go depth 1"});
+    const std::string black = MoveOf(p.until("bestmove").back());
+    EXPECT_TRUE(LegalAfter({"e2e4"}, black)) << black;
+    p.send({"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, UciMidSearch) {
+    Program p;
+    p.send({"uci"});
+    p.until("uciok");
+    p.send({"position startpos", "go infinite"});
+    p.process.expectPrefix("info depth 4");
+    p.send({"isready"});
+    EXPECT_EQ(countPrefix(p.until("readyok"), "bestmove"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    p.send({"stop"});
+    EXPECT_TRUE(LegalAfter({}, MoveOf(p.until("bestmove").back())));
+    // Ponder, then ponderhit: one bestmove.
+    p.send({"position startpos moves e2e4", "go ponder wtime 2000 btime 2000"});
+    p.process.expectPrefix("info depth 3");
+    p.send({"ponderhit"});
+    const Lines answer = p.until("bestmove");
+    EXPECT_TRUE(LegalAfter({"e2e4"}, MoveOf(answer.back())));
+    p.send({"isready"});
+    EXPECT_EQ(countPrefix(p.until("readyok"), "bestmove"), 0);
+    // A new position and go mid-search: the running search answers first.
+    p.send({"position startpos", "go infinite"});
+    p.process.expectPrefix("info depth 3");
+    p.send({"setoption name Hash value 8", "ucinewgame", "position startpos moves d2d4", "go depth 3"});
+    const Lines two = p.until("bestmove");
+    EXPECT_TRUE(LegalAfter({}, MoveOf(two.back())));
+    EXPECT_TRUE(LegalAfter({"d2d4"}, MoveOf(p.until("bestmove").back())));
+    // quit mid-search: the best move, then the exit.
+    p.send({"position startpos", "go infinite"});
+    p.process.expectPrefix("info depth 3");
+    p.send({"quit"});
+    const enginetest::ExitResult end = p.process.readUntilExit(Wait);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(countPrefix(end.lines, "bestmove"), 1);
+}
+
+TEST_F(ProtocolTest, LimitStrengthLevels) {
+    struct Case { std::vector<std::string> options; int level; };
+    const Case cases[] = {
+        {{"setoption name UCI_LimitStrength value true"}, 75},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 700"}, 50},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 2000"}, 3},
+        {{"setoption name UCI_LimitStrength value True"}, 0},
+        {{"setoption name UCI_Elo value 2000"}, 0},
+    };
+    for (const Case& c : cases) {
+        UciElo = 0;
+        WeakLevel = 0;
+        for (const std::string& o : c.options) UciSetOption(o);
+        EXPECT_EQ(WeakLevel, c.level) << c.options.back();
+    }
+    WeakLevel = 0;
+}
+
+TEST_F(ProtocolTest, BookOverTheProtocols) {
+    const std::string lines = "e2e4 e7e5 = -10\nd2d4 d7d5 = -9\ng1f3 = 2\nc2c4 = 1\nb1c3 = 0\ng2g3 = -5\nb2b3 = -10\nf2f4 = -20\n";
+    enginetest::ScratchDir work;
+    const std::string text = work.write("lines.txt", lines);
+    ASSERT_EQ(std::system((enginetest::programPath("zebb_book") + " " + text + " " + work.file("b.bok")).c_str()), 0);
+    const std::string book = enginetest::ScratchDir::read(work.file("b.bok"));
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.bok", book}});
+        p.send({"xboard", "protover 2"});
+        p.until("feature done=1");
+        p.send({"bk"});
+        const Lines listing = p.until(" f2f4");
+        EXPECT_TRUE(contains(listing, " e2e4  10 58%  "));
+        EXPECT_TRUE(contains(listing, " d2d4   9 41%  "));
+        EXPECT_EQ(countPrefix(listing, " "), 8);
+        p.send({"quit"});
+        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    }
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.bok", book}});
+        p.send({"uci", "position startpos", "go wtime 10000 btime 10000"});
+        const Lines answer = p.until("bestmove");
+        EXPECT_TRUE(answer.back() == "bestmove e2e4" || answer.back() == "bestmove d2d4") << answer.back();
+        EXPECT_EQ(countPrefix(answer, "info depth"), 0);
+        p.send({"quit"});
+        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    }
+    // A book move that is illegal here: the engine searches and lives on.
+    const std::string bad = "a1a3 = 50\ne2e4 = 1\nd2d4 = 1\ng1f3 = 1\nc2c4 = 1\nb1c3 = 1\ng2g3 = 1\nb2b3 = 1\n";
+    const std::string badText = work.write("bad.txt", bad);
+    ASSERT_EQ(std::system((enginetest::programPath("zebb_book") + " " + badText + " " + work.file("bad.bok")).c_str()), 0);
+    Program p(std::map<std::string, std::string>{{"zebb802.bok", enginetest::ScratchDir::read(work.file("bad.bok"))}});
+    p.send({"uci", "position startpos", "go depth 3"});
+    EXPECT_TRUE(LegalAfter({}, MoveOf(p.until("bestmove").back())));
+    p.send({"isready"});
+    EXPECT_EQ(p.until("readyok").back(), "readyok");
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+}
+
+TEST_F(ProtocolTest, RobustInput) {
+    const std::string longLine(10000, 'x');
+    const std::string binary = std::string("\x01\x02\xff\xfe junk", 9);
+    {
+        Program p;
+        p.send({"xboard", "protover 2"});
+        p.until("feature done=1");
+        p.send({longLine, "", "", "ping 1\r", binary, "setboard garbage here", "level", "time x", "otim",
+                "usermove", "usermove zz", "st abc", "sd", "new"});
+        EXPECT_EQ(p.ping(2).back(), "pong 2");
+        p.send({"force", "e2e4"});
+        EXPECT_EQ(p.ping(3).back(), "pong 3");
+        const enginetest::ExitResult end = p.process.readUntilExit(Wait);
+        EXPECT_TRUE(end.exited);
+        EXPECT_EQ(end.code, 0);
+    }
+    {
+        Program p;
+        p.send({longLine, "", binary, "level 40 x", "sd 2", "go"});
+        EXPECT_EQ(p.until("Your next?").back(), "Your next?");
+        const enginetest::ExitResult end = p.process.readUntilExit(Wait);
+        EXPECT_EQ(end.code, 0);
+    }
+    {
+        Program p;
+        p.send({"uci"});
+        p.until("uciok");
+        p.send({longLine, "", "isready\r", binary, "position fen", "position fen garbage", "position startpos moves",
+                "setoption name Hash value x", "setoption name Hash value 0", "setoption", "go wtime -5"});
+        p.until("bestmove");
+        p.send({"isready"});
+        EXPECT_EQ(p.until("readyok").back(), "readyok");
+        // End of input during a search: the best move, then the exit.
+        p.send({"position startpos", "go infinite"});
+        p.process.expectPrefix("info depth 3");
+        p.process.closeInput();
+        const enginetest::ExitResult end = p.process.readUntilExit(Wait);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(countPrefix(end.lines, "bestmove"), 1);
+    }
+}
+
+} // namespace
+} // namespace zebb::test
+
+namespace zebb::test {
+namespace {
+
+TEST_F(ProtocolTest, SplitCommandWords) {
+    struct Case { const char* line; int code; int count; const char* first; const char* second; };
+    const Case cases[] = {
+        {"e2e4", 3, 2, "usermove", "e2e4"},
+        {"e2e4 ", 3, 2, "usermove", "e2e4"},
+        {"a7a8q", 3, 2, "usermove", "a7a8q"},
+        {"usermove e2e4", 3, 2, "usermove", "e2e4"},
+        {"E2E4", 8, 1, "E2E4", ""},
+        {"e9e4", 8, 1, "e9e4", ""},
+        {"level 40 5 0", 13, 4, "level", "40"},
+        {"a b c d e f g", 8, 5, "a", "b"},
+        {"   ", 8, 0, "", ""},
+        {"ping 7", 16, 2, "ping", "7"},
+    };
+    for (const Case& c : cases) {
+        std::string words[5];
+        int count = -1;
+        EXPECT_EQ(SplitCommand(c.line, words, count), c.code) << c.line;
+        EXPECT_EQ(count, c.count) << c.line;
+        EXPECT_EQ(words[0], c.first) << c.line;
+        EXPECT_EQ(words[1], c.second) << c.line;
+    }
+    EXPECT_NE(Output().find("Error (unknown command): a b c d e f g\n"), std::string::npos);
+    // Move numbers of the console.
+    GamePly = 0;
+    EXPECT_EQ(MoveNumberPrefix(), "1. ");
+    GamePly = 1;
+    EXPECT_EQ(MoveNumberPrefix(), "1. ... ");
+    GamePly = 4;
+    EXPECT_EQ(MoveNumberPrefix(), "3. ");
+    GamePly = 0;
+    // NextWord skips blanks and "=".
+    std::size_t p = 0;
+    const std::string text = "setoption name Hash value=64";
+    std::vector<std::string> words;
+    for (std::string w = NextWord(text, p); !w.empty(); w = NextWord(text, p)) words.push_back(w);
+    EXPECT_EQ(words, (std::vector<std::string>{"setoption", "name", "Hash", "value", "64"}));
+}
+
+} // namespace
+} // namespace zebb::test
