@@ -50,8 +50,10 @@ std::uint32_t high(std::uint64_t key) { return static_cast<std::uint32_t>(key >>
 
 }  // namespace
 
+std::size_t tableBytesFor(std::size_t bytes) { return powerOfTwoBelow(bytes, kMegabyte, 1024 * kMegabyte); }
+
 bool resizeTable(std::size_t bytes) {
-    const std::size_t size = powerOfTwoBelow(bytes, kMegabyte, 1024 * kMegabyte);
+    const std::size_t size = tableBytesFor(bytes);
     const std::size_t count = size / sizeof(TableEntry);
     if (count != tt.count) {
         std::unique_ptr<TableEntry[]> fresh(new (std::nothrow) TableEntry[count]);

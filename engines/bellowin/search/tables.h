@@ -32,6 +32,8 @@ struct TableInfo {
 // Largest power of two not above `bytes`, 1 MB to 1 GB. A table that cannot be
 // allocated leaves the previous one in place; false then.
 bool resizeTable(std::size_t bytes);
+// The size resizeTable allocates for a request.
+std::size_t tableBytesFor(std::size_t bytes);
 void clearTable();
 const TableEntry* probe(const PositionKeys& keys);
 void store(const PositionKeys& keys, int score, int depth, Move move, int bounds);

@@ -16,14 +16,18 @@ TEST_F(EngineTables, TableSizesRoundDownToAPowerOfTwo) {
     const struct {
         std::size_t megabytes;
         std::size_t bytes;
-    } cases[] = {{3, 2u << 20}, {0, 1u << 20}, {1, 1u << 20}, {100, 64u << 20}, {1024, 1024u << 20}};
+    } cases[] = {{3, 2u << 20}, {0, 1u << 20}, {1, 1u << 20}, {100, 64u << 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.megabytes);
         ASSERT_TRUE(resizeTable(c.megabytes << 20));
         EXPECT_EQ(tableInfo().bytes, c.bytes);
         EXPECT_EQ(tableInfo().entries, c.bytes / 16);
+        EXPECT_EQ(tableBytesFor(c.megabytes << 20), c.bytes);
     }
-    EXPECT_EQ(tableInfo().entries, 67108864u);
+    // The largest sizes are not allocated here: 1 GB would crowd the machine.
+    EXPECT_EQ(tableBytesFor(std::size_t{1024} << 20) / 16, 67108864u);
+    EXPECT_EQ(tableBytesFor(std::size_t{5000} << 20), std::size_t{1024} << 20);
+    EXPECT_EQ(tableBytesFor(std::size_t{1023} << 20), std::size_t{512} << 20);
 }
 
 TEST_F(EngineTables, ReplacementTakesOlderGenerationsThenTheSmallestDepth) {
