@@ -2,10 +2,13 @@
 #include "app/console.h"
 #include "app/display.h"
 #include "io/input.h"
+#include "io/log_sink.h"
 #include "platform/console.h"
+#include "uci/uci.h"
 
 int main() {
     platform::ignoreBrokenPipe();
+    bellowin::strengthLog = bellowin::problemLog;
     bellowin::initInput();
     bellowin::initEngine();
     bellowin::runConsole();

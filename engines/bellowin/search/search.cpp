@@ -144,6 +144,11 @@ bool isDraw(const SearchContext& c, int ply) {
     return false;
 }
 
+int rateCheckInterval(std::uint64_t rate) {
+    // Nodes that one longest sleep (50 ms) covers, so slow rates are met too.
+    return static_cast<int>(std::clamp<std::uint64_t>(rate * 50 / 1000, 1, 1000));
+}
+
 void periodicCheck(SearchContext& c) {
     c.nodesToCheck = c.checkInterval;
     const std::uint32_t now = c.elapsed();
@@ -169,7 +174,7 @@ void periodicCheck(SearchContext& c) {
         if (e < due) {
             const std::uint64_t wait = due - e;
             (c.sleep ? c.sleep : platformSleep)(static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, 50)));
-            if (wait > 50) c.checkInterval = std::min(c.checkInterval, 1000);
+            if (wait > 50) c.checkInterval = std::min(c.checkInterval, rateCheckInterval(c.nodeRate));
         } else {
             c.checkInterval = std::min(c.checkInterval * 2, 32768);
         }

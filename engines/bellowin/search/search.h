@@ -123,6 +123,8 @@ int quiesce(SearchContext& context, int alpha, int beta, int ply, int qdepth);
 int verifySearch(SearchContext& context, int alpha, int beta, int ply, int depth);
 bool isDraw(const SearchContext& context, int ply);
 void periodicCheck(SearchContext& context);
+// The check interval a node-rate limit allows at most.
+int rateCheckInterval(std::uint64_t nodesPerSecond);
 // Waits (1 ms between polls) until the observer reports stop, quit or ponder hit.
 void waitForStop(SearchContext& context);
 // Node set-up at `ply` for the search functions.

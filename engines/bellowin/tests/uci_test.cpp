@@ -259,3 +259,59 @@ TEST_F(Uci, MalformedInput) {
 
 }  // namespace
 }  // namespace bellowin
+
+namespace bellowin {
+namespace {
+
+class StrengthProgram : public test::ProgramTest {
+protected:
+    std::string log() const { return enginetest::ScratchDir::read(folder.file("problem_log.txt")); }
+};
+
+TEST_F(StrengthProgram, LogsItsDecisionsInOrder) {
+    startUci();
+    const Lines out = go({"setoption name UCI_LimitStrength value true", "position startpos", "go depth 3"});
+    EXPECT_EQ(test::ProgramTest::countPrefix(out, "bestmove"), 1);
+    EXPECT_EQ(test::ProgramTest::countPrefix(uci({}), "bestmove"), 0);  // and the log is complete
+    for (const std::string& l : out)
+        if (l.rfind("info", 0) == 0 && l.find(" pv ") != std::string::npos) {
+            EXPECT_NE(l.find(" score cp 0 "), std::string::npos) << l;  // small scores are hidden
+        }
+    const std::string text = log();
+    std::size_t at = 0;
+    for (const char* piece : {"Random seed: 0x", "Blunder distance = 0\n", "Pick move range = 0 -> 10\n",
+                              "Limit NPS = 100000\n", "fun_search -> start\n",
+                              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n", " 8 | r n b q k b n r |",
+                              "e2e4 = ", "-> move ", "e2e4 = ", "-> move ", "e2e4 = ", "-> move ",
+                              "fun_search -> leave ("}) {
+        const std::size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << text;
+        at = found + 1;
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("Random seed: 0x\\d+\n")));
+    EXPECT_EQ(text.find("blunder"), std::string::npos);
+    EXPECT_EQ(text.find("e2e4 = ", text.rfind("-> move ")), std::string::npos);  // three iterations only
+}
+
+TEST_F(StrengthProgram, BlunderSettingMateAndNoMoves) {
+    startUci();
+    send({"setoption name UCI_LimitStrength value true", "setoption name Blunder value Hard",
+          "setoption name Pick Percent Max value 0"});
+    // Mate in two: shown in full, the variation cut to two moves.
+    Lines out = go({"position fen r5k1/5ppp/8/8/8/2R5/5PPP/2R3K1 w - - 0 1", "go depth 4"});
+    EXPECT_EQ(out.back(), "bestmove c3c8 ponder a8c8");
+    bool mate = false;
+    for (const std::string& l : out)
+        if (l.find(" score mate 2 ") != std::string::npos) {
+            mate = true;
+            EXPECT_TRUE(std::regex_search(l, std::regex(" pv [a-h1-8]{4} [a-h1-8]{4}$"))) << l;
+        }
+    EXPECT_TRUE(mate);
+    uci({});
+    EXPECT_NE(log().find("Blunder distance = 8\n"), std::string::npos);
+    out = go({"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"});
+    EXPECT_EQ(out.back(), "bestmove 0000");
+}
+
+}  // namespace
+}  // namespace bellowin

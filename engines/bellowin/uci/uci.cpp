@@ -9,9 +9,12 @@
 #include "eval/evaluate.h"
 #include "io/input.h"
 #include "moves/notation.h"
+#include "search/fun_search.h"
 #include "search/tables.h"
 
 namespace bellowin {
+
+LogSink* strengthLog = nullptr;
 
 namespace {
 
@@ -151,7 +154,12 @@ void doGo(UciState& s, TokenCursor& t) {
     s.settings.blunderDistance = blunderDistanceOf(s.values.blunder);
     buildEvaluationTables(s.settings);
     p.observer = s.observer.get();
-    searchRoot(p);
+    if (s.settings.limitStrength) {
+        static FileSink silent;
+        funSearch(p, s.settings, strengthLog ? *strengthLog : silent);
+    } else {
+        searchRoot(p);
+    }
 }
 
 void processLine(UciState& s, const char* line) {

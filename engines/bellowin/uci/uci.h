@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "io/log_sink.h"
 #include "search/search.h"
 #include "uci/options.h"
 
@@ -27,6 +28,9 @@ private:
     int lastDepth_ = 0;
     int lastScore_ = kNoScore;
 };
+
+// Where the strength-limited search logs its decisions (the program sets the problem log).
+extern LogSink* strengthLog;
 
 // Runs UCI mode until "quit" or the end of input.
 void runUci();
