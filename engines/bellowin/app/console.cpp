@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/display.h"
+#include "app/trace_browser.h"
 #include "eval/evaluate.h"
 #include "io/input.h"
 #include "io/log_sink.h"
@@ -134,7 +135,10 @@ void command(Console& c, const char* line) {
         if (arg && !setFen(c, arg)) return;
         analyse(c);
     } else if (t.equals("b")) {
-        // The search-trace browser reads "trace.bin"; without one nothing happens.
+        if (std::FILE* file = std::fopen("trace.bin", "rb")) {
+            browseTrace(file, consoleSink());
+            std::fclose(file);
+        }
     } else if (t.equals("d")) {
         displayBoard(c.board, consoleSink());
         Move list[kMaxMoves];
