@@ -235,6 +235,28 @@ void addPiece(Board& b, int code, int square) {
     ++b.counts[code & 8];
 }
 
+namespace {
+
+// Puts a captured piece back where it stood in both lists: its node is the one the
+// capture pushed on the free stack, and its links still name its old neighbours,
+// which every move made since has put back. (Appending it would reorder the lists
+// and break a promoting pawn's saved links.)
+void restorePiece(Board& b, int code, int square) {
+    PieceNode* n = b.nodeAt[--b.freeCount];
+    b.nodeAt[b.freeCount] = nullptr;
+    n->square = square;
+    n->prevColour->nextColour = n;
+    n->nextColour->prevColour = n;
+    n->prevKind->nextKind = n;
+    n->nextKind->prevKind = n;
+    b.nodeAt[square] = n;
+    b.squares[square] = static_cast<std::uint8_t>(code);
+    ++b.counts[code];
+    ++b.counts[code & 8];
+}
+
+}  // namespace
+
 void copy(Board& d, const Board& s) {
     auto tr = [&](PieceNode* p) -> PieceNode* {
         if (p == nullptr) return nullptr;
@@ -411,7 +433,7 @@ void unmakeMove(Board& b, const UndoRecord& undo, Move move) {
     movePiece(b, to, from);
     if (undo.captured != kEmpty) {
         const int capSq = (move & kEnPassant) ? to - (us == kWhite ? 16 : -16) : to;
-        addPiece(b, undo.captured, capSq);
+        restorePiece(b, undo.captured, capSq);
     }
 }
 

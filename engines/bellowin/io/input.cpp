@@ -22,6 +22,7 @@ public:
         return static_cast<int>(bytes.size());
     }
     std::size_t available() override { return platform::InputReader::standardInput().bytesWaiting(); }
+    bool ended() override { return platform::InputReader::standardInput().atEnd(); }
 };
 
 struct InputState {
@@ -133,7 +134,7 @@ bool inputPending() {
     switch (s.mode) {
         case kInputConsole: return s.count.load(std::memory_order_relaxed) > 0;
         case kInputPipe:
-        case kInputFile: return s.source->available() > 0;
+        case kInputFile: return s.source->available() > 0 || s.source->ended();  // the end is news too
     }
     return false;
 }

@@ -15,6 +15,8 @@ public:
     virtual int read(char* buffer, int size) = 0;
     // Bytes a read would return without blocking.
     virtual std::size_t available() = 0;
+    // The input has ended and every byte has been read (a read would return at once).
+    virtual bool ended() { return false; }
 };
 
 enum InputMode { kInputUnset = 0, kInputConsole = 1, kInputPipe = 2, kInputFile = 3 };

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "moves/movegen.h"
+#include "moves/notation.h"
 
 namespace bellowin {
 namespace {
@@ -234,6 +235,58 @@ TEST_F(KeysAlongGames, NullMoveTogglesSideAndClearsEnPassant) {
     b.side ^= 1;
     b.epSquare = makeSquare(3, 5);
     EXPECT_EQ(keys.hash, computeKeys(b).hash);
+}
+
+}  // namespace
+}  // namespace bellowin
+
+namespace bellowin {
+namespace {
+
+// Every kind list reaches each of its pieces once and nothing else.
+bool listsIntact(const Board& b) {
+    for (int code = 0; code < 16; ++code) {
+        if (typeOf(code) == 0 || typeOf(code) == 7) continue;
+        const PieceNode* head = kindHead(b, code);
+        int n = 0;
+        for (const PieceNode* p = head->nextKind; p != head; p = p->nextKind)
+            if (++n > 16 || b.squares[p->square] != code) return false;
+        if (n != b.counts[code]) return false;
+    }
+    return true;
+}
+
+// Walks the whole tree, checking the lists after every unmake.
+bool walk(Board& b, PositionKeys& keys, int depth) {
+    if (depth == 0) return true;
+    Move list[kMaxMoves];
+    Move* end = generateLegal(b, list);
+    for (Move* m = list; m != end; ++m) {
+        UndoRecord undo{b.epSquare, b.halfmoveClock, b.castling, kEmpty, nullptr, nullptr};
+        const PositionKeys before = keys;
+        makeMove(keys, b, *m, undo);
+        const bool ok = walk(b, keys, depth - 1);
+        unmakeMove(b, undo, *m);
+        keys = before;
+        if (!ok || !listsIntact(b)) {
+            ADD_FAILURE() << "after " << moveToText(*m);
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(Board, PromotionUnmakeSurvivesCapturesInItsSubtree) {
+    // g2xh1=Q; White's replies take the new queen or pawns beside g2 in the lists.
+    for (const char* fen : {"r3k2r/p1ppqpb1/1n2Pnp1/4N3/4P3/2B2Q2/PPP1KPpP/R6R b kq - 0 1",
+                            "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        Board b;
+        clear(b);
+        ASSERT_EQ(readFen(b, fen), 0);
+        PositionKeys keys = computeKeys(b);
+        EXPECT_TRUE(walk(b, keys, 4));
+    }
 }
 
 }  // namespace

@@ -6,24 +6,14 @@
 #include <vector>
 
 #include "board/board.h"
+#include "collect_sink.h"
 #include "io/log_sink.h"
 #include "moves/movegen.h"
 
 namespace bellowin {
 namespace {
 
-class CollectSink : public LogSink {
-public:
-    void print(const char* format, ...) override {
-        char text[256];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        lines.push_back(text);
-    }
-    std::vector<std::string> lines;
-};
+using test::CollectSink;
 
 struct PerftCase {
     const char* fen;

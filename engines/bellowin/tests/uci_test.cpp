@@ -1,0 +1,317 @@
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "board/board.h"
+#include "moves/movegen.h"
+#include "moves/notation.h"
+#include "program.h"
+
+namespace bellowin {
+namespace {
+
+using test::Lines;
+
+const Lines kUciLines = {
+    "id name Bellowin 0.5",
+    "id author Ansel Varga",
+    "option name Leader type combo default Oren (balanced) var Bel#1 (solid) var Bel#2 (sharp) var Marl (positional) "
+    "var Tessa (tactical) var Oren (balanced)",
+    "option name Clear Hash type button",
+    "option name Hash type spin default 32 min 1 max 1024",
+    "option name Pawn Hash (MB) type spin default 1 min 1 max 4",
+    "option name MultiPV type spin default 1 min 1 max 8",
+    "option name Ponder type check default false",
+    "option name UCI_AnalyseMode type check default false",
+    "option name UCI_Chess960 type check default false",
+    "option name UCI_EngineAbout type string default Bellowin 0.5 by Ansel Varga, https://bellowin.example.org",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1000 min 1000 max 2000",
+    "option name Pawn type spin default 100 min 25 max 400",
+    "option name Pawn (endgame) type spin default 100 min 25 max 400",
+    "option name Bishop type spin default 100 min 25 max 400",
+    "option name Bishop (endgame) type spin default 100 min 25 max 400",
+    "option name Knight type spin default 100 min 25 max 400",
+    "option name Knight (endgame) type spin default 100 min 25 max 400",
+    "option name Rook type spin default 100 min 25 max 400",
+    "option name Rook (endgame) type spin default 100 min 25 max 400",
+    "option name Queen type spin default 100 min 25 max 400",
+    "option name Queen (endgame) type spin default 100 min 25 max 400",
+    "option name Piece Activity type spin default 100 min 25 max 400",
+    "option name King Safety type spin default 100 min 25 max 400",
+    "option name Pawn Structure type spin default 100 min 25 max 400",
+    "option name Passed Pawns type spin default 100 min 25 max 400",
+    "option name Blunder type combo default Disabled var Disabled var Normal var Medium var Hard var Very Hard",
+    "option name Limit KNPS type spin default 100 min 10 max 500",
+    "option name Hide Score Threshold type spin default 500 min 0 max 500",
+    "option name Hide PV Threshold type spin default 500 min 0 max 500",
+    "option name Pick Percent Min type spin default 0 min 0 max 100",
+    "option name Pick Percent Max type spin default 10 min 0 max 100",
+};
+
+const char* const kInfoPattern =
+    "info time \\d+( multipv \\d+)? depth \\d+ seldepth \\d+ score (cp|mate) -?\\d+ nodes \\d+( nps \\d+)? "
+    "pv( [a-h][1-8][a-h][1-8][nbrq]?)+";
+
+// Legal coordinate texts of a position reached by `moves` from `fen`.
+std::vector<std::string> legalTexts(const char* fen, const std::vector<std::string>& moves = {}) {
+    Board b;
+    clear(b);
+    readFen(b, fen);
+    PositionKeys keys = computeKeys(b);
+    for (const std::string& m : moves) {
+        UndoRecord undo{b.epSquare, b.halfmoveClock, b.castling, kEmpty, nullptr, nullptr};
+        makeMove(keys, b, parseCoordinateMove(b, m.c_str()), undo);
+    }
+    Move list[kMaxMoves];
+    Move* end = generateLegal(b, list);
+    std::vector<std::string> out;
+    char text[8];
+    for (Move* m = list; m != end; ++m) out.push_back(moveToText(*m, text));
+    return out;
+}
+
+std::string wordAfter(const std::string& line, const std::string& key) {
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w)
+        if (w == key && in >> w) return w;
+    return "";
+}
+
+const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+class Uci : public test::ProgramTest {};
+
+TEST_F(Uci, AnnouncesItselfAndItsOptions) {
+    start();
+    ASSERT_TRUE(engine.expect("Bellowin 0.5 by Ansel Varga", test::kWait));
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", test::kWait));
+    EXPECT_EQ(engine.before(), kUciLines);
+    EXPECT_EQ(uci({"isready"}), Lines{});
+    engine.send("isready isready");
+    EXPECT_TRUE(engine.expect("readyok", test::kWait));
+    EXPECT_TRUE(engine.expect("readyok", test::kWait));
+}
+
+TEST_F(Uci, PositionsAndSearches) {
+    startUci();
+    EXPECT_EQ(uci({"position fen 8/8/8/8/8/8/8/8 w - - 0 1"}),
+              Lines{"Illegal start position (error -11), current position not changed"});
+    Lines out = go({"position startpos moves e2e4 zz e7e5", "go depth 1"});
+    ASSERT_EQ(test::ProgramTest::countPrefix(out, "bestmove "), 1);
+    const std::vector<std::string> black = legalTexts(kStart, {"e2e4"});
+    EXPECT_NE(std::find(black.begin(), black.end(), wordAfter(out.back(), "bestmove")), black.end()) << out.back();
+    EXPECT_EQ(test::ProgramTest::countPrefix(out, "info"), 0);  // no variation at depth 1
+
+    out = go({"position startpos", "go depth 3"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(std::regex_match(out.back(), std::regex("bestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8]")))
+        << out.back();
+    int variations = 0;
+    for (const std::string& l : out)
+        if (l.find(" pv ") != std::string::npos) {
+            ++variations;
+            EXPECT_TRUE(std::regex_match(l, std::regex(kInfoPattern))) << l;
+        }
+    EXPECT_GE(variations, 2);
+
+    const struct {
+        const char* fen;
+    } noMoves[] = {{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}, {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"}};
+    for (const auto& c : noMoves) {
+        out = go({std::string("position fen ") + c.fen, "go depth 3"});
+        EXPECT_EQ(out, Lines{"bestmove 0000"}) << c.fen;
+    }
+
+    out = go({"setoption name MultiPV value 3", "position startpos", "go depth 3", "setoption name MultiPV value 1"});
+    for (const char* n : {" multipv 1 ", " multipv 2 ", " multipv 3 "})
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const std::string& l) { return l.find(n) != std::string::npos; }))
+            << n;
+
+    out = go({"position startpos", "go searchmoves e2e4 d2d4 wtime 1000"});
+    const std::string chosen = wordAfter(out.back(), "bestmove");
+    EXPECT_TRUE(chosen == "e2e4" || chosen == "d2d4") << out.back();
+
+    out = go({"position startpos", "go nodes 1000"});
+    EXPECT_EQ(test::ProgramTest::countPrefix(out, "bestmove "), 1);
+    for (const std::string& l : out) {
+        const std::string nodes = wordAfter(l, "nodes");
+        if (!nodes.empty()) {
+            EXPECT_LT(std::stoull(nodes), 1100u) << l;
+        }
+    }
+
+    // Castling texts.
+    const std::string castles = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    out = go({castles, "go depth 2 searchmoves e1g1"});
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), "e1g1");
+    out = go({"setoption name UCI_Chess960 value true", castles, "go depth 2 searchmoves e1h1"});
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), "e1h1");
+    out = go({castles + " moves e1h1 e8a8", "go depth 1 searchmoves g1f2"});
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), "g1f2");  // the king stands on g1
+}
+
+TEST_F(Uci, DuringASearch) {
+    const std::string mateInOne = "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    const struct {
+        const char* name;
+        Lines setUp;
+        Lines during;
+        bool needsStop;
+    } cases[] = {
+        {"infinite", {"position startpos", "go infinite"}, {}, true},
+        {"mate in one", {mateInOne, "go infinite"}, {}, true},
+        {"isready", {"position startpos", "go infinite"}, {"isready"}, true},
+        {"ponderhit", {"position startpos", "go ponder wtime 1500 btime 1500"}, {"ponderhit"}, false},
+        {"movetime", {"position startpos", "go movetime 300"}, {}, false},
+        {"setoption", {"position startpos", "go infinite"}, {"setoption name MultiPV value 3"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startUci();
+        send(c.setUp);
+        pause(150);
+        send(c.during);
+        if (std::find(c.during.begin(), c.during.end(), "isready") != c.during.end()) {
+            ASSERT_TRUE(engine.expect("readyok", test::kWait));
+            EXPECT_EQ(test::ProgramTest::countPrefix(engine.before(), "bestmove"), 0);
+        }
+        if (c.needsStop) {
+            pause(300);
+            EXPECT_EQ(test::ProgramTest::countPrefix(uci({}), "bestmove"), 0);  // still searching
+            engine.send("stop");
+        }
+        ASSERT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+        const Lines after = uci({});
+        EXPECT_EQ(test::ProgramTest::countPrefix(after, "bestmove"), 0);
+        if (std::string(c.name) == "setoption") {
+            const Lines next = go({"go depth 2"});
+            EXPECT_GE(test::ProgramTest::countPrefix(next, "info time"), 3);
+            EXPECT_TRUE(std::any_of(next.begin(), next.end(),
+                                    [](const std::string& l) { return l.find(" multipv 3 ") != std::string::npos; }));
+        }
+        engine.kill();
+    }
+}
+
+TEST_F(Uci, LinesReadDuringASearchRunAfterIt) {
+    startUci();
+    send({"position startpos", "go infinite"});
+    pause(150);
+    send({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "ucinewgame", "go depth 2"});
+    pause(150);
+    engine.send("stop");
+    ASSERT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+    const auto second = engine.expectPrefix("bestmove ", test::kWait);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, "bestmove d1d8");
+}
+
+TEST_F(Uci, QuitAndEndOfInputDuringASearch) {
+    for (bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "end of input");
+        startUci();
+        send({"position startpos", "go infinite"});
+        pause(200);
+        if (quit) engine.send("quit");
+        const enginetest::ExitResult r = engine.readUntilExit(test::kWait);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(test::ProgramTest::countPrefix(r.lines, "bestmove"), 1);
+    }
+}
+
+TEST_F(Uci, MalformedInput) {
+    const Lines junk = {
+        std::string(10000, 'x'),
+        "",
+        "isready\r",
+        std::string("\x01\x02\xff\xfe\x7f"),
+        "position fen garbage here",
+        "position fen rnbqkbnr/pppppppp w",
+        "position",
+        "position startpos moves",
+        "go wtime -5",
+        "go depth",
+        "setoption name",
+        "setoption name Hash value",
+        "setoption name Hash value abc",
+        "setoption",
+        "u",
+        "u",
+        "stop",
+        "ponderhit",
+    };
+    startUci();
+    send(junk);
+    // "go wtime -5" and "go depth" (depth 0: no limit) search; "go wtime -5" is untimed too.
+    pause(300);
+    engine.send("stop");
+    engine.send("stop");
+    engine.send("isready");
+    // The junk's own "isready" answers too.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(engine.expect("readyok", test::kWait)) << i;
+    const Lines out = go({"position startpos", "go depth 2"});
+    EXPECT_EQ(test::ProgramTest::countPrefix(out, "bestmove"), 1);
+}
+
+}  // namespace
+}  // namespace bellowin
+
+namespace bellowin {
+namespace {
+
+class StrengthProgram : public test::ProgramTest {
+protected:
+    std::string log() const { return enginetest::ScratchDir::read(folder.file("problem_log.txt")); }
+};
+
+TEST_F(StrengthProgram, LogsItsDecisionsInOrder) {
+    startUci();
+    const Lines out = go({"setoption name UCI_LimitStrength value true", "position startpos", "go depth 3"});
+    EXPECT_EQ(test::ProgramTest::countPrefix(out, "bestmove"), 1);
+    EXPECT_EQ(test::ProgramTest::countPrefix(uci({}), "bestmove"), 0);  // and the log is complete
+    for (const std::string& l : out)
+        if (l.rfind("info", 0) == 0 && l.find(" pv ") != std::string::npos) {
+            EXPECT_NE(l.find(" score cp 0 "), std::string::npos) << l;  // small scores are hidden
+        }
+    const std::string text = log();
+    std::size_t at = 0;
+    for (const char* piece : {"Random seed: 0x", "Blunder distance = 0\n", "Pick move range = 0 -> 10\n",
+                              "Limit NPS = 100000\n", "fun_search -> start\n",
+                              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n", " 8 | r n b q k b n r |",
+                              "e2e4 = ", "-> move ", "e2e4 = ", "-> move ", "e2e4 = ", "-> move ",
+                              "fun_search -> leave ("}) {
+        const std::size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << text;
+        at = found + 1;
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("Random seed: 0x\\d+\n")));
+    EXPECT_EQ(text.find("blunder"), std::string::npos);
+    EXPECT_EQ(text.find("e2e4 = ", text.rfind("-> move ")), std::string::npos);  // three iterations only
+}
+
+TEST_F(StrengthProgram, BlunderSettingMateAndNoMoves) {
+    startUci();
+    send({"setoption name UCI_LimitStrength value true", "setoption name Blunder value Hard",
+          "setoption name Pick Percent Max value 0"});
+    // Mate in two: shown in full, the variation cut to two moves.
+    Lines out = go({"position fen r5k1/5ppp/8/8/8/2R5/5PPP/2R3K1 w - - 0 1", "go depth 4"});
+    EXPECT_EQ(out.back(), "bestmove c3c8 ponder a8c8");
+    bool mate = false;
+    for (const std::string& l : out)
+        if (l.find(" score mate 2 ") != std::string::npos) {
+            mate = true;
+            EXPECT_TRUE(std::regex_search(l, std::regex(" pv [a-h1-8]{4} [a-h1-8]{4}$"))) << l;
+        }
+    EXPECT_TRUE(mate);
+    uci({});
+    EXPECT_NE(log().find("Blunder distance = 8\n"), std::string::npos);
+    out = go({"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"});
+    EXPECT_EQ(out.back(), "bestmove 0000");
+}
+
+}  // namespace
+}  // namespace bellowin
