@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/input.h"
+#include "eval/evaluate.h"
 #include "engine/text.h"
 #include "platform/input.h"
 
@@ -85,20 +86,21 @@ void dumpEvaluation(Engine& engine) {
     Board& b = engine.game.currentBoard;
     SearchState& s = *engine.searchState;
     std::printf("telluser **%d,%d**", static_cast<int>(b.hashKey[1]), static_cast<int>(b.hashKey[2]));
-    s.hash.evalSlot(b.hashKey[0]).key1 = 0;
-    s.hash.evalSlot(b.hashKey[0]).key2 = 0;
-    s.hash.pawnSlot(b.pawnKey[0]).key = 0;
+    selectEvalSlots(s, b);
+    s.evalCacheSlot->key1 = 0xFFFFFFFFu;
+    s.pawnCacheSlot->key = 0xFFFFFFFFu;
     const int material = b.material[WHITE] - b.material[BLACK];
     std::printf(" ******material(blanco-negro):%d", material);
-    // The evaluation terms are all zero until the evaluation is in place.
-    const int terms[14] = {};
-    for (const char* who : {"blancas", "negras"}) {
+    int bonus[2];
+    for (int colour : {WHITE, BLACK}) {
+        EvalTerms t;
+        bonus[colour] = evaluateSide(s, b, colour, &t);
         std::printf(" *****bonus_%s=*pp=%d,patc=%d,ppas=%d,ptorm=%d,pc=%d,pa=%d,pt=%d,pd=%d,pr=%d "
                     "*ataque=%d,choques=%d,clavadas=%d,rinconesFeos=%d,otros=%d",
-                    who, terms[0], terms[1], terms[2], terms[3], terms[4], terms[5], terms[6], terms[7],
-                    terms[8], terms[9], terms[10], terms[11], terms[12], terms[13]);
+                    colour == WHITE ? "blancas" : "negras", t.pp, t.patc, t.ppas, t.ptorm, t.pc, t.pa, t.pt,
+                    t.pd, t.pr, t.ataque, t.choques, t.clavadas, t.rinconesFeos, t.otros);
     }
-    std::printf(" *****evaluacion_total(blanco-negro)=%d******\n", material);
+    std::printf(" *****evaluacion_total(blanco-negro)=%d******\n", material + bonus[WHITE] - bonus[BLACK]);
     std::fflush(stdout);
 }
 

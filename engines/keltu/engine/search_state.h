@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "engine/hash_tables.h"
 #include "engine/timer.h"
+#include "platform/rand15.h"
 
 namespace keltu {
 
@@ -52,7 +53,15 @@ struct SearchState {
     int lastRootPly = 0;
     int mateDistance = 0;
     int abortSearch = 0;
+    int searching = 0;  // set by the first search, never cleared
     Timer timer;
+
+    // Evaluation: the cache slots of the position being scored, the noise of
+    // the strength limit and a count of the bonuses computed (not cached).
+    EvalCacheEntry* evalCacheSlot = nullptr;
+    PawnCacheEntry* pawnCacheSlot = nullptr;
+    platform::Rand15 random{1};
+    std::int64_t evalComputations = 0;
 
     Board board;    // working copy of the game position
     Board scratch;  // spare board

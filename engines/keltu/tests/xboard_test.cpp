@@ -114,8 +114,17 @@ TEST(KeltuProgram, BoardStateThroughEvale) {
     const Lines first = p.sync();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].rfind(startKeys, 0), 0u);
-    EXPECT_NE(first[0].find(" *****bonus_negras=*pp=0,"), std::string::npos);
-    EXPECT_NE(first[0].find(" *****evaluacion_total(blanco-negro)=0******"), std::string::npos);
+    EXPECT_EQ(first[0].rfind(startKeys + " *****bonus_blancas=*pp=", 0), 0u);
+    // The start position is symmetric: both term lists are the same.
+    const std::size_t white = first[0].find("bonus_blancas="), black = first[0].find("bonus_negras=");
+    const std::size_t total = first[0].find(" *****evaluacion_total(blanco-negro)=0******");
+    ASSERT_NE(black, std::string::npos);
+    ASSERT_NE(total, std::string::npos);
+    EXPECT_EQ(first[0].substr(white + 14, black - 6 - (white + 14)), first[0].substr(black + 13, total - (black + 13)));
+    EXPECT_EQ(first[0].substr(total), " *****evaluacion_total(blanco-negro)=0******");
+    // The dump recomputes: a second one is the same line.
+    p.send({"evale"});
+    EXPECT_EQ(p.sync(), first);
     p.send({"new", "force", "e2e4", "e7e5", "evale"});
     const Lines moved = p.sync();
     ASSERT_EQ(moved.size(), 1u);
@@ -124,6 +133,21 @@ TEST(KeltuProgram, BoardStateThroughEvale) {
     EXPECT_EQ(p.sync(), Lines{first[0]});
     p.send({"setboard 8/8/8 w - - 0 1", "evale"});
     EXPECT_EQ(p.sync(), (Lines{"tellusererror Illegal position", first[0]}));
+}
+
+TEST(KeltuProgram, EvaleShowsTheTrappedBishop) {
+    Program p;
+    p.enter();
+    for (const auto& [fen, part] : {std::pair<std::string, std::string>{"4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", "bonus_negras"},
+                                    {"4k3/8/8/8/8/1P6/b1P5/4K3 b - - 0 1", "bonus_blancas"}}) {
+        p.send({"setboard " + fen, "evale"});
+        const Lines lines = p.sync();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::size_t start = lines[0].find(part);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end = lines[0].find(" *****", start);
+        EXPECT_NE(lines[0].substr(start, end - start).find(",otros=450"), std::string::npos) << lines[0];
+    }
 }
 
 TEST(KeltuProgram, OutcomeLines) {
