@@ -152,7 +152,7 @@ void SideEvaluation::enemyKnights() {
             }
         }
         if (relativeRank[O][n] == 1) ++undevelopedMinors;
-        if (relativeRank[O][n] >= 5) {
+        if (relativeRank[O][n] <= 4) {  // in O's own half
             const int left = n + towardsS - 1, right = n + towardsS + 1;
             if (onBoard[left] && onBoard[right] && attackedByS(left) && attackedByS(right)) t.pc += 5;
         }

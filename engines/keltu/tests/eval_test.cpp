@@ -189,6 +189,9 @@ TEST_F(KeltuEvalTest, HandComputedTerms) {
         {"r4rk1/8/8/8/4N3/8/4q3/4K3 w - - 0 1", BLACK, {{"clavadas", 30}}},
         // Two more minor pieces than O: PS * 3 + 30.
         {"4k3/8/8/8/8/8/8/1NB1KBN1 w - - 0 1", WHITE, {{"otros", 66}}},
+        // O's knight at home in its half with both squares ahead of it guarded by S's pawns.
+        {"4k3/8/4n3/8/8/4P3/8/4K3 w - - 0 1", WHITE, {{"pc", 5}}},
+        {"4k3/8/8/8/4n3/8/8/4K3 w - - 0 1", WHITE, {{"pc", 0}}},
     };
     for (const TermCase& c : cases) {
         SCOPED_TRACE(c.fen);
