@@ -165,7 +165,18 @@ void runXboard() {
     std::printf("Hashtable: %d MB.\n", engine.hashMegabytes());
     std::printf("%d positions in book.\n", engine.bookPositions);
     std::fflush(stdout);
-    int side = 0, force = 0, goNow = 0;
+    int side = 0, goNow = 0;
+    int& force = forceMode;
+    force = 0;
+    // "force" and "result" while an analysis runs are carried out as when idle.
+    carryOutIdleCommand = [] {
+        if (commandWord == "force") forceMode = 1;
+    };
+    auto answerHeldPings = [] {
+        for (int n : heldPings) std::printf("pong %d\n", n);
+        heldPings.clear();
+        std::fflush(stdout);
+    };
     const std::string& line = inputLine;
     const std::string& word = commandWord;
 
@@ -273,7 +284,8 @@ void runXboard() {
             fallThrough = true;
         } else if (word == "remove") {
             engine.undoPlies(2);
-            continue;
+            if (!analyzeMode) continue;
+            fallThrough = true;
         } else if (word == "ping") {
             if (const auto n = numberAt(line, 5)) {
                 std::printf("pong %d\n", *n);
@@ -335,6 +347,7 @@ void runXboard() {
         if (moveCommitted == 1) side = 1 - side;
         if (commandPending || moveCommitted == 0) {
             moveCommitted = 1;
+            answerHeldPings();
             continue;
         }
         if (engine.resigns) {
@@ -351,6 +364,7 @@ void runXboard() {
             else if (engine.isRepetition()) say("1/2-1/2 {Draw by repetition}\n");
             else if (engine.fiftyMoveDraw()) say("1/2-1/2 {Draw by 50th move rule}\n");
         }
+        answerHeldPings();
     }
     engine.shutdown();
 }

@@ -56,6 +56,40 @@ struct SearchState {
     int searching = 0;  // set by the first search, never cleared
     Timer timer;
 
+    // Search control (times in centiseconds of `timer`).
+    int depth = 0;
+    std::int64_t moveTime = 0, startTime = 0, lastTime = 0, deadline = 0, hardLimit = 0;
+    std::int64_t nextPoll = 0;
+    std::int64_t pollInterval = 5500;
+    int npsKnown = 0;
+    int iterationDone = 0;
+    int onlyMove = 0, mated = 0, stalemate = 0, mateFound = 0, mateIn = 0;
+    std::uint32_t expectedKey = 0;
+    int depthCap = 0;
+    SquarePair bestRootMove;
+    int rootCount = 0;
+    int rootScore[moveListSize];
+    int rootOrder[moveListSize];
+    // The game's key histories; the search writes entries rootPly + ply. A
+    // search state without a game uses keys of its own (root ply 0).
+    std::uint32_t ownKeys1[maxPly + 2] = {};
+    std::uint32_t ownKeys2[maxPly + 2] = {};
+    std::uint32_t* keyHistory1 = ownKeys1;
+    std::uint32_t* keyHistory2 = ownKeys2;
+
+    // Per-ply node data. `lastMove` and `lastCapturedAt` are indexed ply + 2
+    // (plies -2 and -1 hold the game's earlier moves).
+    int staticEval[maxPly + 1];
+    int nullMoveAt[maxPly + 2];
+    int inCheckAt[maxPly + 1];
+    SquarePair lastMove[maxPly + 3];
+    int lastCapturedAt[maxPly + 3];
+    int captureDefender[maxPly][captureListSize];
+    int doubleTarget[maxPly][captureListSize];
+    int guardValue[maxPly][captureListSize];
+    // Quiet-move order: [colour][type][from][to], 0/500/1000/1500.
+    std::int16_t preference[2][7][89][89];
+
     // Evaluation: the cache slots of the position being scored, the noise of
     // the strength limit and a count of the bonuses computed (not cached).
     EvalCacheEntry* evalCacheSlot = nullptr;

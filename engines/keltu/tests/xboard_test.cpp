@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 const enginetest::Milliseconds wait{10000};
+
+bool isThinkingLine(const std::string& line) {
+    static const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+( \.)?( \S+)*( M\d+)?$)");
+    return std::regex_match(line, thinking);
+}
+
+Lines withoutThinking(Lines lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(), isThinkingLine), lines.end());
+    return lines;
+}
 
 class Program {
 public:
@@ -179,7 +190,7 @@ TEST(KeltuProgram, OutcomeLines) {
         Program p;
         p.enter();
         p.send(c.commands);
-        Lines got = p.sync();
+        Lines got = withoutThinking(p.sync());
         if (c.expected == Lines{"move *"} && got.size() == 1 && got[0].rfind("move ", 0) == 0) got[0] = "move *";
         EXPECT_EQ(got, c.expected) << c.commands[1];
     }
@@ -195,10 +206,10 @@ TEST(KeltuProgram, AnalysisTakesMovesUndoAndSetboard) {
     ASSERT_EQ(start.size(), 1u);
     // Lines other than the ones that end an analysis are dropped while it runs.
     p.send({"analyze", "bk", ".", "e2e4", "e7e5", "undo", "exit", "evale"});
-    EXPECT_EQ(p.sync(), afterE4);
+    EXPECT_EQ(withoutThinking(p.sync()), afterE4);
     p.send({"analyze", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "exit", "force", "e1d1", "e8d8", "remove",
             "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "evale"});
-    const Lines twice = p.sync();
+    const Lines twice = withoutThinking(p.sync());
     ASSERT_EQ(twice.size(), 1u);
     p.send({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "evale"});
     EXPECT_EQ(p.sync(), twice);
