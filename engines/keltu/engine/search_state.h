@@ -3,6 +3,8 @@
 // tables built once when it is created.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "board/board.h"
 #include "engine/hash_tables.h"
@@ -18,6 +20,15 @@ constexpr int moveListSize = 220;
 struct SquarePair {
     int from = 0;
     int to = 0;
+};
+
+// What a test may watch of a search: the moves searched at one ply and the
+// windows of the root searches.
+struct SearchTrace {
+    int ply = -1;
+    std::vector<SquarePair> moves;
+    std::vector<std::pair<int, int>> rootWindows;
+    int nullMoves = 0;
 };
 
 struct SearchState {
@@ -87,6 +98,7 @@ struct SearchState {
     int captureDefender[maxPly][captureListSize];
     int doubleTarget[maxPly][captureListSize];
     int guardValue[maxPly][captureListSize];
+    SearchTrace* trace = nullptr;
     // Quiet-move order: [colour][type][from][to], 0/500/1000/1500.
     std::int16_t preference[2][7][89][89];
 

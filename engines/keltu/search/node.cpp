@@ -587,6 +587,7 @@ int searchNode(SearchState& s, int ply, int depth, int a, int bWindow, int ext) 
         }
         if (r >= 2 && !probe.nullForbidden &&
             ((r == 2 && !gainFound && e >= beta + 25) || (r >= 3 && e >= beta))) {
+            if (s.trace) ++s.trace->nullMoves;
             makeNullMove(b);
             s.nullMoveAt[ply + 1] = 1;
             const int ep = b.epSquare;
@@ -618,6 +619,7 @@ int searchNode(SearchState& s, int ply, int depth, int a, int bWindow, int ext) 
     int cutScore = 0;
     // Searches one move with the window (lo, hi); returns its score.
     auto visit = [&](int from, int to, int lo, int hi, int childDepth) {
+        if (s.trace && s.trace->ply == ply) s.trace->moves.push_back(SquarePair{from, to});
         b.makeMove(from, to);
         const int score = -searchNode(s, ply + 1, childDepth, lo, hi, ext);
         b.unmakeMove(to, from);
