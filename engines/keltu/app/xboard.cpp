@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/chess_server.h"
 #include "engine/input.h"
 #include "eval/evaluate.h"
 #include "engine/text.h"
@@ -165,12 +166,16 @@ void runXboard() {
     std::printf("Hashtable: %d MB.\n", engine.hashMegabytes());
     std::printf("%d positions in book.\n", engine.bookPositions);
     std::fflush(stdout);
+    static ChessServerData* server = nullptr;
+    ChessServerData serverData;
+    server = &serverData;
     int side = 0, goNow = 0;
     int& force = forceMode;
     force = 0;
     // "force" and "result" while an analysis runs are carried out as when idle.
     carryOutIdleCommand = [] {
         if (commandWord == "force") forceMode = 1;
+        else if (commandWord == "result" && opponentNamed) server->result(inputLine, engineSide);
     };
     auto answerHeldPings = [] {
         for (int n : heldPings) std::printf("pong %d\n", n);
@@ -198,8 +203,15 @@ void runXboard() {
             std::fflush(stdout);
             continue;
         }
-        if (word == "fritz" || word == "?" || word == "otim" || word == "fnotes" || word == "result")
+        if (word == "fritz" || word == "?" || word == "otim") continue;
+        if (word == "fnotes") {
+            serverData.greet();
             continue;
+        }
+        if (word == "result") {
+            if (opponentNamed) serverData.result(line, engineSide);
+            continue;
+        }
         if (word == "reset") {
             engine.clearHash();
             continue;
@@ -244,7 +256,9 @@ void runXboard() {
             if (engine.acceptsDraw()) say("offer draw\n");
             continue;
         } else if (word == "name") {
-            if (line.size() > 5) opponentNamed = 1;
+            opponentNamed = 1;
+            serverData.setOpponentName(line, 5);
+            serverData.sayName();
             continue;
         } else if (word == "computer") {
             if (!opponentFromStyle) engine.setOpponentHuman(0);

@@ -71,6 +71,8 @@ struct SearchState {
     int depth = 0;
     std::int64_t moveTime = 0, startTime = 0, lastTime = 0, deadline = 0, hardLimit = 0;
     std::int64_t nextPoll = 0;
+    std::int64_t moveTimeLimit = 0;  // UCI "go movetime", centiseconds; 0 none
+    std::int64_t nodeLimit = 0;      // UCI "go nodes"; 0 none
     std::int64_t pollInterval = 5500;
     int npsKnown = 0;
     int iterationDone = 0;

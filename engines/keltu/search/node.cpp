@@ -424,6 +424,10 @@ int searchNode(SearchState& s, int ply, int depth, int a, int bWindow, int ext) 
     int alpha = -bWindow, beta = -a;
     s.staticEval[ply] = noEval;
     ++s.nodes;
+    if (s.nodeLimit && s.nodes > s.nodeLimit && s.depth >= 2) {
+        s.abortSearch = 1;
+        return 0;
+    }
     if (s.nodes > s.nextPoll && s.depth >= 2) {
         s.nextPoll = s.nodes + s.pollInterval;
         if (pollInput(s)) {

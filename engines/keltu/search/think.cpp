@@ -148,6 +148,9 @@ void allotTime(SearchState& s, int plyCount, std::int64_t start) {
     if (analyzeMode || s.fixedDepth) s.deadline = 2147000000;
     else s.deadline = s.timeLeft <= 100 ? start : start + s.moveTime;
     s.hardLimit = std::min(start + 7 * s.moveTime, start + s.timeLeft - 250);
+    // A UCI search to a depth, or until "stop", has no clock.
+    if (uciMode && (analyzeMode || s.fixedDepth)) s.hardLimit = 2147000000;
+    if (s.moveTimeLimit > 0) s.deadline = s.hardLimit = start + s.moveTimeLimit;
 }
 
 int rootSearch(SearchState& s) {
