@@ -49,7 +49,7 @@ public:
     Lines enter(bool protover2 = false) {
         send({"xboard"});
         if (protover2) send({"protover 2"});
-        const auto line = process.expect("0 positions in book.", wait);
+        const auto line = process.expectMatch(R"(^\d+ positions in book\.$)", wait);
         Lines lines = process.before();
         if (line) lines.push_back(*line);
         return lines;
