@@ -24,10 +24,14 @@ struct SquarePair {
 
 // What a test may watch of a search: the moves searched at one ply and the
 // windows of the root searches.
+struct RootSearchRecord {
+    int move, depth, lo, hi, result;
+};
+
 struct SearchTrace {
     int ply = -1;
     std::vector<SquarePair> moves;
-    std::vector<std::pair<int, int>> rootWindows;
+    std::vector<RootSearchRecord> rootSearches;  // from iteration 2
     int nullMoves = 0;
 };
 

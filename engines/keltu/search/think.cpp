@@ -193,10 +193,10 @@ int rootSearch(SearchState& s) {
     }
 
     auto search = [&](int i, int depth, int lo, int hi) {
-        if (s.trace && depth >= 2) s.trace->rootWindows.emplace_back(lo, hi);
         b.makeMove(moves[i].from, moves[i].to);
         const int v = -searchNode(s, 1, depth, lo, hi, 0);
         b.unmakeMove(moves[i].to, moves[i].from);
+        if (s.trace && depth >= 2) s.trace->rootSearches.push_back(RootSearchRecord{i, depth, lo, hi, v});
         return v;
     };
     // The mate exit: a mate was found for the side to move.

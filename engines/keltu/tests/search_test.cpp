@@ -202,3 +202,68 @@ TEST(KeltuBench, NodeCountIsPinned) {
 
 } // namespace
 } // namespace keltu::test
+
+namespace keltu::test {
+namespace {
+
+// The first root move's re-search windows after an aspiration failure. High:
+// (s - 1, s + 57), then (s - 1, max(s + 350, 350)), then (B, 30000). Low:
+// (s - 57, s + 1), then (min(s - 350, -350), s + 1).
+TEST(KeltuRootSearch, AspirationLadders) {
+    initGlobals();
+    const struct {
+        const char* fen;
+        int depth;
+    } positions[] = {
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 6},
+        {"r5k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1", 6},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9},
+    };
+    int highs = 0, lows = 0, deep = 0;
+    for (const auto& pos : positions) {
+        Engine engine;
+        SearchState& s = *engine.searchState;
+        SearchTrace trace;
+        s.trace = &trace;
+        engine.setPost(0);
+        engine.setDepth(pos.depth);
+        ASSERT_GE(engine.setPositionFen(pos.fen), 0) << pos.fen;
+        s.pollInterval = INT64_MAX / 4;
+        think(s, engine.game);
+        const auto& r = trace.rootSearches;
+        for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+            const RootSearchRecord& a = r[i];
+            if (a.hi - a.lo != 110 && a.hi - a.lo != 140) continue;  // aspiration windows only
+            if (a.result > a.lo && a.result < a.hi) continue;
+            const RootSearchRecord& b = r[i + 1];
+            ASSERT_EQ(b.move, a.move) << pos.fen;
+            if (a.result >= a.hi) {
+                ++highs;
+                EXPECT_EQ(b.lo, a.result - 1);
+                EXPECT_EQ(b.hi, a.result + 57);
+                if (b.result < b.hi || i + 2 >= r.size()) continue;
+                const RootSearchRecord& c = r[i + 2];
+                ++deep;
+                EXPECT_EQ(c.lo, b.result - 1);
+                EXPECT_EQ(c.hi, std::max(b.result + 350, 350));
+                if (c.result < c.hi || i + 3 >= r.size()) continue;
+                EXPECT_EQ(r[i + 3].lo, c.hi);
+                EXPECT_EQ(r[i + 3].hi, 30000);
+            } else {
+                ++lows;
+                EXPECT_EQ(b.lo, a.result - 57);
+                EXPECT_EQ(b.hi, a.result + 1);
+                if (b.result > b.lo || i + 2 >= r.size()) continue;
+                ++deep;
+                EXPECT_EQ(r[i + 2].lo, std::min(b.result - 350, -350));
+                EXPECT_EQ(r[i + 2].hi, b.result + 1);
+            }
+        }
+    }
+    EXPECT_GT(highs, 0);
+    EXPECT_GT(lows, 0);
+    EXPECT_GT(deep, 0);
+}
+
+} // namespace
+} // namespace keltu::test
