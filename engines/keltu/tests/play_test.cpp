@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "engine/text.h"
+#include "fixture.h"
 #include "program.h"
 
 namespace keltu::test {
@@ -160,21 +161,6 @@ TEST(KeltuPlay, SetboardDuringASearchStartsAnalysis) {
     EXPECT_EQ(lines[0].rfind(startKeys, 0), std::string::npos);
 }
 
-// Plays a move text on `b`; false when it is not legal there.
-bool playText(Board& b, const std::string& move) {
-    if (move.size() < 4) return false;
-    const int from = squareFromText(move, 0);
-    int to = squareFromText(move, 2);
-    if (!from || !to || !b.isLegalMove(from, to)) return false;
-    if (b.isPromotion(from)) {
-        const char letter = move.size() > 4 ? move[4] : 'q';
-        const int type = letter == 'n' ? KNIGHT : letter == 'b' ? BISHOP : letter == 'r' ? ROOK : QUEEN;
-        to = type + 8 * (fileOf[to] - fileOf[from] + 1);
-    }
-    b.makeMove(from, to);
-    return true;
-}
-
 TEST(KeltuPlay, TwoProcessesPlayAGame) {
     initGlobals();
     Program engines[2];
@@ -195,7 +181,7 @@ TEST(KeltuPlay, TwoProcessesPlayAGame) {
         ASSERT_TRUE(line) << "no answer after" << moves;
         if (line->rfind("move ", 0) != 0) break;
         const std::string move = line->substr(5);
-        ASSERT_TRUE(playText(b, move)) << move << " after" << moves;
+        ASSERT_TRUE(playCoordinate(b, move)) << move << " after" << moves;
         moves += " " + move;
         ++plies;
         // A result line may follow the move.

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "engine/engine.h"
 #include "engine/text.h"
+#include "fixture.h"
 #include "program.h"
 #include "search/movegen.h"
 
@@ -44,18 +45,7 @@ Lines readySync(Program& p) {
 
 // Plays the moves on `b`; false at the first that is not legal there.
 bool playMoves(Board& b, const std::vector<std::string>& moves) {
-    for (const std::string& m : moves) {
-        const int from = squareFromText(m, 0), to = squareFromText(m, 2);
-        if (!from || !to || !b.isLegalMove(from, to)) return false;
-        int code = to;
-        if (b.isPromotion(from)) {
-            const char letter = m.size() > 4 ? m[4] : 'q';
-            const int type = letter == 'n' ? KNIGHT : letter == 'b' ? BISHOP : letter == 'r' ? ROOK : QUEEN;
-            code = type + 8 * (fileOf[to] - fileOf[from] + 1);
-        }
-        b.makeMove(from, code);
-    }
-    return true;
+    return std::all_of(moves.begin(), moves.end(), [&](const std::string& m) { return playCoordinate(b, m); });
 }
 
 bool legalFrom(Board b, const std::vector<std::string>& moves) { return playMoves(b, moves); }
