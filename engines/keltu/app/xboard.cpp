@@ -307,21 +307,23 @@ void runXboard() {
             }
             continue;
         } else if (word == "setboard") {
-            if (line.size() <= 9) continue;
-            const int newSide = engine.setPositionFen(std::string_view(line).substr(9));
-            if (newSide < 0) {
-                say("tellusererror Illegal position\n");
-                continue;
+            int newSide = -1;
+            if (line.size() > 9) {
+                newSide = engine.setPositionFen(std::string_view(line).substr(9));
+                if (newSide < 0) say("tellusererror Illegal position\n");
             }
-            side = newSide;
+            if (newSide >= 0) side = newSide;
             if (setboardPending) {
+                // A setboard that stopped a thinking search starts an analysis.
                 setboardPending = 0;
+                if (newSide < 0) continue;
                 analyzeMode = 1;
                 if (!opponentFromStyle) engine.setOpponentHuman(0);
                 goNow = 1;
             } else if (!analyzeMode) {
                 continue;
             }
+            // In analysis a refused position leaves the analysis on the old one.
             fallThrough = true;
         }
         (void)fallThrough;
