@@ -1,9 +1,10 @@
-// Keltu: banner, protocol choice and the XBoard front end.
+// Keltu: banner and the protocol choice.
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "app/uci.h"
 #include "app/xboard.h"
 #include "board/tables.h"
 #include "platform/input.h"
@@ -27,6 +28,10 @@ int main() {
         if (word == "quit") return 0;
         if (word == "xboard") {
             keltu::runXboard();
+            return 0;
+        }
+        if (word == "uci") {
+            keltu::runUci();
             return 0;
         }
     }

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "app/chess_server.h"
 #include "engine/input.h"
+#include "eval/evaluate.h"
 #include "engine/text.h"
 #include "platform/input.h"
 
@@ -85,20 +87,21 @@ void dumpEvaluation(Engine& engine) {
     Board& b = engine.game.currentBoard;
     SearchState& s = *engine.searchState;
     std::printf("telluser **%d,%d**", static_cast<int>(b.hashKey[1]), static_cast<int>(b.hashKey[2]));
-    s.hash.evalSlot(b.hashKey[0]).key1 = 0;
-    s.hash.evalSlot(b.hashKey[0]).key2 = 0;
-    s.hash.pawnSlot(b.pawnKey[0]).key = 0;
+    selectEvalSlots(s, b);
+    s.evalCacheSlot->key1 = 0xFFFFFFFFu;
+    s.pawnCacheSlot->key = 0xFFFFFFFFu;
     const int material = b.material[WHITE] - b.material[BLACK];
     std::printf(" ******material(blanco-negro):%d", material);
-    // The evaluation terms are all zero until the evaluation is in place.
-    const int terms[14] = {};
-    for (const char* who : {"blancas", "negras"}) {
+    int bonus[2];
+    for (int colour : {WHITE, BLACK}) {
+        EvalTerms t;
+        bonus[colour] = evaluateSide(s, b, colour, &t);
         std::printf(" *****bonus_%s=*pp=%d,patc=%d,ppas=%d,ptorm=%d,pc=%d,pa=%d,pt=%d,pd=%d,pr=%d "
                     "*ataque=%d,choques=%d,clavadas=%d,rinconesFeos=%d,otros=%d",
-                    who, terms[0], terms[1], terms[2], terms[3], terms[4], terms[5], terms[6], terms[7],
-                    terms[8], terms[9], terms[10], terms[11], terms[12], terms[13]);
+                    colour == WHITE ? "blancas" : "negras", t.pp, t.patc, t.ppas, t.ptorm, t.pc, t.pa, t.pt,
+                    t.pd, t.pr, t.ataque, t.choques, t.clavadas, t.rinconesFeos, t.otros);
     }
-    std::printf(" *****evaluacion_total(blanco-negro)=%d******\n", material);
+    std::printf(" *****evaluacion_total(blanco-negro)=%d******\n", material + bonus[WHITE] - bonus[BLACK]);
     std::fflush(stdout);
 }
 
@@ -163,7 +166,22 @@ void runXboard() {
     std::printf("Hashtable: %d MB.\n", engine.hashMegabytes());
     std::printf("%d positions in book.\n", engine.bookPositions);
     std::fflush(stdout);
-    int side = 0, force = 0, goNow = 0;
+    static ChessServerData* server = nullptr;
+    ChessServerData serverData;
+    server = &serverData;
+    int side = 0, goNow = 0;
+    int& force = forceMode;
+    force = 0;
+    // "force" and "result" while an analysis runs are carried out as when idle.
+    carryOutIdleCommand = [] {
+        if (commandWord == "force") forceMode = 1;
+        else if (commandWord == "result" && opponentNamed) server->result(inputLine, engineSide);
+    };
+    auto answerHeldPings = [] {
+        for (int n : heldPings) std::printf("pong %d\n", n);
+        heldPings.clear();
+        std::fflush(stdout);
+    };
     const std::string& line = inputLine;
     const std::string& word = commandWord;
 
@@ -185,8 +203,15 @@ void runXboard() {
             std::fflush(stdout);
             continue;
         }
-        if (word == "fritz" || word == "?" || word == "otim" || word == "fnotes" || word == "result")
+        if (word == "fritz" || word == "?" || word == "otim") continue;
+        if (word == "fnotes") {
+            serverData.greet();
             continue;
+        }
+        if (word == "result") {
+            if (opponentNamed) serverData.result(line, engineSide);
+            continue;
+        }
         if (word == "reset") {
             engine.clearHash();
             continue;
@@ -231,7 +256,9 @@ void runXboard() {
             if (engine.acceptsDraw()) say("offer draw\n");
             continue;
         } else if (word == "name") {
-            if (line.size() > 5) opponentNamed = 1;
+            opponentNamed = 1;
+            serverData.setOpponentName(line, 5);
+            serverData.sayName();
             continue;
         } else if (word == "computer") {
             if (!opponentFromStyle) engine.setOpponentHuman(0);
@@ -271,7 +298,8 @@ void runXboard() {
             fallThrough = true;
         } else if (word == "remove") {
             engine.undoPlies(2);
-            continue;
+            if (!analyzeMode) continue;
+            fallThrough = true;
         } else if (word == "ping") {
             if (const auto n = numberAt(line, 5)) {
                 std::printf("pong %d\n", *n);
@@ -279,21 +307,23 @@ void runXboard() {
             }
             continue;
         } else if (word == "setboard") {
-            if (line.size() <= 9) continue;
-            const int newSide = engine.setPositionFen(std::string_view(line).substr(9));
-            if (newSide < 0) {
-                say("tellusererror Illegal position\n");
-                continue;
+            int newSide = -1;
+            if (line.size() > 9) {
+                newSide = engine.setPositionFen(std::string_view(line).substr(9));
+                if (newSide < 0) say("tellusererror Illegal position\n");
             }
-            side = newSide;
+            if (newSide >= 0) side = newSide;
             if (setboardPending) {
+                // A setboard that stopped a thinking search starts an analysis.
                 setboardPending = 0;
+                if (newSide < 0) continue;
                 analyzeMode = 1;
                 if (!opponentFromStyle) engine.setOpponentHuman(0);
                 goNow = 1;
             } else if (!analyzeMode) {
                 continue;
             }
+            // In analysis a refused position leaves the analysis on the old one.
             fallThrough = true;
         }
         (void)fallThrough;
@@ -333,6 +363,7 @@ void runXboard() {
         if (moveCommitted == 1) side = 1 - side;
         if (commandPending || moveCommitted == 0) {
             moveCommitted = 1;
+            answerHeldPings();
             continue;
         }
         if (engine.resigns) {
@@ -349,6 +380,7 @@ void runXboard() {
             else if (engine.isRepetition()) say("1/2-1/2 {Draw by repetition}\n");
             else if (engine.fiftyMoveDraw()) say("1/2-1/2 {Draw by 50th move rule}\n");
         }
+        answerHeldPings();
     }
     engine.shutdown();
 }

@@ -36,7 +36,8 @@ Engine::Engine() : searchState(std::make_unique<SearchState>()) {
     searchState->opponentHuman = 1;
     bestMoveText = searchState->bestMoveText;
     ponderMoveText = searchState->ponderMoveText;
-    bookPositions = 0;
+    book.uciMode = uciMode;
+    bookPositions = book.positionCount;
     bookEnabled = 1;
     setDepth(0);
 }
@@ -198,8 +199,19 @@ void Engine::decideMove(int play) {
     resigns = givesMate = isMated = isDrawn = 0;
     s.ponderMoveText[0] = '\0';
     s.result = 0;
-    // The book is empty until it is loaded, so every decision searches.
-    think(s, game);
+    bool fromBook = false;
+    if (game.plyCount <= 32 && bookEnabled && !analyzeMode && !game.setUpFromFen) {
+        Board& b = game.currentBoard;
+        book.probe(b.hashKey[1], b.hashKey[2]);
+        // A book move the position does not allow is dropped: the engine searches.
+        if (book.foundFrom && b.isLegalMove(book.foundFrom, book.foundTo)) {
+            int to = book.foundTo;
+            if (b.isPromotion(book.foundFrom)) to = QUEEN + 8 * (fileOf[to] - fileOf[book.foundFrom] + 1);
+            b.copyMoveText(book.foundFrom, to, s.bestMoveText);
+            fromBook = true;
+        }
+    }
+    if (!fromBook) think(s, game);
     if (s.resignNow) {
         s.resignNow = 0;
         resigns = 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/book.h"
 #include "engine/search_state.h"
 
 namespace keltu {
@@ -52,11 +53,15 @@ public:
     int bookEnabled = 1;
     GameRecord game;
     std::unique_ptr<SearchState> searchState;
+    TextBook book;
 
     int hashMegabytes() const { return static_cast<int>(searchState->hashMegabytes()); }
     void setHashMegabytes(int mb) { searchState->resizeHashTables(static_cast<std::size_t>(mb)); }
     void setResignPawns(int n) { searchState->resignScore = -240 * n; }
-    void setPost(int flag) { searchState->post = flag; }
+    void setPost(int flag) {
+        searchState->post = flag;
+        book.echo = flag;
+    }
     void setNotation(int n) { searchState->pvNotation = n; }
     void clearHash() { searchState->clearTranspositionTable(); }
     void setTimeControl(int moves, int time, int inc);
@@ -81,7 +86,10 @@ public:
     int shouldOfferDraw() const;
     int acceptsDraw() const;
     void decideMove(int play);
-    void shutdown() { searchState->hash.release(); }
+    void shutdown() {
+        searchState->hash.release();
+        book.release();
+    }
 
 private:
     // The draw-band test shared by the two draw decisions.

@@ -91,6 +91,10 @@ void HashTables::age(int lastRootPly, int rootPly) {
     }
 }
 
+void HashTables::markOld() {
+    for (std::size_t i = 0; i < ttCount_; ++i) tt_[i].old = 1;
+}
+
 int HashTables::hashFull() const {
     if (ttCount_ == 0) return 0;
     std::size_t used = 0;

@@ -63,6 +63,8 @@ public:
     void initialise();
     void clearTransposition();
     void age(int lastRootPly, int rootPly);
+    // Every transposition entry counts as old.
+    void markOld();
     int hashFull() const;
 
     std::size_t megabytes() const { return megabytes_; }

@@ -1,13 +1,20 @@
 #include "engine/input.h"
 
+#include <cstdio>
 #include <optional>
 
+#include "engine/search_state.h"
+#include "engine/text.h"
 #include "platform/input.h"
 
 namespace keltu {
 
 std::string inputLine;
 std::string commandWord;
+int forceMode = 0;
+std::vector<int> heldPings;
+void (*carryOutIdleCommand)() = nullptr;
+int quitRequested = 0;
 
 void takeLine(std::string line) {
     inputLine = std::move(line);
@@ -25,24 +32,132 @@ bool isMoveWord(const std::string& w) {
            w[1] <= '9' && w[3] >= '1' && w[3] <= '9';
 }
 
+bool inputPending() {
+    platform::InputReader& input = platform::InputReader::standardInput();
+    return input.lineWaiting() || input.atEnd();
+}
+
+void readInputLine() {
+    std::optional<std::string> line = platform::InputReader::standardInput().readLine();
+    takeLine(line ? std::move(*line) : std::string("quit"));
+}
+
 namespace {
 
-bool endsAnalysis(const std::string& w) {
-    return w == "exit" || w == "setboard" || w == "new" || w == "undo" || w == "quit" || isMoveWord(w);
+void say(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// The number after "ping ", when there is one.
+std::optional<int> pingNumber() {
+    if (inputLine.size() <= 5) return std::nullopt;
+    return parseNumber(inputLine, 5);
+}
+
+void answerReady() { say("readyok\n"); }
+
+// A ponder search may go on after "ponderhit": the time spent pondering is
+// added to the hard limit.
+void takePonderHit(SearchState& s) {
+    ponderHit = 1;
+    s.expectedKey = s.keyHistory1 ? s.keyHistory1[s.rootPly] : 0;
+    s.hardLimit += s.timer.elapsed() - s.startTime;
+}
+
+// The handling of the current line during an analysis.
+int analysisWord() {
+    const std::string& w = commandWord;
+    if (uciMode) {
+        if (w == "isready") answerReady();
+        if (w == "quit") quitRequested = 1;
+        return w == "stop" || w == "quit" ? 1 : 0;
+    }
+    if (w == "exit" || w == "setboard" || w == "new" || w == "undo" || w == "remove" || w == "quit" ||
+        isMoveWord(w))
+        return 1;
+    if (w == "ping") {
+        if (const auto n = pingNumber()) {
+            std::printf("pong %d\n", *n);
+            std::fflush(stdout);
+        }
+    } else if ((w == "force" || w == "result") && carryOutIdleCommand) {
+        carryOutIdleCommand();
+    }
+    return 0;
 }
 
 } // namespace
 
-void waitForAnalysisEnd() {
-    platform::InputReader& input = platform::InputReader::standardInput();
+int analysisInput(SearchState&) {
+    if (!inputPending()) return 0;
+    readInputLine();
+    if (commandWord.empty()) return 0;
+    return analysisWord();
+}
+
+void waitForAnalysisEnd(SearchState&) {
     for (;;) {
-        std::optional<std::string> line = input.readLine();
-        if (!line) {
-            takeLine("quit");
+        readInputLine();
+        if (!commandWord.empty() && analysisWord()) return;
+    }
+}
+
+int searchInput(SearchState& s) {
+    if (!inputPending()) return 0;
+    readInputLine();
+    const std::string& w = commandWord;
+    if (w.empty()) return 0;
+    if (uciMode) {
+        if (w == "stop") return 1;
+        if (w == "quit") {
+            quitRequested = 1;
+            return 1;
+        }
+        if (w == "isready") {
+            answerReady();
+        } else if (w == "ponderhit") {
+            takePonderHit(s);
+            return s.depth >= s.minDepth && s.lastTime >= s.deadline ? 1 : 0;  // the time is up
+        }
+        return 0;
+    }
+    if (w == "?") return 1;
+    if (w == "post" || w == "nopost") {
+        s.post = w == "post" ? 1 : 0;
+        return 0;
+    }
+    if (w == "new" || w == "quit" || w == "force" || w == "analyze" || w == "result") {
+        commandPending = 1;
+        moveCommitted = 0;
+        return 1;
+    }
+    if (w == "setboard") {
+        moveCommitted = 0;
+        commandPending = 1;
+        setboardPending = 1;
+        return 1;
+    }
+    if (w == "ping") {
+        if (const auto n = pingNumber()) heldPings.push_back(*n);
+    }
+    return 0;
+}
+
+void waitForPonderEnd(SearchState& s) {
+    for (;;) {
+        readInputLine();
+        const std::string& w = commandWord;
+        if (w == "ponderhit") {
+            takePonderHit(s);
             return;
         }
-        takeLine(std::move(*line));
-        if (endsAnalysis(commandWord)) return;
+        if (w == "stop") return;
+        if (w == "quit") {
+            quitRequested = 1;
+            return;
+        }
+        if (w == "isready") answerReady();
     }
 }
 

@@ -1,13 +1,25 @@
 #pragma once
-// The command line shared by the loops and the search, and the reading of
-// lines while an analysis runs.
+// The command line shared by the loops and the search, and the input read
+// while a search runs.
 
 #include <string>
+#include <vector>
 
 namespace keltu {
 
+struct SearchState;
+
 extern std::string inputLine;
 extern std::string commandWord;
+
+// XBoard state the search's input handling shares with the loop: force mode,
+// the "ping" numbers held until the move is out, and the loop's handler for
+// the idle commands an analysis carries out ("force", "result").
+extern int forceMode;
+extern std::vector<int> heldPings;
+extern void (*carryOutIdleCommand)();
+// UCI: "quit" arrived while a search ran or waited.
+extern int quitRequested;
 
 // Takes `line` as the current line: `inputLine` and its first word.
 void takeLine(std::string line);
@@ -15,9 +27,21 @@ void takeLine(std::string line);
 // Letters a-h at 0 and 2, digits 1-9 at 1 and 3.
 bool isMoveWord(const std::string& word);
 
-// Blocks for input while an analysis runs. Returns when a line ends it
-// ("exit", "setboard", "new", "undo", "quit" or a move); other lines are
-// dropped. End of input ends it as "quit".
-void waitForAnalysisEnd();
+// A whole line, or the end of input, can be read without blocking.
+bool inputPending();
+// Blocking read of the next line into `inputLine`/`commandWord`; the end of
+// input reads as "quit".
+void readInputLine();
+
+// Reads a line if one is pending during an analysis (or a UCI infinite
+// search); 1 when it ends the analysis.
+int analysisInput(SearchState& s);
+// Blocks until a line ends the analysis.
+void waitForAnalysisEnd(SearchState& s);
+// Reads a line if one is pending during a normal search; 1 when the search
+// must stop.
+int searchInput(SearchState& s);
+// Blocks until "ponderhit" or "stop" (or "quit").
+void waitForPonderEnd(SearchState& s);
 
 } // namespace keltu

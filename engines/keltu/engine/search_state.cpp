@@ -31,6 +31,16 @@ SearchState::SearchState() {
     std::memset(movePiece, 0, sizeof movePiece);
     std::memset(captureFrom, 0, sizeof captureFrom);
     std::memset(captureTo, 0, sizeof captureTo);
+    std::memset(rootScore, 0, sizeof rootScore);
+    std::memset(rootOrder, 0, sizeof rootOrder);
+    std::memset(staticEval, 0, sizeof staticEval);
+    std::memset(nullMoveAt, 0, sizeof nullMoveAt);
+    std::memset(inCheckAt, 0, sizeof inCheckAt);
+    std::memset(lastCapturedAt, 0, sizeof lastCapturedAt);
+    std::memset(captureDefender, 0, sizeof captureDefender);
+    std::memset(doubleTarget, 0, sizeof doubleTarget);
+    std::memset(guardValue, 0, sizeof guardValue);
+    std::memset(preference, 0, sizeof preference);
     std::memset(knightTargets, 0, sizeof knightTargets);
     std::memset(kingTargets, 0, sizeof kingTargets);
     std::memset(kingDistance, 0, sizeof kingDistance);

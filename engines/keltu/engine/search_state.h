@@ -3,10 +3,13 @@
 // tables built once when it is created.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "board/board.h"
 #include "engine/hash_tables.h"
 #include "engine/timer.h"
+#include "platform/rand15.h"
 
 namespace keltu {
 
@@ -17,6 +20,19 @@ constexpr int moveListSize = 220;
 struct SquarePair {
     int from = 0;
     int to = 0;
+};
+
+// What a test may watch of a search: the moves searched at one ply and the
+// windows of the root searches.
+struct RootSearchRecord {
+    int move, depth, lo, hi, result;
+};
+
+struct SearchTrace {
+    int ply = -1;
+    std::vector<SquarePair> moves;
+    std::vector<RootSearchRecord> rootSearches;  // from iteration 2
+    int nullMoves = 0;
 };
 
 struct SearchState {
@@ -52,7 +68,52 @@ struct SearchState {
     int lastRootPly = 0;
     int mateDistance = 0;
     int abortSearch = 0;
+    int searching = 0;  // set by the first search, never cleared
     Timer timer;
+
+    // Search control (times in centiseconds of `timer`).
+    int depth = 0;
+    std::int64_t moveTime = 0, startTime = 0, lastTime = 0, deadline = 0, hardLimit = 0;
+    std::int64_t nextPoll = 0;
+    std::int64_t moveTimeLimit = 0;  // UCI "go movetime", centiseconds; 0 none
+    std::int64_t nodeLimit = 0;      // UCI "go nodes"; 0 none
+    std::int64_t pollInterval = 5500;
+    int npsKnown = 0;
+    int iterationDone = 0;
+    int onlyMove = 0, mated = 0, stalemate = 0, mateFound = 0, mateIn = 0;
+    std::uint32_t expectedKey = 0;
+    int depthCap = 0;
+    SquarePair bestRootMove;
+    int rootCount = 0;
+    int rootScore[moveListSize];
+    int rootOrder[moveListSize];
+    // The game's key histories; the search writes entries rootPly + ply. A
+    // search state without a game uses keys of its own (root ply 0).
+    std::uint32_t ownKeys1[maxPly + 2] = {};
+    std::uint32_t ownKeys2[maxPly + 2] = {};
+    std::uint32_t* keyHistory1 = ownKeys1;
+    std::uint32_t* keyHistory2 = ownKeys2;
+
+    // Per-ply node data. `lastMove` and `lastCapturedAt` are indexed ply + 2
+    // (plies -2 and -1 hold the game's earlier moves).
+    int staticEval[maxPly + 1];
+    int nullMoveAt[maxPly + 2];
+    int inCheckAt[maxPly + 1];
+    SquarePair lastMove[maxPly + 3];
+    int lastCapturedAt[maxPly + 3];
+    int captureDefender[maxPly][captureListSize];
+    int doubleTarget[maxPly][captureListSize];
+    int guardValue[maxPly][captureListSize];
+    SearchTrace* trace = nullptr;
+    // Quiet-move order: [colour][type][from][to], 0/500/1000/1500.
+    std::int16_t preference[2][7][89][89];
+
+    // Evaluation: the cache slots of the position being scored, the noise of
+    // the strength limit and a count of the bonuses computed (not cached).
+    EvalCacheEntry* evalCacheSlot = nullptr;
+    PawnCacheEntry* pawnCacheSlot = nullptr;
+    platform::Rand15 random{1};
+    std::int64_t evalComputations = 0;
 
     Board board;    // working copy of the game position
     Board scratch;  // spare board

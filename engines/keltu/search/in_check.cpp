@@ -4,19 +4,6 @@
 
 namespace keltu {
 
-namespace {
-
-constexpr int scoreLimit = 19800;
-
-// The stored move, when it is a legal move here.
-bool usableHashMove(Board& b, const TTEntry& e) {
-    if (e.moveFrom <= 0) return false;
-    const int from = e.moveFrom;
-    const int dest = b.isPromotion(from) ? promotionDestination(b.side, from, e.moveTo) : e.moveTo;
-    return onBoardSquare(from) && onBoardSquare(dest) && b.isLegalMove(from, dest);
-}
-
-} // namespace
 
 int searchInCheck(SearchState& s, int ply, int depth, int alpha, int beta, int flag) {
     Board& b = s.board;
@@ -34,7 +21,7 @@ int searchInCheck(SearchState& s, int ply, int depth, int alpha, int beta, int f
         mayStore = false;
     }
     if (b.halfmoveClock < 100 && match) {
-        if (usableHashMove(b, entry)) {
+        if (usableStoredMove(b, entry)) {
             hashFrom = entry.moveFrom;
             hashTo = entry.moveTo;
         }
@@ -60,7 +47,7 @@ int searchInCheck(SearchState& s, int ply, int depth, int alpha, int beta, int f
     // Searches one move; true on a cut-off, whose score is then in `best`.
     auto tryMove = [&](int from, int to) {
         b.makeMove(from, to);
-        const int score = -searchNode(s, ply + 1, depth, -beta, -alpha, flag);
+        const int score = -searchNode(s, ply + 1, depth, alpha, beta, flag);
         b.unmakeMove(to, from);
         if (score > best) {
             best = score;

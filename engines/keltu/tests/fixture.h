@@ -46,6 +46,24 @@ inline MoveList captureList(const SearchState& s, int ply, int n) {
     return m;
 }
 
+// Plays a coordinate move ("e7e8n"; no letter: a queen) on `b`; false when
+// it is not legal there.
+inline bool playCoordinate(Board& b, const std::string& move) {
+    if (move.size() < 4) return false;
+    const int from = 10 * (move[1] - '0') + (move[0] - 'a' + 1);
+    int to = 10 * (move[3] - '0') + (move[2] - 'a' + 1);
+    if (move[0] < 'a' || move[0] > 'h' || move[2] < 'a' || move[2] > 'h' || move[1] < '1' || move[1] > '8' ||
+        move[3] < '1' || move[3] > '8' || !b.isLegalMove(from, to))
+        return false;
+    if (b.isPromotion(from)) {
+        const char letter = move.size() > 4 ? move[4] : 'q';
+        const int type = letter == 'n' ? KNIGHT : letter == 'b' ? BISHOP : letter == 'r' ? ROOK : QUEEN;
+        to = type + 8 * (fileOf[to] - fileOf[from] + 1);
+    }
+    b.makeMove(from, to);
+    return true;
+}
+
 inline int sq(const char* text) { return 10 * (text[1] - '0') + (text[0] - 'a' + 1); }
 
 // A piece list as a sorted set (lists are unordered).

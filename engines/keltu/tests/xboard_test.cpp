@@ -4,52 +4,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "testing/engine_process.h"
-#include "testing/scratch_dir.h"
+#include "program.h"
 
 namespace keltu::test {
 namespace {
-
-using Lines = std::vector<std::string>;
-const enginetest::Milliseconds wait{10000};
-
-class Program {
-public:
-    using Files = std::vector<std::pair<std::string, std::string>>;
-    explicit Program(const Files& files = {}) {
-        for (const auto& [name, text] : files) scratch.write(name, text);
-        // The shell's process id stays the program's after exec.
-        started = process.start("/bin/sh", {"-c", "echo $$ > pid; exec \"$0\"", enginetest::programPath("keltu")},
-                                scratch.path().string());
-    }
-    void send(const Lines& lines) {
-        for (const std::string& l : lines) process.send(l);
-    }
-    // Everything printed after the lines sent, up to the "pong" of a sync.
-    Lines sync() {
-        process.send("ping 999");
-        const auto line = process.expect("pong 999", wait);
-        Lines lines = process.before();
-        if (!line) lines.push_back("<no pong>");
-        return lines;
-    }
-    // Enters XBoard mode and reads up to the book line.
-    Lines enter(bool protover2 = false) {
-        send({"xboard"});
-        if (protover2) send({"protover 2"});
-        const auto line = process.expect("0 positions in book.", wait);
-        Lines lines = process.before();
-        if (line) lines.push_back(*line);
-        return lines;
-    }
-    pid_t pid() const { return static_cast<pid_t>(std::stol(enginetest::ScratchDir::read(scratch.file("pid")))); }
-    enginetest::ScratchDir scratch;
-    enginetest::EngineProcess process;
-    bool started = false;
-};
 
 TEST(KeltuProgram, BannerPromptAndEnd) {
     for (const bool quit : {true, false}) {
@@ -114,8 +76,17 @@ TEST(KeltuProgram, BoardStateThroughEvale) {
     const Lines first = p.sync();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].rfind(startKeys, 0), 0u);
-    EXPECT_NE(first[0].find(" *****bonus_negras=*pp=0,"), std::string::npos);
-    EXPECT_NE(first[0].find(" *****evaluacion_total(blanco-negro)=0******"), std::string::npos);
+    EXPECT_EQ(first[0].rfind(startKeys + " *****bonus_blancas=*pp=", 0), 0u);
+    // The start position is symmetric: both term lists are the same.
+    const std::size_t white = first[0].find("bonus_blancas="), black = first[0].find("bonus_negras=");
+    const std::size_t total = first[0].find(" *****evaluacion_total(blanco-negro)=0******");
+    ASSERT_NE(black, std::string::npos);
+    ASSERT_NE(total, std::string::npos);
+    EXPECT_EQ(first[0].substr(white + 14, black - 6 - (white + 14)), first[0].substr(black + 13, total - (black + 13)));
+    EXPECT_EQ(first[0].substr(total), " *****evaluacion_total(blanco-negro)=0******");
+    // The dump recomputes: a second one is the same line.
+    p.send({"evale"});
+    EXPECT_EQ(p.sync(), first);
     p.send({"new", "force", "e2e4", "e7e5", "evale"});
     const Lines moved = p.sync();
     ASSERT_EQ(moved.size(), 1u);
@@ -124,6 +95,21 @@ TEST(KeltuProgram, BoardStateThroughEvale) {
     EXPECT_EQ(p.sync(), Lines{first[0]});
     p.send({"setboard 8/8/8 w - - 0 1", "evale"});
     EXPECT_EQ(p.sync(), (Lines{"tellusererror Illegal position", first[0]}));
+}
+
+TEST(KeltuProgram, EvaleShowsTheTrappedBishop) {
+    Program p;
+    p.enter();
+    for (const auto& [fen, part] : {std::pair<std::string, std::string>{"4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", "bonus_negras"},
+                                    {"4k3/8/8/8/8/1P6/b1P5/4K3 b - - 0 1", "bonus_blancas"}}) {
+        p.send({"setboard " + fen, "evale"});
+        const Lines lines = p.sync();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::size_t start = lines[0].find(part);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end = lines[0].find(" *****", start);
+        EXPECT_NE(lines[0].substr(start, end - start).find(",otros=450"), std::string::npos) << lines[0];
+    }
 }
 
 TEST(KeltuProgram, OutcomeLines) {
@@ -155,7 +141,7 @@ TEST(KeltuProgram, OutcomeLines) {
         Program p;
         p.enter();
         p.send(c.commands);
-        Lines got = p.sync();
+        Lines got = withoutThinking(p.sync());
         if (c.expected == Lines{"move *"} && got.size() == 1 && got[0].rfind("move ", 0) == 0) got[0] = "move *";
         EXPECT_EQ(got, c.expected) << c.commands[1];
     }
@@ -171,10 +157,10 @@ TEST(KeltuProgram, AnalysisTakesMovesUndoAndSetboard) {
     ASSERT_EQ(start.size(), 1u);
     // Lines other than the ones that end an analysis are dropped while it runs.
     p.send({"analyze", "bk", ".", "e2e4", "e7e5", "undo", "exit", "evale"});
-    EXPECT_EQ(p.sync(), afterE4);
+    EXPECT_EQ(withoutThinking(p.sync()), afterE4);
     p.send({"analyze", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "exit", "force", "e1d1", "e8d8", "remove",
             "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "evale"});
-    const Lines twice = p.sync();
+    const Lines twice = withoutThinking(p.sync());
     ASSERT_EQ(twice.size(), 1u);
     p.send({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "evale"});
     EXPECT_EQ(p.sync(), twice);

@@ -1,0 +1,461 @@
+// UCI: the handshake, options, positions, the go limits, searches that are
+// stopped or pondered, games; the text book and the chess-server messages;
+// malformed input over both protocols.
+#include <sstream>
+
+#include "app/chess_server.h"
+#include "app/uci.h"
+#include "board/board.h"
+#include "engine/engine.h"
+#include "engine/text.h"
+#include "fixture.h"
+#include "program.h"
+#include "search/movegen.h"
+
+namespace keltu::test {
+namespace {
+
+const std::string mateInOne = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+
+// Enters UCI mode and reads up to "uciok".
+Lines enterUci(Program& p) {
+    p.process.setXboardSession(false);
+    p.send({"uci"});
+    const auto ok = p.process.expect("uciok", wait);
+    Lines lines = p.process.before();
+    lines.push_back(ok ? *ok : "<no uciok>");
+    return lines;
+}
+
+Lines untilBestmove(Program& p, enginetest::Milliseconds timeout = wait) {
+    const auto line = p.process.expectPrefix("bestmove", timeout);
+    Lines lines = p.process.before();
+    lines.push_back(line ? *line : "<no bestmove>");
+    return lines;
+}
+
+// The UCI sync: "isready" -> "readyok"; the lines before it.
+Lines readySync(Program& p) {
+    p.send({"isready"});
+    const auto line = p.process.expect("readyok", wait);
+    Lines lines = p.process.before();
+    if (!line) lines.push_back("<no readyok>");
+    return lines;
+}
+
+// Plays the moves on `b`; false at the first that is not legal there.
+bool playMoves(Board& b, const std::vector<std::string>& moves) {
+    return std::all_of(moves.begin(), moves.end(), [&](const std::string& m) { return playCoordinate(b, m); });
+}
+
+bool legalFrom(Board b, const std::vector<std::string>& moves) { return playMoves(b, moves); }
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+TEST(KeltuUci, HandshakeAndOptions) {
+    Program p;
+    const Lines lines = enterUci(p);
+    auto id = std::find(lines.begin(), lines.end(), "id name Keltu 1.62");
+    ASSERT_NE(id, lines.end());
+    const Lines rest(id, lines.end());
+    ASSERT_EQ(rest.size(), 23u);
+    EXPECT_EQ(rest[1].rfind("id author ", 0), 0u);
+    EXPECT_EQ(rest[2], "option name Hash type spin default 8 min 1 max 4000");
+    EXPECT_EQ(rest[3], "option name Oponnent type combo default Computer var Human var Computer");
+    EXPECT_EQ(rest[8], "option name UCI_Elo type spin default 1300 min 1000 max 2400");
+    EXPECT_EQ(rest[21], "option name ET13 King Hunting type spin default 30 min 0 max 99");
+    EXPECT_EQ(rest[22], "uciok");
+    EXPECT_TRUE(readySync(p).empty());
+}
+
+TEST(KeltuUci, SearchLinesAndTheTableAcrossMoves) {
+    initGlobals();
+    Program p;
+    enterUci(p);
+    p.send({"position startpos moves e2e4 e7e5 g1f3", "go depth 5"});
+    Lines lines = untilBestmove(p);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info string  Hash cleared.");
+    const std::regex info(
+        R"(^info score cp -?\d+( mate \d+| lowerbound| upperbound)? depth \d+ nodes \d+( hashfull \d+)? time \d+ nps \d+ pv( \S+)+$)");
+    Board b;
+    b.setStartPosition();
+    ASSERT_TRUE(playMoves(b, {"e2e4", "e7e5", "g1f3"}));
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind("info currmovenumber ", 0) == 0) continue;
+        EXPECT_TRUE(std::regex_match(lines[i], info)) << lines[i];
+        const std::size_t pv = lines[i].find(" pv ");
+        EXPECT_TRUE(legalFrom(b, words(lines[i].substr(pv + 4)))) << lines[i];
+    }
+    const std::vector<std::string> best = words(lines.back());
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_TRUE(legalFrom(b, std::vector<std::string>(best.begin() + 1, best.begin() + 2)));
+    if (best.size() == 4) EXPECT_TRUE(legalFrom(b, {best[1], best[3]}));
+    // Two plies on in the same game the table stays.
+    p.send({"position startpos moves e2e4 e7e5 g1f3 " + best[1] + " b1c3", "go depth 3"});
+    lines = untilBestmove(p);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string  Hash cleared."), 0);
+}
+
+TEST(KeltuUci, StopPonderhitAndEarlyEnds) {
+    Program p;
+    enterUci(p);
+    p.send({"position startpos", "go infinite"});
+    ASSERT_TRUE(p.process.expectPrefix("info score", wait));
+    p.send({"isready"});
+    EXPECT_TRUE(p.process.expect("readyok", wait));
+    p.send({"stop"});
+    Lines lines = untilBestmove(p);
+    EXPECT_TRUE(readySync(p).empty());  // exactly one bestmove
+
+    p.send({"position startpos moves e2e4", "go ponder wtime 1000 btime 1000"});
+    ASSERT_TRUE(p.process.expectPrefix("info score", wait));
+    p.send({"ponderhit"});
+    lines = untilBestmove(p);
+    EXPECT_TRUE(readySync(p).empty());
+
+    p.send({"position startpos moves e2e4", "go ponder wtime 100000 btime 100000"});
+    ASSERT_TRUE(p.process.expectPrefix("info score", wait));
+    p.send({"stop"});
+    untilBestmove(p);
+    EXPECT_TRUE(readySync(p).empty());
+
+    // A mate found at once under "ponder" waits for the end of the ponder.
+    p.send({"position fen " + mateInOne, "go ponder"});
+    p.send({"isready"});
+    EXPECT_TRUE(p.process.expect("readyok", wait));
+    for (const std::string& l : p.process.before()) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+    p.send({"stop"});
+    EXPECT_EQ(untilBestmove(p).back(), "bestmove a1a8");
+
+    p.send({"position fen " + mateInOne, "go depth 3"});
+    lines = untilBestmove(p);
+    EXPECT_EQ(lines.back(), "bestmove a1a8");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("info score cp 11999 mate 1 depth 1 ", 0) == 0;
+    }));
+    for (const std::string& fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+        p.send({"position fen " + fen, "go depth 3"});
+        EXPECT_EQ(untilBestmove(p).back(), "bestmove 0000") << fen;
+    }
+    p.send({"position fen 8/8/8/4k3/8/8/3B4/4K3 w - - 0 1", "go depth 3"});
+    const std::vector<std::string> best = words(untilBestmove(p).back());
+    initGlobals();
+    Board b;
+    ASSERT_GE(b.setFromFen("8/8/8/4k3/8/8/3B4/4K3 w - - 0 1"), 0);
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_TRUE(legalFrom(b, {best[1]}));
+
+    p.send({"go infinite"});
+    ASSERT_TRUE(p.process.expectPrefix("info score", wait));
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
+}
+
+TEST(KeltuUci, LimitedStrengthStillStops) {
+    Program p;
+    enterUci(p);
+    p.send({"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1000", "position startpos",
+            "go infinite"});
+    p.process.expectPrefix("info score", enginetest::Milliseconds{3000});
+    p.send({"stop"});
+    EXPECT_EQ(untilBestmove(p).back().rfind("bestmove ", 0), 0u);
+}
+
+TEST(KeltuUci, FixedDepthIsDeterministic) {
+    Lines outputs[2];
+    for (Lines& out : outputs) {
+        Program p;
+        enterUci(p);
+        p.send({"position startpos", "go depth 4"});
+        out = untilBestmove(p);
+        // Times and speeds differ from run to run.
+        for (std::string& l : out) l = std::regex_replace(l, std::regex(R"( (time|nps) \d+)"), " $1 _");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+TEST(KeltuUciUnit, GoLimits) {
+    GoLimits g = parseGo("go wtime 60000 btime 50000 winc 1000 binc 900", 0, 0);
+    EXPECT_EQ(g.time, 6000);
+    EXPECT_EQ(g.increment, 100);
+    g = parseGo("go wtime 60000 btime 50000 winc 1000 binc 900", 1, 0);
+    EXPECT_EQ(g.time, 5000);
+    EXPECT_EQ(g.increment, 90);
+    g = parseGo("go movestogo 10 wtime 1000", 0, 40);
+    EXPECT_EQ(g.target, 30);
+    EXPECT_EQ(parseGo("go movestogo -4 wtime 1000", 0, 0).target, 0);
+    EXPECT_EQ(parseGo("go wtime 99999999999 depth 2", 0, 0).time, 214748364);
+    EXPECT_EQ(parseGo("go depth 5", 0, 0).depth, 5);
+    EXPECT_EQ(parseGo("go ponder", 0, 0).pondering, 1);
+    EXPECT_EQ(parseGo("go infinite depth 3", 0, 0).depth, 0);  // the scan stops at "infinite"
+    EXPECT_EQ(parseGo("go movetime 1500", 0, 0).moveTime, 150);
+    EXPECT_EQ(parseGo("go nodes 5000", 0, 0).nodes, 5000);
+    EXPECT_EQ(parseGo("go", 0, 0).time, 0);
+}
+
+class KeltuUciEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initGlobals();
+        engine = std::make_unique<Engine>();
+    }
+    std::unique_ptr<Engine> engine;
+    int weights[13] = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    int hash = -1;
+    void set(const std::string& line) {
+        applySetOption(*engine, line, weights, [&](int mb) { hash = mb; });
+    }
+};
+
+TEST_F(KeltuUciEngine, SetOptionValues) {
+    SearchState& s = *engine->searchState;
+    const struct {
+        const char* line;
+        int hash;
+    } hashes[] = {{"setoption name Hash value 0", 1},
+                  {"setoption name Hash value 5000", 4000},
+                  {"setoption name Hash value 64", 64},
+                  {"setoption name Hash", -1},
+                  {"setoption name Hash value x", -1},
+                  {"setoption name Clear Hash", -1}};
+    for (const auto& c : hashes) {
+        hash = -1;
+        set(c.line);
+        EXPECT_EQ(hash, c.hash) << c.line;
+    }
+    set("setoption name UCI_Elo value 900");
+    EXPECT_EQ(s.elo, 1000);
+    set("setoption name UCI_Elo value 3000");
+    EXPECT_EQ(s.elo, 2400);
+    set("setoption name UCI_Elo value");
+    EXPECT_EQ(s.elo, 2400);
+    set("setoption name Oponnent value Human");
+    EXPECT_EQ(s.opponentHuman, 1);
+    set("setoption name Oponnent value Computer");
+    EXPECT_EQ(s.opponentHuman, 0);
+    set("setoption name UCI_LimitStrength value true");
+    EXPECT_EQ(s.limitStrength, 1);
+    set("setoption name Book value false");
+    EXPECT_EQ(engine->bookEnabled, 0);
+    set("setoption name ET05 Horses stuff value 45");
+    EXPECT_EQ(weights[4], 45);
+    set("setoption name ET13 King Hunting value 99999");
+    EXPECT_EQ(weights[12], 99);
+    set("setoption name ET01 Center Pawns value");
+    EXPECT_EQ(weights[0], 30);
+    set("setoption name ET14 value 5");
+    EXPECT_EQ(std::vector<int>(weights, weights + 13),
+              (std::vector<int>{30, 30, 30, 30, 45, 30, 30, 30, 30, 30, 30, 30, 99}));
+}
+
+TEST(KeltuUci, PromotionInAMoveList) {
+    Program p;
+    enterUci(p);
+    p.send({"position startpos moves a2a4 b7b5 a4b5 c7c6 b5b6 d7d6 b6b7 e7e6 b7a8q", "go depth 2"});
+    const std::vector<std::string> best = words(untilBestmove(p).back());
+    initGlobals();
+    Board b;
+    b.setStartPosition();
+    ASSERT_TRUE(playMoves(b, {"a2a4", "b7b5", "a4b5", "c7c6", "b5b6", "d7d6", "b6b7", "e7e6", "b7a8q"}));
+    EXPECT_EQ(b.squares[81], QUEEN);
+    EXPECT_EQ(b.side, BLACK);
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_TRUE(legalFrom(b, {best[1]})) << best[1];
+    // A refused move ends the list: Black's reply to e2e4 is searched.
+    p.send({"position startpos moves e2e4 zz e7e5", "go depth 2"});
+    const std::vector<std::string> reply = words(untilBestmove(p).back());
+    Board c;
+    c.setStartPosition();
+    ASSERT_TRUE(playMoves(c, {"e2e4"}));
+    ASSERT_GE(reply.size(), 2u);
+    EXPECT_TRUE(legalFrom(c, {reply[1]})) << reply[1];
+}
+
+TEST(KeltuBook, ProbeFormsAndDraws) {
+    initGlobals();
+    TextBook book;
+    book.setText("123,-45(e2e4)\r\n1,2(e2e4 50/d2d4 50)\n3,4(e2e4 5/d2d4 10)\n");
+    EXPECT_EQ(book.positionCount, 3);
+    book.echo = 0;
+    book.probe(123, static_cast<std::uint32_t>(-45));
+    EXPECT_EQ(book.foundFrom, 25);
+    EXPECT_EQ(book.foundTo, 45);
+    book.probe(1, 2);
+    ASSERT_EQ(book.candidateCount, 2);
+    EXPECT_EQ(book.percent[0], 50);
+    for (const auto& [r, from] : {std::pair{0, 25}, {49, 25}, {50, 24}, {99, 24}}) {
+        book.choose(r);
+        EXPECT_EQ(book.foundFrom, from) << r;
+    }
+    book.probe(3, 4);
+    ASSERT_EQ(book.candidateCount, 2);
+    EXPECT_EQ(book.percent[0], 5);
+    EXPECT_EQ(book.percent[1], 10);
+    book.choose(15);
+    EXPECT_EQ(book.foundFrom, 0);
+    book.choose(14);
+    EXPECT_EQ(book.foundFrom, 24);
+    book.probe(9, 9);
+    EXPECT_EQ(book.foundFrom, 0);
+    // A text that ends inside an entry is not read past its end.
+    book.setText("1,2(e2e4 50/d2");
+    book.probe(1, 2);
+    book.setText("1,2(e2");
+    book.probe(1, 2);
+    book.setText("1,");
+    book.probe(1, 2);
+    EXPECT_EQ(book.foundFrom, 0);
+}
+
+TEST(KeltuBook, PlaysFromTheBookOverBothProtocols) {
+    const std::string start = "130163336,87546292";
+    {
+        Program p(Program::Files{{"librito.txt", start + "(e2e4)\n"}});
+        EXPECT_EQ(p.enter().back(), "1 positions in book.");
+        p.send({"new", "go"});
+        EXPECT_EQ(p.sync(), (Lines{"0 0 0 0  e2e4 100%", "move e2e4"}));
+        p.send({"new", "nopost", "go"});
+        EXPECT_EQ(p.sync(), (Lines{"move e2e4"}));
+        p.send({"post", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "sd 2", "go"});
+        const Lines searched = p.sync();
+        ASSERT_GE(searched.size(), 2u);
+        EXPECT_TRUE(isThinkingLine(searched.front())) << searched.front();
+    }
+    {
+        Program p(Program::Files{{"librito.txt", start + "(e2e4)\n"}});
+        enterUci(p);
+        p.send({"position startpos", "go depth 5"});
+        const Lines lines = untilBestmove(p);
+        EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"info string  e2e4 100%", "bestmove e2e4"}));
+    }
+    {
+        Program p(Program::Files{{"librito.txt", start + "(e2e4 50/d2d4 50)\n"}});
+        p.enter();
+        p.send({"new", "go"});
+        const Lines lines = p.sync();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "0 0 0 0 e2e4 50%,d2d4 50%");
+        EXPECT_TRUE(lines[1] == "move e2e4" || lines[1] == "move d2d4") << lines[1];
+    }
+    for (const std::string& entry : {start + "(e2e4 0/d2d4 0)", start + "(e2e5)"}) {
+        Program p(Program::Files{{"librito.txt", entry}});
+        p.enter();
+        p.send({"new", "sd 2", "go"});
+        const Lines lines = withoutThinking(p.sync());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("move ", 0), 0u) << entry;
+        EXPECT_NE(lines.back(), "move e2e5");
+    }
+}
+
+TEST(KeltuServer, MessagesAndTheListOfWinners) {
+    const Program::Files files = {{"sda.ini", "a=\"hello\"\nb=\"good game\"\nc=\"thanks\"\nd=\"beaten by:\"\ncapacity=2\n"
+                                              "variable=8\nx=1\n"},
+                                  {"ud.txt", "1=a.\n2=b.\n"}};
+    Program p(files);
+    p.enter();
+    p.send({"name c"});
+    EXPECT_EQ(p.sync(), Lines{"tellics say hello"});
+    p.send({"result 0-1 {x}"});
+    EXPECT_EQ(p.sync(), (Lines{"tellics say good game", "tellics thanks", "tellics set 8 beaten by: c & a."}));
+    EXPECT_EQ(enginetest::ScratchDir::read(p.scratch.file("ud.txt")), "1=c.\n2=a.\n");
+    p.send({"name a", "result 0-1 {y}"});
+    const Lines again = p.sync();
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.back(), "tellics set 8 beaten by: a & c.");
+    p.send({"result 1/2-1/2 {x}"});
+    EXPECT_EQ(p.sync(), (Lines{"tellics say good game", "tellics thanks"}));
+    p.send({"fnotes"});
+    const Lines notes = p.sync();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].rfind("tellics set 1 Keltu 1.597f", 0), 0u);
+    EXPECT_EQ(notes[0].back(), '.');
+    EXPECT_EQ(notes[1], "tellics set 8 beaten by: a & c.");
+
+    Program bare;
+    bare.enter();
+    bare.send({"name c", "result 0-1 {x}"});
+    EXPECT_TRUE(bare.sync().empty());
+}
+
+TEST(KeltuServerUnit, NamesAreCutToSafeCharacters) {
+    ChessServerData d;
+    d.applyIni("=\"x\"=\"y\"=\"z\"=\"w\"=99=5");
+    EXPECT_EQ(d.capacity(), 50);
+    EXPECT_EQ(d.listVariable(), 5);
+    d.readUsers("1=ab;rm -rf.\n2=" + std::string(80, 'q') + ".\n");
+    ASSERT_EQ(d.users().size(), 2u);
+    EXPECT_EQ(d.users()[0], "ab");
+    EXPECT_EQ(d.users()[1], std::string(50, 'q'));
+}
+
+// Plays up to 80 plies between two processes over UCI at depth 3.
+TEST(KeltuUci, TwoProcessesPlayAGame) {
+    initGlobals();
+    Program engines[2];
+    for (Program& e : engines) enterUci(e);
+    Board b;
+    b.setStartPosition();
+    std::string moves;
+    int plies = 0;
+    auto probe = std::make_unique<SearchState>();
+    while (plies < 80) {
+        const int legal = generateAllLegalMoves(*probe, b, b.side, 0);
+        if (legal == 0 || b.halfmoveClock >= 100) break;
+        Program& e = engines[plies % 2];
+        e.send({"position startpos" + (moves.empty() ? "" : " moves" + moves), "go depth 3"});
+        const std::vector<std::string> answer = words(untilBestmove(e).back());
+        ASSERT_GE(answer.size(), 2u) << moves;
+        ASSERT_TRUE(playMoves(b, {answer[1]})) << answer[1] << " after" << moves;
+        moves += " " + answer[1];
+        ++plies;
+    }
+    EXPECT_GT(plies, 10) << moves;
+}
+
+TEST(KeltuProgram, MalformedInputOverBothProtocols) {
+    const Lines table = {"",
+                         "\r",
+                         std::string(10000, 'x'),
+                         std::string("\x01\x02\x03\x1f\t\x0b"),
+                         "e2e9",
+                         "level -4 5 0",
+                         "sd 2",
+                         "go",
+                         "setboard",
+                         "setboard 8/8/8",
+                         "ping 99999999999",
+                         "position",
+                         "position fen xyz moves e2e4",
+                         "position startpos moves e2e4 zz e7e5",
+                         "setoption name ET13 King Hunting value 99999",
+                         "go movestogo -4 wtime 1000",
+                         "go wtime 99999999999 depth 2"};
+    for (const bool uci : {false, true}) {
+        SCOPED_TRACE(uci ? "UCI" : "XBoard");
+        Program p;
+        if (uci) enterUci(p);
+        else p.enter();
+        if (!uci) p.send({"force"});
+        p.send(table);
+        if (uci) {
+            p.send({"stop"});
+            EXPECT_TRUE(readySync(p).back() != "<no readyok>");
+        } else {
+            p.send({"force", "ping 42"});
+            EXPECT_TRUE(p.process.expect("pong 42", wait));
+        }
+        const enginetest::ExitResult r = p.process.readUntilExit(wait);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.code, 0);
+    }
+}
+
+} // namespace
+} // namespace keltu::test
