@@ -231,10 +231,15 @@ TEST(UciProtocol, EveryGoGetsOneBestmove)
     // A go during a search answers the first one before the second starts.
     brint.reply("go infinite");
     lines = brint.reply("go depth 1");
-    lines.push_back(brint.bestmove().back());
+    // The depth-1 answer may come before or after the "readyok".
+    if (count_bestmoves(lines) < 2) {
+        const Lines more = brint.bestmove();
+        ASSERT_FALSE(more.empty()) << "no bestmove for the second go";
+        lines.push_back(more.back());
+    }
     EXPECT_EQ(count_bestmoves(lines), 2);
     // A depth limit does not carry over to the next go.
-    brint.reply("go depth 3");
+    brint.send("go depth 3");
     ASSERT_FALSE(brint.bestmove().empty());
     brint.send("go movetime 300");
     lines = brint.bestmove();
