@@ -32,7 +32,8 @@ class TSearchObserver {
   };
   virtual void NullMoveTried(const Node&) {}
   // A quiet move skipped at depth 1; static is the node's full evaluation.
-  virtual void FutilitySkip(const Node&, int /*staticScore*/, int /*searchedBefore*/) {}
+  virtual void FutilitySkip(const Node&, int /*staticScore*/, int /*searchedBefore*/, std::uint32_t /*move*/,
+                            int /*checkInfo*/) {}
 };
 
 class TChessBoardList {

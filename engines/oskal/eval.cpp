@@ -526,7 +526,9 @@ int BishopDrawFactor(Work& w) {
   return factor;
 }
 
-int DrawishAdjustment(const TBoard& b, int score) {
+}  // namespace
+
+int DrawishMaterial(const TBoard& b, int score) {
   if (Pieces(b.whiteCounts) + Pieces(b.blackCounts) > 3) return score;
   int wPawns = b.whiteMaterial & 15, bPawns = b.blackMaterial & 15;
   int wPieces = b.whiteMaterial - wPawns, bPieces = b.blackMaterial - bPawns;
@@ -544,8 +546,6 @@ int DrawishAdjustment(const TBoard& b, int score) {
   }
   return whiteStronger ? score - v : score + v;
 }
-
-}  // namespace
 
 int Evaluate(const TBoard& b, int lazyBound, bool blackToMove, bool probeSideBlack) {
   int sign = blackToMove ? -1 : 1;
@@ -647,7 +647,7 @@ int Evaluate(const TBoard& b, int lazyBound, bool blackToMove, bool probeSideBla
   int score = ((32 - w.phase) * w.endgame + w.phase * w.middlegame) / 32;
   if (drawFactor) score = score * drawFactor / 32;
   score = std::clamp(score, -7000, 7000);
-  score = DrawishAdjustment(b, score);
+  score = DrawishMaterial(b, score);
   if (cached) EvalCache().Store(cacheKey, b.keyHigh, score);
   return score * sign;
 }

@@ -79,6 +79,10 @@ constexpr int kNoLazyBound = 999999999;
 // Static score in centipawns from the side to move's view.
 int Evaluate(const TBoard& board, int lazyBound, bool blackToMove, bool probeSideBlack);
 
+// The drawish-material step of Evaluate: the score (White's view) of a position
+// with at most three pieces and no pawn on the stronger side, pulled towards 0.
+int DrawishMaterial(const TBoard& board, int score);
+
 // Pseudo-random numbers shared by both search threads (state is one atomic word).
 void SeedRandom(std::uint32_t seed);
 // 0..n-1 (0 when n <= 0).

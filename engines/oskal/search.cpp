@@ -194,7 +194,7 @@ int TChessBoardList::Search(int d, int a, int b, int c, bool z, bool s) {
       bool quiet = check == 0 && !(m & kNotQuiet) && c == 0 && !singleReply && !pvNode;
       if (d == 1 && searchedCount >= 2 && quiet && staticScore + 160 < a) {
         if (observer)
-          observer->FutilitySkip({ply, d, a, b, c, z, pvNode, materialBefore}, staticScore, searchedCount - 1);
+          observer->FutilitySkip({ply, d, a, b, c, z, pvNode, materialBefore}, staticScore, searchedCount - 1, m, check);
         PopMove();
         continue;
       }
