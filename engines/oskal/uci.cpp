@@ -125,7 +125,8 @@ bool HandleUci(TOskal& e, const std::string& line, TOutputRoutine out) {
     e.SetupPosition(fen, moves);
     return true;
   }
-  if (StartsWith(line, "go ")) {
+  // A bare "go" is a search without limits words too: an interface would wait for its answer.
+  if (StartsWith(line, "go ") || line == "go") {
     Go(e, line, out);
     return true;
   }
