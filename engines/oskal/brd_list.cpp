@@ -53,7 +53,7 @@ bool SecondThreadWanted(bool allowed, bool ponder, int strength, int time) {
   return allowed && !ponder && strength == 0 && !(time >= 0 && time < 1000);
 }
 
-TChessBoardList::TChessBoardList() : records_(new TRecord[kRecords]) {
+TChessBoardList::TChessBoardList() : records_(new TRecord[kRecords]()) {
   bool white = true;
   SetupFromFen(records_[0].board, kStartFen, white);
 }
