@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_search.h"
 #include "endgame.h"
 #include "tests/perft.h"
 
@@ -48,5 +49,7 @@ int main(int argc, char** argv) {
     std::printf("perft %s depth %d: %llu nodes, %.3f s, %.0f nodes/s\n", c.name, c.depth,
                 static_cast<unsigned long long>(nodes), s, s > 0 ? nodes / s : 0.0);
   }
+  std::uint64_t nodes = oskal::SearchBench([](const std::string& line) { std::printf("search %s\n", line.c_str()); });
+  std::printf("bench nodes %llu\n", static_cast<unsigned long long>(nodes));
   return 0;
 }
