@@ -125,6 +125,40 @@ TEST(OskalStrengthPlay, UciReportsDepthOneOnlyUnderALimit) {
   }
 }
 
+// A lost position with RESIGN=7: resigned on the third search at full strength, never at 1200.
+TEST(OskalStrengthPlay, NoResignationBelow1300) {
+  for (int elo : {0, 1200}) {
+    std::string ini = "ELO_STRENGTH=" + std::to_string(elo) + "\nRESIGN=7\nABSOLUTE_SCORE=1\nHASH_TABLE=16\nCPU_THREADS=1\n";
+    ProgramCopy c(ini.c_str());
+    Engine e(c.path);
+    const char* fen = "4k3/8/8/8/8/8/8/QR2K3 b - - 0 1";
+    e.Send({"xboard", "protover 2"});
+    e.Until("feature ");
+    e.Send({"new", "force", std::string("setboard ") + fen, "level 0 5 0", "time 1000", "go"});
+    Referee r(fen);
+    bool resigned = false;
+    const char* walk[] = {"e1f1", "f1g1", "g1h1", "h1h2"};  // never repeats a position
+    for (int round = 0; round < 4 && !resigned; ++round) {
+      for (;;) {
+        auto line = e.process.readLine(30s);
+        ASSERT_TRUE(line) << "elo " << elo << " round " << round;
+        if (line->find("resigns}") != std::string::npos) {
+          resigned = true;
+          break;
+        }
+        if (line->rfind("move ", 0) == 0) {
+          ASSERT_TRUE(r.Play(line->substr(5))) << *line;
+          break;
+        }
+      }
+      if (resigned) break;
+      ASSERT_TRUE(r.Play(walk[round]));
+      e.Send({std::string("usermove ") + walk[round]});
+    }
+    EXPECT_EQ(resigned, elo == 0) << "elo " << elo;
+  }
+}
+
 // ---- The search under a limit -------------------------------------------------
 
 int gPolls = 0, gPollsAfterPause = 0, gStoppedAtPoll = 0;
