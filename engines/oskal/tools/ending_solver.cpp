@@ -177,6 +177,21 @@ Board Apply(const Board& b, const Move& m) {
   return a;
 }
 
+// Men of the side to move that stand alone between their king and an enemy
+// slider on its line.
+std::uint64_t PinnedMen(const Board& b, std::uint64_t occ, int king) {
+  std::uint64_t pinned = 0;
+  for (int j = 0; j < b.n; ++j) {
+    if (b.col[j] == b.stm || b.kind[j] < kB || b.kind[j] == kK) continue;
+    int line = kGeo.line[b.sq[j]][king];
+    bool fits = b.kind[j] == kQ ? line != 0 : line == (b.kind[j] == kR ? 1 : 2);
+    if (!fits) continue;
+    std::uint64_t between = kGeo.between[b.sq[j]][king] & occ;
+    if (between && !(between & (between - 1))) pinned |= between;
+  }
+  return pinned;
+}
+
 bool LeavesKingSafe(const Board& after) {
   return !Attacked(after, Occupancy(after), KingOf(after, after.stm ^ 1), after.stm);
 }
@@ -504,15 +519,28 @@ void Solver::SolveSlice(Ending* e, int config) {
       }
       int n = GenerateMoves(b, moves), legal = 0, inside = 0;
       bool draw = false, win = false;
+      const std::uint64_t occ = Occupancy(b);
+      const int king = KingOf(b, b.stm);
+      const bool inCheck = Attacked(b, occ, king, b.stm ^ 1);
+      const std::uint64_t pinned = inCheck ? ~0ULL : PinnedMen(b, occ, king);
       for (int i = 0; i < n && !win; ++i) {
-        Board a = Apply(b, moves[i]);
-        if (!LeavesKingSafe(a)) continue;
-        ++legal;
         const Move& m = moves[i];
         if (m.captured < 0 && b.kind[m.man] != kP) {
-          ++inside;
+          // A quiet piece move stays in the slice: only its legality matters.
+          const int from = b.sq[m.man];
+          bool safe;
+          if (b.kind[m.man] == kK)
+            safe = !Attacked(b, (occ & ~(1ULL << from)) | (1ULL << m.to), m.to, b.stm ^ 1);
+          else if (!(pinned >> from & 1))
+            safe = true;
+          else
+            safe = LeavesKingSafe(Apply(b, m));
+          if (safe) ++legal, ++inside;
           continue;
         }
+        Board a = Apply(b, m);
+        if (!LeavesKingSafe(a)) continue;
+        ++legal;
         int v = -Probe(a);
         if (v == kWin) win = true;
         if (v == kDraw) draw = true;
