@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "brd_list.h"
+#include "endgame.h"
 #include "eval.h"
 
 namespace oskal {
@@ -24,6 +25,11 @@ const char* const kBenchFens[] = {
 }  // namespace
 
 std::uint64_t SearchBench(const std::function<void(const std::string&)>& line) {
+  // The program searches with its ending tables ("Oskal.dat" beside it).
+  if (!EndingTablesLoaded()) {
+    std::string message;
+    LoadEndingTables(ProgramFolder(), message);
+  }
   HashTable().SetSize(16);
   HashTable().NewGeneration(true);
   PawnCache().Clear();

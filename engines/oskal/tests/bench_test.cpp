@@ -8,7 +8,7 @@ namespace {
 
 TEST(OskalBench, SearchNodesArePinned) {
   int lines = 0;
-  EXPECT_EQ(SearchBench([&](const std::string&) { ++lines; }), 642243u);
+  EXPECT_EQ(SearchBench([&](const std::string&) { ++lines; }), 642241u);
   EXPECT_EQ(lines, 6);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_search.h"
+#include "endgame.h"
 #include "tests/perft.h"
 
 namespace {
@@ -34,6 +35,13 @@ int main(int argc, char** argv) {
       {"start", oskal::kStartFen, 5},
       {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
   };
+  {
+    // Start-up inflation of the ending tables ("Oskal.dat" beside this program).
+    auto start = std::chrono::steady_clock::now();
+    std::string message;
+    bool ok = oskal::LoadEndingTables(oskal::ProgramFolder(), message) == oskal::EndingLoadStatus::kOk;
+    std::printf("ending tables: %s in %.3f s\n", ok ? "inflated" : message.c_str(), Seconds(start));
+  }
   for (const Case& c : cases) {
     auto start = std::chrono::steady_clock::now();
     std::uint64_t nodes = oskal::testing::PerftFromFen(c.fen, c.depth);
