@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "eval.h"
+#include "strength.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 
@@ -34,6 +35,8 @@ THashTable& HashTable() {
   return *table;
 }
 
+void PauseSleep(std::int64_t ms) { platform::sleepMs(ms); }
+
 TChessBoardList* SecondSearchDriver() { return SecondDriverSlot().get(); }
 
 void CreateSecondSearchDriver() {
@@ -41,10 +44,9 @@ void CreateSecondSearchDriver() {
 }
 
 TSearchTimes SearchTimes(int time, int timeLeft, bool ponder, int strength) {
-  (void)strength;  // a strength limit shortens the hard factor (strength unit)
   if (time < 0) return {86400000, 86400000, true};
   std::int64_t budget = std::llround(time * (ponder ? 0.76 : 0.7));
-  std::int64_t hard = 12 * budget;
+  std::int64_t hard = HardTimeFactor(strength) * budget;
   if (hard > timeLeft) hard = std::llround(timeLeft * 0.8);
   return {budget, hard, false};
 }
@@ -219,6 +221,8 @@ int TChessBoardList::StartSearch(int t, int timeLeft, bool h, bool p, bool s, in
     usedSecondThread = true;
   }
   strength = e;
+  // The helper thread runs only at full strength and leaves the shared noise table alone.
+  if (!helperRun) PrepareNoise(e, Random);
   rootSide = s;
   HashTable().ClearHistory();
 

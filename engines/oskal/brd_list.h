@@ -32,9 +32,14 @@ class TSearchObserver {
   };
   virtual void NullMoveTried(const Node&) {}
   // A quiet move skipped at depth 1; static is the node's full evaluation.
+  // The strength pause drawn at a node of an iteration of this depth.
+  virtual void StrengthPauseDrawn(int /*depth*/, bool /*paused*/) {}
   virtual void FutilitySkip(const Node&, int /*staticScore*/, int /*searchedBefore*/, std::uint32_t /*move*/,
                             int /*checkInfo*/) {}
 };
+
+// The platform's sleep, for the strength pause.
+void PauseSleep(std::int64_t ms);
 
 class TChessBoardList {
  public:
@@ -113,6 +118,8 @@ class TChessBoardList {
   // Whether the last search started the second search thread.
   bool usedSecondThread = false;
   TSearchObserver* observer = nullptr;
+  // Sleep of the strength pause (tests count instead of sleeping).
+  void (*pauseSleep)(std::int64_t ms) = PauseSleep;
 
  private:
   struct alignas(16) TRecord {

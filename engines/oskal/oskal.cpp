@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "endgame.h"
 #include "eval.h"
 #include "platform/clock.h"
 
@@ -22,7 +23,7 @@ std::int32_t Clamp32(std::int64_t v) {
 
 }  // namespace
 
-TOskal::TOskal() : SearchDriver(std::make_unique<TChessBoardList>()) {
+TOskal::TOskal() : OpeningBook(ProgramFolder()), SearchDriver(std::make_unique<TChessBoardList>()) {
   SearchDriver->engine = this;
   SearchDriver->absoluteScore = true;
 }
@@ -147,8 +148,13 @@ int TOskal::AnalyzeSearch() {
   return d.StartSearch(-1, -1, CpuThreads > 1, false, BlackToMove, 0, 40);
 }
 
-// The opening book comes with the book unit; without it no position is in the book.
-bool TOskal::ProbeBook() { return false; }
+bool TOskal::ProbeBook() {
+  TChessBoardList& d = *SearchDriver;
+  std::uint32_t move = OpeningBook.PickMove(d.Current(), d.PlyCount(), BlackToMove, EloLimit, Random);
+  if (move == 0) return false;
+  d.pv.SetSingle(move);
+  return true;
+}
 
 void TOskal::SetHashSize(int megabytes) { HashTable().SetSize(megabytes); }
 

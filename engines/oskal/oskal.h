@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book.h"
 #include "brd_list.h"
 #include "input.h"
 
@@ -39,6 +40,7 @@ class TOskal {
   std::int32_t MovesPerControl = 0;
   std::int32_t ResignMargin = 0;
   std::int32_t ResignCount = 0;
+  TChessBook OpeningBook;
   std::int64_t ClockStart = 0;
   std::unique_ptr<TChessBoardList> SearchDriver;
   std::int32_t EloLimit = 0;

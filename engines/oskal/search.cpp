@@ -5,6 +5,8 @@
 #include "endgame.h"
 #include "eval.h"
 #include "gen_caps.h"
+#include "platform/clock.h"
+#include "strength.h"
 
 namespace oskal {
 
@@ -68,6 +70,17 @@ int TChessBoardList::Search(int d, int a, int b, int c, bool z, bool s) {
       bool notJudged = false;
       int v = ProbeEnding(board, s, notJudged);
       if (!notJudged) return s ? -v : v;
+    }
+  }
+  if (strength != 0) {
+    std::int64_t now = static_cast<std::int64_t>(platform::monotonicMs());
+    bool paused = StrengthPause(strength, depth, now - startTick, board.whiteMaterial + board.blackMaterial, Random,
+                                pauseSleep);
+    if (observer) observer->StrengthPauseDrawn(depth, paused);
+    if (paused) {
+      // Millisecond ticks compared by difference.
+      if (static_cast<std::int64_t>(platform::monotonicMs()) - deadline >= 0) stop.store(true, std::memory_order_relaxed);
+      if (poll) poll(*engine, false);
     }
   }
   if (c != 0) d = std::max(d + 1, 0);
@@ -254,7 +267,8 @@ int TChessBoardList::Quiescence(int a, int b, bool s, int v) {
   if (nodeLimit && counted >= nodeLimit) stop.store(true, std::memory_order_relaxed);
   if (b != a + 1) pv.ClearFrom(ply);
   const TBoard& board = Current();
-  int standPat = Evaluate(board, strength ? kNoLazyBound : b, s, s);
+  int standPat = strength ? Evaluate(board, kNoLazyBound, s, s) + Noise(strength, s, board.whiteList, board.blackList)
+                          : Evaluate(board, b, s, s);
   if (board.whiteMaterial > 512 && board.blackMaterial > 512)
     standPat += (board.whiteMaterial + board.blackMaterial) / 1024 + 6;
   if (standPat >= b) return standPat;
