@@ -118,18 +118,6 @@ constexpr int kMateTable[64] = {
     10, 1,  9,  16, 24, 32, 40, 48,  //
     2,  10, 16, 24, 32, 40, 48, 56,
 };
-// Distance of a king from the edge and corners (pawnless endings).
-constexpr int kEdge[64] = {
-    41, 36, 32, 31, 31, 32, 36, 41,  //
-    36, 26, 21, 20, 20, 21, 26, 36,  //
-    32, 21, 4,  2,  2,  4,  21, 32,  //
-    31, 20, 2,  0,  0,  2,  20, 31,  //
-    31, 20, 2,  0,  0,  2,  20, 31,  //
-    32, 21, 4,  2,  2,  4,  21, 32,  //
-    36, 26, 21, 20, 20, 21, 26, 36,  //
-    41, 36, 32, 31, 31, 32, 36, 41,
-};
-
 // King zone and walks, by (king rank - piece rank) from +7 down to -7 and (king file - piece file) -7..+7.
 constexpr std::uint8_t kKingZone[15][15] = {
     {86, 86, 86, 0, 0, 0, 81, 81, 81, 0, 0, 0, 88, 88, 88},
@@ -481,7 +469,7 @@ struct Eval {
 
 int PawnlessEnding(const Work& w) {
   const TBoard& b = *w.board;
-  int v = w.endgame + kEdge[Index64(w.king[1])] - kEdge[Index64(w.king[0])];
+  int v = w.endgame + kKn[Index64(w.king[1])] - kKn[Index64(w.king[0])];  // the endings' edge table
   int kings = Distance(w.king[0], w.king[1]);
   if (w.material[0] > w.material[1]) v -= 2 * kings;
   else if (w.material[1] > w.material[0]) v += 2 * kings;

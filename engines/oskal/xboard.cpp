@@ -122,6 +122,7 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
     std::string text = line.substr(9);
     if (!e.PlayMoveText(text)) {
       out("Illegal move: " + TrimText(text));
+      if (e.Analyzing) Analyze(e);  // the move stopped the analysis of the unchanged position
       return true;
     }
     if (e.GameState() < 0) {

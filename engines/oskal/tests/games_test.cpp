@@ -87,16 +87,39 @@ TEST(OskalGames, TwoProcessesOverXBoard) {
   }
 }
 
-TEST(OskalStartup, MissingSettingsFile) {
-  ProgramCopy copy(nullptr);
+// Runs the copy with its standard error in a file; returns the exit and that text.
+std::pair<enginetest::ExitResult, std::string> RunCopy(ProgramCopy& copy) {
   enginetest::EngineProcess p;
   std::string errors = copy.dir.file("stderr.txt");
-  ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"" + copy.path + "\" 2>\"" + errors + "\""}, copy.dir.path().string()));
+  EXPECT_TRUE(p.start("/bin/sh", {"-c", "exec \"" + copy.path + "\" 2>\"" + errors + "\""}, copy.dir.path().string()));
   auto exit = p.readUntilExit(10s);
+  return {exit, enginetest::ScratchDir::read(errors)};
+}
+
+TEST(OskalStartup, MissingSettingsFile) {
+  ProgramCopy copy(nullptr);
+  auto [exit, errors] = RunCopy(copy);
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 1);
   EXPECT_TRUE(exit.lines.empty());
-  EXPECT_EQ(enginetest::ScratchDir::read(errors), "ERROR: Cannot find INI file\n");
+  EXPECT_EQ(errors, "ERROR: Cannot find INI file\n");
+}
+
+TEST(OskalStartup, MissingOrCutDataFile) {
+  for (bool cut : {false, true}) {
+    ProgramCopy copy("HASH_TABLE=16\n", false);
+    if (cut) {
+      std::string data = enginetest::ScratchDir::read(
+          std::filesystem::path(enginetest::programPath("oskal")).parent_path() / "Oskal.dat");
+      ASSERT_GT(data.size(), 1000u);
+      copy.dir.write("Oskal.dat", data.substr(0, data.size() / 2));
+    }
+    auto [exit, errors] = RunCopy(copy);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_TRUE(exit.lines.empty());
+    EXPECT_EQ(errors, "ERROR: Cannot find the file \"Oskal.dat\"\n") << (cut ? "cut" : "missing");
+  }
 }
 
 TEST(OskalStartup, SettingsFileBesideTheProgramNotInTheWorkingFolder) {

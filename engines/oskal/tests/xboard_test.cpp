@@ -97,6 +97,10 @@ TEST(OskalXBoard, AnalysisRestartsOnUserMoveAndUndo) {
   EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)", 5s));
   e.Send({"setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"});
   EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)", 5s));
+  // An illegal move is refused and the analysis goes on.
+  e.Send({"usermove e2e4"});
+  EXPECT_TRUE(e.process.expect("Illegal move: e2e4", 5s));
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)", 5s));
   e.Send({"exit"});
   e.SyncXBoard(1);
   std::this_thread::sleep_for(300ms);
