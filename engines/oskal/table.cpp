@@ -57,11 +57,11 @@ void THashTable::NewGeneration(bool clear) {
     std::size_t words = static_cast<std::size_t>(size_) / 4;
     for (std::size_t i = 0; i < words; ++i) table_[i].store(0, std::memory_order_relaxed);
     seed_ = seed_ * 1103515245u + 12345u;
-    generation_ = static_cast<int>((seed_ >> 16) % 7);
+    generation_.store(static_cast<int>((seed_ >> 16) % 7), std::memory_order_relaxed);
   } else {
-    generation_ = (generation_ + 1) % 7;
+    generation_.store((generation_.load(std::memory_order_relaxed) + 1) % 7, std::memory_order_relaxed);
   }
-  ageBits_ = AgePattern(generation_);
+  ageBits_.store(AgePattern(generation_.load(std::memory_order_relaxed)), std::memory_order_relaxed);
   probes_.store(0, std::memory_order_relaxed);
   hits_.store(0, std::memory_order_relaxed);
 }
@@ -127,18 +127,19 @@ void THashTable::Store(const TBoard& b, int d, bool black, int ply, std::uint32_
   if (v < -11000 || v > 11000) return;
   std::uint32_t bucket = BucketIndex(b, black);
   std::uint32_t check = b.keyHigh & kCheckMask;
+  std::uint32_t ageBits = ageBits_.load(std::memory_order_relaxed);
   std::atomic<std::uint32_t>* e = table_ + bucket * 4;
   std::uint32_t a0 = e[0].load(std::memory_order_relaxed), a1 = e[1].load(std::memory_order_relaxed);
   std::uint32_t b0 = e[2].load(std::memory_order_relaxed), b1 = e[3].load(std::memory_order_relaxed);
   int slot;
   if ((a0 & kCheckMask) == check) slot = 0;
   else if ((b0 & kCheckMask) == check) slot = 1;
-  else if ((a1 & kAgeMask) != ageBits_) slot = 0;
-  else if ((b1 & kAgeMask) != ageBits_) slot = 1;
+  else if ((a1 & kAgeMask) != ageBits) slot = 0;
+  else if ((b1 & kAgeMask) != ageBits) slot = 1;
   else slot = ((b0 & 0x1F) < (a0 & 0x1F) && t != kBoundMoveOnly) ? 1 : 0;
   std::uint32_t depthBits = static_cast<std::uint32_t>(d > 31 ? 31 : d);
   std::uint32_t w1 = static_cast<std::uint32_t>(v + 0x4000) | (static_cast<std::uint32_t>(t) << 16) |
-                     ((move & 0x3BF7) << 18) | ageBits_;
+                     ((move & 0x3BF7) << 18) | ageBits;
   e[slot * 2].store(check | depthBits, std::memory_order_relaxed);
   e[slot * 2 + 1].store(w1, std::memory_order_relaxed);
 }

@@ -34,7 +34,7 @@ class THashTable {
 
   int SizeBytes() const { return size_; }
   int Half() const { return half_; }
-  int Generation() const { return generation_; }
+  int Generation() const { return generation_.load(std::memory_order_relaxed); }
   int Probes() const { return probes_.load(std::memory_order_relaxed); }
   int Hits() const { return hits_.load(std::memory_order_relaxed); }
   // Number of table allocations made so far.
@@ -55,8 +55,9 @@ class THashTable {
   std::int32_t size_ = 0;
   std::int32_t half_ = 0;
   std::int32_t mask_ = 0;
-  std::int32_t generation_ = 0;
-  std::uint32_t ageBits_ = 0;
+  // The second search thread starts a generation while the first one stores.
+  std::atomic<std::int32_t> generation_{0};
+  std::atomic<std::uint32_t> ageBits_{0};
   std::int32_t megabytes_ = 0;
   std::atomic<std::int32_t> probes_{0}, hits_{0};
   std::atomic<std::uint32_t> scoreHistory_[4097];

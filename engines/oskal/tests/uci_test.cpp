@@ -1,0 +1,226 @@
+// UCI over the real program: identification, searches and what arrives while one runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "protocol_fixture.h"
+
+namespace oskal::testing {
+namespace {
+
+const std::regex kInfo(R"(info depth (\d+) score cp (-?\d+) time \d+ nodes \d+ pv( \S+)+)");
+
+TEST(OskalUci, Identification) {
+  Engine e;
+  e.Send({"uci"});
+  auto lines = e.Until("uciok");
+  std::vector<std::string> expected = {"id name Oskal 5.4",
+                                       "id author The Oskal developers",
+                                       "option name Hash type spin default 16 min 2 max 128",
+                                       "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+                                       "option name UCI_LimitStrength type check default false",
+                                       "uciok"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(OskalUci, DepthFiveSearchReportsFromDepthTwo) {
+  Engine e;
+  e.Send({"uci", "position startpos moves e2e4 e7e5", "go depth 5"});
+  auto lines = e.Until("bestmove ");
+  ASSERT_FALSE(lines.empty());
+  int infos = 0, lastDepth = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("info", 0) != 0) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, kInfo)) << lines[i];
+    int depth = std::stoi(m[1]);
+    EXPECT_GE(depth, 2);
+    EXPECT_GE(depth, lastDepth);
+    lastDepth = depth;
+    ++infos;
+  }
+  EXPECT_GT(infos, 0);
+  EXPECT_EQ(lastDepth, 5);
+  auto words = Words(lines.back());
+  ASSERT_EQ(words.size(), 4u) << lines.back();
+  EXPECT_EQ(words[2], "ponder");
+  Referee r;
+  ASSERT_TRUE(r.Play("e2e4") && r.Play("e7e5"));
+  EXPECT_TRUE(r.Play(words[1])) << lines.back();
+  EXPECT_TRUE(r.Play(words[3])) << lines.back();
+}
+
+TEST(OskalUci, RootPositionsByCase) {
+  struct Case {
+    const char* position;
+    const char* bestmove;
+    bool mateScore;
+  } cases[] = {
+      {"position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "bestmove a1a1", false},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "bestmove a1a1", false},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "bestmove d1d8", true},
+  };
+  Engine e;
+  e.Send({"uci"});
+  for (const Case& c : cases) {
+    e.Send({c.position, "go depth 3"});
+    auto lines = e.Until("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 13), c.bestmove) << c.position;
+    bool mate = false;
+    for (const auto& l : lines) {
+      std::smatch m;
+      if (std::regex_match(l, m, kInfo) && std::stoi(m[2]) > 9000) mate = true;
+    }
+    EXPECT_EQ(mate, c.mateScore) << c.position;
+  }
+}
+
+TEST(OskalUci, InfiniteSearchAnswersIsreadyAndWaitsForStop) {
+  Engine e;
+  e.Send({"uci", "position startpos", "go infinite"});
+  std::this_thread::sleep_for(300ms);
+  e.Send({"isready"});
+  EXPECT_TRUE(e.process.expect("readyok", 2s));
+  EXPECT_EQ(CountPrefix(e.process.before(), "bestmove"), 0);
+  e.Send({"stop"});
+  auto lines = e.Until("bestmove ");
+  ASSERT_FALSE(lines.empty());
+  Referee r;
+  EXPECT_TRUE(r.Play(Words(lines.back())[1]));
+  EXPECT_TRUE(e.SyncUci().empty());
+}
+
+TEST(OskalUci, InfiniteSearchThatEndsByItselfHoldsItsAnswer) {
+  Engine e;
+  // One move, then bare kings: the forty iterations take no time.
+  e.Send({"uci", "position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1", "go infinite"});
+  std::this_thread::sleep_for(500ms);
+  e.Send({"isready"});
+  EXPECT_TRUE(e.process.expect("readyok", 2s));
+  EXPECT_EQ(CountPrefix(e.process.before(), "bestmove"), 0);
+  e.Send({"stop"});
+  auto lines = e.Until("bestmove ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 13), "bestmove h1g2");
+}
+
+TEST(OskalUci, PonderhitGivesOneBestmove) {
+  Engine e;
+  e.Send({"uci", "position startpos moves e2e4", "go ponder wtime 60000 btime 60000"});
+  std::this_thread::sleep_for(400ms);
+  e.Send({"ponderhit"});
+  auto lines = e.Until("bestmove ", 30s);
+  ASSERT_FALSE(lines.empty());
+  auto rest = e.SyncUci();
+  EXPECT_EQ(CountPrefix(rest, "bestmove"), 0);
+  // A ponder search that ends before the hit waits for it.
+  e.Send({"position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1", "go ponder wtime 60000 btime 60000"});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(CountPrefix(e.SyncUci(), "bestmove"), 0);
+  e.Send({"ponderhit"});
+  lines = e.Until("bestmove ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 13), "bestmove h1g2");
+}
+
+TEST(OskalUci, NodeAndMoveTimeLimitsEndTheSearch) {
+  Engine e;
+  e.Send({"uci", "position startpos", "go nodes 5000"});
+  auto lines = e.Until("bestmove ", 10s);
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) {
+    std::smatch m;
+    std::regex nodes(R"(info .* nodes (\d+) pv.*)");
+    if (std::regex_match(l, m, nodes)) {
+      EXPECT_LT(std::stoll(m[1]), 50000) << l;
+    }
+  }
+  auto start = std::chrono::steady_clock::now();
+  e.Send({"go movetime 300"});
+  lines = e.Until("bestmove ", 10s);
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_GE(took, 250ms);
+  e.Send({"go depth 2"});
+  ASSERT_FALSE(e.Until("bestmove ").empty());
+}
+
+long ResidentKilobytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST(OskalUci, HashOptionDuringASearchWaitsForIt) {
+  Engine e;
+  e.Send({"uci"});
+  e.SyncUci();
+  long before = ResidentKilobytes(e.process.pid());
+  e.Send({"position startpos", "go infinite", "setoption name Hash value 64"});
+  std::this_thread::sleep_for(400ms);
+  long during = ResidentKilobytes(e.process.pid());
+  EXPECT_LT(during - before, 32 * 1024);
+  e.Send({"stop"});
+  ASSERT_FALSE(e.Until("bestmove ").empty());
+  e.SyncUci();
+  long after = ResidentKilobytes(e.process.pid());
+  EXPECT_GT(after - before, 48 * 1024);  // the 64 MB table is touched when it is made
+}
+
+TEST(OskalUci, CommandsDuringASearchAreServedAfterIt) {
+  Engine e;
+  e.Send({"uci", "position startpos", "go infinite"});
+  std::this_thread::sleep_for(200ms);
+  e.Send({"position startpos moves e2e4", "setoption name Hash value 8", "ucinewgame", "go depth 3", "isready"});
+  EXPECT_TRUE(e.process.expect("readyok", 2s));
+  EXPECT_EQ(CountPrefix(e.process.before(), "bestmove"), 0);
+  e.Send({"stop"});
+  auto first = e.Until("bestmove ");
+  ASSERT_FALSE(first.empty());
+  Referee start;
+  EXPECT_TRUE(start.Play(Words(first.back())[1]));
+  auto second = e.Until("bestmove ");
+  ASSERT_FALSE(second.empty());
+  Referee after;
+  ASSERT_TRUE(after.Play("e2e4"));
+  EXPECT_TRUE(after.Play(Words(second.back())[1])) << second.back();
+}
+
+TEST(OskalUci, IsreadyAndQuitInOneWrite) {
+  Engine e;
+  e.process.send("uci\nisready\nquit");
+  auto exit = e.process.readUntilExit(5s);
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_NE(std::find(exit.lines.begin(), exit.lines.end(), "readyok"), exit.lines.end());
+}
+
+TEST(OskalUci, QuitDuringASearchAnswersFirst) {
+  Engine e;
+  e.Send({"uci", "position startpos", "go infinite"});
+  std::this_thread::sleep_for(200ms);
+  e.Send({"quit"});
+  auto exit = e.process.readUntilExit(5s);
+  ASSERT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_EQ(CountPrefix(exit.lines, "bestmove "), 1);
+}
+
+TEST(OskalUci, ClosedInputEndsTheProgram) {
+  for (bool searching : {false, true}) {
+    Engine e;
+    e.Send({"uci"});
+    if (searching) e.Send({"go infinite"});
+    e.process.closeInput();
+    auto exit = e.process.readUntilExit(5s);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(CountPrefix(exit.lines, "bestmove "), searching ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace oskal::testing

@@ -1,0 +1,199 @@
+// XBoard over the real program: features, moves, thinking, analysis, pondering
+// and what arrives while a search runs.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "protocol_fixture.h"
+
+namespace oskal::testing {
+namespace {
+
+const std::regex kThinking(R"(\d+ -?\d+ \d+ \d+( \S+)+)");
+
+// XBoard session with the game at the start position and a clock of `centiseconds`.
+struct XEngine : Engine {
+  explicit XEngine(int centiseconds = 3000) {
+    Send({"xboard", "protover 2"});
+    Until("feature ");
+    Send({"new", "level 0 5 0", "time " + std::to_string(centiseconds)});
+  }
+};
+
+// The move of a "move <m>" line.
+std::string MoveOf(const std::vector<std::string>& lines) {
+  if (lines.empty() || lines.back().rfind("move ", 0) != 0) return "";
+  return lines.back().substr(5);
+}
+
+TEST(OskalXBoard, FeaturesPingAndSilentXboard) {
+  Engine e;
+  e.Send({"xboard"});
+  EXPECT_TRUE(e.SyncXBoard(1).empty());
+  e.Send({"protover 2"});
+  auto feature = e.process.readLine(5s);
+  ASSERT_TRUE(feature);
+  EXPECT_EQ(*feature, "feature myname=\"Oskal 5.4\" variants=\"normal\" usermove=1 setboard=1 ping=1 done=1");
+  e.Send({"ping 7"});
+  EXPECT_EQ(e.process.readLine(5s).value_or(""), "pong 7");
+}
+
+TEST(OskalXBoard, UserMoveIsAnsweredWithALegalMove) {
+  XEngine e;
+  e.Send({"usermove e2e4"});
+  auto lines = e.Until("move ");
+  Referee r;
+  ASSERT_TRUE(r.Play("e2e4"));
+  EXPECT_TRUE(r.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
+  e.Send({"usermove e2e5"});
+  EXPECT_EQ(e.process.readLine(5s).value_or(""), "Illegal move: e2e5");
+  e.Send({"usermove zz"});
+  EXPECT_EQ(e.process.readLine(5s).value_or(""), "Illegal move: zz");
+}
+
+TEST(OskalXBoard, Perft) {
+  XEngine e;
+  e.Send({"perft 4"});
+  auto line = e.process.readLine(10s);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(std::regex_match(*line, std::regex(R"(Nodes at depth 4 = 197281   \[\S+ s\])"))) << *line;
+}
+
+TEST(OskalXBoard, MatingUserMoveGetsTheResultAndNoSearch) {
+  XEngine e;
+  e.Send({"setboard r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "usermove h5f7"});
+  EXPECT_EQ(e.process.readLine(5s).value_or(""), "1-0 {White mates}");
+  EXPECT_TRUE(e.SyncXBoard().empty());
+  // In force mode nothing is sent.
+  e.Send({"force", "setboard r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "usermove h5f7"});
+  EXPECT_TRUE(e.SyncXBoard().empty());
+}
+
+TEST(OskalXBoard, ThinkingLines) {
+  XEngine e;
+  e.Send({"post", "usermove e2e4"});
+  auto lines = e.Until("move ");
+  ASSERT_FALSE(lines.empty());
+  int thinking = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], kThinking)) << lines[i];
+    ++thinking;
+  }
+  EXPECT_GT(thinking, 0);
+  e.Send({"nopost", "usermove d2d4"});
+  lines = e.Until("move ");
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(OskalXBoard, AnalysisRestartsOnUserMoveAndUndo) {
+  XEngine e;
+  e.Send({"post", "analyze"});
+  auto first = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)", 5s);  // White's move first
+  ASSERT_TRUE(first);
+  e.Send({"usermove e2e4"});
+  // Black to move now: the first move of the line ends with ".".
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ \S+\.( \S+)*)", 5s));
+  e.Send({"undo"});
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)", 5s));
+  e.Send({"setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"});
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)", 5s));
+  // An illegal move is refused and the analysis goes on.
+  e.Send({"usermove e2e4"});
+  EXPECT_TRUE(e.process.expect("Illegal move: e2e4", 5s));
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)", 5s));
+  e.Send({"exit"});
+  e.SyncXBoard(1);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(e.SyncXBoard(2).empty());  // no thinking after "exit"
+  EXPECT_EQ(CountPrefix(e.SyncXBoard(3), "move"), 0);
+}
+
+TEST(OskalXBoard, PredictedUserMoveKeepsThePonderSearch) {
+  XEngine e(6000);
+  e.Send({"hard", "post", "usermove e2e4"});
+  auto lines = e.Until("move ");
+  Referee r;
+  ASSERT_TRUE(r.Play("e2e4"));
+  ASSERT_TRUE(r.Play(MoveOf(lines)));
+  // Thinking lines of the ponder search carry the predicted move in brackets.
+  auto pondering = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ \[\S+\]( \S+)+)", 10s);
+  ASSERT_TRUE(pondering);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(*pondering, m, std::regex(R"(\[(\S+)\])")));
+  std::string predicted = r.FromSan(m[1]);
+  ASSERT_FALSE(predicted.empty()) << *pondering;
+  ASSERT_TRUE(r.Play(predicted));
+  e.Send({"time 6000", "otim 6000", "usermove " + predicted});
+  lines = e.Until("move ", 20s);
+  ASSERT_FALSE(lines.empty());
+  // No new search: every thinking line after the hit still shows the predicted move, marked.
+  bool hit = false;
+  for (const auto& l : lines) {
+    if (l.find("*]") != std::string::npos) {
+      hit = true;
+    } else if (hit) {
+      EXPECT_EQ(l.rfind("move ", 0), 0u) << l;
+    }
+  }
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_NE(lines[i].find('['), std::string::npos) << lines[i];
+  EXPECT_TRUE(r.Play(MoveOf(lines))) << lines.back();
+  e.Send({"easy"});
+  e.SyncXBoard();
+}
+
+TEST(OskalXBoard, OtherLinesEndThePonderSearchAtOnce) {
+  XEngine e(6000);
+  e.Send({"hard", "usermove e2e4"});
+  ASSERT_FALSE(e.Until("move ").empty());
+  std::this_thread::sleep_for(200ms);
+  auto start = std::chrono::steady_clock::now();
+  e.Send({"undo", "undo"});
+  e.SyncXBoard();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  e.Send({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "force", "usermove e2e4"});
+  EXPECT_TRUE(e.SyncXBoard().empty());
+}
+
+TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
+  XEngine e(30000);  // five minutes: a search of about three seconds
+  e.Send({"usermove e2e4"});
+  std::this_thread::sleep_for(300ms);
+  e.Send({"ping 5", "."});
+  auto lines = e.Until("pong 5", 20s);
+  ASSERT_FALSE(lines.empty());
+  // "." is served at once, "ping" only after the move.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("move ", 0), 0u);
+  EXPECT_EQ(CountPrefix(lines, "stat01:  "), 1);
+
+  // "?" moves now.
+  e.Send({"usermove d2d4"});
+  std::this_thread::sleep_for(300ms);
+  auto start = std::chrono::steady_clock::now();
+  e.Send({"?"});
+  ASSERT_FALSE(e.Until("move ").empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+
+  // "force", "result" and "new" end the search without a move.
+  for (const char* line : {"force", "result 1-0 {White resigns}", "new"}) {
+    e.Send({"new", "time 30000", "usermove e2e4"});
+    std::this_thread::sleep_for(300ms);
+    e.Send({line});
+    auto rest = e.SyncXBoard();
+    EXPECT_EQ(CountPrefix(rest, "move"), 0) << line;
+  }
+}
+
+TEST(OskalXBoard, ResultTextsAfterTheEnginesMove) {
+  // The engine mates with its move: the result follows it.
+  XEngine e;
+  e.Send({"setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go"});
+  auto lines = e.Until("move ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "move d1d8");
+  EXPECT_EQ(e.process.readLine(5s).value_or(""), "1-0 {White mates}");
+}
+
+}  // namespace
+}  // namespace oskal::testing
