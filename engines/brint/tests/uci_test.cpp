@@ -181,8 +181,9 @@ TEST(UciProtocol, EveryAdvertisedSpinBoundIsTaken)
         if (!std::regex_match(line, m, spin))
             continue;
         ++spins;
-        // The 1 GB hash table is left out: its size is far inside the table's range.
-        for (const std::string& bound : {m[2].str(), m[3].str()})
+        // Each option ends at its minimum (16 workers and their tables would slow the
+        // rest); the 1 GB hash table is left out: its size is far inside the table's range.
+        for (const std::string& bound : {m[3].str(), m[2].str()})
             if (m[1] != "Hash" || bound != m[3].str()) {
                 EXPECT_EQ(brint.reply("setoption name " + m[1].str() + " value " + bound), Lines{}) << line;
             }
