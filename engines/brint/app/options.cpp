@@ -151,6 +151,15 @@ bool begins_with_ignoring_case(const char* name, const char* keyword)
     return true;
 }
 
+// The first keyword in table order that name begins with, ignoring case.
+const OptionSpec* find_option(const char* name)
+{
+    for (const OptionSpec& spec : option_table)
+        if (begins_with_ignoring_case(name, spec.keyword))
+            return &spec;
+    return nullptr;
+}
+
 void copy_bounded(char* out, std::size_t capacity, const char* text)
 {
     std::snprintf(out, capacity, "%s", text);
@@ -258,6 +267,16 @@ bool set_int_option(const char* value, const char* name, std::int32_t minimum, s
     return true;
 }
 
+bool int_option_range(const char* name, std::int32_t& minimum, std::int32_t& maximum)
+{
+    const OptionSpec* spec = find_option(name);
+    if (spec == nullptr || spec->kind == Kind::BookLine || spec->kind == Kind::AvoidLine || spec->kind == Kind::Text)
+        return false;
+    minimum = spec->minimum;
+    maximum = spec->maximum;
+    return true;
+}
+
 void set_option(const char* value_text, const char* name_text)
 {
     char name[kMaxOptionText + 1];
@@ -269,13 +288,7 @@ void set_option(const char* value_text, const char* name_text)
     else if (strcasecmp(value, "false") == 0)
         std::strcpy(value, "0");
 
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : option_table) {
-        if (begins_with_ignoring_case(name, candidate.keyword)) {
-            spec = &candidate;
-            break;
-        }
-    }
+    const OptionSpec* spec = find_option(name);
     if (spec == nullptr) {
         log_printf("set_option: unknown option %s\n", name);
         return;

@@ -17,6 +17,10 @@ void set_option(const char* value, const char* name);
 bool set_int_option(const char* value, const char* name, std::int32_t minimum, std::int32_t maximum,
                     std::int32_t* target);
 
+// The range the integer option selected by name accepts (as stored before any
+// scaling, sizes in bytes); false for a list, text or unknown option.
+bool int_option_range(const char* name, std::int32_t& minimum, std::int32_t& maximum);
+
 // Sets the built-in defaults of every option.
 void set_option_defaults();
 

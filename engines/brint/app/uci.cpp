@@ -1,5 +1,6 @@
 #include "app/uci.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -155,22 +156,33 @@ void uci_setoption(const char* argument)
     const char* name_end = value_tag > name_tag ? value_tag : argument + std::strlen(argument);
     std::string name = trimmed(name_tag + 4, name_end);
     std::string value = trimmed(value_tag + 5, argument + std::strlen(argument));
-    // An out-of-range spin value takes the nearest advertised bound.
     std::int64_t low = 0, high = 0;
     char* end = nullptr;
     const long long given = std::strtoll(value.c_str(), &end, 10);
-    if (end != value.c_str() && *end == '\0' && spin_bounds(name, low, high))
-        value = std::to_string(given < low ? low : given > high ? high : given);
+    const bool spin = end != value.c_str() && *end == '\0' && spin_bounds(name, low, high);
     for (char& c : name)
         if (c == ' ')
             c = '_';
+    std::int64_t unit = 1;
     if (strcasecmp(name.c_str(), "NalimovPath") == 0) {
         name = "tbpath";
     } else if (strcasecmp(name.c_str(), "NalimovCache") == 0) {
         name = "tbcache";
-        value += "M";
+        unit = 1048576;
     } else if (strcasecmp(name.c_str(), "Hash") == 0 || strcasecmp(name.c_str(), "KHash") == 0 ||
                strcasecmp(name.c_str(), "PHash") == 0) {
+        unit = 1048576;
+    }
+    if (spin) {
+        // An out-of-range spin value takes the nearest advertised bound; an advertised
+        // value the option table does not take (Hash under 16, NalimovCache 0, Resign
+        // Score above -500) takes the nearest value it does.
+        std::int64_t taken = std::clamp<std::int64_t>(given, low, high) * unit;
+        std::int32_t accepted_low = 0, accepted_high = 0;
+        if (int_option_range(name.c_str(), accepted_low, accepted_high))
+            taken = std::clamp<std::int64_t>(taken, accepted_low, accepted_high);
+        value = taken % unit == 0 ? std::to_string(taken / unit) + (unit != 1 ? "M" : "") : std::to_string(taken);
+    } else if (unit != 1) {
         value += "M";
     }
     // Tables, tablebases and workers never change under a running search.

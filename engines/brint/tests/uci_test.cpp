@@ -169,6 +169,36 @@ TEST(UciProtocol, OutOfRangeSpinValuesTakeTheNearestBound)
     EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
 }
 
+// Every bound a spin option advertises is taken; one the option table refuses takes
+// the nearest value the table accepts.
+TEST(UciProtocol, EveryAdvertisedSpinBoundIsTaken)
+{
+    Uci brint;
+    const std::regex spin("option name (.+) type spin default -?\\d+ min (-?\\d+) max (-?\\d+)");
+    int spins = 0;
+    for (const std::string& line : brint.reply("uci")) {
+        std::smatch m;
+        if (!std::regex_match(line, m, spin))
+            continue;
+        ++spins;
+        // Each option ends at its minimum (16 workers and their tables would slow the
+        // rest); the 1 GB hash table is left out: its size is far inside the table's range.
+        for (const std::string& bound : {m[3].str(), m[2].str()})
+            if (m[1] != "Hash" || bound != m[3].str()) {
+                EXPECT_EQ(brint.reply("setoption name " + m[1].str() + " value " + bound), Lines{}) << line;
+            }
+    }
+    EXPECT_EQ(spins, 28);
+    brint.send("quit");
+    EXPECT_EQ(brint.engine.readUntilExit().code, 0);
+    const std::string log = brint.folder.read("brint_log.txt");
+    EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+    EXPECT_EQ(log.find("couldn't scan"), std::string::npos) << log;
+    for (const char* text : {"set_option(): hash = 16777216 (16M)\n", "set_option(): tbcache = 1048576 (1024K)\n",
+                             "set_option(): resign_score = -10000 \n", "set_option(): resign_score = -500 \n"})
+        EXPECT_NE(log.find(text), std::string::npos) << text << log;
+}
+
 TEST(UciProtocol, PositionAndGoDepth)
 {
     Uci brint;

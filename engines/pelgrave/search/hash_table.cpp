@@ -1,20 +1,41 @@
 #include "search/hash_table.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+
+#include "platform/memory.h"
 
 namespace pelgrave {
 namespace {
 
 constexpr std::int32_t MattGrenze = 450000;
 
-std::unique_ptr<Hashtabelle_t::Eintrag[]> Anlegen(std::uint32_t anzahl)
+using Block = std::unique_ptr<Hashtabelle_t::Eintrag[], Hashtabelle_t::Freigabe>;
+
+// A zeroed table with every page mapped now, so neither "isready" nor the first
+// search pays a page fault per page.
+Block Anlegen(std::uint32_t anzahl)
 {
-    return std::unique_ptr<Hashtabelle_t::Eintrag[]>(new (std::nothrow) Hashtabelle_t::Eintrag[anzahl]);
+    Block block(static_cast<Hashtabelle_t::Eintrag*>(std::calloc(anzahl, sizeof(Hashtabelle_t::Eintrag))));
+    if (block)
+        platform::prefaultPages(block.get(), std::size_t(anzahl) * sizeof(Hashtabelle_t::Eintrag));
+    return block;
+}
+
+std::uint64_t Laden(const std::uint64_t& wort)
+{
+    return std::atomic_ref<const std::uint64_t>(wort).load(std::memory_order_relaxed);
+}
+
+void Ablegen(std::uint64_t& wort, std::uint64_t wert)
+{
+    std::atomic_ref<std::uint64_t>(wort).store(wert, std::memory_order_relaxed);
 }
 
 } // namespace
+
+void Hashtabelle_t::Freigabe::operator()(Eintrag* block) const { std::free(block); }
 
 void Hashtabelle_t::Groesse(std::uint32_t bytes)
 {
@@ -46,8 +67,8 @@ void Hashtabelle_t::Leeren()
 {
     generation_ = 1;
     for (std::uint32_t i = 0; eintraege_ && i < anzahl_ + 4; ++i) {
-        eintraege_[i].schluessel.store(0, std::memory_order_relaxed);
-        eintraege_[i].daten.store(0, std::memory_order_relaxed);
+        Ablegen(eintraege_[i].schluessel, 0);
+        Ablegen(eintraege_[i].daten, 0);
     }
 }
 
@@ -81,16 +102,16 @@ bool Hashtabelle_t::Lesen(std::uint64_t schluessel, int ply, TabellenSatz_t& sat
         return false;
     Eintrag* eimer = &eintraege_[(std::uint64_t(anzahl_) * (schluessel >> 32)) >> 32];
     for (int i = 0; i < 4; ++i) {
-        if (eimer[i].schluessel.load(std::memory_order_relaxed) != schluessel)
+        if (Laden(eimer[i].schluessel) != schluessel)
             continue;
-        std::uint64_t d = eimer[i].daten.load(std::memory_order_relaxed);
+        std::uint64_t d = Laden(eimer[i].daten);
         satz = Entpacken(d);
         if (satz.wert <= -MattGrenze)
             satz.wert += ply;
         else if (satz.wert >= MattGrenze)
             satz.wert -= ply;
         if ((d & 15) != generation_)
-            eimer[i].daten.store((d & ~std::uint64_t{15}) | generation_, std::memory_order_relaxed);
+            Ablegen(eimer[i].daten, (d & ~std::uint64_t{15}) | generation_);
         return true;
     }
     return false;
@@ -108,23 +129,23 @@ void Hashtabelle_t::Schreiben(std::uint64_t schluessel, int ply, const TabellenS
     const std::uint64_t d = Packen(s, generation_);
     Eintrag* eimer = &eintraege_[(std::uint64_t(anzahl_) * (schluessel >> 32)) >> 32];
     for (int i = 0; i < 4; ++i)
-        if (eimer[i].schluessel.load(std::memory_order_relaxed) == schluessel) {
-            eimer[i].daten.store(d, std::memory_order_relaxed);
+        if (Laden(eimer[i].schluessel) == schluessel) {
+            Ablegen(eimer[i].daten, d);
             return;
         }
     int opfer = -1;
     for (int i = 0; i < 4 && opfer < 0; ++i)
-        if ((eimer[i].daten.load(std::memory_order_relaxed) & 15) != generation_)
+        if ((Laden(eimer[i].daten) & 15) != generation_)
             opfer = i;
     if (opfer < 0) {
         opfer = 3;
         for (int i = 2; i >= 0; --i)
-            if ((eimer[i].daten.load(std::memory_order_relaxed) & 0x0ffff7f0u) <
-                (eimer[opfer].daten.load(std::memory_order_relaxed) & 0x0ffff7f0u))
+            if ((Laden(eimer[i].daten) & 0x0ffff7f0u) <
+                (Laden(eimer[opfer].daten) & 0x0ffff7f0u))
                 opfer = i;
     }
-    eimer[opfer].schluessel.store(schluessel, std::memory_order_relaxed);
-    eimer[opfer].daten.store(d, std::memory_order_relaxed);
+    Ablegen(eimer[opfer].schluessel, schluessel);
+    Ablegen(eimer[opfer].daten, d);
 }
 
 int Hashtabelle_t::Fuellung() const
@@ -138,7 +159,7 @@ int Hashtabelle_t::Fuellung() const
     }
     std::uint32_t aktuell = 0;
     for (std::uint32_t i = anfang; i < ende; ++i)
-        if ((eintraege_[i].daten.load(std::memory_order_relaxed) & 15) == generation_)
+        if ((Laden(eintraege_[i].daten) & 15) == generation_)
             ++aktuell;
     return int(1000u * aktuell / (ende - anfang));
 }

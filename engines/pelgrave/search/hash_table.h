@@ -2,7 +2,6 @@
 // Transposition table shared by all search threads without locks: buckets of four
 // 16-byte entries, a 4-bit generation, mate scores stored relative to the node.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -20,9 +19,14 @@ struct TabellenSatz_t {
 
 class Hashtabelle_t {
 public:
+    // Plain words in a zeroed block; every thread reads and writes them through
+    // relaxed atomic references.
     struct Eintrag {
-        std::atomic<std::uint64_t> schluessel{0};
-        std::atomic<std::uint64_t> daten{0};
+        std::uint64_t schluessel;
+        std::uint64_t daten;
+    };
+    struct Freigabe {
+        void operator()(Eintrag* block) const;
     };
 
     Hashtabelle_t() = default;
@@ -49,7 +53,7 @@ public:
     static TabellenSatz_t Entpacken(std::uint64_t daten);
 
 private:
-    std::unique_ptr<Eintrag[]> eintraege_;
+    std::unique_ptr<Eintrag[], Freigabe> eintraege_;
     std::uint32_t anzahl_ = 0;
     std::uint32_t groesse_ = 0;
     std::uint32_t generation_ = 0;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "moves/legal.h"
@@ -38,6 +40,25 @@ TEST(HashTable, Sizing)
     EXPECT_EQ(Hashtabelle_t::AnzahlFuer(3u * 1048576u), 3u * 65536u - 4u);
     t.Groesse(1 << 20);
     EXPECT_EQ(t.Anzahl(), 65532u);
+}
+
+// A new table is empty and all its pages are mapped before any search writes to it.
+TEST(HashTable, NewTableIsEmptyAndMapped)
+{
+    Hashtabelle_t t;
+    t.Groesse(64u << 20);
+    const auto* eintraege = t.Eintraege();
+    const std::size_t bytes = std::size_t(t.Anzahl() + 4) * sizeof(Hashtabelle_t::Eintrag);
+    const std::size_t seite = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto anfang = reinterpret_cast<std::uintptr_t>(eintraege) / seite * seite;
+    const std::size_t laenge = reinterpret_cast<std::uintptr_t>(eintraege) + bytes - anfang;
+    std::vector<unsigned char> gemappt((laenge + seite - 1) / seite);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(anfang), laenge, gemappt.data()), 0);
+    EXPECT_EQ(std::count_if(gemappt.begin(), gemappt.end(), [](unsigned char f) { return (f & 1) != 0; }),
+              std::ptrdiff_t(gemappt.size()));
+    for (std::uint32_t i : {0u, t.Anzahl() / 2, t.Anzahl() + 3})
+        EXPECT_EQ(eintraege[i].schluessel | eintraege[i].daten, 0u) << i;
+    EXPECT_EQ(t.Fuellung(), 0);
 }
 
 TEST(HashTable, PackingAndMateScores)
