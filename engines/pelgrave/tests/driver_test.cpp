@@ -107,6 +107,19 @@ TEST(Driver, FixedDepthIsDeterministic)
     EXPECT_EQ(a.suche.iterationen, 5);
 }
 
+TEST(Driver, MoveTimeIsSearchedToItsEnd)
+{
+    // A move time is the hard limit only: with the node clock (the node count stands
+    // for the elapsed time) the search must run until the count reaches it.
+    Lauf l(nullptr);
+    l.grenzen.Setzen(0, 0, 0, 0, 300000, false, true, 0, 0);
+    l.Starten();
+    l.Warten();
+    EXPECT_EQ(l.ausgabe.berichte, 1);
+    EXPECT_NE(l.ausgabe.besterZug, 0u);
+    EXPECT_GE(l.suche.kern.knoten.load(), 300000u);
+}
+
 TEST(Driver, SingleMoveAndNoMove)
 {
     Lauf eins("k7/8/8/8/8/8/6q1/7K w - - 0 1");

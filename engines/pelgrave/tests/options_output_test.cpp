@@ -100,6 +100,12 @@ TEST(TimeAllotment, QuestionsOfTheSearch)
     k.Setzen(0, 0, 0, 300, 0, false, false, 0, 0);
     EXPECT_FALSE(k.NaechsteIteration(300, 8));
     EXPECT_TRUE(k.SofortStoppen(3000));
+    Zeitvorgabe_t m;
+    m.Setzen(60000, 0, 0, 0, 1000, false, true, 0, 0); // a move time: iterations go on until the hard limit
+    EXPECT_TRUE(m.NaechsteIteration(999, 0));
+    EXPECT_FALSE(m.IterationVorbei(999));
+    EXPECT_FALSE(m.SofortStoppen(999));
+    EXPECT_TRUE(m.SofortStoppen(1000));
 }
 
 TEST(Options, SettingValues)
