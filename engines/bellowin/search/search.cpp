@@ -71,6 +71,19 @@ void copyPv(SearchNode& node, Move m, const SearchNode& child) {
     node.pv[i + 1] = 0;
 }
 
+// A child's score `v` for `mv`: raises `best` (with the node's move and line)
+// and `alpha`; true when it reaches `beta`.
+bool raiseScore(SearchContext& c, int ply, Move mv, int v, int& best, int& alpha, int beta) {
+    if (v <= best) return false;
+    SearchNode& node = c.nodesAt[ply];
+    best = v;
+    node.best = mv;
+    copyPv(node, mv, c.nodesAt[ply + 1]);
+    if (v <= alpha) return false;
+    alpha = v;
+    return v >= beta;
+}
+
 // Makes `m` from `ply` into the child node.
 void enterChild(SearchContext& c, int ply, Move m, UndoRecord& undo, int captureSquare) {
     undo = {c.board.epSquare, c.board.halfmoveClock, c.board.castling, kEmpty, nullptr, nullptr};
@@ -354,16 +367,10 @@ int search(SearchContext& c, int alpha, int beta, int ply, int depth) {
         leaveChild(c, ply, mv, undo);
         if (c.abort) return 0;
         searched[searchedCount++] = mv;
-        if (v > best) {
-            best = v;
-            node.best = mv;
-            copyPv(node, mv, c.nodesAt[ply + 1]);
-            if (v > alpha) {
-                alpha = v;
-                toStore = mv;
-                if (v >= beta) break;
-            }
-        }
+        const int alphaBefore = alpha;
+        const bool cutoff = raiseScore(c, ply, mv, v, best, alpha, beta);
+        if (alpha > alphaBefore) toStore = mv;
+        if (cutoff) break;
     }
     if (c.abort) return 0;
     if (picked == 0) return node.checkerCount ? ply - kMate : 0;
@@ -410,15 +417,7 @@ int quiesce(SearchContext& c, int alpha, int beta, int ply, int qdepth) {
         const int v = -quiesce(c, -beta, -alpha, ply + 1, qdepth - 4);
         leaveChild(c, ply, mv, undo);
         if (c.abort) return 0;
-        if (v > best) {
-            best = v;
-            node.best = mv;
-            copyPv(node, mv, c.nodesAt[ply + 1]);
-            if (v > alpha) {
-                alpha = v;
-                if (v >= beta) break;
-            }
-        }
+        if (raiseScore(c, ply, mv, v, best, alpha, beta)) break;
     }
     if (inCheck && !any) return ply - kMate;
     return best;
@@ -443,15 +442,7 @@ int verifySearch(SearchContext& c, int alpha, int beta, int ply, int depth) {
         const int v = -search(c, -beta, -alpha, ply + 1, depth + ext - 4);
         leaveChild(c, ply, mv, undo);
         if (c.abort) return 0;
-        if (v > best) {
-            best = v;
-            node.best = mv;
-            copyPv(node, mv, c.nodesAt[ply + 1]);
-            if (v > alpha) {
-                alpha = v;
-                if (v >= beta) break;
-            }
-        }
+        if (raiseScore(c, ply, mv, v, best, alpha, beta)) break;
     }
     if (c.abort) return 0;
     if (!any) return node.checkerCount ? ply - kMate : 0;
