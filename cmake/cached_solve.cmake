@@ -1,16 +1,23 @@
-# Gives the build tree the ending tables, solving them only when the cache has
-# no entry for these sources:
+# Gives the build tree the tables a generator solves, solving them only when
+# the cache has no entry for these sources:
 #   cmake -DGENERATOR=<program> -DTHREADS=<n> -DOUTPUT=<folder> -DCACHE_ROOT=<folder>
-#         -DFILES=<name;name;...> -DSOURCES=<file;file;...> -P cached_endings.cmake
-# The entry is named after a hash of the sources that decide the tables'
-# bytes. It is solved under a temporary name and renamed when complete, so a
-# stopped build or a build running at the same time sees a whole entry or
-# none. The files are copied into OUTPUT (fresh times, so the build sees them
-# as new); with no CACHE_ROOT they are solved straight into OUTPUT.
+#         -DSOURCES=<file;file;...> -DWHAT=<text> [-DKEY_THREADS=ON]
+#         [-DFILES=<name;name;...>] -P cached_solve.cmake
+# The entry is named after a hash of the sources that decide the tables' bytes
+# (and the thread count, with KEY_THREADS, where it changes them). It is solved
+# under a temporary name and renamed when complete, so a clone in another
+# folder, or a build running at the same time, sees a whole entry or none.
+# With FILES, those files and the stamp are copied into OUTPUT (fresh times, so
+# the build sees them as new); without, OUTPUT becomes a link to the entry.
+# With no CACHE_ROOT the tables are solved straight into OUTPUT.
 
 set(key "")
+if(KEY_THREADS)
+  set(key "threads=${THREADS}\n")
+endif()
 foreach(source IN LISTS SOURCES)
   file(SHA256 "${source}" digest)
+  # Relative names, so that every clone computes the same key.
   get_filename_component(name "${source}" NAME)
   string(APPEND key "${name} ${digest}\n")
 endforeach()
@@ -21,11 +28,14 @@ function(solve folder)
   execute_process(COMMAND "${GENERATOR}" "${folder}" "${THREADS}" RESULT_VARIABLE failed)
   if(failed)
     file(REMOVE_RECURSE "${folder}")
-    message(FATAL_ERROR "solving the ending tables failed")
+    message(FATAL_ERROR "solving the ${WHAT} failed")
   endif()
   file(TOUCH "${folder}/stamp")
 endfunction()
 
+if(NOT FILES)
+  file(REMOVE_RECURSE "${OUTPUT}")
+endif()
 if(NOT CACHE_ROOT)
   solve("${OUTPUT}")
   return()
@@ -33,7 +43,7 @@ endif()
 
 set(entry "${CACHE_ROOT}/${key}")
 if(EXISTS "${entry}/stamp")
-  message(STATUS "Ending tables from the cache: ${entry}")
+  message(STATUS "${WHAT} from the cache: ${entry}")
 else()
   string(RANDOM LENGTH 12 suffix)
   set(partial "${CACHE_ROOT}/partial-${key}-${suffix}")
@@ -44,6 +54,10 @@ else()
     # Another build stored the same entry first: keep that one.
     file(REMOVE_RECURSE "${partial}")
   endif()
+endif()
+if(NOT FILES)
+  file(CREATE_LINK "${entry}" "${OUTPUT}" SYMBOLIC)
+  return()
 endif()
 file(MAKE_DIRECTORY "${OUTPUT}")
 foreach(name IN LISTS FILES ITEMS stamp)
