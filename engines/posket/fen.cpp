@@ -12,6 +12,8 @@ namespace posket {
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+bool fen_refused = false;
+
 namespace {
 
 void reject(const char* what)
@@ -20,12 +22,16 @@ void reject(const char* what)
     std::printf("info string reset to orig board position\n");
     std::fflush(stdout);
     init_board(START_FEN);
+    fen_refused = true;
 }
 
-// The en-passant square stands only where a double step just passed it and a
-// pawn of the side to move can take.
+// The en-passant square stands only where a double step just passed it (the
+// pawn in front, the square and the one behind it empty) and a pawn of the
+// side to move can take.
 bool ep_possible(int sq)
 {
+    const int behind = side == WHITE ? sq - 8 : sq + 8;
+    if (piece[sq] != EMPTY || behind < 0 || behind > 63 || piece[behind] != EMPTY) return false;
     if (side == WHITE) {
         if ((sq >> 3) != 2) return false;
         const int pawn = sq + 8;
@@ -45,6 +51,7 @@ bool ep_possible(int sq)
 
 void fen(const char* text)
 {
+    fen_refused = false;
     SearchInput.count = 0;
     hash = 0;
     for (auto& c : myPiece)
@@ -68,7 +75,7 @@ void fen(const char* text)
         } else if (c == '/') {
         } else if (const char* l = std::strchr(letters, c); l && c) {
             const int idx = static_cast<int>(l - letters), pt = idx % 6, col = idx / 6;
-            if (sq >= 64 || ++men[idx] > 16 || (pt == PAWN && ((col == WHITE && sq < 8) || (col == BLACK && sq >= 56)))) {
+            if (sq >= 64 || ++men[idx] > 16 || (pt == PAWN && (sq < 8 || sq >= 56))) {
                 bad_board = true;
                 break;
             }
@@ -166,6 +173,8 @@ void fen(const char* text)
         reject("too many dark king");
     else if (bk == 0)
         reject("there's no dark king");
+    else if (in_check(xside))
+        reject("the side not to move is in check");
 }
 
 void get_fen(char* buf)

@@ -23,6 +23,7 @@ std::string ENG_NAME_VER;
 int out_of_book = 0;
 int root_hply = 0;
 std::int64_t start_time = 0;
+bool position_refused = false;
 
 namespace {
 platform::InputReader* input = nullptr;
@@ -178,23 +179,29 @@ void position_command(const std::string& line)
     } else {
         init_board(START_FEN);
     }
+    position_refused = fen_refused;
     ply = 0;
     gen();
     const std::size_t mv = line.find("moves ");
-    if (mv == std::string::npos) return;
+    if (mv == std::string::npos || position_refused) return;
     const char* p = line.c_str() + mv + 6;
     while (*p) {
         char text[6] = {};
         std::size_t k = 0;
         for (; k < 4 && p[k]; ++k) text[k] = p[k];
-        if (k < 4) break;
         int adv = 4;
-        if ((p[4] & ~0x20) != 0) {
+        if (k == 4 && (p[4] & ~0x20) != 0) {
             text[4] = p[4];
             adv = 5;
         }
-        const int i = parse_move(text);
-        if (i < 0 || hply >= HIST_STACK - MAX_PLY - 1 || !makemove(gen_dat[i].m.b)) break;
+        if (hply >= HIST_STACK - MAX_PLY - 1) break;
+        const int i = k < 4 ? -1 : parse_move(text);
+        if (i < 0 || !makemove(gen_dat[i].m.b)) {
+            const std::string word(p, std::strcspn(p, " "));
+            Print("info string the move (" + word + ") of the position is illegal??\n");
+            position_refused = true;
+            break;
+        }
         p += adv;
         ply = 0;
         root_hply = hply;
@@ -210,7 +217,7 @@ void HandleLine(std::string line)
     platform::stripCarriageReturn(line);
     auto prefix = [&](const char* t) { return line.rfind(t, 0) == 0; };
     if (prefix("debug ")) return;
-    if (prefix("go ")) {
+    if (prefix("go ") || line == "go") {
         if (Searching) return;
         go_command(line);
         return;

@@ -24,6 +24,9 @@ extern std::string ENG_NAME_VER;
 extern int out_of_book;
 extern int root_hply;
 extern std::int64_t start_time;
+// The last "position" was refused (a FEN the reader refused or an illegal
+// move in its list): every "go" answers "bestmove 0000" until a new one.
+extern bool position_refused;
 
 // Where command lines come from (standard input by default; tests swap it).
 void set_input(platform::InputReader* reader);

@@ -26,6 +26,7 @@ bool MoveIsBad(int s, int from, int to)
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -81,6 +82,28 @@ void print_stored_lines(int d)
               std::to_string(r.score) + " time " + std::to_string(r.extra) + " nodes " + std::to_string(r.nodes) +
               " nps " + std::to_string(r.extra ? r.nodes * 1000 / r.extra : 0) + " pv" + t + "\n");
     }
+}
+
+// A "go infinite" (`hold`) or ponder search that has ended waits for "stop"
+// or "ponderhit" before it answers.
+void wait_for_stop(bool hold)
+{
+    while (!si.stop && (hold || si.pondering)) {
+        if (bioskey()) {
+            if (!LoopCall()) std::exit(0);
+        } else {
+            sleep(5);
+        }
+    }
+}
+
+// The answer to a "go" that searches nothing.
+void answer_unsearched(bool hold)
+{
+    Searching = true;
+    wait_for_stop(hold);
+    Searching = false;
+    SendInfo("bestmove 0000");
 }
 
 std::string line_text(int from_ply)
@@ -160,6 +183,7 @@ bool go_command(const std::string& line)
         } else if (k == "depth") {
             if (i + 1 >= w.size()) {
                 Print("info string missing depth param??\n");
+                answer_unsearched(false);
                 return false;
             }
             depth = number(w[++i]);
@@ -171,6 +195,7 @@ bool go_command(const std::string& line)
         } else if (k == "movetime") {
             if (i + 1 >= w.size()) {
                 Print("info string missing movetime param??\n");
+                answer_unsearched(false);
                 return false;
             }
             ++i;
@@ -204,7 +229,8 @@ bool go_command(const std::string& line)
         }
     }
     if (count == 0) {
-        Print("info string unknown command \"go " + w.back() + "\"??\n");
+        Print("info string unknown command \"" + (w.size() > 1 ? "go " + w.back() : std::string("go")) + "\"??\n");
+        answer_unsearched(false);
         return false;
     }
     max_depth = depth >= 0 ? int(depth) : mate >= 0 ? int(2 * mate - 1) : 128;
@@ -216,16 +242,14 @@ bool go_command(const std::string& line)
         max_time += max_time / 4;
         si.ponder_limit = max_time;
     }
+    if (position_refused) {
+        answer_unsearched(inf);
+        return false;
+    }
     Searching = true;
     think(1);
-    // An infinite or ponder search that ended by itself waits for "stop" or "ponderhit".
-    while (!si.stop && (si.infinite || si.pondering)) {
-        if (bioskey()) {
-            if (!LoopCall()) std::exit(0);
-        } else {
-            sleep(5);
-        }
-    }
+    // A mate goal or analysis mode answers at its depth.
+    wait_for_stop(inf);
     Searching = false;
     ShowBestMove();
     return true;
@@ -250,7 +274,8 @@ void CheckUserInputandTime()
             last_progress = elapsed;
         }
     }
-    if (!si.infinite && !si.pondering && (now >= stop_time || elapsed >= hard_limit)) {
+    // The first iteration always ends: a short clock still gets a searched move.
+    if (!si.infinite && !si.pondering && idepth > 1 && (now >= stop_time || elapsed >= hard_limit)) {
         si.abort = true;
         if (pv_length[0] >= 2) si.ponder_move = pv[0][1];
         if (rootBestMove.u) pv[0][0] = rootBestMove;

@@ -224,6 +224,8 @@ TEST_F(Fen, ErrorsPrintTheirLinesAndSetUpTheStart)
         {"4k3/8/8/8/8/PPPPPPPP/PPPPPPPP/P3K3 w - - 0 1", "bad board field"},
         {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "bad board field"},
         {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "bad board field"},
+        {"4k3/8/8/8/8/8/8/4K2P w - - 0 1", "bad board field"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "the side not to move is in check"},
         {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "bad side field"},
         {"4k3/8/8/8/8/8/8/4K3", "bad side field"},
     };
@@ -237,7 +239,10 @@ TEST_F(Fen, ErrorsPrintTheirLinesAndSetUpTheStart)
         get_fen(buf);
         EXPECT_STREQ(buf, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -") << text;
         EXPECT_EQ(hash, scratch_hash());
+        EXPECT_TRUE(fen_refused) << text;
     }
+    init_board(START_FEN);
+    EXPECT_FALSE(fen_refused);
 }
 
 TEST_F(Fen, ReadsAndWrites)
@@ -253,6 +258,9 @@ TEST_F(Fen, ReadsAndWrites)
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3"},
         {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - -"}, // no taker
         {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", "4k3/8/8/8/8/8/8/4K3 w - -"},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pn3/8/8/8/4K3 w - -"},   // a knight made no double step
+        {"4k3/4n3/8/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/4n3/8/3Pp3/8/8/8/4K3 w - -"}, // its start square is taken
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "4k2r/8/8/8/8/8/8/4K3 b k -"},
     };
     for (const Case& c : cases) {
         init_board(c.in);

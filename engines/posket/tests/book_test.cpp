@@ -135,8 +135,8 @@ TEST_F(Book, MoveTexts)
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8h8", "e8g8"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8a8", "e8c8"},
         // A rook going from e1 to h1 keeps its move.
-        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", "e1h1", "e1h1"},
-        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", "e1a1", "e1a1"},
+        {"3k4/8/8/8/8/8/8/K3R3 w - - 0 1", "e1h1", "e1h1"},
+        {"3k4/8/8/8/8/8/8/K3R3 w - - 0 1", "e1a1", "e1a1"},
     };
     for (const Case& c : cases) {
         init_board(c.fen);

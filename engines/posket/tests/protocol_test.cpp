@@ -75,7 +75,7 @@ TEST_F(Uci, SetOptionAnswers)
         {"setoption name Foo value 1", {}},
         {"setoption name MultiPV", {}},
         {"debug on", {}},
-        {"go", {}},
+        {"go", {"info string unknown command \"go\"??", "bestmove 0000"}},
     };
     for (const auto& [line, answer] : cases) EXPECT_EQ(run({line}), answer) << line;
     p.send("uci");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -47,18 +48,20 @@ TEST_F(Play, PonderWordWithThePonderOption)
 
 TEST_F(Play, NoMoveAndOddGoLines)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"go foo", "info string unknown command \"go foo\"??"},
-        {"go depth", "info string missing depth param??"},
-        {"go movetime", "info string missing movetime param??"},
-        {"go movetime x", "info string movetime param is not a digit??"},
+    // A go it cannot take is named, then answered "bestmove 0000".
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"go foo", {"info string unknown command \"go foo\"??"}},
+        {"go nodes 10000", {"info string unknown command \"go 10000\"??"}},
+        {"go", {"info string unknown command \"go\"??"}},
+        {"go depth", {"info string missing depth param??"}},
+        {"go movetime", {"info string missing movetime param??"}},
+        {"go movetime x", {"info string movetime param is not a digit??", "info string unknown command \"go x\"??"}},
     };
     for (const auto& [line, answer] : cases) {
         p.send("position startpos");
         p.send(line);
-        EXPECT_TRUE(p.expect(answer, ms(3000))) << line;
-        p.send("isready");
-        EXPECT_TRUE(p.expect("readyok", ms(5000))) << line;
+        EXPECT_TRUE(p.expect("bestmove 0000")) << line;
+        EXPECT_EQ(p.before(), answer) << line;
     }
     p.send("go depth 0");
     EXPECT_TRUE(p.expectMatch(R"(info nodes 0 time \d+)"));
@@ -69,9 +72,6 @@ TEST_F(Play, NoMoveAndOddGoLines)
     p.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     p.send("go depth 2");
     EXPECT_EQ(bestmove(), "bestmove 0000");
-    p.send("position startpos moves e2e4 e7e5 zzzz g1f3");
-    p.send("go depth 1");
-    EXPECT_TRUE(std::regex_match(bestmove(), std::regex(R"(bestmove [a-h][12][a-h][1-4])")));
     p.send("position startpos");
     p.send("go depth 2 searchmoves zz");
     EXPECT_TRUE(p.expect("info string the move (zz) to search is illegal??"));
@@ -79,10 +79,6 @@ TEST_F(Play, NoMoveAndOddGoLines)
     p.send("position startpos");
     p.send("go depth 3 searchmoves e2e3");
     EXPECT_EQ(bestmove(), "bestmove e2e3");
-    p.send("go");
-    p.send("isready");
-    EXPECT_TRUE(p.expect("readyok"));
-    for (const auto& l : p.before()) EXPECT_EQ(l.rfind("bestmove", 0), std::string::npos);
 }
 
 TEST_F(Play, MultiPvTwoLinesPerDepth)
@@ -153,6 +149,93 @@ TEST_F(Play, SameSearchTwiceAndInAFreshProcess)
     const std::string c = run(fresh);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, c);
+}
+
+// Positions it cannot take: named, then every go answers "bestmove 0000"
+// (never a move of the start position or of the position before a bad move).
+TEST_F(Play, RefusedPositionsAnswerNoMove)
+{
+    const std::string reset = "info string reset to orig board position";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"fen 8/8/8/8/8/8/8/4K3 w - - 0 1", {"info string fen error there's no dark king", reset}},
+        {"fen 4k3/8/8/8/8/8/8/8 w - - 0 1", {"info string fen error there's no white king", reset}},
+        {"fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", {"info string fen error too many white king", reset}},
+        {"fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", {"info string fen error the side not to move is in check", reset}},
+        {"fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1", {"info string fen error bad board field", reset}},
+        {"fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2", {"info string fen error bad side field", reset}},
+        // e6 is no en-passant square (a knight stands on e5): d5e6 is no move.
+        {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", {"info string the move (d5e6) of the position is illegal??"}},
+        {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+         {"info string the move (d5e6) of the position is illegal??"}},
+        {"startpos moves e2e4 e7e5 zzzz g1f3", {"info string the move (zzzz) of the position is illegal??"}},
+        {"startpos moves e2e4 zz", {"info string the move (zz) of the position is illegal??"}},
+    };
+    for (const auto& [position, answer] : cases) {
+        p.send("position " + position);
+        p.send("go depth 4");
+        EXPECT_TRUE(p.expect("bestmove 0000")) << position;
+        EXPECT_EQ(p.before(), answer) << position;
+        p.send("go depth 1");
+        EXPECT_EQ(p.readLine(), "bestmove 0000") << position;
+    }
+    // An infinite or ponder go holds its answer until "stop" or "ponderhit".
+    p.send("position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+        p.send(go);
+        p.send("isready");
+        EXPECT_TRUE(p.expect("readyok")) << go;
+        for (const auto& l : p.before()) EXPECT_EQ(l.rfind("bestmove", 0), std::string::npos) << go;
+        p.send(std::string(go) == "go infinite" ? "stop" : "ponderhit");
+        EXPECT_EQ(p.readLine(), "bestmove 0000") << go;
+    }
+    // A sound position afterwards is searched: rights without their rook are
+    // dropped, the king's right with its rook stays.
+    const std::vector<std::string> legal = {"e8d8", "e8d7", "e8e7", "e8f7", "e8f8", "e8g8", "h8h7", "h8h6",
+                                            "h8h5", "h8h4", "h8h3", "h8h2", "h8h1", "h8g8", "h8f8"};
+    p.send("position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1");
+    p.send("go depth 4");
+    const auto best = p.expectPrefix("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), best->substr(9)), legal.end()) << *best;
+    p.send("position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1 moves e8g8");
+    p.send("go depth 2");
+    const auto castled = p.expectPrefix("bestmove ");
+    ASSERT_TRUE(castled);
+    EXPECT_EQ(castled->substr(9, 2), "e1") << *castled;
+}
+
+// "go mate N" and a finite go in analysis mode end by themselves.
+TEST_F(Play, MateGoalAndAnalysisModeAnswerAtTheirDepth)
+{
+    for (bool analysis : {false, true}) {
+        if (analysis) {
+            p.send("setoption name UCI_AnalyseMode value true");
+            EXPECT_TRUE(p.expect("info string UCI_AnalyseMode is set to true"));
+        }
+        p.send("position startpos");
+        p.send(analysis ? "go depth 3" : "go mate 2");
+        const auto best = p.expectPrefix("bestmove ");
+        ASSERT_TRUE(best) << analysis;
+        std::string last;
+        for (const auto& l : p.before())
+            if (l.rfind("info depth ", 0) == 0) last = l;
+        EXPECT_EQ(last.rfind("info depth 3 ", 0), 0u) << last;
+        EXPECT_NE(last.find(" pv " + best->substr(9)), std::string::npos) << last;
+    }
+}
+
+// A clock too short for a budget still gets a depth-1 search.
+TEST_F(Play, ShortClockSearchesDepthOne)
+{
+    p.send("position startpos");
+    p.send("go wtime 100 btime 100");
+    const auto best = p.expectPrefix("bestmove ");
+    ASSERT_TRUE(best);
+    const auto& lines = p.before();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(info depth 1 seldepth \d+ score cp -?\d+ time \d+ nodes \d+ nps \d+ pv [a-h][1-8][a-h][1-8])")))
+        << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 4), best->substr(9));
 }
 
 } // namespace
