@@ -57,7 +57,16 @@ void say(const char* text) {
     std::fflush(stdout);
 }
 
-void setPosition(Engine& engine, std::string_view line, int& side) {
+void refusePosition(bool& refused, const std::string& why) {
+    std::printf("info string position refused (%s)\n", why.c_str());
+    std::fflush(stdout);
+    refused = true;
+}
+
+// Sets up the position of a "position" line. One it cannot take (a FEN the
+// board refuses, an illegal move in the list) is named, and `refused` is set
+// until a sound one arrives.
+void setPosition(Engine& engine, std::string_view line, int& side, bool& refused) {
     std::size_t movesAt = std::string_view::npos;
     if (line.size() > 10) {
         const std::size_t m = line.find('m', 10);
@@ -67,16 +76,25 @@ void setPosition(Engine& engine, std::string_view line, int& side) {
         engine.newGame();
         side = 0;
     } else {
-        if (line.size() <= 13) return;
+        if (line.size() <= 13) return refusePosition(refused, "no FEN");
         const std::size_t m = line.find("moves", 13);
         const std::string_view fen = line.substr(13, m == std::string_view::npos ? std::string_view::npos : m - 13);
-        const int newSide = engine.setPositionFen(fen);
-        if (newSide < 0) return;  // a refused position changes nothing
+        const char* why = "a bad FEN";
+        const int newSide = engine.setPositionFen(fen, &why);
+        if (newSide < 0) {
+            const std::size_t last = fen.find_last_not_of(' ');
+            return refusePosition(refused, std::string(why) + ": " + std::string(fen.substr(0, last == std::string_view::npos ? 0 : last + 1)));
+        }
         side = newSide;
     }
+    refused = false;
     if (movesAt == std::string_view::npos || movesAt >= line.size()) return;
-    for (std::size_t col = movesAt; col + 4 <= line.size();) {
-        if (!engine.checkMoveText(line, col)) return;  // the list stops at a refused move
+    for (std::size_t col = movesAt;;) {
+        if (col + 4 > line.size() || !engine.checkMoveText(line, col)) {
+            if (line.find_first_not_of(' ', col) == std::string_view::npos) return;  // only blanks left
+            const std::size_t end = std::min(line.find(' ', col), line.size());
+            return refusePosition(refused, "illegal move " + std::string(line.substr(col, end - col)));
+        }
         engine.playMoveText(line, col);
         side = 1 - side;
         if (engine.game.lastWasPromotion) ++col;
@@ -183,6 +201,7 @@ void runUci() {
     std::fflush(stdout);
     engine.setOpponentHuman(0);
     int side = 0;
+    bool refused = false;
     for (;;) {
         std::optional<std::string> next = input.readLine();
         if (!next) break;
@@ -193,9 +212,22 @@ void runUci() {
         if (word == "isready") {
             say("readyok\n");
         } else if (word == "position") {
-            setPosition(engine, line, side);
+            setPosition(engine, line, side, refused);
         } else if (word == "go") {
             const GoLimits g = parseGo(line, side, engine.game.plyCount);
+            if (refused) {
+                // No position to search: the answer is no move, held by an
+                // infinite or ponder search until its end.
+                analyzeMode = g.infinite;
+                pondering = g.pondering;
+                SearchState& s = *engine.searchState;
+                if (g.infinite) waitForAnalysisEnd(s);
+                else if (g.pondering) waitForPonderEnd(s);
+                analyzeMode = pondering = ponderHit = 0;
+                say("bestmove 0000\n");
+                if (quitRequested) break;
+                continue;
+            }
             engine.setDepth(g.depth);
             engine.setWeights(styleWeights);
             analyzeMode = g.infinite;

@@ -103,7 +103,13 @@ void Board::setStartPosition() {
     side = WHITE;
 }
 
-int Board::setFromFen(std::string_view text, std::size_t offset) {
+int Board::setFromFen(std::string_view text, std::size_t offset, const char** refusal) {
+    auto refuse = [&](const char* why) {
+        if (refusal) *refusal = why;
+        return -1;
+    };
+    constexpr const char* badBoard = "a bad board field";
+    constexpr const char* kingCount = "a side without exactly one king";
     Board b;
     b.clearBoard();
     std::size_t i = offset;
@@ -118,14 +124,14 @@ int Board::setFromFen(std::string_view text, std::size_t offset) {
     for (; i < text.size() && text[i] != ' ' && text[i] != '\t'; ++i) {
         const char c = text[i];
         if (c == '/') {
-            if (file != 8 || rank == 1) return -1;
+            if (file != 8 || rank == 1) return refuse(badBoard);
             --rank;
             file = 0;
             continue;
         }
         if (c >= '1' && c <= '8') {
             file += c - '0';
-            if (file > 8) return -1;
+            if (file > 8) return refuse(badBoard);
             continue;
         }
         int type = 0;
@@ -136,27 +142,28 @@ int Board::setFromFen(std::string_view text, std::size_t offset) {
         case 'r': type = ROOK; break;
         case 'q': type = QUEEN; break;
         case 'k': type = KING; break;
-        default: return -1;
+        default: return refuse(badBoard);
         }
         const int colour = (c >= 'a') ? BLACK : WHITE;
-        if (++file > 8) return -1;
+        if (++file > 8) return refuse(badBoard);
         const int sq = squareOf(file, rank);
         if (type == KING) {
-            if (kings[colour]++) return -1;
+            if (kings[colour]++) return refuse(kingCount);
         } else {
-            if (type == PAWN && (rank == 1 || rank == 8)) return -1;
-            if (b.pieceList(colour, type)[0] >= listCapacity(type)) return -1;
+            if (type == PAWN && (rank == 1 || rank == 8)) return refuse("a pawn on the first or last rank");
+            if (b.pieceList(colour, type)[0] >= listCapacity(type)) return refuse("too many men of one kind");
         }
         b.addPiece(type, sq, colour);
     }
-    if (rank != 1 || file != 8 || kings[0] != 1 || kings[1] != 1) return -1;
+    if (rank != 1 || file != 8) return refuse(badBoard);
+    if (kings[0] != 1 || kings[1] != 1) return refuse(kingCount);
 
     // Side to move.
     skipBlanks();
-    if (i >= text.size()) return -1;
-    const char sideChar = text[i];
-    if (!((sideChar | 0x20) >= 'a' && (sideChar | 0x20) <= 'z')) return -1;
-    b.side = sideChar == 'w' ? WHITE : BLACK;
+    if (i >= text.size() || (text[i] != 'w' && text[i] != 'b') ||
+        (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\t'))
+        return refuse("no side to move");
+    b.side = text[i] == 'w' ? WHITE : BLACK;
     ++i;
 
     // Castling rights, kept only with king and rook at home.
@@ -186,7 +193,8 @@ int Board::setFromFen(std::string_view text, std::size_t offset) {
             const int advanced = passed < 40 ? passed + 10 : passed - 10;
             const int mover = b.side ^ 1;
             const bool rankFits = relativeRank[mover][passed] == 3;
-            if (rankFits && b.squares[advanced] == PAWN + 8 * mover && b.squares[passed] == 0)
+            const int origin = 2 * passed - advanced;  // the square the pawn left
+            if (rankFits && b.squares[advanced] == PAWN + 8 * mover && b.squares[passed] == 0 && b.squares[origin] == 0)
                 b.epSquare = advanced;
             i += 2;
         }
@@ -200,7 +208,7 @@ int Board::setFromFen(std::string_view text, std::size_t offset) {
         if (auto n = parseNumber(text, i)) b.halfmoveClock = *n;
     }
 
-    if (b.attackedBy(b.kingSquare[b.side ^ 1], b.side)) return -1;
+    if (b.attackedBy(b.kingSquare[b.side ^ 1], b.side)) return refuse("the side not to move in check");
 
     if (b.side == BLACK)
         for (auto& k : b.hashKey) k ^= blackToMoveMask;

@@ -59,8 +59,9 @@ struct Board {
     void clearBoard();
     void setStartPosition();
     // Parses a FEN text from `offset`. Returns the side to move, or -1 when the
-    // text is not a sound position; the board is then unchanged.
-    int setFromFen(std::string_view text, std::size_t offset = 0);
+    // text is not a sound position; the board is then unchanged and `refusal`
+    // (when given) names the fault.
+    int setFromFen(std::string_view text, std::size_t offset = 0, const char** refusal = nullptr);
     void addPiece(int type, int square, int colour);
     void copyBoard(const Board& source);
 

@@ -100,10 +100,10 @@ void Engine::playMoveText(std::string_view text, std::size_t offset) {
     game.gameMoves[ply] = SquarePair{from, to};
 }
 
-int Engine::setPositionFen(std::string_view text) {
+int Engine::setPositionFen(std::string_view text, const char** refusal) {
     Board probe;
     probe.clearBoard();
-    if (probe.setFromFen(text) < 0) return -1;
+    if (probe.setFromFen(text, 0, refusal) < 0) return -1;
     game.setUpFromFen = 1;
     game.plyCount = 0;
     game.startBoard.copyBoard(probe);

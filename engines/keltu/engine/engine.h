@@ -76,8 +76,8 @@ public:
     int checkMoveText(std::string_view text, std::size_t offset);
     void playMoveText(std::string_view text, std::size_t offset);
     // The side to move of the new position, or -1 (game unchanged) when the
-    // text is not a sound position.
-    int setPositionFen(std::string_view text);
+    // text is not a sound position; `refusal` (when given) names the fault.
+    int setPositionFen(std::string_view text, const char** refusal = nullptr);
     void undoPlies(int n);
     int fiftyMoveDraw() const { return game.currentBoard.halfmoveClock >= 100; }
     int isRepetition() const;

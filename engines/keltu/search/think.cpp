@@ -64,9 +64,10 @@ void printThinking(SearchState& s, int bound) {
     const bool mate = s.score > mateBound;
     const int mateMoves = (28801 - s.score) / 2;
     if (uciMode) {
-        std::printf("info score cp %d", cp);
-        if (mate) std::printf(" mate %d", mateMoves);
-        else if (bound == 2) std::printf(" lowerbound");
+        // One score per line: a found mate in moves, else centipawns.
+        if (mate) std::printf("info score mate %d", mateMoves);
+        else std::printf("info score cp %d", cp);
+        if (bound == 2) std::printf(" lowerbound");
         else if (bound == 3) std::printf(" upperbound");
         std::printf(" depth %d nodes %" PRId64, s.depth, s.nodes);
         if (bound == 1 && s.npsKnown) std::printf(" hashfull %d", s.hashFull());
@@ -150,6 +151,8 @@ void allotTime(SearchState& s, int plyCount, std::int64_t start) {
     s.hardLimit = std::min(start + 7 * s.moveTime, start + s.timeLeft - 250);
     // A UCI search to a depth, or until "stop", has no clock.
     if (uciMode && (analyzeMode || s.fixedDepth)) s.hardLimit = 2147000000;
+    // Nor has a node limit given without a clock ("go nodes N").
+    if (uciMode && s.nodeLimit > 0 && s.timeLeft <= 0 && s.moveTimeLimit <= 0) s.deadline = s.hardLimit = 2147000000;
     if (s.moveTimeLimit > 0) s.deadline = s.hardLimit = start + s.moveTimeLimit;
 }
 

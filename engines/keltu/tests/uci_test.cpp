@@ -82,7 +82,7 @@ TEST(KeltuUci, SearchLinesAndTheTableAcrossMoves) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "info string  Hash cleared.");
     const std::regex info(
-        R"(^info score cp -?\d+( mate \d+| lowerbound| upperbound)? depth \d+ nodes \d+( hashfull \d+)? time \d+ nps \d+ pv( \S+)+$)");
+        R"(^info score (cp -?\d+|mate \d+)( lowerbound| upperbound)? depth \d+ nodes \d+( hashfull \d+)? time \d+ nps \d+ pv( \S+)+$)");
     Board b;
     b.setStartPosition();
     ASSERT_TRUE(playMoves(b, {"e2e4", "e7e5", "g1f3"}));
@@ -137,7 +137,7 @@ TEST(KeltuUci, StopPonderhitAndEarlyEnds) {
     lines = untilBestmove(p);
     EXPECT_EQ(lines.back(), "bestmove a1a8");
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind("info score cp 11999 mate 1 depth 1 ", 0) == 0;
+        return l.rfind("info score mate 1 depth 1 ", 0) == 0;
     }));
     for (const std::string& fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
         p.send({"position fen " + fen, "go depth 3"});
@@ -155,6 +155,40 @@ TEST(KeltuUci, StopPonderhitAndEarlyEnds) {
     ASSERT_TRUE(p.process.expectPrefix("info score", wait));
     p.send({"quit"});
     EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
+}
+
+// A found mate is the line's one score ("mate N", with its bound), never
+// after a "cp" score.
+TEST(KeltuUci, OneScorePerLine) {
+    Program p;
+    enterUci(p);
+    p.send({"position fen 5k2/8/6K1/8/8/8/8/R7 w - - 0 1", "go depth 6"});
+    const Lines lines = untilBestmove(p);
+    const std::regex score(R"(^info score (cp -?\d+|mate \d+)( lowerbound| upperbound)? depth \d+ .*)");
+    int mates = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("info score ", 0) != 0) continue;
+        EXPECT_TRUE(std::regex_match(l, score)) << l;
+        EXPECT_EQ(l.find(" mate ") != std::string::npos && l.find(" cp ") != std::string::npos, false) << l;
+        if (l.rfind("info score mate 2 depth 3 ", 0) == 0 || l.rfind("info score mate 2 lowerbound depth 3 ", 0) == 0)
+            ++mates;
+    }
+    EXPECT_EQ(mates, 2);
+    EXPECT_EQ(lines.back(), "bestmove a1e1 ponder f8g8");
+}
+
+// "go nodes N" without a clock searches to N nodes (no time limit from a zero clock).
+TEST(KeltuUci, NodeLimitAloneSearchesToIt) {
+    Program p;
+    enterUci(p);
+    p.send({"position startpos", "go nodes 100000"});
+    const Lines lines = untilBestmove(p);
+    long long nodes = 0;
+    const std::regex counted(R"(^info score .* nodes (\d+) .*)");
+    for (const std::string& l : lines)
+        if (std::smatch m; std::regex_match(l, m, counted)) nodes = std::stoll(m[1]);
+    EXPECT_GT(nodes, 50000) << lines.back();
+    EXPECT_LE(nodes, 100000) << lines.back();
 }
 
 TEST(KeltuUci, LimitedStrengthStillStops) {
@@ -267,14 +301,57 @@ TEST(KeltuUci, PromotionInAMoveList) {
     EXPECT_EQ(b.side, BLACK);
     ASSERT_GE(best.size(), 2u);
     EXPECT_TRUE(legalFrom(b, {best[1]})) << best[1];
-    // A refused move ends the list: Black's reply to e2e4 is searched.
-    p.send({"position startpos moves e2e4 zz e7e5", "go depth 2"});
+}
+
+// A position it cannot take is named; every go then answers "bestmove 0000"
+// (never a move of another position) until a sound one arrives.
+TEST(KeltuUci, RefusedPositionsAnswerNoMove) {
+    Program p;
+    enterUci(p);
+    const std::pair<std::string, std::string> cases[] = {
+        {"fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "a side without exactly one king: 8/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {"fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "a side without exactly one king: 4k3/8/8/8/8/8/8/8 w - - 0 1"},
+        {"fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "a side without exactly one king: 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
+        {"fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "the side not to move in check: 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+        {"fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1", "a pawn on the first or last rank: 4k3/8/8/8/8/8/8/4K2P w - - 0 1"},
+        {"fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2", "no side to move: 4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
+        {"fen 4k3/9/8/8/8/8/8/4K3 w - - 0 1", "a bad board field: 4k3/9/8/8/8/8/8/4K3 w - - 0 1"},
+        {"fen", "no FEN"},
+        // e6 is no en-passant square (a knight stands on e5): d5e6 is no move.
+        {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "illegal move d5e6"},
+        {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", "illegal move d5e6"},
+        {"startpos moves e2e4 zz e7e5", "illegal move zz"},
+        {"startpos moves e2e4 e7", "illegal move e7"},
+    };
+    for (const auto& [position, refusal] : cases) {
+        p.send({"position " + position, "go depth 4"});
+        EXPECT_EQ(untilBestmove(p), (Lines{"info string position refused (" + refusal + ")", "bestmove 0000"}))
+            << position;
+        p.send({"go depth 1"});
+        EXPECT_EQ(untilBestmove(p), Lines{"bestmove 0000"}) << position;
+    }
+    // An infinite or ponder go holds its answer until "stop" or "ponderhit".
+    p.send({"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"});
+    EXPECT_EQ(readySync(p),
+              Lines{"info string position refused (the side not to move in check: 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1)"});
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+        p.send({go});
+        EXPECT_TRUE(readySync(p).empty()) << go;  // "readyok" and no "bestmove" yet
+        p.send({std::string(go) == "go infinite" ? "stop" : "ponderhit"});
+        EXPECT_EQ(untilBestmove(p), Lines{"bestmove 0000"}) << go;
+    }
+    // A sound position afterwards is searched: rights without their rook are
+    // dropped, the king's right with its rook stays.
+    const Lines legal = {"e8d8", "e8d7", "e8e7", "e8f7", "e8f8", "e8g8", "h8h7", "h8h6",
+                         "h8h5", "h8h4", "h8h3", "h8h2", "h8h1", "h8g8", "h8f8"};
+    p.send({"position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "go depth 4"});
+    const std::vector<std::string> best = words(untilBestmove(p).back());
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), best[1]), legal.end()) << best[1];
+    p.send({"position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1 moves e8g8", "go depth 2"});
     const std::vector<std::string> reply = words(untilBestmove(p).back());
-    Board c;
-    c.setStartPosition();
-    ASSERT_TRUE(playMoves(c, {"e2e4"}));
     ASSERT_GE(reply.size(), 2u);
-    EXPECT_TRUE(legalFrom(c, {reply[1]})) << reply[1];
+    EXPECT_EQ(reply[1].substr(0, 2), "e1") << reply[1];
 }
 
 TEST(KeltuBook, ProbeFormsAndDraws) {
