@@ -24,25 +24,41 @@ namespace {
 
 constexpr const char* version = "1.62";
 
+// A style-file number outside lo..hi is named in a comment line (XBoard
+// ignores it) and replaced by `replacement`, or dropped when there is none.
+std::optional<int> inRange(const char* what, int v, int lo, int hi, std::optional<int> replacement) {
+    if (v >= lo && v <= hi) return v;
+    std::printf("# style file: %s %d is out of range %d..%d, ", what, v, lo, hi);
+    if (replacement) std::printf("%d taken\n", *replacement);
+    else std::printf("left unset\n");
+    std::fflush(stdout);
+    return replacement;
+}
+
+int nearest(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+
 void applyFirstSection(Engine& engine, int k, int v) {
     switch (k) {
-    case 1: engine.setHashMegabytes(std::clamp(v, 1, 10000)); break;
+    case 1: engine.setHashMegabytes(*inRange("hash size", v, 1, 10000, nearest(v, 1, 10000))); break;
     case 2: engine.setBookEnabled(v != 0 ? 1 : 0); break;
-    case 4: engine.setResignPawns(v); break;
+    case 4:
+        // Beyond 125 pawns either way the threshold lies outside every score.
+        engine.setResignPawns(*inRange("resign threshold", v, -125, 125, nearest(v, -125, 125)));
+        break;
     case 5:
         if (v != 0) {
-            engine.setDepth(v);
+            engine.setDepth(*inRange("fixed depth", v, -1, 52, nearest(v, -1, 52)));
             depthFromStyle = 1;
         }
         break;
     case 6:
-        if (v == 0 || v == 1) {
-            engine.setOpponentHuman(v == 0 ? 1 : 0);
+        if (const auto o = inRange("opponent", v, 0, 1, std::nullopt)) {
+            engine.setOpponentHuman(*o == 0 ? 1 : 0);
             opponentFromStyle = 1;
         }
         break;
     case 7:
-        if (v >= 0 && v <= 2) engine.setNotation(v);
+        if (const auto n = inRange("notation", v, 0, 2, std::nullopt)) engine.setNotation(*n);
         break;
     default: break;
     }
@@ -124,7 +140,9 @@ void applyStyleText(Engine& engine, std::string_view text, int weights[13]) {
             if (++first <= 7) applyFirstSection(engine, first, v);
         } else {
             if (second == 13) break;
-            weights[second++] = std::clamp(v, 0, 100);
+            const std::string what = "weight ET" + std::string(second < 9 ? "0" : "") + std::to_string(second + 1);
+            weights[second] = *inRange(what.c_str(), v, 0, 100, nearest(v, 0, 100));
+            ++second;
         }
     }
 }
@@ -359,8 +377,10 @@ void runXboard() {
         }
         moveCommitted = 1;
         engineSide = side;
+        const int pliesBefore = engine.game.plyCount;
         engine.decideMove(1);
-        if (moveCommitted == 1) side = 1 - side;
+        // The side to move changes only when a move was played (not when mated or drawn).
+        if (moveCommitted == 1 && engine.game.plyCount != pliesBefore) side = 1 - side;
         if (commandPending || moveCommitted == 0) {
             moveCommitted = 1;
             answerHeldPings();
@@ -369,7 +389,7 @@ void runXboard() {
         if (engine.resigns) {
             say("resign\ntellics resign\n");
         } else if (engine.isMated) {
-            say(side == 0 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+            say(side == 1 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");  // `side` is the mated one
         } else if (engine.isDrawn) {
             say("1/2-1/2 {Draw}\n");
         } else {

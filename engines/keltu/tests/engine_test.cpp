@@ -221,6 +221,14 @@ TEST_F(KeltuEngineTest, StyleText) {
     EXPECT_EQ(opponentFromStyle, 1);
     EXPECT_EQ(state().pvNotation, 0);  // 7 is not a notation
     depthFromStyle = opponentFromStyle = 0;
+
+    SetUp();
+    applyStyleText(*engine, "a=8 b=1 c=0 d=-2147483648 e=99", weights);
+    EXPECT_EQ(state().resignScore, 30000);  // the nearest bound, -125 pawns
+    SetUp();
+    applyStyleText(*engine, "a=8 b=1 c=0 d=2147483647 e=99", weights);
+    EXPECT_EQ(state().resignScore, -30000);
+    depthFromStyle = opponentFromStyle = 0;
 }
 
 TEST_F(KeltuEngineTest, DecisionResults) {

@@ -129,6 +129,9 @@ TEST(KeltuProgram, OutcomeLines) {
         {{"force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"}, draw},
         {{"force", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go"}, {"1-0 {White mates}"}},
         {{"force", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "undo", "go"}, {"1-0 {White mates}"}},
+        // No move was played: a second go names the same winner.
+        {{"force", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go", "go"}, {"1-0 {White mates}", "1-0 {White mates}"}},
+        {{"force", "setboard 6k1/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", "go", "go"}, {"0-1 {Black mates}", "0-1 {Black mates}"}},
         {{"force", "setboard 8/8/8/4k3/8/8/3B4/4K3 w - - 0 1", "go"}, draw},
         {{"force", "setboard 8/8/8/4k3/8/8/3R4/4K3 w - - 100 80", "go"}, {"1/2-1/2 {Draw by 50th move rule}"}},
         {rounds(3), {"1/2-1/2 {Draw by repetition}"}},
@@ -189,10 +192,35 @@ TEST(KeltuProgram, StyleFiles) {
         const Lines lines = p.enter();
         EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Hashtable: 2 MB.") != lines.end());
     }
-    {
-        Program p(Program::Files{{"style.ini", "hash=-16\nbook=0\n"}});
-        const Lines lines = p.enter();
-        EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Hashtable: 1 MB.") != lines.end());
+}
+
+// Every number of the style file is checked before use: one out of range is
+// named in a comment line and replaced by its nearest bound, or left unset.
+TEST(KeltuProgram, StyleFileNumbersOutOfRange) {
+    const std::string range = "# style file: ";
+    const std::pair<std::string, Lines> cases[] = {
+        {"hash=8\nbook=1\nx=0\nresign=-2147483648\n",
+         {range + "resign threshold -2147483648 is out of range -125..125, -125 taken", "Hashtable: 8 MB."}},
+        {"hash=-16\nbook=0\n", {range + "hash size -16 is out of range 1..10000, 1 taken", "Hashtable: 1 MB."}},
+        {"hash=2\nbook=1\nx=0\nresign=99999\ndepth=99\nopponent=5\nnotation=9\n",
+         {range + "resign threshold 99999 is out of range -125..125, 125 taken",
+          range + "fixed depth 99 is out of range -1..52, 52 taken",
+          range + "opponent 5 is out of range 0..1, left unset", range + "notation 9 is out of range 0..2, left unset",
+          "Hashtable: 2 MB."}},
+        {"hash=2\n-\na=101\nb=50\nc=-5\n",
+         {range + "weight ET01 101 is out of range 0..100, 100 taken",
+          range + "weight ET03 -5 is out of range 0..100, 0 taken", "Hashtable: 2 MB."}},
+    };
+    for (const auto& [text, expected] : cases) {
+        Program p(Program::Files{{"style.ini", text}});
+        Lines lines = p.enter();
+        const auto done = std::find(lines.begin(), lines.end(), "feature done=0");
+        ASSERT_NE(done, lines.end()) << text;
+        EXPECT_EQ(Lines(done + 1, lines.end() - 1), expected) << text;
+        p.send({"new", "sd 2", "go"});
+        const Lines played = withoutThinking(p.sync());
+        ASSERT_FALSE(played.empty()) << text;
+        EXPECT_TRUE(played.back().rfind("move ", 0) == 0 || played.back() == "tellics resign") << played.back();
     }
 }
 
