@@ -5,6 +5,7 @@
 #include <new>
 
 #include "board/board.h"
+#include "platform/memory.h"
 
 namespace keltu {
 
@@ -56,6 +57,11 @@ void HashTables::allocate(std::size_t megabytes, std::uint64_t physicalBytes) {
     ttCount_ = ttEntriesPerMb * mb;
     evalCount_ = evalEntriesPerMb * mb;
     pawnCount_ = pawnEntriesPerMb * mb;
+    // Every page mapped at once, not one fault per page while the entries are
+    // set or during the first search; then one pass sets the entries.
+    platform::prefaultPages(tt_.get(), ttCount_ * sizeof(TTEntry));
+    platform::prefaultPages(eval_.get(), evalCount_ * sizeof(EvalCacheEntry));
+    platform::prefaultPages(pawn_.get(), pawnCount_ * sizeof(PawnCacheEntry));
     initialise();
 }
 
