@@ -221,8 +221,12 @@ void runUci() {
                 analyzeMode = g.infinite;
                 pondering = g.pondering;
                 SearchState& s = *engine.searchState;
-                if (g.infinite) waitForAnalysisEnd(s);
-                else if (g.pondering) waitForPonderEnd(s);
+                if (g.infinite) {
+                    waitForAnalysisEnd(s);
+                } else if (g.pondering) {
+                    s.keyHistory1 = nullptr;  // no search ran: a ponder hit has no game key to note
+                    waitForPonderEnd(s);
+                }
                 analyzeMode = pondering = ponderHit = 0;
                 say("bestmove 0000\n");
                 if (quitRequested) break;
