@@ -95,7 +95,9 @@ TEST(KeltuUci, SearchLinesAndTheTableAcrossMoves) {
     const std::vector<std::string> best = words(lines.back());
     ASSERT_GE(best.size(), 2u);
     EXPECT_TRUE(legalFrom(b, std::vector<std::string>(best.begin() + 1, best.begin() + 2)));
-    if (best.size() == 4) EXPECT_TRUE(legalFrom(b, {best[1], best[3]}));
+    if (best.size() == 4) {
+        EXPECT_TRUE(legalFrom(b, {best[1], best[3]}));
+    }
     // Two plies on in the same game the table stays.
     p.send({"position startpos moves e2e4 e7e5 g1f3 " + best[1] + " b1c3", "go depth 3"});
     lines = untilBestmove(p);
@@ -139,7 +141,7 @@ TEST(KeltuUci, StopPonderhitAndEarlyEnds) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("info score mate 1 depth 1 ", 0) == 0;
     }));
-    for (const std::string& fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    for (const std::string fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
         p.send({"position fen " + fen, "go depth 3"});
         EXPECT_EQ(untilBestmove(p).back(), "bestmove 0000") << fen;
     }
