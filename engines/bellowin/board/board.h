@@ -120,6 +120,8 @@ PositionKeys computeKeys(const Board& board);
 void makeMove(PositionKeys& keys, Board& board, Move move, UndoRecord& undo);
 void unmakeMove(Board& board, const UndoRecord& undo, Move move);
 int readFen(Board& board, const char* text);
+// What a readFen error code stands for.
+const char* fenErrorText(int code);
 int writeFen(const Board& board, char* buffer, std::size_t size);
 
 // Null move on a search node's position.

@@ -20,6 +20,21 @@ int codeOfLetter(char c) {
 void skipSpaces(const char*& p) {
     while (*p == ' ') ++p;
 }
+// An en-passant square counts only behind a pawn that can just have made the double step
+// (the square and the one it came from empty) and with a pawn of the side to move beside it.
+bool epSquareStands(const Board& b, int square) {
+    const int side = b.side, enemy = side ^ 1;
+    const int file = fileOf(square), rank = rankOf(square);
+    if (rank != (side == kWhite ? 5 : 2)) return false;
+    const int step = side == kWhite ? -1 : 1;  // towards the pawn that moved
+    if (b.squares[square] != kEmpty || b.squares[makeSquare(file, rank - step)] != kEmpty) return false;
+    const int pawnRank = rank + step;
+    if (b.squares[makeSquare(file, pawnRank)] != ((enemy << 3) | kPawn)) return false;
+    for (int f : {file - 1, file + 1})
+        if (f >= 0 && f <= 7 && b.squares[makeSquare(f, pawnRank)] == ((side << 3) | kPawn)) return true;
+    return false;
+}
+
 }  // namespace
 
 int readFen(Board& target, const char* text) {
@@ -57,6 +72,10 @@ int readFen(Board& target, const char* text) {
                 addPiece(b, pending[i][0], pending[i][1]);
             }
     if (b.counts[kKing] != 1 || b.counts[8 | kKing] != 1) return -11;
+    for (int i = 0; i < placed; ++i) {
+        const int r = rankOf(pending[i][1]);
+        if (typeOf(pending[i][0]) == kPawn && (r == 0 || r == 7)) return -13;
+    }
     skipSpaces(p);
     if (*p == 'w') b.side = kWhite;
     else if (*p == 'b') b.side = kBlack;
@@ -78,8 +97,10 @@ int readFen(Board& target, const char* text) {
             const bool isLong = rookFile < kingFile;
             const int bit = (isLong ? 4 : 1) << colour;
             if (b.castling & bit) return -23;
+            // A right without its king and rook on the back rank is dropped.
             const int base = colour == kWhite ? 36 : 148;
-            if (b.squares[base + rookFile] != ((colour << 3) | kRook)) return -24;
+            if (rankOf(kingSquare(b, colour)) != (colour == kWhite ? 0 : 7)) continue;
+            if (b.squares[base + rookFile] != ((colour << 3) | kRook)) continue;
             int& wingFile = isLong ? b.longRookFile : b.shortRookFile;
             if (wingFile >= 0 && wingFile != rookFile) return -25;
             if (b.kingFile >= 0 && b.kingFile != kingFile) return -26;
@@ -94,7 +115,8 @@ int readFen(Board& target, const char* text) {
     } else if (*p >= 'a' && *p <= 'h') {
         int f = *p++ - 'a';
         if (*p != '3' && *p != '6') return -32;
-        b.epSquare = makeSquare(f, *p++ - '1');
+        const int rank = *p++ - '1';
+        if (epSquareStands(b, makeSquare(f, rank))) b.epSquare = makeSquare(f, rank);
     } else {
         return -31;
     }
@@ -108,6 +130,27 @@ int readFen(Board& target, const char* text) {
     if (isAttacked(b, b.side, kingSquare(b, b.side ^ 1))) return -51;
     copy(target, b);
     return 0;
+}
+
+const char* fenErrorText(int code) {
+    switch (code) {
+        case -1: return "more than eight ranks";
+        case -2: return "a piece beyond file h";
+        case -3: return "a bad character in the placement";
+        case -11: return "not one king of each colour";
+        case -12: return "more than sixteen pieces of one colour";
+        case -13: return "a pawn on the first or last rank";
+        case -21: return "a bad side to move";
+        case -22: return "a bad castling letter";
+        case -23: return "a castling right given twice";
+        case -25: return "castling rooks on different files";
+        case -26: return "castling kings on different files";
+        case -31: return "a bad en-passant field";
+        case -32: return "an en-passant rank other than 3 or 6";
+        case -41: return "a halfmove clock above 99";
+        case -51: return "the side not to move is in check";
+    }
+    return "a bad FEN";
 }
 
 int writeFen(const Board& b, char* buffer, std::size_t size) {

@@ -122,6 +122,9 @@ void kbbk(const Board& b, int strongSide, int& middle, int& end) {
 }  // namespace
 
 bool kpkWin(int king, int pawn, int otherKing, bool pawnSideToMove) {
+    // The table holds pawns on ranks 2-7 and the pawn side's king on files a-d only.
+    if (pawn < 8 || pawn >= 56 || (king & 7) > 3 || king < 0 || king > 63 || otherKing < 0 || otherKing > 63)
+        return false;
     const int index = kpkIndex(king, pawn, otherKing, pawnSideToMove ? 1 : 0);
     return (resource_bellowin_kpk_begin[index >> 3] >> (index & 7)) & 1;
 }

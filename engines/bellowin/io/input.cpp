@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/console.h"
@@ -44,29 +45,50 @@ InputState& state() {
     return *s;
 }
 
+// Appends one entry (null: the input has ended); dropped while eight are waiting.
+void enqueue(InputState* s, const std::string* text) {
+    char* line = nullptr;
+    if (text) {
+        line = new char[text->size() + 1];
+        std::memcpy(line, text->c_str(), text->size() + 1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        const int c = s->count.load(std::memory_order_relaxed);
+        if (c < 8) {
+            s->queue[c] = line;
+            s->count.store(c + 1, std::memory_order_relaxed);
+            line = nullptr;
+        }
+    }
+    delete[] line;
+}
+
+// One entry per line, however the lines arrive: several in one read, or one over several.
 void consoleReader(InputState* s) {
     char buffer[kLineSize];
+    std::string partial;
     for (;;) {
         const int n = s->source->read(buffer, kLineSize - 1);
-        char* line = nullptr;
-        if (n > 0) {
-            buffer[n] = 0;
-            line = new char[std::strlen(buffer) + 1];
-            std::strcpy(line, buffer);
-        }
-        {
-            std::lock_guard<std::mutex> lock(s->mutex);
-            const int c = s->count.load(std::memory_order_relaxed);
-            if (c < 8) {
-                s->queue[c] = line;
-                s->count.store(c + 1, std::memory_order_relaxed);
-                line = nullptr;
-            }
-        }
-        delete[] line;
         if (n <= 0) {
+            if (!partial.empty()) enqueue(s, &partial);
+            enqueue(s, nullptr);
             s->readerRunning.store(false);
             return;
+        }
+        buffer[n] = 0;
+        partial.append(buffer, std::strlen(buffer));  // up to the first NUL
+        std::size_t start = 0;
+        for (std::size_t end; (end = partial.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = partial.substr(start, end + 1 - start);
+            enqueue(s, &line);
+        }
+        partial.erase(0, start);
+        // A line longer than a caller's buffer goes out in pieces.
+        while (partial.size() >= static_cast<std::size_t>(kLineSize - 1)) {
+            const std::string piece = partial.substr(0, kLineSize - 1);
+            enqueue(s, &piece);
+            partial.erase(0, kLineSize - 1);
         }
     }
 }

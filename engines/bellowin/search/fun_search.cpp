@@ -418,7 +418,7 @@ int funSearch(SearchPosition& position, const EngineSettings& settings, LogSink&
             const int top = records[0].score;
             if (c.mateLimit && isMateScore(top) && (20001 - std::abs(top)) / 2 <= c.mateLimit) break;
         }
-        if (c.abort || (n >= 2 && (c.userStop || c.limitStop))) break;
+        if (c.abort || (n >= 2 && (c.userStop || c.limitStop || clockUsedUp(c)))) break;
     }
     if (c.clockOff && !c.userStop) waitForStop(c);
     c.observer->bestMove(c.bestMove, c.ponderMove);

@@ -162,6 +162,49 @@ int rateCheckInterval(std::uint64_t rate) {
     return static_cast<int>(std::clamp<std::uint64_t>(rate * 50 / 1000, 1, 1000));
 }
 
+namespace {
+
+bool timeUsedUp(const SearchContext& c, std::uint32_t elapsed) {
+    return (elapsed >= c.targetTime && !c.scoreDropped) || elapsed >= c.maximumTime;
+}
+
+// A timed search reads the clock every few ms whatever its node rate: the interval halves
+// while checks come 4 ms or more apart and doubles while they come within a ms.
+void fitCheckIntervalToClock(SearchContext& c, std::uint32_t now) {
+    const std::uint32_t since = now - c.lastCheck;
+    c.lastCheck = now;
+    if (since >= 4) c.checkInterval = std::max(c.checkInterval / 2, kMinCheckInterval);
+    else if (since <= 1) c.checkInterval = std::min(c.checkInterval * 2, kMaxCheckInterval);
+    c.nodesToCheck = std::min(c.nodesToCheck, c.checkInterval);
+}
+
+}  // namespace
+
+bool clockUsedUp(const SearchContext& c) { return c.timeLimited && !c.clockOff && timeUsedUp(c, c.elapsed()); }
+
+TimeAllotment allotTime(std::int64_t t, bool given, std::uint64_t inc, std::uint32_t movesToGo, bool ponder) {
+    TimeAllotment a;
+    if (t <= 0 && !given) return a;
+    a.limited = true;
+    if (t <= 0) return a;  // out of time: stop at the first check
+    const std::uint64_t time = static_cast<std::uint64_t>(t);
+    const std::uint64_t rest = time > 1000 ? time - 1000 : 0;
+    const std::uint64_t m = movesToGo ? movesToGo : 30;
+    std::uint64_t h = (rest + (m - 1) * inc) / m;
+    if (ponder) h = h * 120 / 100;
+    const std::uint64_t half = rest * 50 / 100;
+    std::uint64_t target = std::min(half, h);
+    std::uint64_t maximum = std::min(4 * target, half);
+    // Within the last second the move gets the increment, less as the clock runs down,
+    // so a short clock settles where the increment pays for the moves.
+    const std::uint64_t share = std::min(inc, time / 20);
+    target = std::max(target, share);
+    maximum = std::max(maximum, share);
+    a.target = static_cast<std::uint32_t>(std::min<std::uint64_t>(target, 0xffffffffu));
+    a.maximum = static_cast<std::uint32_t>(std::min<std::uint64_t>(maximum, 0xffffffffu));
+    return a;
+}
+
 void periodicCheck(SearchContext& c) {
     c.nodesToCheck = c.checkInterval;
     const std::uint32_t now = c.elapsed();
@@ -172,10 +215,7 @@ void periodicCheck(SearchContext& c) {
         else if (r == 2) c.clockOff = false;
         if (!c.clockOff) {
             if (c.nodeLimit && c.nodes >= c.nodeLimit) c.limitStop = true;
-            if (c.timeLimited) {
-                const std::uint32_t e = c.elapsed();
-                if ((e >= c.targetTime && !c.scoreDropped) || e >= c.maximumTime) c.limitStop = true;
-            }
+            if (c.timeLimited && timeUsedUp(c, c.elapsed())) c.limitStop = true;
         }
         if (c.nodeLimit && c.nodes < c.nodeLimit)
             c.nodesToCheck = static_cast<int>(std::min<std::uint64_t>(c.checkInterval, c.nodeLimit - c.nodes));
@@ -192,11 +232,14 @@ void periodicCheck(SearchContext& c) {
             c.checkInterval = std::min(c.checkInterval * 2, 32768);
         }
     }
+    if (c.timeLimited && !c.clockOff) fitCheckIntervalToClock(c, c.elapsed());
 }
 
-void waitForStop(SearchContext& c) {
-    while (c.observer->poll() == 0) platformSleep(1);
+void waitForStop(SearchObserver& observer) {
+    while (observer.poll() == 0) platformSleep(1);
 }
+
+void waitForStop(SearchContext& c) { waitForStop(*c.observer); }
 
 void prepareSearch(SearchContext& c, const SearchPosition& p) {
     copy(c.board, p.board);
@@ -220,23 +263,21 @@ void prepareSearch(SearchContext& c, const SearchPosition& p) {
         c.targetTime = c.maximumTime = l.moveTime;
         c.timeLimited = true;
     } else {
-        const std::uint64_t t = c.board.side == kWhite ? l.whiteTime : l.blackTime;
-        const std::uint64_t inc = c.board.side == kWhite ? l.whiteIncrement : l.blackIncrement;
-        if (t > 0) {
-            const std::uint64_t rest = t > 1000 ? t - 1000 : 0;
-            const std::uint64_t m = l.movesToGo ? l.movesToGo : 30;
-            std::uint64_t h = (rest + (m - 1) * inc) / m;
-            if (l.ponder) h = h * 120 / 100;
-            const std::uint64_t half = rest * 50 / 100;
-            const std::uint64_t target = std::min(half, h);
-            c.targetTime = static_cast<std::uint32_t>(std::min<std::uint64_t>(target, 0xffffffffu));
-            c.maximumTime = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::min(4 * target, half), 0xffffffffu));
-            c.timeLimited = true;
-        }
+        const bool white = c.board.side == kWhite;
+        const TimeAllotment a = allotTime(white ? l.whiteTime : l.blackTime, white ? l.whiteClock : l.blackClock,
+                                          white ? l.whiteIncrement : l.blackIncrement, l.movesToGo, l.ponder);
+        c.timeLimited = a.limited;
+        c.targetTime = a.target;
+        c.maximumTime = a.maximum;
+    }
+    if (c.timeLimited) {
+        c.checkInterval = std::min(c.checkInterval, kTimedCheckInterval);
+        c.nodesToCheck = c.checkInterval;
     }
     c.observer = p.observer;
     if (!c.clock) c.clock = platformClock;
     c.startTime = c.clock();
+    c.lastCheck = 0;
     c.userStop = c.limitStop = c.abortAllowed = c.abort = c.scoreDropped = false;
     c.bestMove = c.ponderMove = 0;
     c.bestScore = c.previousScore = kNoScore;
@@ -562,6 +603,7 @@ int runIterations(SearchContext& c) {
         }
         if (n >= 2 && score == previous && isMateScore(score)) break;
         if (n >= 2 && (c.userStop || c.limitStop)) break;
+        if (n >= 2 && clockUsedUp(c)) break;
     }
     return score;
 }

@@ -30,6 +30,8 @@ struct SearchLimits {
     bool infinite = false;
     bool ponder = false;
     std::uint32_t blackTime = 0, whiteTime = 0, blackIncrement = 0, whiteIncrement = 0;
+    // A clock was given; with a time of 0 (or below) that side is out of time.
+    bool blackClock = false, whiteClock = false;
     std::uint32_t movesToGo = 0, depth = 0;
     std::uint64_t nodes = 0;
     std::uint32_t moveTime = 0, mate = 0;
@@ -91,6 +93,7 @@ struct SearchContext {
     bool scoreDropped = false;
 
     std::uint64_t startTime = 0;
+    std::uint32_t lastCheck = 0;  // elapsed ms at the last periodic check
     int bestScore = kNoScore;
     int previousScore = kNoScore;
     Move bestMove = 0;
@@ -113,6 +116,16 @@ struct SearchContext {
     std::uint32_t elapsed() const;
 };
 
+struct TimeAllotment {
+    bool limited = false;
+    std::uint32_t target = 0, maximum = 0;
+};
+// The time a move may take from the side's clock: `given` when the interface sent one,
+// `time` its remaining ms (0 or less: out of time, the quickest answer).
+TimeAllotment allotTime(std::int64_t time, bool given, std::uint64_t increment, std::uint32_t movesToGo, bool ponder);
+// The first check interval of a time-limited search, and its bounds as the node rate is learnt.
+constexpr int kTimedCheckInterval = 256, kMinCheckInterval = 64, kMaxCheckInterval = 32768;
+
 // Sets a context up from a position (limits, time, root moves, tables).
 void prepareSearch(SearchContext& context, const SearchPosition& position);
 int searchRoot(SearchPosition& position, std::uint64_t* nodes = nullptr);
@@ -123,10 +136,13 @@ int quiesce(SearchContext& context, int alpha, int beta, int ply, int qdepth);
 int verifySearch(SearchContext& context, int alpha, int beta, int ply, int depth);
 bool isDraw(const SearchContext& context, int ply);
 void periodicCheck(SearchContext& context);
+// A timed search with its clock on has used its time (iterations end on it too).
+bool clockUsedUp(const SearchContext& context);
 // The check interval a node-rate limit allows at most.
 int rateCheckInterval(std::uint64_t nodesPerSecond);
 // Waits (1 ms between polls) until the observer reports stop, quit or ponder hit.
 void waitForStop(SearchContext& context);
+void waitForStop(SearchObserver& observer);
 // Node set-up at `ply` for the search functions.
 void setUpNode(SearchContext& context, int ply);
 

@@ -19,7 +19,10 @@ TEST(Fen, ReaderErrorCodes) {
         {kStart, 0},
         {"8/8/8/8/8/8/8/8 w - - 0 1", -11},
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 0},
-        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", -24},
+        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", 0},
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", -13},
+        {"4k3/8/8/8/8/8/8/4KP2 w - - 0 1", -13},
+        {"4k3/8/8/8/8/8/8/4Kp2 b - - 0 1", -13},
         {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", -21},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KX - 0 1", -22},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1", -23},
@@ -67,6 +70,41 @@ TEST(Fen, CastlingFilesAndRights) {
     EXPECT_STREQ(text, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1");
     writeFen(board, text, sizeof text);
     EXPECT_STREQ(text, "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1");
+}
+
+// Rights without their king and rook at home, and en-passant squares without the pawn
+// that made the double step (or without a pawn to take it), are dropped on reading.
+TEST(Fen, FieldsThatCannotStandAreDropped) {
+    const struct {
+        const char* fen;
+        const char* written;
+    } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "4k2r/8/8/8/8/8/8/4K3 b k - 0 1"},
+        {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", "4k3/8/8/8/8/8/4K3/R6R w - - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1"},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pn3/8/8/8/4K3 w - - 0 1"},
+        {"8/8/8/3Pk3/8/8/8/4K3 w - e6 0 1", "8/8/8/3Pk3/8/8/8/4K3 w - - 0 1"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", kStart},
+        {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/4p3/8/3Pp3/8/8/8/4K3 w - - 0 1"},
+        {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/8/4n3/3Pp3/8/8/8/4K3 w - - 0 1"},
+        {"4k3/8/8/4p3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/4p3/8/8/8/4K3 w - - 0 1"},
+        {"4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", "4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1"},
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board;
+        ASSERT_EQ(readFen(board, c.fen), 0);
+        char text[128];
+        writeFen(board, text, sizeof text);
+        EXPECT_STREQ(text, c.written);
+    }
+    // The start position with a bogus e3 square: twenty moves, none taking a white pawn.
+    Board board;
+    ASSERT_EQ(readFen(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1"), 0);
+    Move list[kMaxMoves];
+    EXPECT_EQ(generateLegal(board, list) - list, 20);
 }
 
 TEST(Fen, WriterGivesFullmoveOne) {

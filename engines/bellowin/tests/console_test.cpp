@@ -58,6 +58,9 @@ TEST_F(Console, Commands) {
         {{"p", "p 0", "p x"}, {}},
         {{"s"}, {"Start position restored!"}},
         {{"s 8/8/8/8/8/8/8/8 w - - 0 1"}, {"Invalid FEN, error code: -11"}},
+        // A pawn on the back rank is refused; the unchanged board is shown and evaluated.
+        {{"e 4k3/8/8/8/8/8/8/4KP2 w - - 0 1"},
+         joined({{"Invalid FEN, error code: -13"}, startBoard, {"Value (relative to White): 16"}})},
         {{"e2e4 e2e4"}, {"Illegal move: e2e4"}},
         {{"foo"}, joined({{"Unknown command!"}, kHelp})},
         {{"   ", "", "\t"}, {}},

@@ -177,5 +177,12 @@ TEST_F(Endgames, KingAndPawnTableAgreesWithASolver) {
     EXPECT_GT(wins, checked / 2);  // most of these positions are won
 }
 
+TEST_F(Endgames, KingAndPawnTableIsNotReadOffItsSquares) {
+    // Pawns on the first and last ranks, and a pawn-side king on files e-h, are not in the table.
+    const int cases[][3] = {{4, 5, 60}, {4, 0, 60}, {3, 63, 60}, {3, 56, 40}, {5, 20, 60}, {7, 12, 40}};
+    for (const auto& c : cases)
+        for (bool toMove : {false, true}) EXPECT_FALSE(kpkWin(c[0], c[1], c[2], toMove)) << c[0] << " " << c[1];
+}
+
 }  // namespace
 }  // namespace bellowin

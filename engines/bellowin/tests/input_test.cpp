@@ -84,6 +84,12 @@ TEST_F(InputTest, ConsoleQueueKeepsEightAndDropsTheNinth) {
     EXPECT_EQ(consoleQueueCount(), 0);
 }
 
+TEST_F(InputTest, ConsoleGivesEachLineOfARead) {
+    start(kInputConsole, {"stop\nisready\n", "posi", "tion startpos\ngo", " depth 2\n", "quit", ""});
+    for (const char* expected : {"stop\n", "isready\n", "position startpos\n", "go depth 2\n", "quit", "<end>"})
+        EXPECT_EQ(line(), expected);
+}
+
 TEST_F(InputTest, ConsoleFailedReadEndsInput) {
     start(kInputConsole, {"uci\n", ""});
     EXPECT_EQ(line(), "uci\n");

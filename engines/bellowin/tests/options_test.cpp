@@ -13,6 +13,11 @@ protected:
         EngineTables::SetUp();
         createUciOptions(list, values, settings, "Bellowin 0.5 by Ansel Varga", false);
     }
+    void TearDown() override {
+        list.clear();
+        delete[] values.about;  // the about text belongs to the values record
+        EngineTables::TearDown();
+    }
     std::string describe(const char* name) {
         UciOption* o = list.find(name);
         if (!o) return "(none)";

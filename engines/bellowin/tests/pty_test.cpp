@@ -52,10 +52,10 @@ public:
         const std::string text = line + "\n";
         if (write(master_, text.data(), text.size()) < 0) ADD_FAILURE() << "write failed";
     }
-    // Reads until the output holds `text`; false on timeout or end of output.
-    bool waitFor(const std::string& text, int ms = 20000) {
+    // Reads until the output holds `text` (`times` times); false on timeout or end of output.
+    bool waitFor(const std::string& text, int ms = 20000, int times = 1) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (output_.find(text) == std::string::npos) {
+        while (count(text) < times) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd p{master_, POLLIN, 0};
@@ -84,6 +84,11 @@ public:
         return -1;
     }
     const std::string& output() const { return output_; }
+    int count(const std::string& text) const {
+        int n = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++n;
+        return n;
+    }
 
 private:
     int master_ = -1;
@@ -104,6 +109,27 @@ TEST_F(Pty, AnalysisStopsAndQuitEnds) {
     t.send("e");
     EXPECT_TRUE(t.waitFor("Value (relative to White): 16")) << t.output();
     t.send("q");
+    EXPECT_EQ(t.exitCode(), 0);
+}
+
+// Lines typed together reach the command handler one by one: "stop" ends the search and
+// "isready" is answered, in every round.
+TEST_F(Pty, StopAndIsreadyInOneWriteAreBothAnswered) {
+    Terminal t;
+    ASSERT_TRUE(t.start(enginetest::programPath("bellowin"), folder.path().string()));
+    ASSERT_TRUE(t.waitFor("Bellowin 0.5 by Ansel Varga"));
+    t.send("uci");
+    ASSERT_TRUE(t.waitFor("uciok"));
+    t.send("position startpos");
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        t.send("go infinite");
+        pause(200);
+        t.send("stop\nisready");
+        ASSERT_TRUE(t.waitFor("bestmove ", 20000, round)) << t.output();
+        ASSERT_TRUE(t.waitFor("readyok", 20000, round)) << t.output();
+    }
+    t.send("quit");
     EXPECT_EQ(t.exitCode(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,82 @@ TEST_F(Search, ClockOffWaitsForStopAndStopDuringEarlyIterationsWaits) {
     EXPECT_EQ(recorder.bestCount, 1);
     EXPECT_EQ(moveToText(recorder.best), std::string("d1d8"));
     EXPECT_GE(recorder.polls, 3);
+}
+
+TEST(TimeAllotment, ShortClocksConvergeOnTheIncrement) {
+    const struct {
+        std::int64_t time;
+        bool given;
+        std::uint64_t increment;
+        std::uint32_t movesToGo;
+        bool ponder;
+        bool limited;
+        std::uint32_t target, maximum;
+    } cases[] = {
+        {0, false, 0, 0, false, false, 0, 0},          // no clock: untimed
+        {0, true, 1000, 0, false, true, 0, 0},         // out of time: the quickest answer
+        {-5, true, 1000, 0, false, true, 0, 0},
+        {2000, true, 50, 0, false, true, 81, 324},     // (1000 + 29 x 50) / 30, four times that at most
+        {1500, true, 50, 0, false, true, 65, 250},     // at most half of what lies above the last second
+        {1050, true, 50, 0, false, true, 50, 50},      // within the last second: the increment
+        {1000, true, 50, 0, false, true, 50, 50},
+        {600, true, 50, 0, false, true, 30, 30},       // below it, a twentieth of the clock
+        {100, true, 50, 0, false, true, 5, 5},
+        {900, true, 0, 0, false, true, 0, 0},          // no increment to spend
+        {61000, true, 0, 0, false, true, 2000, 8000},
+        {61000, true, 0, 0, true, true, 2400, 9600},   // pondering: a fifth more
+        {61000, true, 0, 1, false, true, 30000, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.time) + " + " + std::to_string(c.increment));
+        const TimeAllotment a = allotTime(c.time, c.given, c.increment, c.movesToGo, c.ponder);
+        EXPECT_EQ(a.limited, c.limited);
+        EXPECT_EQ(a.target, c.target);
+        EXPECT_EQ(a.maximum, c.maximum);
+    }
+    // Over the last two seconds the allotment only shrinks, and from the last second on it stays
+    // within the increment.
+    std::uint32_t previous = 0xffffffffu;
+    for (std::int64_t t = 2000; t > 0; t -= 10) {
+        const TimeAllotment a = allotTime(t, true, 50, 0, false);
+        EXPECT_LE(a.maximum, previous) << t;
+        if (t <= 1000) EXPECT_LE(a.maximum, 50u) << t;
+        previous = a.maximum;
+    }
+}
+
+// A clock that runs with the node count: a slow node rate of 10 nodes per ms.
+const SearchContext* slowContext = nullptr;
+std::uint64_t slowClock() { return 1000000 + slowContext->nodes / 10; }
+
+TEST_F(Search, ATimedSearchReadsTheClockOftenWhateverItsNodeRate) {
+    const struct {
+        const char* name;
+        std::uint32_t whiteTime, whiteIncrement, moveTime;
+        std::uint32_t maximum;
+    } cases[] = {
+        {"clock", 2000, 50, 0, 324},
+        {"short clock", 900, 50, 0, 45},
+        {"move time", 0, 0, 100, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        position.limits.whiteTime = c.whiteTime;
+        position.limits.whiteClock = c.whiteTime > 0;
+        position.limits.whiteIncrement = c.whiteIncrement;
+        position.limits.moveTime = c.moveTime;
+        std::unique_ptr<SearchContext> context(new SearchContext);
+        slowContext = context.get();
+        context->clock = slowClock;
+        prepareSearch(*context, position);
+        EXPECT_EQ(context->maximumTime, c.maximum);
+        runIterations(*context);
+        EXPECT_NE(context->bestMove, 0u);
+        // The stop comes within a few ms of the limit (a check interval every 32768 nodes
+        // would have been 3 s at this rate).
+        EXPECT_LE(context->elapsed(), c.maximum + 10) << context->nodes << " nodes";
+    }
 }
 
 TEST_F(Search, BenchNodesArePinned) {

@@ -97,9 +97,7 @@ TEST_F(Uci, AnnouncesItselfAndItsOptions) {
 
 TEST_F(Uci, PositionsAndSearches) {
     startUci();
-    EXPECT_EQ(uci({"position fen 8/8/8/8/8/8/8/8 w - - 0 1"}),
-              Lines{"Illegal start position (error -11), current position not changed"});
-    Lines out = go({"position startpos moves e2e4 zz e7e5", "go depth 1"});
+    Lines out = go({"position startpos moves e2e4", "go depth 1"});
     ASSERT_EQ(test::ProgramTest::countPrefix(out, "bestmove "), 1);
     const std::vector<std::string> black = legalTexts(kStart, {"e2e4"});
     EXPECT_NE(std::find(black.begin(), black.end(), wordAfter(out.back(), "bestmove")), black.end()) << out.back();
@@ -151,6 +149,103 @@ TEST_F(Uci, PositionsAndSearches) {
     EXPECT_EQ(wordAfter(out.back(), "bestmove"), "e1h1");
     out = go({castles + " moves e1h1 e8a8", "go depth 1 searchmoves g1f2"});
     EXPECT_EQ(wordAfter(out.back(), "bestmove"), "g1f2");  // the king stands on g1
+}
+
+// A position that cannot be played is named and answered with the empty move, never with
+// a move of the position before it.
+TEST_F(Uci, RefusedPositionsAnswerTheEmptyMove) {
+    const struct {
+        const char* position;
+        const char* refusal;
+    } cases[] = {
+        {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1",
+         "info string Illegal start position (error -11: not one king of each colour)"},
+        {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1",
+         "info string Illegal start position (error -11: not one king of each colour)"},
+        {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+         "info string Illegal start position (error -11: not one king of each colour)"},
+        {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+         "info string Illegal start position (error -51: the side not to move is in check)"},
+        {"position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1",
+         "info string Illegal start position (error -13: a pawn on the first or last rank)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2",
+         "info string Illegal start position (error -21: a bad side to move)"},
+        {"position startpos moves e2e4 zz e7e5", "info string Illegal move zz in the move list, position refused"},
+        {"position startpos moves e2e4 e2e4", "info string Illegal move e2e4 in the move list, position refused"},
+    };
+    startUci();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        ASSERT_EQ(countPrefix(go({"position startpos", "go depth 2"}), "bestmove "), 1);
+        EXPECT_EQ(go({c.position, "go depth 4"}), (Lines{c.refusal, "bestmove 0000"}));
+        // It holds until a valid position arrives; "position" without one plays nothing on it.
+        EXPECT_EQ(go({"position moves e2e4", "go wtime 1000 btime 1000"}), Lines{"bestmove 0000"});
+    }
+    const Lines out = go({"position startpos moves e2e4", "go depth 2"});
+    const std::vector<std::string> black = legalTexts(kStart, {"e2e4"});
+    EXPECT_NE(std::find(black.begin(), black.end(), wordAfter(out.back(), "bestmove")), black.end()) << out.back();
+}
+
+TEST_F(Uci, RefusedPositionHoldsAnInfiniteSearchUntilStopNoBestmoveWithinAShortWindow) {
+    startUci();
+    engine.send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    engine.send("go infinite");
+    pause(300);
+    EXPECT_EQ(uci({}), Lines{"info string Illegal start position (error -11: not one king of each colour)"});
+    engine.send("stop");
+    EXPECT_TRUE(engine.expect("bestmove 0000", test::kWait));
+}
+
+// Castling rights without their rook and bogus en-passant squares are dropped: the FEN is played.
+TEST_F(Uci, FieldsThatCannotStandAreDroppedAndThePositionPlayed) {
+    const struct {
+        const char* fen;
+        std::vector<std::string> moves;
+        const char* asPlayed;  // the position the search must answer
+        const char* probe;     // "go" words, with the move it must give ("" for any legal move)
+        const char* answer;
+    } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {}, "4k2r/8/8/8/8/8/8/4K3 b k - 0 1", "go depth 1 searchmoves e8g8",
+         "e8g8"},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6"}, "4k3/8/3P4/4n3/8/8/8/4K3 b - - 0 1",
+         "go depth 1 searchmoves e5d3", "e5d3"},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6", "e5d3"}, "4k3/8/3P4/8/8/3n4/8/4K3 w - - 0 1", "", ""},
+        {"8/8/8/3Pk3/8/8/8/4K3 w - e6 0 1", {}, "8/8/8/3Pk3/8/8/8/4K3 w - - 0 1", "", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", {}, kStart, "", ""},
+    };
+    startUci();
+    for (const auto& c : cases) {
+        std::string position = std::string("position fen ") + c.fen;
+        if (!c.moves.empty()) position += " moves";
+        for (const std::string& m : c.moves) position += " " + m;
+        SCOPED_TRACE(position);
+        const Lines out = go({position, "go depth 4"});
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(countPrefix(out, "info string"), 0);
+        const std::vector<std::string> legal = legalTexts(c.asPlayed);
+        EXPECT_NE(std::find(legal.begin(), legal.end(), wordAfter(out.back(), "bestmove")), legal.end()) << out.back();
+        if (*c.probe) EXPECT_EQ(wordAfter(go({c.probe}).back(), "bestmove"), c.answer);
+    }
+    std::vector<std::string> evasions = legalTexts("4k3/8/3P4/8/8/3n4/8/4K3 w - - 0 1");
+    std::sort(evasions.begin(), evasions.end());
+    EXPECT_EQ(evasions, (std::vector<std::string>{"e1d1", "e1d2", "e1e2", "e1f1"}));
+    // Without the pawn that made a double step, a diagonal step onto the empty square takes nothing
+    // and is no move: the list is refused, and the knight never leaves the board.
+    for (const char* moves : {" moves d5e6", " moves d5e6 e5d3"})
+        EXPECT_EQ(go({std::string("position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1") + moves, "go depth 4"}),
+                  (Lines{"info string Illegal move d5e6 in the move list, position refused", "bestmove 0000"}));
+}
+
+// A clock at or below zero is out of time: the search answers at once, without "stop".
+TEST_F(Uci, ZeroAndNegativeClocksAnswerWithoutStop) {
+    startUci();
+    const std::vector<std::string> white = legalTexts(kStart);
+    for (const char* g : {"go wtime 0 btime 0 winc 1000 binc 1000", "go wtime -5 btime -5", "go wtime 0"}) {
+        SCOPED_TRACE(g);
+        const Lines out = go({"position startpos", g});
+        ASSERT_FALSE(out.empty());
+        EXPECT_NE(std::find(white.begin(), white.end(), wordAfter(out.back(), "bestmove")), white.end()) << out.back();
+    }
 }
 
 TEST_F(Uci, DuringASearch) {
@@ -246,7 +341,7 @@ TEST_F(Uci, MalformedInput) {
     };
     startUci();
     send(junk);
-    // "go wtime -5" and "go depth" (depth 0: no limit) search; "go wtime -5" is untimed too.
+    // "go wtime -5" is out of time and answers at once; "go depth" (depth 0: no limit) searches.
     pause(300);
     engine.send("stop");
     engine.send("stop");

@@ -48,11 +48,22 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a);
 }
 
+// A clock word's value; a negative one counts as no time left.
+std::uint32_t readClock(const TokenCursor& t) {
+    char word[16];
+    t.copy(sizeof word, word);
+    int value = 0;
+    parseInt(word, &value);
+    return value > 0 ? static_cast<std::uint32_t>(value) : 0;
+}
+
 struct UciState {
     OptionList options;
     UciOptionValues values;
     EngineSettings settings;
     bool quit = false;
+    // The last position sent was refused: every search answers the empty move until a valid one.
+    bool refused = false;
     std::deque<std::string> deferred;
     std::unique_ptr<UciObserver> observer;
     std::unique_ptr<SearchPosition> position;
@@ -74,19 +85,32 @@ void doPosition(UciState& s, TokenCursor& t) {
             while (t.hasToken() && !t.equals("moves")) t.next();
         }
         if (error != 0) {
-            std::printf("Illegal start position (error %d), current position not changed\n", error);
+            std::printf("info string Illegal start position (error %d: %s)\n", error, fenErrorText(error));
             std::fflush(stdout);
+            s.refused = true;
+            while (t.hasToken()) t.next();
             return;
         }
         p.setUp(b);
+        s.refused = false;
     }
     while (t.hasToken() && !t.equals("moves")) t.next();
-    if (!t.equals("moves")) return;
+    if (!t.equals("moves") || s.refused) {
+        while (t.hasToken()) t.next();
+        return;
+    }
     for (t.next(); t.hasToken(); t.next()) {
         char word[8];
         t.copy(sizeof word, word);
         const Move m = legalMove(p.board, parseCoordinateMove(p.board, word));
-        if (!m) break;
+        if (!m) {
+            char shown[16];
+            t.copy(sizeof shown, shown);
+            std::printf("info string Illegal move %s in the move list, position refused\n", shown);
+            std::fflush(stdout);
+            s.refused = true;
+            break;
+        }
         p.play(m);
     }
     while (t.hasToken()) t.next();
@@ -137,12 +161,14 @@ void doGo(UciState& s, TokenCursor& t) {
                                    : t.equals("movetime")  ? &l.moveTime
                                                            : nullptr;
             const bool nodes = t.equals("nodes");
+            bool* clock = t.equals("wtime") ? &l.whiteClock : t.equals("btime") ? &l.blackClock : nullptr;
             if (field || nodes) {
                 t.next();
-                const std::uint32_t v = readNumber(t);
+                if (!t.hasToken()) break;
+                if (clock) *clock = true;
+                const std::uint32_t v = clock ? readClock(t) : readNumber(t);
                 if (nodes) l.nodes = v;
                 else *field = v;
-                if (!t.hasToken()) break;
             }
         }
         t.next();
@@ -154,6 +180,11 @@ void doGo(UciState& s, TokenCursor& t) {
     s.settings.blunderDistance = blunderDistanceOf(s.values.blunder);
     buildEvaluationTables(s.settings);
     p.observer = s.observer.get();
+    if (s.refused) {
+        if (l.infinite || l.ponder) waitForStop(*s.observer);
+        s.observer->bestMove(0, 0);
+        return;
+    }
     if (s.settings.limitStrength) {
         static FileSink silent;
         funSearch(p, s.settings, strengthLog ? *strengthLog : silent);
