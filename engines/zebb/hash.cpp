@@ -69,18 +69,24 @@ void HashInit(int& sizeMb) {
     HashEnabled = sizeMb != 0;
     std::int64_t blocks = static_cast<std::int64_t>(sizeMb) * 1048576 / 65520 + 1;
     Blocks = new HashEntry*[kMaxBlocks]();
-    // All blocks in one allocation, mapped at once, then one pass marks every
-    // entry empty (the rest of an entry is zero already). Fewer blocks when
-    // the memory is not there.
+    // All blocks in one allocation, mapped at once, then filled in one pass
+    // with copies of an empty block. Fewer blocks when the memory is not there.
     int made = static_cast<int>(blocks);
-    while (made > 0 && (Store = static_cast<HashEntry*>(std::calloc(static_cast<std::size_t>(made) * kBlockEntries,
-                                                                     sizeof(HashEntry)))) == nullptr)
+    while (made > 0 && (Store = static_cast<HashEntry*>(
+                            std::malloc(static_cast<std::size_t>(made) * kBlockEntries * sizeof(HashEntry)))) == nullptr)
         made /= 2;
     if (Store != nullptr) {
-        const std::size_t entries = static_cast<std::size_t>(made) * kBlockEntries;
-        platform::prefaultPages(Store, entries * sizeof(HashEntry));
-        for (std::size_t i = 0; i < entries; ++i) Store[i].age = kAgeEmpty;
-        for (int b = 0; b < made; ++b) Blocks[b] = Store + static_cast<std::size_t>(b) * kBlockEntries;
+        constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(HashEntry);
+        platform::prefaultPages(Store, static_cast<std::size_t>(made) * kBlockBytes);
+        static HashEntry empty[kBlockEntries];
+        for (HashEntry& e : empty) {
+            std::memset(&e, 0, sizeof e);
+            e.age = kAgeEmpty;
+        }
+        for (int b = 0; b < made; ++b) {
+            Blocks[b] = Store + static_cast<std::size_t>(b) * kBlockEntries;
+            std::memcpy(Blocks[b], empty, kBlockBytes);
+        }
     }
     if (made == 0) {
         // Not even one block: the table stays off.
