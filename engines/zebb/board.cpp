@@ -33,6 +33,7 @@ int QueenSideLost[2];
 int KingSideLost[2];
 bool Chess960 = false;
 bool Chess960FromPosition = false;
+bool UciChess960 = false;
 int CastleRookSquare[4] = {11, 81, 18, 88};
 int EpFile = 0;
 std::uint32_t HashKey = 0;
@@ -403,7 +404,7 @@ void ResetKernel() {
     ClearPieceLists();
     PawnMaterial[0] = PawnMaterial[1] = PieceMaterial[0] = PieceMaterial[1] = 0;
     QueenSideLost[0] = QueenSideLost[1] = KingSideLost[0] = KingSideLost[1] = 1;
-    Chess960 = Chess960FromPosition = false;
+    Chess960 = Chess960FromPosition = UciChess960 = false;
     CastleRookSquare[0] = 11;
     CastleRookSquare[1] = 81;
     CastleRookSquare[2] = 18;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "game.h"
 #include "hash.h"
@@ -22,17 +24,39 @@ int Code(std::int32_t entry) { return entry % 10000; }
 int Replies(std::int32_t entry) { return entry / 10000 % 10; }
 int FirstReply(std::int32_t entry) { return entry / 100000; }
 
-int NodeValue(int index, int depth) {
-    if (index < 1 || index > BookEntries || depth > 64) return 0;
+// Entries met by the current walk: a walk visits each entry at most once.
+bool Visited[kBookSize + 1];
+
+// Negamax value of an entry; false on a bad link (an index outside the book,
+// or an entry met twice, as in a cycle), which ends the walk.
+bool NodeValue(int index, int& value) {
+    if (index < 1 || index > BookEntries || Visited[index]) return false;
+    Visited[index] = true;
     const std::int32_t e = BookTree[index];
     const int first = FirstReply(e);
-    if (first > kBookSize) return 10000 - first;
+    if (first > kBookSize) {
+        value = 10000 - first;
+        return true;
+    }
     int best = -32767;
     for (int j = first; j < first + Replies(e); ++j) {
-        if (j < 1 || j > BookEntries) continue;
-        best = std::max(best, -NodeValue(j, depth + 1));
+        int v = 0;
+        if (!NodeValue(j, v)) return false;
+        best = std::max(best, -v);
     }
-    return best;
+    value = best;
+    return true;
+}
+
+void StartWalk() { std::fill(std::begin(Visited), std::end(Visited), false); }
+
+// The book holds a bad link: no book for the rest of the game.
+void AbandonBook(const std::string& why) {
+    BookAbandoned = true;
+    if (LogOn) {
+        LogLine(why);
+        FlushLog();
+    }
 }
 
 } // namespace
@@ -60,7 +84,11 @@ void LoadBook() {
     BookLoaded = true;
 }
 
-int BookNodeValue(int index) { return NodeValue(index, 0); }
+int BookNodeValue(int index) {
+    StartWalk();
+    int value = 0;
+    return NodeValue(index, value) ? value : -32767;
+}
 
 std::string BookCodeToText(int code) {
     static const char* const kFiles = "0abcdefgh9";
@@ -96,9 +124,15 @@ void BookProbe(bool listing, MoveRec& result) {
     Candidate cands[9];
     int n = 0;
     int best = -32768;
+    StartWalk();
     for (int j = first; j < first + count && n < 9; ++j) {
         if (j < 1 || j > BookEntries) continue;
-        cands[n] = {Code(BookTree[j]), -BookNodeValue(j), 0};
+        int value = 0;
+        if (!NodeValue(j, value)) {
+            AbandonBook("bad book link at entry " + IntToText(j));
+            return;
+        }
+        cands[n] = {Code(BookTree[j]), -value, 0};
         best = std::max(best, cands[n].score);
         ++n;
     }
@@ -133,11 +167,7 @@ void BookProbe(bool listing, MoveRec& result) {
             return;
         }
     // The book gives no legal move here: the engine searches instead.
-    BookAbandoned = true;
-    if (LogOn) {
-        LogLine("bad book move: " + IntToText(chosen));
-        FlushLog();
-    }
+    AbandonBook("bad book move: " + IntToText(chosen));
 }
 
 } // namespace zebb

@@ -14,6 +14,7 @@ namespace zebb {
 MoveRec GameMoves[kMaxGamePly + kMaxPly + 1];
 MoveRec LegalMoves[kLevelSize];
 int LegalMoveCount = 0;
+bool PositionValid = false;
 
 std::int64_t LeadingNumber(const std::string& word) {
     std::size_t i = 0;
@@ -45,7 +46,36 @@ void InitEngineState() {
     KpkBuilt = false;
 }
 
+namespace {
+
+// Side to move and en-passant file of the game record's start position.
+int StartSide = kWhite;
+int StartEp = 0;
+
+// The side the record has to move, and the en-passant file it gives.
+int NaturalSide() { return GamePly == 0 ? StartSide : 1 - SideOf(GameMoves[GamePly].piece); }
+int NaturalEp() {
+    if (GamePly == 0) return StartEp;
+    const MoveRec& m = GameMoves[GamePly];
+    const int advance = RankOf(m.to) - RankOf(m.from);
+    return PieceType[m.piece] == Pawn && KindOf(m) == KindNormal && (advance == 2 || advance == -2) ? FileOf(m.to) : 0;
+}
+
+} // namespace
+
+void ChangeSideToMove(int side) {
+    if (side == SideToMove) return;
+    SideToMove = side;
+    XSide = 1 - side;
+    HashKey ^= SideKey;
+    // An en-passant capture belongs only to the side the record has to move.
+    EpFile = side == NaturalSide() ? NaturalEp() : 0;
+    ListLegalMoves();
+}
+
 void StartGame() {
+    StartSide = SideToMove;
+    StartEp = EpFile;
     TreePly = 0;
     CountMaterial();
     ComputeHashKey();
@@ -101,6 +131,9 @@ void TakeBackGameMove() {
     MoveRec& m = GameMoves[GamePly];
     GamePly -= 1;
     TreePly = 1;
+    // The sides as the move left them ("white"/"black" may have changed them since).
+    XSide = SideOf(m.piece);
+    SideToMove = 1 - XSide;
     UnmakeMove(m);
     TreePly = 0;
     HashAgeBack();
@@ -197,15 +230,17 @@ bool DrawishMaterial() {
     return true;
 }
 
-void CheckGameEnd() {
+bool ListLegalMoves() {
     Ply = 1;
-    if (ValidatePosition() != 0 || EngineState == 5) return;
-    const bool inCheck = Attacked(KingSquare[SideToMove], XSide);
-    InCheck[1] = inCheck ? 1 : 0;
+    // A position that fails the check has no legal moves to offer: nothing
+    // is taken or searched on the list of an earlier position.
+    PositionValid = ValidatePosition() == 0;
+    LegalMoveCount = 0;
+    if (!PositionValid) return false;
+    InCheck[1] = Attacked(KingSquare[SideToMove], XSide) ? 1 : 0;
     FullWidthQuiesce[1] = false;
     GenMargin = 0;
     GenerateMoves(false);
-    LegalMoveCount = 0;
     MoveRec* moves = LevelMoves();
     const int count = MoveCount[1];
     const int mover = SideToMove;
@@ -215,6 +250,12 @@ void CheckGameEnd() {
         if (!Attacked(KingSquare[mover], SideToMove)) LegalMoves[LegalMoveCount++] = m;
         UnmakeMove(m);
     }
+    return true;
+}
+
+void CheckGameEnd() {
+    if (!ListLegalMoves()) return;
+    const bool inCheck = InCheck[1] != 0;
     GameResult = 0;
     if (LegalMoveCount == 0) GameResult = inCheck ? (SideToMove == kBlack ? 1 : 2) : 3;
     else if (GamePly >= kMaxGamePly) GameResult = 7;
@@ -222,7 +263,8 @@ void CheckGameEnd() {
     else if (PawnMaterial[0] == 0 && PawnMaterial[1] == 0 && PieceMaterial[0] + PieceMaterial[1] <= 300) GameResult = 6;
     else if (OnlySameColourBishops()) GameResult = 6;
     else if (FiftyHistory[GamePly] >= 100) GameResult = 4;
-    if (GameResult == 0 && DrawishMaterial() && (FiftyHistory[GamePly] == 5 || FiftyHistory[GamePly] == 6))
+    // A draw offer is XBoard's; UCI has none.
+    if (GameResult == 0 && !UciMode && DrawishMaterial() && (FiftyHistory[GamePly] == 5 || FiftyHistory[GamePly] == 6))
         SendLine("offer draw");
     if (GameResult == 0) return;
     if (!XboardMode && !UciMode) {
@@ -238,7 +280,7 @@ void CheckGameEnd() {
                                           "1/2-1/2 {Draw by repetition}",
                                           "1/2-1/2 {Draw by insufficient material}",
                                           "1/2-1/2 {Draw by too many moves}"};
-    SendLine(kTexts[GameResult]);
+    SendLine(UciMode ? std::string("info string ") + kTexts[GameResult] : kTexts[GameResult]);
     if (GameResult <= 3 || GameResult == 7) EngineState = 6;
     else if (UciMode) GameResult = 0;
 }
@@ -291,6 +333,7 @@ void ResetEngineState() {
     SearchMovesCount = 0;
     GoNodeLimit = 0;
     NodeLimit = 2147483646;
+    ClockGiven = true;
     TimeMode = 1;
     MovesPerControl = 0;
     BaseTime = 100000;

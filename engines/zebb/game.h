@@ -13,6 +13,8 @@ constexpr int kMaxGamePly = 1000;
 extern MoveRec GameMoves[kMaxGamePly + kMaxPly + 1];
 extern MoveRec LegalMoves[kLevelSize];
 extern int LegalMoveCount;
+// The game position passed the last check (CheckGameEnd): it may be searched.
+extern bool PositionValid;
 // UCI "go nodes"; 0 when none was given.
 extern std::int64_t GoNodeLimit;
 
@@ -21,11 +23,15 @@ MoveRec FindLegalMove(const std::string& text);
 // False when the record is full (the move is refused).
 bool PlayGameMove(const MoveRec& move);
 void TakeBackGameMove();
+// "white"/"black": another side to move in the game position; the record stays.
+void ChangeSideToMove(int side);
 void UpdateClocks();
 std::int64_t ParseLevelTime(const std::string& text);
 void HintOrPonder(bool hint);
 void Shutdown();
 
+// Checks the game position and lists its legal moves; false (no moves) when it fails.
+bool ListLegalMoves();
 void CheckGameEnd();
 bool DrawishMaterial();
 bool OnlySameColourBishops();
@@ -68,6 +74,8 @@ extern std::string BookFileName;
 void BookGameStarted();
 // Sends a line; a text that XBoard would take for a failed start goes out as a comment.
 void SendNotice(const std::string& text);
+// An error shown to the user: "tellusererror" over XBoard, "info string" over UCI.
+void SendUserError(const std::string& text);
 
 // Position learning.
 extern bool LearnFlags[4];

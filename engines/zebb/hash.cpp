@@ -1,9 +1,11 @@
 #include "hash.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "wbthink.h"
 
 namespace zebb {
@@ -21,6 +23,7 @@ std::uint32_t RandomSeed = 0;
 namespace {
 
 HashEntry** Blocks = nullptr;
+HashEntry* Store = nullptr;
 
 void PackBoard(std::uint32_t words[8]) {
     for (int f = 1; f <= 8; ++f) {
@@ -66,13 +69,23 @@ void HashInit(int& sizeMb) {
     HashEnabled = sizeMb != 0;
     std::int64_t blocks = static_cast<std::int64_t>(sizeMb) * 1048576 / 65520 + 1;
     Blocks = new HashEntry*[kMaxBlocks]();
-    int made = 0;
-    for (; made < blocks; ++made) {
-        Blocks[made] = new (std::nothrow) HashEntry[kBlockEntries];
-        if (Blocks[made] == nullptr) break;
-        for (int i = 0; i < kBlockEntries; ++i) {
-            std::memset(&Blocks[made][i], 0, sizeof(HashEntry));
-            Blocks[made][i].age = kAgeEmpty;
+    // All blocks in one allocation, mapped at once, then filled in one pass
+    // with copies of an empty block. Fewer blocks when the memory is not there.
+    int made = static_cast<int>(blocks);
+    while (made > 0 && (Store = static_cast<HashEntry*>(
+                            std::malloc(static_cast<std::size_t>(made) * kBlockEntries * sizeof(HashEntry)))) == nullptr)
+        made /= 2;
+    if (Store != nullptr) {
+        constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(HashEntry);
+        platform::prefaultPages(Store, static_cast<std::size_t>(made) * kBlockBytes);
+        static HashEntry empty[kBlockEntries];
+        for (HashEntry& e : empty) {
+            std::memset(&e, 0, sizeof e);
+            e.age = kAgeEmpty;
+        }
+        for (int b = 0; b < made; ++b) {
+            Blocks[b] = Store + static_cast<std::size_t>(b) * kBlockEntries;
+            std::memcpy(Blocks[b], empty, kBlockBytes);
         }
     }
     if (made == 0) {
@@ -97,7 +110,8 @@ void HashInit(int& sizeMb) {
 
 void HashFree() {
     if (Blocks == nullptr) return;
-    for (int i = 0; i < kMaxBlocks; ++i) delete[] Blocks[i];
+    std::free(Store);
+    Store = nullptr;
     delete[] Blocks;
     Blocks = nullptr;
     HashEntries = 0;

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "search.h"
 #include "wbthink.h"
 
 namespace zebb {
@@ -495,17 +496,34 @@ void MoveToFront(int* list, int i, int j) {
     list[i] = moved;
 }
 
-std::string MoveToText(const MoveRec& m) {
-    if (Chess960 && Chess960FromPosition) {
-        if (KindOf(m) == KindQueenCastle) return "O-O-O";
-        if (KindOf(m) == KindKingCastle) return "O-O";
-    }
-    if (m.from == 0) return "0000";
+namespace {
+
+std::string SquareText(int sq) {
     std::string text;
-    text += static_cast<char>('a' + FileOf(m.from) - 1);
-    text += static_cast<char>('0' + RankOf(m.from));
-    text += static_cast<char>('a' + FileOf(m.to) - 1);
-    text += static_cast<char>('0' + RankOf(m.to));
+    text += static_cast<char>('a' + FileOf(sq) - 1);
+    text += static_cast<char>('0' + RankOf(sq));
+    return text;
+}
+
+} // namespace
+
+std::string CastlingText(int from, int to) {
+    const bool queenSide = to < from;
+    if (UciMode) {
+        // UCI: the king's move, or the king taking its own rook where the
+        // interface plays Chess960 or the position needs that form.
+        const int side = RankOf(from) == 1 ? kWhite : kBlack;
+        if (UciChess960 || Chess960) return SquareText(from) + SquareText(CastleRookSquare[2 * side + (queenSide ? 0 : 1)]);
+        return SquareText(from) + SquareText(10 * (queenSide ? 3 : 7) + RankOf(from));
+    }
+    if (Chess960 && Chess960FromPosition) return queenSide ? "O-O-O" : "O-O";
+    return SquareText(from) + SquareText(to);
+}
+
+std::string MoveToText(const MoveRec& m) {
+    if (m.from == 0) return "0000";
+    if (KindOf(m) == KindQueenCastle || KindOf(m) == KindKingCastle) return CastlingText(m.from, m.to);
+    std::string text = SquareText(m.from) + SquareText(m.to);
     if (m.promotion) text += " pnbrqk"[PieceType[m.promotion]];
     return text;
 }

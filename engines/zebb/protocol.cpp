@@ -28,19 +28,8 @@ constexpr CommandEntry kCommands[] = {
 };
 
 void SetSideToMove(int side) {
-    const bool changed = SideToMove != side;
-    SideToMove = side;
-    XSide = 1 - side;
+    ChangeSideToMove(side);
     EngineSide = 1 - side;
-    if (changed) {
-        // A new side to move begins a game record at this board, as a set-up does.
-        EpFile = 0;
-        StandardStart = false;
-        StartFen = BoardToEpd().substr(0, 100);
-        const int state = EngineState;
-        StartGame();
-        if (EngineState != 5) EngineState = state;
-    }
 }
 
 void ExitProgram() {
@@ -49,11 +38,17 @@ void ExitProgram() {
 }
 
 void EngineMoves() {
+    const bool resignedBefore = Resigned;
     AllotTime();
     BookProbe(false, RootBestMove);
     if (RootBestMove.from == 0) {
         Think();
         LearnFromSearch();
+    }
+    if (Resigned && !resignedBefore) {
+        // The game is over once the engine has resigned: no move follows.
+        EngineState = 6;
+        return;
     }
     if (RootBestMove.from == 0) return;
     const std::string text = MoveToText(RootBestMove);
@@ -62,7 +57,8 @@ void EngineMoves() {
 }
 
 void IdleStep() {
-    if (GameResult != 0) {
+    if (GameResult != 0 || !PositionValid || LegalMoveCount == 0) {
+        // Nothing to search: a game end, or a position that failed its check.
         ReadLineWait();
     } else if (EngineState == 1 || EngineState == 4) {
         if (EngineSide == SideToMove) {
@@ -107,6 +103,8 @@ void SendNotice(const std::string& text) {
     }
     SendLine("# " + text);
 }
+
+void SendUserError(const std::string& text) { SendLine((UciMode ? "info string " : "tellusererror ") + text); }
 
 int SplitCommand(const std::string& line, std::string words[5], int& count) {
     count = 0;
@@ -251,7 +249,9 @@ void ZebbMain() {
             BookProbe(true, none);
             break;
         }
-        case 36: HintOrPonder(true); break;
+        case 36:
+            if (PositionValid && LegalMoveCount > 0) HintOrPonder(true);
+            break;
         case 39: FileCommand(w2, true); break;
         case 43:
             UciMode = true;

@@ -13,6 +13,7 @@ std::uint32_t NodesLow = 0;
 std::uint32_t NodesHigh = 0;
 std::int64_t NodeLimit = 2147483646;
 bool NodeLimitOn = false;
+bool NodeLimitReached = false;
 int PollInterval = 250;
 int PollCountdown = 250;
 bool Stop = false;
@@ -90,7 +91,7 @@ int Node(int alpha, int beta, int depth) {
     const int side = SideToMove, opp = XSide;
     // Node limit and input.
     if (NodeLimitOn && static_cast<std::int64_t>(NodeTotal()) >= NodeLimit) {
-        Stop = true;
+        Stop = NodeLimitReached = true;
         return alpha;
     }
     if (--PollCountdown <= 0) {
@@ -425,11 +426,14 @@ bool IsNewMove(const MoveRec& move) {
 }
 
 std::uint16_t PvCode(const MoveRec& m) {
-    return static_cast<std::uint16_t>(PieceType[m.promotion] * 10000 + m.from * 100 + m.to);
+    // Castling takes the pawn's type, which no promotion has.
+    const int kind = KindOf(m) == KindQueenCastle || KindOf(m) == KindKingCastle ? Pawn : PieceType[m.promotion];
+    return static_cast<std::uint16_t>(kind * 10000 + m.from * 100 + m.to);
 }
 
 std::string PvCodeToText(std::uint16_t code) {
     const int from = code / 100 % 100, to = code % 100, promo = code / 10000;
+    if (promo == Pawn) return CastlingText(from, to);
     std::string text;
     text += static_cast<char>('a' + from / 10 - 1);
     text += static_cast<char>('0' + from % 10);

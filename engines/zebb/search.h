@@ -18,6 +18,8 @@ extern std::uint32_t NodesHigh;
 std::uint64_t NodeTotal();
 extern std::int64_t NodeLimit;
 extern bool NodeLimitOn;
+// The search stopped on its node limit (not on input or time).
+extern bool NodeLimitReached;
 extern int PollInterval;
 extern int PollCountdown;
 extern bool Stop;
@@ -37,7 +39,7 @@ int Search(int alpha, int beta, int depth);
 int RepetitionCount();
 void HistoryAdd(int piece, int to);
 bool IsNewMove(const MoveRec& move);
-// PV code of a move: promotion type x 10000 + from x 100 + to.
+// PV code of a move: promotion type (1 for castling) x 10000 + from x 100 + to.
 std::uint16_t PvCode(const MoveRec& move);
 std::string PvCodeToText(std::uint16_t code);
 
@@ -79,11 +81,15 @@ extern std::int64_t HardLimit;
 extern std::int64_t SoftLimit;
 extern std::int64_t AbsoluteLimit;
 extern std::int64_t LastPoll;
+// The engine's time came with the search (false for UCI "go depth" and the like).
+extern bool ClockGiven;
 // Monotonic milliseconds.
 std::int64_t Now();
 
 void Think();
 void AllotTime();
+// The tick up to which a weak level waits before it answers.
+std::int64_t WeakDelayEnd();
 void PollInput();
 void SendUciInfo(int depth, bool final);
 void SendXboardInfo(int depth, bool final);

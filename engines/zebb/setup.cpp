@@ -39,22 +39,54 @@ void StandardCastleSquares() {
     CastleRookSquare[3] = 88;
 }
 
-// "K"/"Q"/"k"/"q": the rook nearest the king, walking in from the corner.
+// "K"/"Q"/"k"/"q": the rook nearest the king, walking in from the corner. A
+// right without its king on the back rank or a rook on that side is dropped.
 void CastleFromCorner(int side, bool queenSide) {
     const int b = side == kWhite ? 1 : 8;
     const int king = MakeCode(side, King);
     const int rook = MakeCode(side, Rook);
     const int corner = (queenSide ? 10 : 80) + b;
-    if (queenSide) QueenSideLost[side] = 0;
-    else KingSideLost[side] = 0;
-    if (Board[corner] == rook && Board[50 + b] == king) return;
-    Chess960 = Chess960FromPosition = true;
     const int kingSquare = KingSquare[side];
+    if (kingSquare == 0 || RankOf(kingSquare) != b || Board[kingSquare] != king) return;
     const int step = queenSide ? 10 : -10;
-    int found = corner;
+    int found = 0;
     for (int sq = corner; OnBoard[sq] && (queenSide ? sq < kingSquare : sq > kingSquare); sq += step)
         if (Board[sq] == rook) found = sq;
+    if (found == 0) return;
+    if (queenSide) QueenSideLost[side] = 0;
+    else KingSideLost[side] = 0;
+    if (found == corner && kingSquare == 50 + b) return;
+    Chess960 = Chess960FromPosition = true;
     CastleRookSquare[2 * side + (queenSide ? 0 : 1)] = found;
+}
+
+// A file letter: the rook on that file of the back rank; dropped without it or
+// without the king on the back rank.
+void CastleFromFile(int side, int file) {
+    const int b = side == kWhite ? 1 : 8;
+    const int square = 10 * file + b;
+    const int kingSquare = KingSquare[side];
+    if (kingSquare == 0 || RankOf(kingSquare) != b || Board[kingSquare] != MakeCode(side, King)) return;
+    if (Board[square] != MakeCode(side, Rook)) return;
+    Chess960 = true;
+    if (square < kingSquare) {
+        CastleRookSquare[2 * side] = square;
+        QueenSideLost[side] = 0;
+    } else {
+        CastleRookSquare[2 * side + 1] = square;
+        KingSideLost[side] = 0;
+    }
+}
+
+// The en-passant file counts only behind an enemy pawn that can have just made
+// its double step: the pawn in front of the square, the square and the one
+// behind it empty.
+bool EpPlausible(int file) {
+    const bool whiteToMove = SideToMove == kWhite;
+    const int pawnRank = whiteToMove ? 5 : 4;
+    const int dir = whiteToMove ? 1 : -1;
+    return Board[10 * file + pawnRank] == (whiteToMove ? BPawn : WPawn) && Board[10 * file + pawnRank + dir] == 0 &&
+           Board[10 * file + pawnRank + 2 * dir] == 0;
 }
 
 } // namespace
@@ -104,18 +136,9 @@ int ParseFen(const std::string& input) {
         else if (c == 'Q') CastleFromCorner(kWhite, true);
         else if (c == 'k') CastleFromCorner(kBlack, false);
         else if (c == 'q') CastleFromCorner(kBlack, true);
-        else if ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h')) {
-            const int side = c <= 'H' ? kWhite : kBlack;
-            const int square = 10 * (c - (side == kWhite ? 'A' : 'a') + 1) + (side == kWhite ? 1 : 8);
-            Chess960 = true;
-            if (square < KingSquare[side]) {
-                CastleRookSquare[2 * side] = square;
-                QueenSideLost[side] = 0;
-            } else {
-                CastleRookSquare[2 * side + 1] = square;
-                KingSideLost[side] = 0;
-            }
-        } else if (c != '-') {
+        else if (c >= 'A' && c <= 'H') CastleFromFile(kWhite, c - 'A' + 1);
+        else if (c >= 'a' && c <= 'h') CastleFromFile(kBlack, c - 'a' + 1);
+        else if (c != '-') {
             return 1;
         }
     }
@@ -126,7 +149,7 @@ int ParseFen(const std::string& input) {
     } else if (ep >= 'a' && ep <= 'h' && pos + 1 < text.size()) {
         const char r = text[pos + 1];
         if (!((r == '3' && SideToMove == kBlack) || (r == '6' && SideToMove == kWhite))) return 1;
-        EpFile = ep - 'a' + 1;
+        EpFile = EpPlausible(ep - 'a' + 1) ? ep - 'a' + 1 : 0;
     } else {
         return 1;
     }
@@ -149,6 +172,8 @@ int BuildPieceLists() {
             if (++kings[side] > 1) return 1;
             KingSquare[side] = sq;
         } else if (type == Pawn) {
+            // A pawn on the first or last rank cannot stand there.
+            if (RankOf(sq) == 1 || RankOf(sq) == 8) return 1;
             if (++pawns[side] > kLimit[Pawn]) return 1;
             PawnList[side][pawns[side]] = sq;
         } else {
@@ -322,11 +347,13 @@ void EditMode() {
     StartFen = BoardToEpd().substr(0, 100);
     if (error == 0) {
         EngineState = before == 7 ? 7 : 0;
+        StartGame();
     } else {
+        // Refused as a set-up is: a playable board in its place, nothing accepted on it.
+        SendUserError("illegal position");
+        NewGame();
         EngineState = 5;
-        SendLine("tellusererror illegal position");
     }
-    StartGame();
 }
 
 void NewGame() {
@@ -348,7 +375,7 @@ void SetBoardFromFen(const std::string& text) {
         if (EngineState != 7) EngineState = 0;
         StartGame();
     } else {
-        SendLine("tellusererror illegal position");
+        SendUserError("illegal position");
         NewGame();
         EngineState = 5;
     }

@@ -48,6 +48,7 @@ std::int64_t HardLimit = 0;
 std::int64_t SoftLimit = 0;
 std::int64_t AbsoluteLimit = 0;
 std::int64_t LastPoll = 0;
+bool ClockGiven = true;
 
 std::int64_t Now() { return static_cast<std::int64_t>(platform::monotonicMs()); }
 
@@ -183,6 +184,11 @@ void AllotTime() {
     }
 }
 
+std::int64_t WeakDelayEnd() {
+    // Without a clock the wait stays short.
+    return ClockGiven ? SoftLimit : std::min(SoftLimit, SearchStartTick + 1000);
+}
+
 void PollInput() {
     const std::int64_t now = Now();
     if (now - LastPoll < 100) {
@@ -200,7 +206,7 @@ void PollInput() {
         const std::string& line = InputLine;
         if (line == "draw") {
             InputLine.clear();
-            if (GamePly > 900) SendLine("offer draw");
+            if (GamePly > 900 && !UciMode) SendLine("offer draw");
         } else if (line == "ponderhit") {
             InputLine.clear();
             AllotTime();
@@ -210,7 +216,7 @@ void PollInput() {
             SendLine("readyok");
         } else if (line == ".") {
             InputLine.clear();
-            if (EngineState == 7)
+            if (EngineState == 7 && !UciMode)
                 SendLine("stat01: " + IntToText((now - SearchStartTick) / 10) + " " + NodesText() + RootProgress);
         } else if (NodeLimitOn) {
             Stop = true;
@@ -241,7 +247,7 @@ void Think() {
     NodesLow = NodesHigh = 0;
     PollInterval = PollCountdown = 250;
     PvEnd[1] = 0;
-    Stop = NodeLimitOn = MateFound = false;
+    Stop = NodeLimitOn = NodeLimitReached = MateFound = false;
     EvalEstimate[1] = -EvaluateNoisy();
     StaticEval[1] = static_cast<std::int16_t>(EvalEstimate[1]);
     RootProgress = " 1 1 2";
@@ -271,6 +277,8 @@ void Think() {
     bool stopped = false;
     for (int i = 1; i <= count && !stopped; ++i) {
         MoveRec& m = moves[list[i] - 1];
+        // Moves outside "searchmoves" are never searched, in this pass neither.
+        if (!InSearchMoves(m)) continue;
         MakeMove(m);
         if (Attacked(KingSquare[side], SideToMove)) {
             legalFlag[list[i]] = 2;
@@ -408,8 +416,12 @@ void Think() {
             PollInput();
             if (!Stop) Sleep1();
         }
-    } else if (WeakLevel > 0 && DelayOnWeak) {
-        while (Now() <= SoftLimit && !Stop && !InputEnded) {
+    } else if (WeakLevel > 0 && DelayOnWeak && (!Stop || NodeLimitReached)) {
+        // The node limit ends a weak search early; the answer still waits
+        // (input that ends the search ends the wait).
+        Stop = false;
+        const std::int64_t end = WeakDelayEnd();
+        while (Now() <= end && !Stop && !InputEnded) {
             PollInput();
             Sleep1();
         }

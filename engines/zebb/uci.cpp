@@ -13,6 +13,39 @@ int UciElo = 0;
 namespace {
 
 std::string LastPositionCommand;
+// The last "position" was refused: every "go" answers "bestmove 0000" until a good one.
+bool PositionRefused = false;
+
+// Refuses the position of a "position" command.
+void RefusePosition(const std::string& reason) {
+    SendUserError(reason);
+    PositionRefused = true;
+}
+
+// A search of a refused position: nothing to search. An infinite or ponder
+// search holds its answer like a real one until a line ends it ("isready" is
+// answered, "ponderhit" ends a ponder search); that line stays for the loop.
+void HoldRefusedSearch() {
+    if (EngineState != 7 && !UciPondering) return;
+    while (true) {
+        if (InputLine.empty()) ReadLineWait();
+        if (InputLine.empty()) {
+            if (InputEnded) return;
+            continue;
+        }
+        if (InputLine == "isready") {
+            InputLine.clear();
+            SendLine("readyok");
+        } else if (InputLine == "ponderhit" && EngineState != 7) {
+            InputLine.clear();
+            return;
+        } else if (InputLine == "ponderhit") {
+            InputLine.clear();
+        } else {
+            return;
+        }
+    }
+}
 
 constexpr const char* kOptionLines[] = {
     "option name Ponder type check default false",
@@ -48,10 +81,13 @@ void UciSetOption(const std::string& command) {
         HashAgeStep10();
         return;
     }
-    if (name == "Ponder" || name == "UCI_Chess960") return;
+    if (name == "Ponder") return;
     NextWord(command, p);
     const std::string value = NextWord(command, p);
-    if (name == "Hash") {
+    if (name == "UCI_Chess960") {
+        // Castling is then written and read as the king taking its own rook.
+        UciChess960 = value == "true";
+    } else if (name == "Hash") {
         int n = ParseIntInRange(value, 2, 1023, -1);
         if (n != -1) {
             HashFree();
@@ -78,6 +114,8 @@ void UciPosition(const std::string& command) {
         if (command.find(stem) == std::string::npos)
             for (bool& f : LearnFlags) f = false;
     }
+    LastPositionCommand = command.substr(0, 255);
+    PositionRefused = false;
     std::size_t p = 0;
     NextWord(command, p);
     std::string w = NextWord(command, p);
@@ -89,15 +127,29 @@ void UciPosition(const std::string& command) {
         for (w = NextWord(command, p); !w.empty() && w != "moves"; w = NextWord(command, p))
             fen += (fen.empty() ? "" : " ") + w;
         SetBoardFromFen(fen);
+        // The refusal has been named (SetBoardFromFen); the moves belong to no position.
+        if (EngineState == 5) {
+            PositionRefused = true;
+            return;
+        }
+    } else {
+        RefusePosition("illegal position");
+        return;
     }
     if (w == "moves") {
-        // The first word that is not a legal move ends the list.
+        // A word that is no legal move refuses the whole position.
         for (w = NextWord(command, p); !w.empty(); w = NextWord(command, p)) {
             const MoveRec m = FindLegalMove(w);
-            if (m.from == 0 || !PlayGameMove(m)) break;
+            if (m.from == 0) {
+                RefusePosition("illegal move " + w);
+                return;
+            }
+            if (!PlayGameMove(m)) {
+                RefusePosition("too many moves at " + w);
+                return;
+            }
         }
     }
-    LastPositionCommand = command.substr(0, 255);
 }
 
 void UciGo(const std::string& command) {
@@ -114,6 +166,7 @@ void UciGo(const std::string& command) {
     GoNodeLimit = 0;
     EngineState = 1;
     EngineSide = SideToMove;
+    ClockGiven = false;
     std::size_t p = 0;
     NextWord(command, p);
     std::string w = NextWord(command, p);
@@ -129,8 +182,11 @@ void UciGo(const std::string& command) {
             continue;
         }
         if (w == "ponder") UciPondering = true;
-        else if (w == "wtime") TimeLeft[kWhite] = value();
-        else if (w == "btime") TimeLeft[kBlack] = value();
+        else if (w == "wtime" || w == "btime") {
+            const int side = w == "wtime" ? kWhite : kBlack;
+            TimeLeft[side] = value();
+            if (side == EngineSide) ClockGiven = true;
+        }
         else if (w == "winc" || w == "binc") Increment = value();
         else if (w == "movestogo") {
             MovesPerControl = static_cast<int>(value());
@@ -147,6 +203,7 @@ void UciGo(const std::string& command) {
             BaseTime = value();
             TimeMode = 2;
             Increment = 0;
+            ClockGiven = true;
         } else if (w == "infinite") {
             EngineState = 7;
         }
@@ -154,6 +211,11 @@ void UciGo(const std::string& command) {
     }
     InputLine.clear();
     PonderMove.clear();
+    if (PositionRefused) {
+        HoldRefusedSearch();
+        SendLine("bestmove 0000");
+        return;
+    }
     if (EngineState == 7) {
         SearchStartTick = Now();
         Think();

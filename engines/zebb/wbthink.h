@@ -149,6 +149,11 @@ void SortPositive(int* list);
 void PickBest(int* list, int i);
 void MoveToFront(int* list, int i, int j);
 std::string MoveToText(const MoveRec& move);
+// Castling by the king on `from` (`to` as the move record holds it), written
+// for the protocol in use.
+std::string CastlingText(int from, int to);
+// The UCI interface plays Chess960 (option UCI_Chess960).
+extern bool UciChess960;
 // Moves of the level of the current Ply.
 inline MoveRec* LevelMoves() { return &MoveStack[MoveStart[TreePly + 1]]; }
 

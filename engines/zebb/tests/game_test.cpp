@@ -55,12 +55,16 @@ TEST_F(GameTest, DrawOfferAndRuleDrawsInUci) {
     PlayAll({"f1e3"});
     EXPECT_EQ(Count("offer draw"), 2);
     EXPECT_EQ(GameResult, 0);
-    // UCI: the repetition is announced and the game goes on.
+    // UCI: the repetition is announced as an info string and the game goes on;
+    // a draw offer is no UCI command and is not sent.
     UciMode = true;
     ASSERT_TRUE(Load(InitialFen));
     PlayAll({"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
-    EXPECT_EQ(Count("1/2-1/2 {Draw by repetition}"), 1);
+    EXPECT_EQ(Count("info string 1/2-1/2 {Draw by repetition}"), 1);
     EXPECT_EQ(GameResult, 0);
+    ASSERT_TRUE(Load("8/8/8/4k3/8/8/8/4KNN1 w - - 0 1"));
+    PlayAll({"g1f3", "e5d5", "f3g1", "d5e5", "g1f3", "e5d5"});
+    EXPECT_EQ(Count("offer draw"), 2);
 }
 
 TEST_F(GameTest, TooManyMovesAndAFullRecord) {

@@ -28,6 +28,21 @@ public:
         lines.push_back(line ? *line : "<no line starting with " + prefix + ">");
         return lines;
     }
+    // An XBoard session, its features read.
+    void xboard() {
+        send({"xboard", "protover 2"});
+        until("feature done=1");
+    }
+    // A UCI session, read up to the book notice that follows "uciok".
+    void uci() {
+        send({"uci"});
+        until("info string Opening book");
+    }
+    // Sends "quit"; the exit code.
+    int quit() {
+        send({"quit"});
+        return process.readUntilExit(Wait).code;
+    }
     // The answer to a ping (XBoard) sent now.
     Lines ping(int n) {
         process.send("ping " + std::to_string(n));

@@ -45,14 +45,12 @@ TEST_F(ProtocolTest, StartUpAndFeatures) {
     // A second protover sends the whole list again.
     p.send({"protover 2"});
     EXPECT_EQ(p.until("feature done=1"), expected);
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, XboardCommands) {
     Program p;
-    p.send({"xboard", "protover 2"});
-    p.until("feature done=1");
+    p.xboard();
     EXPECT_EQ(p.ping(3).back(), "pong 3");
     p.send({"foo bar"});
     EXPECT_EQ(p.until("Error").back(), "Error (unknown command): foo bar");
@@ -87,14 +85,12 @@ TEST_F(ProtocolTest, XboardCommands) {
     p.ping(6);
     // The move number ignores the Black start.
     EXPECT_EQ(p.file("pos.txt"), "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1\n");
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, AnalysisAnswersMidSearch) {
     Program p;
-    p.send({"xboard", "protover 2"});
-    p.until("feature done=1");
+    p.xboard();
     p.send({"new", "force", "analyze"});
     const Lines thinking = p.until("5 ");
     EXPECT_TRUE(std::regex_match(thinking.back(), std::regex(R"(5 -?\d+ \d+ \d+( \S+)+)"))) << thinking.back();
@@ -107,14 +103,12 @@ TEST_F(ProtocolTest, AnalysisAnswersMidSearch) {
     EXPECT_EQ(p.until("stat01:").back().rfind("stat01: ", 0), 0u);
     p.send({"exit"});
     EXPECT_EQ(p.ping(5).back(), "pong 5");
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, PonderingGivesOneMovePerTurn) {
     Program p;
-    p.send({"xboard", "protover 2"});
-    p.until("feature done=1");
+    p.xboard();
     p.send({"new", "hard", "sd 4", "e2e4"});
     std::vector<std::string> moves{"e2e4"};
     moves.push_back(MoveOf(p.until("move ").back()));
@@ -131,8 +125,7 @@ TEST_F(ProtocolTest, PonderingGivesOneMovePerTurn) {
     const std::string reply = MoveOf(answer.back());
     EXPECT_TRUE(LegalAfter({moves.begin(), moves.end()}, reply)) << reply;
     EXPECT_EQ(countPrefix(p.ping(7), "move "), 0);
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, ConsoleNumbersItsMoves) {
@@ -141,8 +134,7 @@ TEST_F(ProtocolTest, ConsoleNumbersItsMoves) {
     const std::string move = p.until("move ").back();
     EXPECT_TRUE(std::regex_match(move, std::regex(R"(move 1\. [a-h][1-8][a-h][1-8])"))) << move;
     EXPECT_EQ(p.until("Your next?").back(), "Your next?");
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, Settings) {
@@ -158,21 +150,17 @@ TEST_F(ProtocolTest, Settings) {
         EXPECT_TRUE(p.process.expect(c.line)) << c.ini;
         p.send({"xboard", "protover 2"});
         EXPECT_TRUE(contains(p.until("feature done=1"), c.name)) << c.ini;
-        p.send({"quit"});
-        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        EXPECT_EQ(p.quit(), 0);
     }
     {
         Program p(std::map<std::string, std::string>{{"zebb802.ini", "log=1\n"}});
-        p.send({"xboard", "protover 2"});
-        p.until("feature done=1");
-        p.send({"quit"});
-        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        p.xboard();
+        EXPECT_EQ(p.quit(), 0);
         EXPECT_EQ(p.file("zebb802.log").rfind("into WB< hash size = 0 MB\n", 0), 0u) << p.file("zebb802.log");
     }
     {
         Program p(std::map<std::string, std::string>{{"zebb802.ini", "log yes\n"}});
-        p.send({"quit"});
-        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        EXPECT_EQ(p.quit(), 0);
         EXPECT_FALSE(std::filesystem::exists(p.scratch.file("zebb802.log")));
     }
 }
@@ -207,14 +195,12 @@ TEST_F(ProtocolTest, UciHandshakeAndSearch) {
     ASSERT_TRUE(std::regex_match(search.back(), m, std::regex(R"(bestmove (\S+) ponder (\S+))"))) << search.back();
     EXPECT_TRUE(LegalAfter({}, m[1]));
     EXPECT_TRUE(LegalAfter({m[1]}, m[2]));
-    // The first word that is not a legal move ends the list.
+    // A word that is no legal move refuses the position.
     p.send({"position startpos moves e2e4 zz e7e5", "go depth 1"});
-    const std::string black = MoveOf(p.until("bestmove").back());
-    EXPECT_TRUE(LegalAfter({"e2e4"}, black)) << black;
+    EXPECT_EQ(p.until("bestmove"), (Lines{"info string illegal move zz", "bestmove 0000"}));
     p.send({"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
     EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, UciMidSearch) {
@@ -270,23 +256,27 @@ TEST_F(ProtocolTest, LimitStrengthLevels) {
     WeakLevel = 0;
 }
 
-TEST_F(ProtocolTest, BookOverTheProtocols) {
-    const std::string lines = "e2e4 e7e5 = -10\nd2d4 d7d5 = -9\ng1f3 = 2\nc2c4 = 1\nb1c3 = 0\ng2g3 = -5\nb2b3 = -10\nf2f4 = -20\n";
+// A book from lines of moves with "= score" (the zebb_book tool).
+std::string MakeBook(const std::string& lines) {
     enginetest::ScratchDir work;
     const std::string text = work.write("lines.txt", lines);
-    ASSERT_EQ(std::system((enginetest::programPath("zebb_book") + " " + text + " " + work.file("b.bok")).c_str()), 0);
-    const std::string book = enginetest::ScratchDir::read(work.file("b.bok"));
+    const std::string command = enginetest::programPath("zebb_book") + " " + text + " " + work.file("b.bok");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return enginetest::ScratchDir::read(work.file("b.bok"));
+}
+
+TEST_F(ProtocolTest, BookOverTheProtocols) {
+    const std::string book =
+        MakeBook("e2e4 e7e5 = -10\nd2d4 d7d5 = -9\ng1f3 = 2\nc2c4 = 1\nb1c3 = 0\ng2g3 = -5\nb2b3 = -10\nf2f4 = -20\n");
     {
         Program p(std::map<std::string, std::string>{{"zebb802.bok", book}});
-        p.send({"xboard", "protover 2"});
-        p.until("feature done=1");
+        p.xboard();
         p.send({"bk"});
         const Lines listing = p.until(" f2f4");
         EXPECT_TRUE(contains(listing, " e2e4  10 58%  "));
         EXPECT_TRUE(contains(listing, " d2d4   9 41%  "));
         EXPECT_EQ(countPrefix(listing, " "), 8);
-        p.send({"quit"});
-        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        EXPECT_EQ(p.quit(), 0);
     }
     {
         Program p(std::map<std::string, std::string>{{"zebb802.bok", book}});
@@ -294,20 +284,132 @@ TEST_F(ProtocolTest, BookOverTheProtocols) {
         const Lines answer = p.until("bestmove");
         EXPECT_TRUE(answer.back() == "bestmove e2e4" || answer.back() == "bestmove d2d4") << answer.back();
         EXPECT_EQ(countPrefix(answer, "info depth"), 0);
-        p.send({"quit"});
-        EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+        EXPECT_EQ(p.quit(), 0);
     }
     // A book move that is illegal here: the engine searches and lives on.
-    const std::string bad = "a1a3 = 50\ne2e4 = 1\nd2d4 = 1\ng1f3 = 1\nc2c4 = 1\nb1c3 = 1\ng2g3 = 1\nb2b3 = 1\n";
-    const std::string badText = work.write("bad.txt", bad);
-    ASSERT_EQ(std::system((enginetest::programPath("zebb_book") + " " + badText + " " + work.file("bad.bok")).c_str()), 0);
-    Program p(std::map<std::string, std::string>{{"zebb802.bok", enginetest::ScratchDir::read(work.file("bad.bok"))}});
+    const std::string bad = MakeBook("a1a3 = 50\ne2e4 = 1\nd2d4 = 1\ng1f3 = 1\nc2c4 = 1\nb1c3 = 1\ng2g3 = 1\nb2b3 = 1\n");
+    Program p(std::map<std::string, std::string>{{"zebb802.bok", bad}});
     p.send({"uci", "position startpos", "go depth 3"});
     EXPECT_TRUE(LegalAfter({}, MoveOf(p.until("bestmove").back())));
     p.send({"isready"});
     EXPECT_EQ(p.until("readyok").back(), "readyok");
-    p.send({"quit"});
-    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST_F(ProtocolTest, WhiteAndBlackKeepTheGameRecord) {
+    const std::string book = MakeBook("d2d4 = 50\ne2e4 = 1\ng1f3 = 1\nc2c4 = 1\nb1c3 = 1\ng2g3 = 1\nb2b3 = 1\nf2f4 = 1\n");
+    Program p(std::map<std::string, std::string>{{"zebb802.bok", book}});
+    p.xboard();
+    // XBoard's start of play for the engine as White: the game is still the
+    // book's, so the book answers without a search.
+    p.send({"new", "post", "level 0 1 0", "black", "time 6000", "otim 6000", "white", "go"});
+    EXPECT_EQ(p.until("move "), Lines{"move d2d4"});
+    // The moves before "black"/"white" stay in the record.
+    p.send({"new", "force", "e2e4", "e7e5", "black", "time 1000", "otim 1000", "white", "go"});
+    const std::string first = MoveOf(p.until("move ").back());
+    ASSERT_TRUE(LegalAfter({"e2e4", "e7e5"}, first)) << first;
+    p.send({"b8c6"});
+    const std::string second = MoveOf(p.until("move ").back());
+    ASSERT_TRUE(LegalAfter({"e2e4", "e7e5", first, "b8c6"}, second)) << second;
+    p.send({"savepgn game.pgn"});
+    p.ping(1);
+    EXPECT_EQ(p.file("game.pgn"), "\n1. e2e4 e7e5\n2. " + first + " b8c6\n3. " + second + " *\n\n");
+    // Take-backs reach back across them.
+    p.send({"force", "remove", "remove", "remove", "e2e4", "savepos pos.txt"});
+    EXPECT_FALSE(contains(p.ping(2), "Illegal move"));
+    EXPECT_EQ(p.file("pos.txt"), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST_F(ProtocolTest, SearchmovesFromTheFirstPass) {
+    Program p;
+    p.send({"uci"});
+    p.until("uciok");
+    for (const char* go : {"go searchmoves a2a3 depth 1", "go searchmoves a2a3 movetime 50"}) {
+        p.send({"position startpos", go});
+        const Lines lines = p.until("bestmove");
+        EXPECT_EQ(MoveOf(lines.back()), "a2a3") << go;
+        for (const std::string& l : lines)
+            if (l.rfind("info depth", 0) == 0) {
+                EXPECT_NE(l.find(" pv a2a3"), std::string::npos) << l;
+            }
+    }
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST_F(ProtocolTest, WeakLevelsAnswer) {
+    {
+        // Without a clock the weak level waits a second at most.
+        Program p;
+        p.send({"uci", "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 2000",
+                "position startpos", "go depth 3"});
+        const std::string move = MoveOf(p.until("bestmove").back());
+        EXPECT_TRUE(LegalAfter({}, move)) << move;
+        EXPECT_EQ(p.quit(), 0);
+    }
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.ini", "weak 5\n"}});
+        p.xboard();
+        p.send({"new", "level 0 1 0", "time 6000", "go"});
+        const std::string move = MoveOf(p.until("move ").back());
+        EXPECT_TRUE(LegalAfter({}, move)) << move;
+        EXPECT_EQ(p.quit(), 0);
+    }
+}
+
+TEST_F(ProtocolTest, BookWithACycleIsLeftAndABigTableIsMade) {
+    // Two entries whose replies are each other.
+    std::string cycle;
+    for (std::uint32_t v : {125254u, 124244u})
+        for (int i = 0; i < 4; ++i) cycle += static_cast<char>(v >> (8 * i) & 0xff);
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.bok", cycle}});
+        p.send({"uci", "isready", "position startpos", "go depth 1"});
+        EXPECT_EQ(p.until("readyok").back(), "readyok");
+        const std::string move = MoveOf(p.until("bestmove").back());
+        EXPECT_TRUE(LegalAfter({}, move)) << move;
+        EXPECT_EQ(p.quit(), 0);
+    }
+    {
+        Program p(std::map<std::string, std::string>{{"zebb802.bok", cycle}});
+        p.xboard();
+        p.send({"bk"});
+        EXPECT_EQ(p.ping(1), Lines{"pong 1"});
+        p.send({"new", "sd 2", "go"});
+        const std::string move = MoveOf(p.until("move ").back());
+        EXPECT_TRUE(LegalAfter({}, move)) << move;
+        EXPECT_EQ(p.quit(), 0);
+    }
+    Program p(std::map<std::string, std::string>{{"zebb802.ini", "hashsize 1023\n"}});
+    EXPECT_TRUE(p.process.expect("hash size = 1023 MB"));
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST_F(ProtocolTest, DrawOffersAndResignationBelongToXboard) {
+    const std::string knights = "8/8/8/4k3/8/8/8/4KNN1 w - - 0 1";
+    {
+        // Five reversible moves in a drawish ending: XBoard hears a draw offer, UCI nothing.
+        Program p;
+        p.send({"uci"});
+        p.until("uciok");
+        p.until("info string");
+        p.send({"position fen " + knights + " moves g1f3 e5d5 f3g1 d5e5 g1f3", "isready"});
+        EXPECT_EQ(p.until("readyok"), Lines{"readyok"});
+        p.send({"go depth 2"});
+        EXPECT_FALSE(contains(p.until("bestmove"), "offer draw"));
+        EXPECT_EQ(p.quit(), 0);
+    }
+    Program p;
+    p.xboard();
+    p.send({"setboard " + knights, "g1f3", "e5d5", "f3g1", "d5e5", "g1f3"});
+    EXPECT_EQ(p.until("offer draw").back(), "offer draw");
+    // A lost position: "resign", and no move after it.
+    p.send({"setboard 4k3/8/8/8/8/8/8/QQ2K3 w - -", "a1a2", "sd 3", "go"});
+    const Lines lines = p.until("resign");
+    EXPECT_EQ(lines.back(), "resign");
+    EXPECT_EQ(countPrefix(lines, "move "), 0);
+    EXPECT_EQ(countPrefix(p.ping(3), "move "), 0);
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, RobustInput) {
@@ -315,8 +417,7 @@ TEST_F(ProtocolTest, RobustInput) {
     const std::string binary = std::string("\x01\x02\xff\xfe junk", 9);
     {
         Program p;
-        p.send({"xboard", "protover 2"});
-        p.until("feature done=1");
+        p.xboard();
         p.send({longLine, "", "", "ping 1\r", binary, "setboard garbage here", "level", "time x", "otim",
                 "usermove", "usermove zz", "st abc", "sd", "new"});
         EXPECT_EQ(p.ping(2).back(), "pong 2");

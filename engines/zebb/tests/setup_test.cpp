@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "fixture.h"
+#include "game.h"
 #include "platform/input.h"
 
 #include <unistd.h>
@@ -29,9 +30,38 @@ TEST_F(SetupTest, FenAcceptanceTable) {
         {"8/8/8/8/8/8/8/4K3 w - - 0 1", false},
         {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false},
         {"4k3/8/8/8/8/8/8/4K3 w X - 0 1", false},
-        {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", true},
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Load(c.fen), c.accepted) << c.fen;
+}
+
+TEST_F(SetupTest, CastlingAndEnPassantWithoutTheirPiecesAreDropped) {
+    struct Case { const char* fen; const char* epd; };
+    const Case cases[] = {
+        // No rooks on a1, h1, a8: K, Q and q go, k stays.
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "4k2r/8/8/8/8/8/8/4K3 b k -"},
+        // The king off its back rank.
+        {"4k3/8/8/8/8/8/4K3/7R w K - 0 1", "4k3/8/8/8/8/8/4K3/7R w - -"},
+        // File letters without their rooks (Black has none).
+        {"4k3/8/8/8/8/8/8/R3K2R w HAha - 0 1", "4k3/8/8/8/8/8/8/R3K2R w HA -"},
+        // A knight, a king or nothing where the double-stepped pawn would stand.
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pn3/8/8/8/4K3 w - -"},
+        {"8/8/8/3Pk3/8/8/8/4K3 w - e6 0 1", "8/8/8/3Pk3/8/8/8/4K3 w - -"},
+        {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", "4k3/8/8/8/8/8/8/4K3 b - -"},
+        // The square behind it taken.
+        {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/4p3/8/3Pp3/8/8/8/4K3 w - -"},
+        // A pawn that can have just made the double step: kept.
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(c.fen)) << c.fen;
+        EXPECT_EQ(BoardToEpd(), c.epd) << c.fen;
+    }
+    ASSERT_TRUE(Load("4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1"));
+    EXPECT_FALSE(Chess960);
+    EXPECT_NE(FindLegalMove("e8g8").from, 0);
 }
 
 TEST_F(SetupTest, SideNotToMoveInCheckIsCode35AndIllegalPosition) {

@@ -136,6 +136,31 @@ TEST_F(ThinkTest, WeakLevelNodeLimits) {
     WeakLevel = 0;
 }
 
+TEST_F(ThinkTest, WeakLevelWaitsForTheSoftLimitOfItsClock) {
+    ASSERT_TRUE(Load(InitialFen));
+    WeakLevel = 5;
+    DelayOnWeak = true;
+    // XBoard "level 0 1 0", a minute left: the soft limit is 750 ms away.
+    TimeMode = 1;
+    Increment = 0;
+    TimeLeft[0] = TimeLeft[1] = 60000;
+    MaxDepth[0] = MaxDepth[1] = 35;
+    EngineSide = SideToMove;
+    AllotTime();
+    EXPECT_EQ(SoftLimit - SearchStartTick, 750);
+    EXPECT_EQ(WeakDelayEnd(), SoftLimit);
+    // The node limit ends the search long before; the answer still waits.
+    Think();
+    EXPECT_TRUE(NodeLimitReached);
+    EXPECT_GT(Now(), SoftLimit);
+    // UCI "go depth" without a clock: the wait is a second at most.
+    ClockGiven = false;
+    TimeLeft[0] = TimeLeft[1] = 100000000;
+    AllotTime();
+    EXPECT_EQ(WeakDelayEnd(), SearchStartTick + 1000);
+    WeakLevel = 0;
+}
+
 TEST_F(ThinkTest, PollInput) {
     ASSERT_TRUE(Load(InitialFen));
     // A pipe read is cut into lines on the following call.
