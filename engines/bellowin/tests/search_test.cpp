@@ -218,7 +218,9 @@ TEST(TimeAllotment, ShortClocksConvergeOnTheIncrement) {
     for (std::int64_t t = 2000; t > 0; t -= 10) {
         const TimeAllotment a = allotTime(t, true, 50, 0, false);
         EXPECT_LE(a.maximum, previous) << t;
-        if (t <= 1000) EXPECT_LE(a.maximum, 50u) << t;
+        if (t <= 1000) {
+            EXPECT_LE(a.maximum, 50u) << t;
+        }
         previous = a.maximum;
     }
 }

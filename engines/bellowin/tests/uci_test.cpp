@@ -224,7 +224,9 @@ TEST_F(Uci, FieldsThatCannotStandAreDroppedAndThePositionPlayed) {
         EXPECT_EQ(countPrefix(out, "info string"), 0);
         const std::vector<std::string> legal = legalTexts(c.asPlayed);
         EXPECT_NE(std::find(legal.begin(), legal.end(), wordAfter(out.back(), "bestmove")), legal.end()) << out.back();
-        if (*c.probe) EXPECT_EQ(wordAfter(go({c.probe}).back(), "bestmove"), c.answer);
+        if (*c.probe) {
+            EXPECT_EQ(wordAfter(go({c.probe}).back(), "bestmove"), c.answer);
+        }
     }
     std::vector<std::string> evasions = legalTexts("4k3/8/3P4/8/8/3n4/8/4K3 w - - 0 1");
     std::sort(evasions.begin(), evasions.end());
