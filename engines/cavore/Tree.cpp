@@ -113,6 +113,8 @@ void checkStop(Tree& t)
 
 int mateMoves(int score)
 {
+    // Beyond the bounds of a search lies only the "no score yet" start value.
+    if (score < -30000 || score > 30000) return 0;
     if (score < -29600) {
         const int m = (30000 + score) / 2;
         return m == 0 ? -1 : -m;
@@ -182,6 +184,8 @@ void allotTime(Tree& t, bool silent)
     if (!t.infinite) {
         if (t.moveTime > 0) {
             t.timeQ4 = t.moveTime;
+        } else if (t.quickAnswer) {
+            t.timeQ4 = 0;
         } else if (time > 0) {
             base = time / t.movesToGo + inc;
             double cap = std::max(0.0, std::min(4 * base, time)) * 0.9;
@@ -190,16 +194,19 @@ void allotTime(Tree& t, bool silent)
             t.timeQ2 = std::min(base, cap);
             t.timeQ3 = std::min(2 * base, cap);
             t.timeQ4 = std::min(4 * base, cap);
+        } else if (t.clockGiven) {
+            // No time left on the clock: half the increment, or the quickest answer without one.
+            t.timeQ4 = inc / 2;
         }
         if (!silent && io.debug) {
             char line[512];
-            std::snprintf(line, sizeof line, " info string mtogo=%u mtim=%g time=%g inc=%g alloc=%g %s\n", t.movesToGo,
+            std::snprintf(line, sizeof line, "info string mtogo=%u mtim=%g time=%g inc=%g alloc=%g %s\n", t.movesToGo,
                           t.moveTime / 1000.0, time / 1000, inc / 1000, base / 1000, t.ponderEnabled ? " ponder " : " nopond ");
             WriteOut(line);
-            std::snprintf(line, sizeof line, " info string Q1-Q4 %g %g %g %g\n", t.timeQ1 / 1000, t.timeQ2 / 1000,
+            std::snprintf(line, sizeof line, "info string Q1-Q4 %g %g %g %g\n", t.timeQ1 / 1000, t.timeQ2 / 1000,
                           t.timeQ3 / 1000, t.timeQ4 / 1000);
             WriteOut(line);
-            WriteOutF(" info string MyColr %d\n", io.rootSide);
+            WriteOutF("info string MyColr %d\n", io.rootSide);
         }
     }
     if (t.mateLimit > 0 && t.maxDepth < 2 * t.mateLimit) t.maxDepth = 2 * t.mateLimit;
@@ -261,7 +268,7 @@ void checkInput(Tree& t)
             WriteOut("Error: what the hell is this will the command " + line + " disappear now?\n");
             pendingLine = line;
         } else if (handleSearchInput(t, line)) {
-            WriteOut(" info string Break set from 'stop'\n");
+            WriteOut("info string Break set from 'stop'\n");
         }
     }
     if (t.infinite || t.ponder || io.stop) return;
@@ -284,7 +291,7 @@ void checkInput(Tree& t)
              !t.bigScoreDrop && t.scoreJump)
         rule = "Q1 ";
     if (rule) io.stop = true;
-    if (io.stop) PrintLine(" info string %s break", rule ? rule : "");
+    if (io.stop) PrintLine("info string %s break", rule ? rule : "");
 }
 
 void waitForGui(Tree& t)
@@ -883,6 +890,8 @@ int searchRoot(Tree& t, Board& rootBoard)
                         t.bestMove = r.move;
                         pvPrepend(t.pv, child, r.move);
                         printPvInfo(t, score, t.iteration);
+                        // A stop before the first iteration ends reports this move's score.
+                        if (t.iteration == 1) t.bestScore = score;
                     }
                     best = score;
                     if (score > alpha) {
@@ -941,6 +950,12 @@ int searchRoot(Tree& t, Board& rootBoard)
         return t.bestScore;
     } catch (const SearchStopped&) {
         updateElapsed(t);
+        // Stopped before any root move had a score: the first of the ordered moves, with no score.
+        if (t.bestMove == MoveNone && t.rootMoves.count > 0) {
+            t.bestMove = t.rootMoves.move[0].move;
+            t.pv[0] = t.bestMove;
+            t.pv[1] = MoveNone;
+        }
         char text[64];
         std::snprintf(text, sizeof text, "used time = %.4f \n", t.elapsedMs / 1000);
         DebugLine(text);

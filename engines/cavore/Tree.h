@@ -31,6 +31,8 @@ struct Tree {
     bool ponder = false, infinite = false;
     std::uint32_t maxDepth = 9999;
     std::uint32_t mateLimit = 0, moveTime = 0, wTime = 0, bTime = 0, wInc = 0, bInc = 0, movesToGo = 0, nodeLimit = 0;
+    // A clock was sent ("wtime"/"btime"); a movetime, mate or nodes limit came as 0 or without its number.
+    bool clockGiven = false, quickAnswer = false;
     std::int32_t learnDepth = 8;
     bool nullEval = true;
     std::int32_t nullStartDepth = 128;

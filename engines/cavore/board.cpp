@@ -55,8 +55,9 @@ void clearBoard(Board& b)
 static bool epCapturable(const Board& b, int epSq)
 {
     const int behind = epSq ^ 16;
+    const int origin = b.side == White ? epSq + 16 : epSq - 16;  // where the double step began
     const int own = pawnCodeOf[b.side];
-    return b.square[epSq] == 0 && b.square[behind] == pawnCodeOf[b.side ^ 1] &&
+    return b.square[epSq] == 0 && b.square[origin] == 0 && b.square[behind] == pawnCodeOf[b.side ^ 1] &&
            (b.square[behind - 1] == own || b.square[behind + 1] == own);
 }
 

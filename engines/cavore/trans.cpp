@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <unistd.h>
 
 #include "engine_io.h"
 
@@ -23,6 +24,12 @@ void transTableSize(std::int64_t bytes, std::uint64_t& entries, std::uint64_t& b
     byteCount = entries * 16;
 }
 
+static std::uint64_t physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : ~std::uint64_t{0};
+}
+
 void resizeTransTable(std::int64_t bytes)
 {
     TransTable& t = transTable;
@@ -31,9 +38,10 @@ void resizeTransTable(std::int64_t bytes)
     t.entries = nullptr;
     std::uint64_t entries, byteCount;
     transTableSize(bytes, entries, byteCount);
-    // A size that cannot be had halves until one fits.
+    // A size that cannot be had (more than the machine's memory, or refused) halves until one fits.
+    const std::uint64_t memory = physicalMemory();
     for (;;) {
-        t.rawBlock = static_cast<unsigned char*>(std::malloc(byteCount + 64));
+        t.rawBlock = byteCount + 64 <= memory ? static_cast<unsigned char*>(std::malloc(byteCount + 64)) : nullptr;
         if (t.rawBlock || entries <= 4) break;
         entries = entries / 8 * 4;
         byteCount = entries * 16;

@@ -1,5 +1,6 @@
 #include "uci.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -161,11 +162,16 @@ void SetOption(const std::string& line)
         for (; i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])) && number < 100000000; ++i)
             number = number * 10 + (value[i] - '0');
         if (negative) number = -number;
+        // A table size is held to its advertised bounds (the nearest one).
+        if (o->unit == Unit::Megabytes) number = std::clamp<std::int64_t>(number, o->min, o->max);
         storeSpin(*o, toStored(o->unit, number));
         if (o->unit == Unit::Megabytes) resizeTransTable(hashBytes);
         break;
     }
 }
+
+// Set while the last position held an illegal move: "go" then has no position to search.
+static bool positionRefused = false;
 
 void PositionCommand(Board& b, const std::string& line)
 {
@@ -192,6 +198,7 @@ void PositionCommand(Board& b, const std::string& line)
         return;
     }
     SetupFEN(b, fen);
+    positionRefused = false;
     if (rest.compare(0, 5, "moves") == 0) rest = rest.substr(skipBlanks(rest, 5));
     std::size_t i = 0;
     while (i < rest.size()) {
@@ -205,6 +212,7 @@ void PositionCommand(Board& b, const std::string& line)
         for (int k = 0; k < legal.count && !found; ++k) found = m != MoveNone && legal.move[k] == m;
         if (!found) {
             PrintLine("info string illegal move %s", word.c_str());
+            positionRefused = true;
             break;
         }
         UndoInfo u;
@@ -230,12 +238,12 @@ void NewGameCommand()
 void ShowOptionValues()
 {
     if (book.ownBook) {
-        Print("info OwnBook=true with ");
+        Print("info string OwnBook=true with ");
         PrintLine("%s", book.fileName.c_str());
     }
-    for (const CheckOption* o = checkOptions; o->name; ++o) PrintLine("info %s=%i", o->name, *o->variable ? 1 : 0);
+    for (const CheckOption* o = checkOptions; o->name; ++o) PrintLine("info string %s=%i", o->name, *o->variable ? 1 : 0);
     for (const SpinOption* o = spinOptions; o->name; ++o)
-        PrintLine("info %s=%lli", o->name, static_cast<long long>(fromStored(o->unit, spinValue(*o))));
+        PrintLine("info string %s=%lli", o->name, static_cast<long long>(fromStored(o->unit, spinValue(*o))));
 }
 
 void ResetGoLimits()
@@ -243,6 +251,7 @@ void ResetGoLimits()
     tree.ponder = tree.infinite = false;
     tree.maxDepth = 9999;
     tree.mateLimit = tree.moveTime = tree.wTime = tree.bTime = tree.wInc = tree.bInc = tree.movesToGo = tree.nodeLimit = 0;
+    tree.clockGiven = tree.quickAnswer = false;
 }
 
 static std::uint32_t numberAfter(const std::string& line, std::size_t at)
@@ -263,17 +272,19 @@ void ParseGoLimits(const std::string& line)
     auto number = [&](const char* keyword, std::uint32_t& field) {
         const std::size_t at = line.find(keyword);
         if (at != std::string::npos) field = numberAfter(line, at + std::strlen(keyword) + 1);
+        return at != std::string::npos;
     };
     number("depth", tree.maxDepth);
     if (line.find("ponder") != std::string::npos) tree.ponder = true;
-    number("wtime", tree.wTime);
+    tree.clockGiven = number("wtime", tree.wTime);
     number("winc", tree.wInc);
-    number("btime", tree.bTime);
+    tree.clockGiven = number("btime", tree.bTime) || tree.clockGiven;
     number("binc", tree.bInc);
     number("movestogo", tree.movesToGo);
-    number("nodes", tree.nodeLimit);
-    number("mate", tree.mateLimit);
-    number("movetime", tree.moveTime);
+    // A limit of 0 (or one without its number) is no absence of a limit: it asks for the quickest answer.
+    tree.quickAnswer = number("nodes", tree.nodeLimit) && tree.nodeLimit == 0;
+    tree.quickAnswer = (number("mate", tree.mateLimit) && tree.mateLimit == 0) || tree.quickAnswer;
+    tree.quickAnswer = (number("movetime", tree.moveTime) && tree.moveTime == 0) || tree.quickAnswer;
     if (line.find("infinite") != std::string::npos) tree.infinite = true;
 }
 
@@ -285,6 +296,12 @@ void GoCommand(const std::string& line)
     if (!equalsNoCase(line, "go")) ParseGoLimits(line);
     if (io.debug) WriteOut("info string >" + line + "\n");
     resetSearch(tree);
+    if (positionRefused) {
+        // No move of another position: "bestmove 0000", held as a search's until "stop" when infinite or pondering.
+        waitForGui(tree);
+        printBestMove(tree, 0);
+        return;
+    }
     const int score = searchRoot(tree, board);
     updateElapsed(tree);
     printBestMove(tree, score);

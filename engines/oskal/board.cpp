@@ -173,9 +173,15 @@ bool SetupFromFen(TBoard& board, const std::string& input, bool& whiteToMove) {
     int file = text[pos] - 'a', rank = text[pos + 1] - '1';
     int e = rank * 16 + file;
     // Kept only where a double step just landed in front of it.
-    if (white && rank == 5 && b.at(e) == kEmpty && b.at(e - 16) == kBPawn) b.enPassant = e;
-    if (!white && rank == 2 && b.at(e) == kEmpty && b.at(e + 16) == kWPawn) b.enPassant = e;
+    // and the square it came from is empty too.
+    if (white && rank == 5 && b.at(e) == kEmpty && b.at(e + 16) == kEmpty && b.at(e - 16) == kBPawn) b.enPassant = e;
+    if (!white && rank == 2 && b.at(e) == kEmpty && b.at(e - 16) == kEmpty && b.at(e + 16) == kWPawn) b.enPassant = e;
   }
+  // A castling right counts only with its king and rook at home.
+  if (b.at(4) != kWKing || b.at(7) != kWRook) b.castling &= ~kWhiteShort;
+  if (b.at(4) != kWKing || b.at(0) != kWRook) b.castling &= ~kWhiteLong;
+  if (b.at(116) != kBKing || b.at(119) != kBRook) b.castling &= ~kBlackShort;
+  if (b.at(116) != kBKing || b.at(112) != kBRook) b.castling &= ~kBlackLong;
 
   // Only positions the record and the generators can hold.
   int kings[2] = {0, 0}, men[2] = {0, 0};

@@ -12,11 +12,13 @@ int MainLoop(const std::string& programFolder) {
   TOskal engine;
   engine.XBoardMode = true;
   engine.SearchDriver->poll = XBoardSearchPoll;
-  if (!LoadSettings(engine, programFolder)) {
+  std::vector<std::string> notes;
+  if (!LoadSettings(engine, programFolder, &notes)) {
     std::fprintf(stderr, "ERROR: Cannot find INI file\n");
     return 1;
   }
   SendLine(std::string("; ") + kProgramName + " - Winboard/UCI chess engine [MMX version]");
+  for (const std::string& note : notes) SendLine(note);
   SeedRandom(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (;;) {
     std::string line;

@@ -30,13 +30,12 @@ TOskal::TOskal() : OpeningBook(ProgramFolder()), SearchDriver(std::make_unique<T
 
 TOskal::~TOskal() = default;
 
-bool TOskal::SetupPosition(const std::string& fen, const std::string& moves) {
+bool TOskal::SetupPosition(const std::string& fen, const std::string& moves, std::string* failed) {
   bool white = true;
   // A FEN that fails keeps the previous game.
   if (!SearchDriver->SetupPosition(fen, white)) return false;
   BlackToMove = !white;
-  if (!moves.empty()) return PlayMoveList(moves);
-  return true;
+  return PlayMoveList(moves, failed);
 }
 
 bool TOskal::PlayMoveText(const std::string& input) {
@@ -58,18 +57,17 @@ bool TOskal::PlayMoveText(const std::string& input) {
   return false;
 }
 
-bool TOskal::PlayMoveList(const std::string& input) {
+bool TOskal::PlayMoveList(const std::string& input, std::string* failed) {
   std::string text = TrimText(input) + " ";
-  bool result = false;
-  while (text.size() > 3) {
+  while (!text.empty()) {
     std::size_t blank = text.find(' ');
     std::string piece = TrimText(text.substr(0, blank));
     text.erase(0, blank + 1);
-    if (piece.empty()) continue;
-    result = PlayMoveText(piece);
-    if (!result) break;
+    if (piece.empty() || PlayMoveText(piece)) continue;
+    if (failed) *failed = piece;
+    return false;
   }
-  return result;
+  return true;
 }
 
 void TOskal::UndoMove() {
@@ -179,6 +177,7 @@ void TOskal::SetUciElo(int value, bool flag) {
 
 void TOskal::SetResign(int pawns) {
   if (pawns < 0) pawns = 0;
+  if (pawns > kMaxResignPawns) pawns = kMaxResignPawns;
   if (pawns == 1 || pawns == 2) pawns = 3;
   ResignMargin = pawns * 100;
 }
@@ -229,7 +228,7 @@ bool ParseSettingInt(const std::string& text, int& value) {
   return true;
 }
 
-void ApplySettings(TOskal& engine, const std::vector<std::string>& lines) {
+std::vector<std::string> ApplySettings(TOskal& engine, const std::vector<std::string>& lines) {
   auto find = [&](const char* name, std::string& value) {
     for (const std::string& raw : lines) {
       std::string line = raw;
@@ -247,26 +246,44 @@ void ApplySettings(TOskal& engine, const std::vector<std::string>& lines) {
     }
     return false;
   };
-  auto integer = [&](const char* name, int fallback) {
+  // Every number is checked against its range before use: a value that is no
+  // number gives the default, one outside the range the nearest bound, each
+  // with a note. The notes never repeat the value text itself, which could hold
+  // words an interface takes for a failed start.
+  std::vector<std::string> notes;
+  auto integer = [&](const char* name, int fallback, int low, int high) {
     std::string text;
     int v = fallback;
-    if (!find(name, text) || !ParseSettingInt(text, v)) return fallback;
+    if (!find(name, text)) return fallback;
+    if (!ParseSettingInt(text, v)) {
+      notes.push_back(std::string("; ") + kSettingsFile + ": " + name + " is no whole number, " +
+                      std::to_string(fallback) + " is used");
+      return fallback;
+    }
+    if (v < low || v > high) {
+      int bound = v < low ? low : high;
+      notes.push_back(std::string("; ") + kSettingsFile + ": " + name + "=" + std::to_string(v) + " is outside " +
+                      std::to_string(low) + ".." + std::to_string(high) + ", " + std::to_string(bound) + " is used");
+      return bound;
+    }
     return v;
   };
-  engine.SetElo(integer("ELO_STRENGTH", 0));
-  engine.SetResign(integer("RESIGN", 7));
+  engine.SetElo(integer("ELO_STRENGTH", 0, 0, 2600));
+  engine.SetResign(integer("RESIGN", 7, 0, kMaxResignPawns));
   std::string absolute;
   engine.SearchDriver->absoluteScore = !(find("ABSOLUTE_SCORE", absolute) && TrimText(absolute) == "0");
-  engine.HashMegabytes = integer("HASH_TABLE", 16);
-  engine.CpuThreads = integer("CPU_THREADS", 1);
+  engine.HashMegabytes = integer("HASH_TABLE", 16, 2, 128);
+  engine.CpuThreads = integer("CPU_THREADS", 1, 1, 2);
+  return notes;
 }
 
-bool LoadSettings(TOskal& engine, const std::string& folder) {
+bool LoadSettings(TOskal& engine, const std::string& folder, std::vector<std::string>* notes) {
   std::ifstream in(folder + "/" + kSettingsFile, std::ios::binary);
   if (!in) return false;
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ApplySettings(engine, lines);
+  std::vector<std::string> found = ApplySettings(engine, lines);
+  if (notes) *notes = found;
   return true;
 }
 

@@ -15,6 +15,9 @@ namespace oskal {
 
 const char* const kProgramName = "Oskal 5.4";
 const char* const kSettingsFile = "Oskal.ini";
+// Resignation margin in pawns at most: a mate score is near 100 pawns, so no
+// margin can be met by a winning score (nor overflow in centipawns).
+constexpr int kMaxResignPawns = 100;
 
 // Limits of a UCI "go" beyond the clock.
 struct TGoLimits {
@@ -54,14 +57,19 @@ class TOskal {
   bool XBoardMode = true;
   bool Analyzing = false;
   bool PonderOn = false;
+  // UCI: the last "position" held no legal position (a FEN refused, an illegal move):
+  // every "go" answers "bestmove 0000" until one arrives.
+  bool PositionRefused = false;
 
   // Set by the XBoard poll when "new", "force" or "result" ended the search: no move is sent.
   bool DiscardMove = false;
   TSearchKind SearchKind = TSearchKind::kNone;
 
-  bool SetupPosition(const std::string& fen, const std::string& moves);
+  // False when the FEN fails (the game is kept) or a move of the list is not
+  // legal (the list ends there; the move's text goes to `failed`).
+  bool SetupPosition(const std::string& fen, const std::string& moves, std::string* failed = nullptr);
   bool PlayMoveText(const std::string& text);
-  bool PlayMoveList(const std::string& text);
+  bool PlayMoveList(const std::string& text, std::string* failed = nullptr);
   void UndoMove();
   int GameState();
   std::string GameEndText();
@@ -88,10 +96,12 @@ class TOskal {
 // Integer as the settings file writes it: blanks, a sign, decimal digits or
 // hexadecimal after "$" or "x"; nothing after the digits.
 bool ParseSettingInt(const std::string& text, int& value);
-// Applies the settings of the lines (first line per name wins; names ignore case).
-void ApplySettings(TOskal& engine, const std::vector<std::string>& lines);
-// Reads "Oskal.ini" from `folder`; false when it cannot be read.
-bool LoadSettings(TOskal& engine, const std::string& folder);
+// Applies the settings of the lines (first line per name wins; names ignore case);
+// returns a note line for each value that was no number or out of its range.
+std::vector<std::string> ApplySettings(TOskal& engine, const std::vector<std::string>& lines);
+// Reads "Oskal.ini" from `folder`; false when it cannot be read. The notes of
+// ApplySettings go to `notes` when given.
+bool LoadSettings(TOskal& engine, const std::string& folder, std::vector<std::string>* notes = nullptr);
 
 // ---- Protocols ----
 bool HandleUci(TOskal& engine, const std::string& line, TOutputRoutine out);

@@ -45,8 +45,27 @@ std::int64_t ParameterOr(const std::string& line, const char* name, std::int64_t
 
 int Clamp32(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// "go" on a refused position: no search; an infinite or ponder go holds its
+// "bestmove 0000" until "stop" (or "ponderhit").
+void AnswerRefused(TOskal& e, const std::string& line, TOutputRoutine out) {
+  TChessBoardList& d = *e.SearchDriver;
+  bool ponder = line.find("ponder") != std::string::npos;
+  if (ponder || line.find("infinite") != std::string::npos) {
+    d.searchState.store(ponder ? kPondering : kSearching);
+    while (d.searchState.load() != kStoppedByInterface && d.searchState.load() != kPonderHit) {
+      UciSearchPoll(e, false);
+      platform::sleepMs(1);
+    }
+  }
+  out("bestmove 0000");
+}
+
 void Go(TOskal& e, const std::string& line, TOutputRoutine out) {
   TChessBoardList& d = *e.SearchDriver;
+  if (e.PositionRefused) {
+    AnswerRefused(e, line, out);
+    return;
+  }
   if (line.find("infinite") != std::string::npos) {
     e.AnalyzeSearch();
     // UCI sends the answer of an infinite search only after "stop".
@@ -75,7 +94,8 @@ void Go(TOskal& e, const std::string& line, TOutputRoutine out) {
     else e.Think(limits);
   }
   std::uint32_t best = d.pv.Get(0);
-  std::string reply = MoveText(best);
+  // No move (none is legal): UCI's null move, not the a1a1 text of the empty move word.
+  std::string reply = best == 0 ? "0000" : MoveText(best);
   std::uint32_t reply2 = d.pv.Get(1);
   if (reply2 != 0 && !e.ProbeBook()) reply += " ponder " + MoveText(reply2);
   out("bestmove " + reply);
@@ -122,7 +142,13 @@ bool HandleUci(TOskal& e, const std::string& line, TOutputRoutine out) {
     }
     std::size_t f = position.find("fen ");
     std::string fen = f == std::string::npos ? "" : position.substr(f + 4);
-    e.SetupPosition(fen, moves);
+    // A position that cannot be set up, or a move list with an illegal move, is
+    // no position to answer for: no move of the previous game or of part of the list.
+    std::string failed;
+    e.PositionRefused = !e.SetupPosition(fen, moves, &failed);
+    if (e.PositionRefused)
+      out(failed.empty() ? "info string position refused: " + TrimText(fen)
+                         : "info string illegal move " + failed + ", position refused");
     return true;
   }
   // A bare "go" is a search without limits words too: an interface would wait for its answer.

@@ -1,4 +1,5 @@
 // Book records, the choice of a book move, and the PGN lexer.
+#include <filesystem>
 #include <map>
 
 #include "fixture.h"
@@ -73,7 +74,12 @@ TEST_F(BookUnit, EmptyBookFindsNothing)
 {
     scratch.write("empty.book", "");
     book.fileName = scratch.file("empty.book");
-    ASSERT_TRUE(book_open(book, "rb"));
+    // The warning goes to "Cavore.log" of the working folder: the scratch folder here.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    const bool opened = book_open(book, "rb");
+    std::filesystem::current_path(folder);
+    ASSERT_TRUE(opened);
     EXPECT_EQ(findEntry(book, board.hashKey), 0);
     EXPECT_EQ(chooseBookMove(book, board, 1), MoveNone);
 }

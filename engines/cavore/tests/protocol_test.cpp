@@ -165,11 +165,11 @@ TEST(Uci, HandshakeAndOptions)
             "setoption name LazyEvalLimit value 300", "ucinewgame"});
     lines = p.sync();
     EXPECT_TRUE(contains(lines, "DBG: Alloc Hash 1048576 entries using 16777216 bytes"));
-    EXPECT_TRUE(contains(lines, "info OwnBook=true with QX_Cavore_3.book"));
-    EXPECT_TRUE(contains(lines, "info LazyEval =0"));
-    EXPECT_TRUE(contains(lines, "info LazyEvalLimit=300"));
-    EXPECT_TRUE(contains(lines, "info LMRreduction=150"));
-    EXPECT_TRUE(contains(lines, "info Hash=16"));
+    EXPECT_TRUE(contains(lines, "info string OwnBook=true with QX_Cavore_3.book"));
+    EXPECT_TRUE(contains(lines, "info string LazyEval =0"));
+    EXPECT_TRUE(contains(lines, "info string LazyEvalLimit=300"));
+    EXPECT_TRUE(contains(lines, "info string LMRreduction=150"));
+    EXPECT_TRUE(contains(lines, "info string Hash=16"));
     EXPECT_TRUE(contains(lines, "info string Couldn't find Learning File learn.bin. Will create a new one."));
     EXPECT_TRUE(std::filesystem::exists(p.scratch.file("learn.bin")));
     p.send({"isready   "});
@@ -236,6 +236,101 @@ TEST(Uci, SearchOutput)
     p.send({"debug off", "position startpos", "go mate 5 depth 3"});
     lines = p.until("bestmove");
     EXPECT_TRUE(contains(lines, "info depth 10"));
+}
+
+TEST(Uci, HashHeldToItsBounds)
+{
+    Program p;
+    p.send({"uci", "setoption name Hash value 20000"});
+    EXPECT_TRUE(contains(p.sync(), "DBG: Alloc Hash 268435456 entries using 4294967296 bytes"));
+    for (const char* low : {"setoption name Hash value 1", "setoption name Hash value -5"}) {
+        p.send({low});
+        EXPECT_TRUE(contains(p.sync(), "DBG: Alloc Hash 1048576 entries using 16777216 bytes")) << low;
+    }
+}
+
+TEST(Uci, AMoveListWithAnIllegalMoveIsAnsweredWithNoMove)
+{
+    Program p;
+    p.send({"uci", "setoption name OwnBook value false"});
+    // d5e6 is no capture here (a knight, not a double-stepped pawn, stands on e5):
+    // the e6 field is dropped and the move is illegal, so there is no position to search.
+    const char* const refused[] = {
+        "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6",
+        "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+        "position startpos moves e2e4 e2e4 e7e5",
+    };
+    for (const char* position : refused) {
+        p.send({position, "go depth 4"});
+        const Lines lines = p.until("bestmove");
+        EXPECT_EQ(countPrefix(lines, "info string illegal move "), 1) << position;
+        EXPECT_EQ(countPrefix(lines, "info depth"), 0) << position;
+        EXPECT_EQ(lines.back(), "bestmove 0000") << position;
+    }
+    p.send({"go wtime 60000 btime 60000"});
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    p.send({"go infinite"});
+    EXPECT_EQ(countPrefix(p.sync(), "bestmove"), 0);
+    p.send({"stop"});
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+
+    // With the pawn that made the double step, d5e6 takes it; a position is searched again.
+    p.send({"position fen 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1 moves d5e6", "go depth 3"});
+    EXPECT_TRUE(std::regex_match(p.until("bestmove").back(), std::regex("bestmove e8(d8|f8|e7|d7|f7)( ponder .*)?")));
+    p.send({"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "go depth 3"});
+    const std::string best = p.until("bestmove").back();
+    EXPECT_TRUE(std::regex_match(best, std::regex("bestmove (d5d6|e1[d-f][12])( ponder .*)?"))) << best;
+}
+
+TEST(Uci, AStopInTheFirstIterationIsNoMateScore)
+{
+    // The first iteration here takes far more than the 10000 nodes before the first check.
+    const char* const fen = "position fen rnbqkbnr/8/8/pppppppp/PPPPPPPP/8/8/RNBQKBNR w KQkq - 0 1";
+    Program p;
+    p.send({"uci", "setoption name OwnBook value false", fen, "go nodes 1"});
+    Lines lines = p.until("bestmove");
+    EXPECT_EQ(countPrefix(lines, "info depth"), 0);
+    EXPECT_TRUE(contains(lines, "info string  break"));
+    EXPECT_EQ(lines.back(), "bestmove c4d5");
+    for (const char* go : {"go movetime 50", "go infinite"}) {
+        p.send({fen, go});
+        if (std::string(go) == "go infinite") p.send({"stop"});
+        lines = p.until("bestmove");
+        for (const std::string& l : lines) EXPECT_EQ(l.find("score mate"), std::string::npos) << go << ": " << l;
+        EXPECT_TRUE(std::regex_match(lines.back(), std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder .*)?"))) << go;
+    }
+}
+
+TEST(Uci, AZeroOrMissingClockIsOutOfTime)
+{
+    // Each is answered without "stop": a clock at zero plays within its increment,
+    // a limit without its number or of zero gives the quickest answer.
+    Program p;
+    p.send({"uci", "setoption name OwnBook value false", "position startpos moves e2e4"});
+    for (const char* go : {"go wtime 0 btime 0 winc 1000 binc 1000", "go wtime 0 btime 0", "go movetime", "go wtime",
+                           "go btime 0", "go mate 0", "go nodes 0", "go movetime 0"}) {
+        p.send({go});
+        const Lines lines = p.until("bestmove");
+        EXPECT_TRUE(std::regex_match(lines.back(), std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder .*)?"))) << go;
+        EXPECT_TRUE(contains(lines, "info string Q4  break")) << go;
+    }
+}
+
+TEST(Uci, InfoLinesStartWithInfoAndKnownFields)
+{
+    Program p;
+    p.send({"uci", "debug on", "setoption name OwnBook value false", "position startpos", "go movetime 300"});
+    Lines lines = p.until("bestmove");
+    EXPECT_TRUE(contains(lines, "info string Q4  break"));
+    EXPECT_TRUE(contains(lines, "info string Q1-Q4 -0.001 -0.001 -0.001 0.3"));
+    EXPECT_TRUE(contains(lines, "info string MyColr 0"));
+    EXPECT_EQ(countPrefix(lines, "info string mtogo=26 mtim=0.3 time=0 inc=0 alloc=0 "), 1);
+    p.send({"go infinite"});
+    p.sync();
+    p.send({"stop"});
+    lines = p.until("bestmove");
+    EXPECT_TRUE(contains(lines, "info string Break set from 'stop'"));
+    for (const std::string& l : lines) EXPECT_NE(l.rfind(" info", 0), 0u) << l;
 }
 
 TEST(Uci, CommandsDuringSearch)

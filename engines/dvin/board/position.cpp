@@ -319,8 +319,11 @@ void position_set(Position& p, const char* text)
                 for (const char* e = f + 1; *e && *e != ' '; ++e)
                     if (*e >= 'a' && *e <= 'h') {
                         int file = *e - 'a';
-                        // Only the pawn that has just made its double step can be taken.
-                        bool pawn_there = p.side_to_move ? board[24 + file] == BP : board[32 + file] == WP;
+                        // Only the pawn that has just made its double step can be taken:
+                        // it stands in front of the square, which is empty, as is the one behind.
+                        bool pawn_there = p.side_to_move
+                                              ? board[24 + file] == BP && !board[16 + file] && !board[8 + file]
+                                              : board[32 + file] == WP && !board[40 + file] && !board[48 + file];
                         if (pawn_there)
                             r.flags = u8((r.flags & 0xF0) | (8 + file));
                     }

@@ -246,6 +246,7 @@ int eval_evaluate(const Position& p)
         s += kingActivity[1][p.w_king_square] - kingActivity[0][p.b_king_square];
     else
         s += eval_kingSafety(p);
+    s = s > EVAL_LIMIT ? EVAL_LIMIT : s < -EVAL_LIMIT ? -EVAL_LIMIT : s;
     return p.side_to_move ? s : -s;
 }
 

@@ -31,6 +31,9 @@ extern int kingActivity[2][64];
 extern int kingDangerBase[2][64];
 extern const int kingDangerPenalty[44];
 
+// Held below the mate range, however much material a side has: a score is
+// read as a mate only above 63488, and a table entry holds at most 65535.
+constexpr int EVAL_LIMIT = 63000;
 int eval_evaluate(const Position& p);
 void eval_pawnStructure(const Position& p, PawnEntry& entry);
 int eval_kingSafety(const Position& p);

@@ -102,7 +102,7 @@ void search_printPv(const Position& position, Move first, SearchStats& stats)
     }
 }
 
-void search_root(const Position& global)
+void search_root(const Position& global, bool refused)
 {
     Position& pos = rootPosition;
     pos = global;
@@ -116,7 +116,7 @@ void search_root(const Position& global)
 
     RootMove roots[MOVE_LIST_SIZE];
     int count = 0;
-    {
+    if (!refused) {
         Move list[MOVE_LIST_SIZE];
         Move* end = pos.state[pos.ply].in_check ? movegen_generateCheckEvasionMoves(pos, list)
                                                 : movegen_generateNonCaptureMoves(pos, movegen_generateCaptureMoves(pos, list));

@@ -9,7 +9,8 @@
 
 namespace dvin {
 
-void search_root(const Position& position);
+// A refused position has no moves to search: the answer is "bestmove 0000".
+void search_root(const Position& position, bool refused = false);
 int search_isEndgamePhase(const Position& p);
 void search_printPv(const Position& p, Move first, SearchStats& stats);
 int search_isDraw(const Position& p);

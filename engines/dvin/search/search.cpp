@@ -8,6 +8,8 @@
 #include "search/hashtable.h"
 #include "uci/uci.h"
 
+static_assert(dvin::EVAL_LIMIT < dvin::MATE_BOUND, "an evaluation must never read as a mate");
+
 namespace dvin {
 
 Move killerMove[KILLER_PLIES][2];
@@ -155,7 +157,9 @@ int search_alphaBeta(Position& p, int alpha, int beta, int depth, int ply, Searc
     int best = NO_SCORE;
     bool futile = false;
     int futilityBase = 0;
-    const int M = white ? p.material : -p.material;
+    // Futility bounds become scores: held below the mate range as the evaluation is.
+    int M = white ? p.material : -p.material;
+    M = M > EVAL_LIMIT ? EVAL_LIMIT : M < -EVAL_LIMIT ? -EVAL_LIMIT : M;
     if (depth <= 3 && M + futilityMargin[depth] <= alpha) {
         futile = true;
         if (depth == 3) {

@@ -1,5 +1,6 @@
 // Searching over the protocol.
 #include <regex>
+#include <set>
 
 #include "protocol.h"
 
@@ -95,6 +96,63 @@ TEST_F(GoTest, MateInOneAndShortSearches)
     for (const char* fen : {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - -", "7k/5Q2/6K1/8/8/8/8/8 b - -"}) {
         out = search({std::string("position fen ") + fen, "go depth 3"});
         EXPECT_EQ(out[out.size() - 2], "bestmove 0000") << fen;
+    }
+}
+
+TEST_F(GoTest, AMoveListWithAnIllegalMoveIsAnsweredWithNoMove)
+{
+    start();
+    // d5e6 is no capture here (a knight, not a double-stepped pawn, stands on e5),
+    // so the e6 field is dropped and the move is illegal: no position to search.
+    for (const char* position : {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6",
+                                 "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+                                 "position startpos moves e2e4 e2e4 e7e5"}) {
+        Lines out = search({position, "go depth 4"});
+        ASSERT_GE(out.size(), 3u);
+        EXPECT_EQ(out.front().rfind("info string illegal move ", 0), 0u) << position;
+        EXPECT_EQ(out[out.size() - 2], "bestmove 0000") << position;
+        EXPECT_EQ(test::count_prefix(out, "info depth"), 0) << position;
+    }
+    // Every go answers so until a position is accepted; an infinite one waits for "stop".
+    EXPECT_EQ(search({"go wtime 60000 btime 60000"}).end()[-2], "bestmove 0000");
+    engine.send("go infinite");
+    EXPECT_EQ(test::count_prefix(exchange({}), "bestmove"), 0);
+    Lines out = search({"stop"});
+    EXPECT_EQ(out[out.size() - 2], "bestmove 0000");
+
+    // With the pawn that made the double step, d5e6 takes it.
+    out = search({"position fen 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1 moves d5e6", "go depth 3"});
+    std::set<std::string> kingMoves = {"bestmove e8d8", "bestmove e8f8", "bestmove e8e7", "bestmove e8f7", "bestmove e8d7"};
+    EXPECT_EQ(kingMoves.count(out[out.size() - 2]), 1u) << out[out.size() - 2];
+    out = search({"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "go depth 3"});
+    EXPECT_NE(out[out.size() - 2], "bestmove 0000");
+    EXPECT_NE(out[out.size() - 2], "bestmove d5e6");
+}
+
+TEST_F(GoTest, OverwhelmingMaterialIsNeverReadAsAMate)
+{
+    start();
+    // Far more than 63.5 pawns: the evaluation stays a pawn score, the one mate is a real one.
+    struct Case {
+        const char* fen;
+        const char* best;
+    } cases[] = {
+        {"kn6/pp6/8/8/2QQQQQQ/8/8/2RRBBNK w - - 0 1", "bestmove f4b8"},
+        {"2rrbbnk/8/8/2qqqqqq/8/8/PP6/KN6 b - - 0 1", "bestmove f5b1"},
+    };
+    for (const Case& c : cases) {
+        Lines out = search({std::string("position fen ") + c.fen, "go depth 5"});
+        EXPECT_EQ(out[out.size() - 2], c.best) << c.fen;
+        std::string last;
+        for (const std::string& l : out) {
+            if (l.rfind("info depth", 0) != 0 || l.find(" score ") == std::string::npos)
+                continue;
+            EXPECT_TRUE(std::regex_search(l, std::regex(" score (cp [0-9]+|mate 2) pv "))) << c.fen << ": " << l;
+            last = l;
+        }
+        EXPECT_TRUE(std::regex_match(last, std::regex(std::string("info depth 5 seldepth [0-9]+ score mate 2 pv ") +
+                                                      (c.best + 9) + " .* time [0-9]+")))
+            << last;
     }
 }
 

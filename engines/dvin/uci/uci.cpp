@@ -38,11 +38,14 @@ void print_uci_block()
     std::printf("uciok\n");
 }
 
+// Set while the last "position" command held an illegal move: no position to search.
+bool positionRefused = false;
+
 void go_command(const std::string& line)
 {
     const char* args = line.size() > 3 ? line.c_str() + 3 : "";
     go_parseLimits(args, g_position.side_to_move);
-    search_root(g_position);
+    search_root(g_position, positionRefused);
 }
 
 } // namespace
@@ -51,6 +54,7 @@ void position_command(const std::string& line)
 {
     const char* text = line.size() > 9 ? line.c_str() + 9 : "";
     const char* scan = text;
+    positionRefused = false;
     if (strncasecmp(text, "startpos", 8) == 0) {
         position_set(g_position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
         scan = text + 8;
@@ -79,7 +83,7 @@ void position_command(const std::string& line)
         }
         word[n] = 0;
         scan += n;
-        // Only a legal move is played; the list ends at the first word that is none.
+        // Only a legal move is played; a word that is none refuses the position.
         Move m = move_fromText(word, g_position);
         Move legal[MOVE_LIST_SIZE];
         int count = movegen_legalMoves(g_position, legal);
@@ -88,6 +92,7 @@ void position_command(const std::string& line)
             found = legal[i] == m;
         if (!found) {
             std::printf("info string illegal move %s\n", word);
+            positionRefused = true;
             return;
         }
         makeMove(g_position, m);

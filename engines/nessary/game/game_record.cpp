@@ -170,7 +170,8 @@ void RecordPosition(Move move) {
 int CheckGameEnd() {
     const int side = board.sideToMove;
     board.inCheck = sideInCheck(side);
-    const bool quiet = engineState.quietMode == 1;
+    // A result text is XBoard's: over UCI the interface judges the game itself.
+    const bool quiet = engineState.quietMode == 1 || engineState.uciMode;
     ScoredMove list[kMoveListSize];
     ScoredMove* end = GenerateMovesForSide(side, list, board.inCheck, board.epSquare);
     bool anyLegal = false;

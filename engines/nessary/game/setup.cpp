@@ -152,10 +152,12 @@ bool SetupFromFen(const std::string& text) {
     board.epSquare = 0;
     if (epField.size() >= 2 && epField[0] >= 'a' && epField[0] <= 'h' && epField[1] >= '1' && epField[1] <= '8') {
         const int sq = epField[0] - 10 * epField[1] + 484;
-        // Kept only when the pawn that just made the double step stands in front of it.
+        // Kept only when the pawn that just made the double step stands in front of it
+        // and the square it came from is empty.
         const bool whiteToMove = board.sideToMove == 0;
         const int pawnSq = whiteToMove ? sq + 10 : sq - 10;
-        if (rankOf(sq) == (whiteToMove ? 6 : 3) && codeAt(sq) == Empty &&
+        const int originSq = whiteToMove ? sq - 10 : sq + 10;
+        if (rankOf(sq) == (whiteToMove ? 6 : 3) && codeAt(sq) == Empty && codeAt(originSq) == Empty &&
             codeAt(pawnSq) == (whiteToMove ? BPawn : WPawn))
             board.epSquare = sq;
     }

@@ -84,7 +84,17 @@ void UciPosition(const std::string& rest) {
         size_t next = list.find(' ', pos);
         if (next == std::string::npos) next = list.size();
         const std::string token = list.substr(pos, next - pos);
-        if (!token.empty()) MakeMoveFromText(token);
+        // The moves belong to one game: after a refused one no position is left to answer for.
+        if (!token.empty() && board.gamePly >= kGameRecordSize) {
+            printLine("info string Position refused: more moves than the game record holds");
+            positionRefused = true;
+            return;
+        }
+        if (!token.empty() && !MakeMoveFromText(token)) {
+            printLine("info string Position refused: illegal move " + token);
+            positionRefused = true;
+            return;
+        }
         pos = next + 1;
     }
 }

@@ -325,6 +325,11 @@ TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearch) {
         {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string Position refused: 8/8/8/8/8/8/8/8 w - - 0 1"},
         {"position fen 4k3/8/8/8/8/8/8/r3K3 b - -", "info string Position refused: 4k3/8/8/8/8/8/8/r3K3 b - -"},
         {"position fen", "info string Position refused: no FEN"},
+        // An illegal move in the list: d5e6 is no capture here (a knight, not a double-stepped pawn, on e5).
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string Position refused: illegal move d5e6"},
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+         "info string Position refused: illegal move d5e6"},
+        {"position startpos moves e2e4 e2e4 e7e5", "info string Position refused: illegal move e2e4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -344,6 +349,23 @@ TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearch) {
         send({"position fen 4k3/8/8/8/8/8/8/4K2R w - -", "go depth 2"});
         expectMatch("bestmove (e1|h1)[a-h][1-8].*");
     }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// Fields of a FEN that cannot hold are dropped: with the double-stepped pawn on e5,
+// d5e6 takes it; a mate in the list is no XBoard result line over UCI.
+TEST_F(ProtocolTest, UciEnPassantAndGameEndOfAMoveList) {
+    start();
+    send({"uci"});
+    expect("uciok");
+    send({"position fen 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1 moves d5e6", "go depth 3"});
+    expectMatch("bestmove e8(d8|f8|e7|d7|f7).*");
+    send({"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "go depth 3"});
+    expectMatch("bestmove (d5d6|e1[d-f][12]).*");
+    send({"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3"});
+    EXPECT_EQ(expectMatch("bestmove .*"), "bestmove 0000");
+    EXPECT_TRUE(engine.before().empty());
     send({"quit"});
     EXPECT_EQ(engine.readUntilExit().code, 0);
 }

@@ -191,15 +191,20 @@ TEST_F(RobustnessTest, MalformedUciInput) {
     expect("uciok");
     send({std::string(100000, 'q'), "isready\r"});
     expect("readyok");
-    // A line of 100,000 characters of moves: the game record's bound refuses the excess.
+    // A line of 100,000 characters of moves: more than the game record holds, so no
+    // position is left to answer for; nor is there after a word that is no legal move.
     std::string shuffle = "position startpos moves";
     while (shuffle.size() < 100000) shuffle += " g1f3 g8f6 f3g1 f6g8";
     send({shuffle, "isready"});
+    expect("info string Position refused: more moves than the game record holds");
     expect("readyok");
     send({"go depth 2"});
-    expectMatch("bestmove " + kMove + ".*");
+    EXPECT_EQ(expectMatch("bestmove .*"), "bestmove 0000");
+    send({"position startpos moves e2e4 zz9 \xff e7e5", "go depth 2"});
+    expect("info string Position refused: illegal move zz9");
+    EXPECT_EQ(expectMatch("bestmove .*"), "bestmove 0000");
     for (const char* l : {"position fen garbage", "position fen 8/8/8/8/8/8/8/8 w - -", "position fen", "position",
-                          "position startpos moves e2e4 zz9 \xff e7e5", "setoption name Hash value -5",
+                          "setoption name Hash value -5",
                           "setoption name Hash value abc", "setoption name NalimovCache value -1",
                           "setoption name Nothing value 3", "stop", "ponderhit", "\xfe\xff",
                           // Short option lines: the next command is not taken for their words.

@@ -169,32 +169,39 @@ TEST_F(OskalEngine, SettingsTable) {
     std::vector<std::string> lines;
     int hash, resign, threads, elo;
     bool absolute;
+    const char* note;  // the first note, "" for none
   } cases[] = {
-      {{}, 16, 700, 1, 0, true},
-      {{"hash_table=32"}, 32, 700, 1, 0, true},
-      {{"HASH_TABLE=32 "}, 16, 700, 1, 0, true},
-      {{"HASH_TABLE=  32"}, 32, 700, 1, 0, true},
-      {{"HASH_TABLE=32\r"}, 32, 700, 1, 0, true},
-      {{"HASH_TABLE=$20", "HASH_TABLE=8"}, 32, 700, 1, 0, true},
-      {{"HASH_TABLE=x10"}, 16, 700, 1, 0, true},
-      {{"HASH_TABLE =32"}, 16, 700, 1, 0, true},
-      {{"ABSOLUTE_SCORE=0 "}, 16, 700, 1, 0, false},
-      {{"ABSOLUTE_SCORE=no"}, 16, 700, 1, 0, true},
-      {{"RESIGN=1"}, 16, 300, 1, 0, true},
-      {{"RESIGN=-5"}, 16, 0, 1, 0, true},
-      {{"CPU_THREADS=2", "ELO_STRENGTH=850"}, 16, 700, 2, 1000, true},
-      {{"ELO_STRENGTH=+1500"}, 16, 700, 1, 1500, true},
-      {{"ELO_STRENGTH=99999999999"}, 16, 700, 1, 0, true},
+      {{}, 16, 700, 1, 0, true, ""},
+      {{"hash_table=32"}, 32, 700, 1, 0, true, ""},
+      {{"HASH_TABLE=32 "}, 16, 700, 1, 0, true, "; Oskal.ini: HASH_TABLE is no whole number, 16 is used"},
+      {{"HASH_TABLE=  32"}, 32, 700, 1, 0, true, ""},
+      {{"HASH_TABLE=32\r"}, 32, 700, 1, 0, true, ""},
+      {{"HASH_TABLE=$20", "HASH_TABLE=8"}, 32, 700, 1, 0, true, ""},
+      {{"HASH_TABLE=x10"}, 16, 700, 1, 0, true, ""},
+      {{"HASH_TABLE =32"}, 16, 700, 1, 0, true, ""},
+      {{"HASH_TABLE=500"}, 128, 700, 1, 0, true, "; Oskal.ini: HASH_TABLE=500 is outside 2..128, 128 is used"},
+      {{"ABSOLUTE_SCORE=0 "}, 16, 700, 1, 0, false, ""},
+      {{"ABSOLUTE_SCORE=no"}, 16, 700, 1, 0, true, ""},
+      {{"RESIGN=1"}, 16, 300, 1, 0, true, ""},
+      {{"RESIGN=-5"}, 16, 0, 1, 0, true, "; Oskal.ini: RESIGN=-5 is outside 0..100, 0 is used"},
+      {{"RESIGN=2147483647"}, 16, 10000, 1, 0, true, "; Oskal.ini: RESIGN=2147483647 is outside 0..100, 100 is used"},
+      {{"RESIGN=not found"}, 16, 700, 1, 0, true, "; Oskal.ini: RESIGN is no whole number, 7 is used"},
+      {{"CPU_THREADS=2", "ELO_STRENGTH=850"}, 16, 700, 2, 1000, true, ""},
+      {{"CPU_THREADS=0"}, 16, 700, 1, 0, true, "; Oskal.ini: CPU_THREADS=0 is outside 1..2, 1 is used"},
+      {{"ELO_STRENGTH=+1500"}, 16, 700, 1, 1500, true, ""},
+      {{"ELO_STRENGTH=3000"}, 16, 700, 1, 0, true, "; Oskal.ini: ELO_STRENGTH=3000 is outside 0..2600, 2600 is used"},
+      {{"ELO_STRENGTH=99999999999"}, 16, 700, 1, 0, true, "; Oskal.ini: ELO_STRENGTH is no whole number, 0 is used"},
   };
   for (const Case& c : cases) {
     TOskal e;
-    ApplySettings(e, c.lines);
+    std::vector<std::string> notes = ApplySettings(e, c.lines);
     std::string name = c.lines.empty() ? "(none)" : c.lines[0];
     EXPECT_EQ(e.HashMegabytes, c.hash) << name;
     EXPECT_EQ(e.ResignMargin, c.resign) << name;
     EXPECT_EQ(e.CpuThreads, c.threads) << name;
     EXPECT_EQ(e.EloLimit, c.elo) << name;
     EXPECT_EQ(e.SearchDriver->absoluteScore, c.absolute) << name;
+    EXPECT_EQ(notes.empty() ? std::string() : notes[0], c.note) << name;
   }
 }
 

@@ -57,8 +57,8 @@ TEST(OskalUci, RootPositionsByCase) {
     const char* bestmove;
     bool mateScore;
   } cases[] = {
-      {"position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "bestmove a1a1", false},
-      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "bestmove a1a1", false},
+      {"position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "bestmove 0000", false},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "bestmove 0000", false},
       {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "bestmove d1d8", true},
   };
   Engine e;
@@ -74,6 +74,63 @@ TEST(OskalUci, RootPositionsByCase) {
       if (std::regex_match(l, m, kInfo) && std::stoi(m[2]) > 9000) mate = true;
     }
     EXPECT_EQ(mate, c.mateScore) << c.position;
+  }
+}
+
+TEST(OskalUci, RefusedPositionsAreAnsweredWithNoMove) {
+  struct Case {
+    const char* position;
+    const char* note;
+  } cases[] = {
+      // d5e6 is no capture here (a knight, not a double-stepped pawn, stands on e5): illegal.
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string illegal move d5e6, position refused"},
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+       "info string illegal move d5e6, position refused"},
+      {"position startpos moves e2e4 e2e4", "info string illegal move e2e4, position refused"},
+      {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: 8/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/8/8 w - - 0 1"},
+      {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
+      {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+  };
+  Engine e;
+  e.Send({"uci"});
+  e.Until("uciok");
+  for (const Case& c : cases) {
+    e.Send({c.position, "go depth 4"});
+    auto lines = e.Until("bestmove");
+    std::vector<std::string> expected = {c.note, "bestmove 0000"};
+    EXPECT_EQ(lines, expected) << c.position;
+  }
+  // Every go answers so until a position is accepted; an infinite one holds it until "stop".
+  e.Send({"go wtime 60000 btime 60000"});
+  EXPECT_EQ(e.Until("bestmove"), std::vector<std::string>{"bestmove 0000"});
+  e.Send({"go infinite"});
+  EXPECT_TRUE(e.SyncUci().empty());
+  e.Send({"stop"});
+  EXPECT_EQ(e.Until("bestmove"), std::vector<std::string>{"bestmove 0000"});
+
+  // Fields that cannot hold are dropped: castling rights without their rooks, an
+  // en-passant square without the double-stepped pawn (d5e6 then takes the pawn).
+  struct Played {
+    const char* fen;
+    std::vector<std::string> moves;
+  } played[] = {
+      {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {}},
+      {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", {"d5e6"}},
+      {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {}},
+  };
+  for (const Played& p : played) {
+    std::string position = std::string("position fen ") + p.fen;
+    Referee r(p.fen);
+    if (!p.moves.empty()) position += " moves";
+    for (const std::string& m : p.moves) {
+      position += " " + m;
+      ASSERT_TRUE(r.Play(m)) << m;
+    }
+    e.Send({position, "go depth 4"});
+    auto lines = e.Until("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(r.Play(Words(lines.back())[1])) << p.fen << ": " << lines.back();
   }
 }
 

@@ -185,6 +185,30 @@ TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
   }
 }
 
+TEST(OskalXBoard, AnOutOfRangeResignMarginIsHeldAndNeverResignsAWinningGame) {
+  ProgramCopy copy("RESIGN=2147483647\nCPU_THREADS=1\n");
+  Engine e(copy.path, copy.dir.path().string());
+  EXPECT_EQ(e.process.readLine().value_or(""), "; Oskal.ini: RESIGN=2147483647 is outside 0..100, 100 is used");
+  e.Send({"xboard", "protover 2"});
+  e.Until("feature ");
+  e.Send({"new", "level 0 5 0", "time 500"});
+  // Searches scoring about even: the margin of 100 pawns is never met.
+  Referee r;
+  for (const char* planned : {"e2e4", "g1f3", "b1c3", "d2d3"}) {
+    std::string mine = planned;
+    if (!r.Play(mine)) {
+      ASSERT_FALSE(r.Legal().empty());
+      mine = MoveText(r.Legal().front());
+      ASSERT_TRUE(r.Play(mine));
+    }
+    e.Send({"usermove " + mine});
+    auto lines = e.Until("move ");
+    for (const std::string& l : lines) EXPECT_EQ(l.find("resigns"), std::string::npos) << l;
+    ASSERT_TRUE(r.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
+  }
+  for (const std::string& l : e.SyncXBoard()) EXPECT_EQ(l.find("resigns"), std::string::npos) << l;
+}
+
 TEST(OskalXBoard, ResultTextsAfterTheEnginesMove) {
   // The engine mates with its move: the result follows it.
   XEngine e;
