@@ -53,6 +53,12 @@ private:
     void SetOption(const String& line, tarno_settings::ProtocolConfig& settings);
     void Position(const String& line);
     void Go(const String& line);
+    // Sends the "bestmove 0000" that an open-ended go on a refused position holds.
+    void SendOwedBestMove();
+
+    // The last position was refused: every go answers "bestmove 0000" until a valid one.
+    bool positionRefused_ = false;
+    bool bestMoveOwed_ = false;
 };
 
 // The UCI form of a score: " mate n" or " cp n".
