@@ -201,6 +201,25 @@ TEST(WendimorUciSearch, TimedSearchAnswersInTime) {
   EXPECT_EQ(CountPrefix(out, "bestmove"), 1u);
 }
 
+// A search stopped before its first move shows no empty "pv" field.
+TEST(WendimorUciSearch, StopBeforeTheFirstMoveShowsNoEmptyLine) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  u.Send("position startpos");
+  u.Send("go infinite");
+  u.Send("stop");
+  Lines out = u.Until("bestmove");
+  for (const std::string& l : out) {
+    if (!StartsWith(l, "info ")) continue;
+    std::vector<std::string> words = Words(l);
+    auto pv = std::find(words.begin(), words.end(), "pv");
+    if (pv != words.end()) {
+      EXPECT_NE(pv + 1, words.end()) << l;
+    }
+  }
+  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8] .*)"))) << out.back();
+}
+
 // "go nodes" stops in the middle of an iteration, as the clock does, also after
 // a longer search has filled the tables.
 TEST(WendimorUciSearch, NodeLimitEndsTheSearchNearTheLimit) {
