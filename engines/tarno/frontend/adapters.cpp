@@ -460,6 +460,8 @@ void UCIAdapter::SetOption(const String& line, tarno_settings::ProtocolConfig& s
     }
 }
 
+void UCIAdapter::SendText(const String& line) { SendOutput(String("info string ") + line); }
+
 void UCIAdapter::SendBestMove(const String& move, const String& ponder, bool, bool)
 {
     String line = Join({String("bestmove "), move});

@@ -33,6 +33,8 @@ protected:
 
 class UCIAdapter : public ProtocolAdapter {
 public:
+    // A free text is no UCI line of its own: it goes out as "info string".
+    void SendText(const String& line) override;
     bool HandleCommand(const String& line, tarno_settings::ProtocolConfig& settings) override;
     void SendBestMove(const String& move, const String& ponder, bool offerDraw, bool resign) override;
     void SendCurrentMove(std::int64_t nodes, std::int64_t tbHits, std::int64_t time, int depth, const String& move,

@@ -197,7 +197,7 @@ TEST_F(UciProtocolTest, SearchesAnswerWithLegalMoves)
 
     engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"); // mated
     engine.send("go depth 3");
-    ASSERT_TRUE(engine.expect("Error: Fatal no best move"));
+    ASSERT_TRUE(engine.expect("info string Error: Fatal no best move"));
     ASSERT_TRUE(engine.expect("bestmove 0000"));
 
     engine.send("position startpos");
