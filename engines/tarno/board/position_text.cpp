@@ -135,15 +135,15 @@ bool ParseFenFields(const char* text, GenPosition& p)
             } else if (*c >= 'a' && *c <= 'h') {
                 int file = *c - 'a';
                 ++c;
-                if (p.whiteToMove) {
-                    if (*c != '6' || p.squares[4 * 8 + file] != kBlackPawn)
-                        return false;
-                    p.epPawn = 4 * 8 + file;
-                } else {
-                    if (*c != '3' || p.squares[3 * 8 + file] != kWhitePawn)
-                        return false;
-                    p.epPawn = 3 * 8 + file;
-                }
+                // The field counts only behind the enemy pawn that has just made its
+                // double step, with the square passed over and the one behind it empty;
+                // otherwise it is dropped.
+                if (*c != (p.whiteToMove ? '6' : '3'))
+                    return false;
+                int pawnRank = p.whiteToMove ? 4 : 3, step = p.whiteToMove ? 1 : -1;
+                if (p.squares[pawnRank * 8 + file] == (p.whiteToMove ? kBlackPawn : kWhitePawn) &&
+                    p.squares[(pawnRank + step) * 8 + file] == 0 && p.squares[(pawnRank + 2 * step) * 8 + file] == 0)
+                    p.epPawn = pawnRank * 8 + file;
                 ++c;
             } else {
                 return false;

@@ -232,8 +232,10 @@ bool UCIAdapter::HandleCommand(const String& line, tarno_settings::ProtocolConfi
     } else if (Is(command, "stop")) {
         StopSearch();
         s.SetInfinite(false);
+        SendOwedBestMove();
     } else if (Is(command, "ponderhit")) {
         s.PonderHit();
+        SendOwedBestMove();
     } else if (Is(command, "isready")) {
         SendOutput(String("readyok"));
     } else if (Is(command, "setoption")) {
@@ -253,11 +255,16 @@ void UCIAdapter::Position(const String& line)
     StopSearch(); // before the game record changes under a running search
     if (moves == std::string::npos || text.size() - moves <= 10)
         s.LearnFromGame();
+    SendOwedBestMove();
     Tokenizer words(line);
     words.NextToken();
     String token = words.NextToken();
+    // Without startpos or fen the moves go on from the position held, which a
+    // refusal leaves refused.
+    bool refused = positionRefused_;
     if (Is(token, "startpos")) {
         s.NewGame();
+        refused = false;
         token = words.NextToken();
     }
     if (Is(token, "fen")) {
@@ -266,22 +273,48 @@ void UCIAdapter::Position(const String& line)
             fen += token;
             fen += " ";
         }
-        if (!s.SetPosition(fen.Text()))
-            SendOutput(Join({String("Fatal: illegal fen sent by gui : "), fen}));
+        refused = !s.SetPosition(fen.Text());
+        if (refused)
+            SendOutput(Join({String("info string Fatal: illegal fen sent by gui : "), fen}));
     }
     if (Is(token, "moves")) {
-        for (token = words.NextToken(); token.Length() > 0; token = words.NextToken())
-            if (s.PlayMove(token.Text(), false) == kIllegalMove)
-                SendOutput(Join({String("Fatal: illegal move sent by gui : "), token}));
+        // The moves after a refused one are not played: the position is refused.
+        for (token = words.NextToken(); token.Length() > 0 && !refused; token = words.NextToken())
+            if (s.PlayMove(token.Text(), false) == kIllegalMove) {
+                SendOutput(Join({String("info string Fatal: illegal move sent by gui : "), token}));
+                refused = true;
+            }
     } else {
         s.ClearHash();
     }
+    positionRefused_ = refused;
+}
+
+void UCIAdapter::SendOwedBestMove()
+{
+    if (!bestMoveOwed_)
+        return;
+    bestMoveOwed_ = false;
+    SendOutput(String("bestmove 0000"));
 }
 
 void UCIAdapter::Go(const String& line)
 {
     PonderSearch& s = MainSearch();
     StopSearch();
+    SendOwedBestMove();
+    if (positionRefused_) {
+        // No position to search: the answer comes at once, or for an open-ended
+        // search at "stop" or "ponderhit".
+        bestMoveOwed_ = true;
+        Tokenizer words(line);
+        bool openEnded = false;
+        for (String token = words.NextToken(); token.Length() > 0; token = words.NextToken())
+            openEnded = openEnded || Is(token, "infinite") || Is(token, "ponder");
+        if (!openEnded)
+            SendOwedBestMove();
+        return;
+    }
     s.DisablePonder();
     s.SetTimeControl(0, 0, 0);
     s.SetInfinite(false);
@@ -426,6 +459,8 @@ void UCIAdapter::SetOption(const String& line, tarno_settings::ProtocolConfig& s
         s.SetMaxBookPly(v != 0 ? 60 : 0);
     }
 }
+
+void UCIAdapter::SendText(const String& line) { SendOutput(String("info string ") + line); }
 
 void UCIAdapter::SendBestMove(const String& move, const String& ponder, bool, bool)
 {

@@ -33,6 +33,8 @@ protected:
 
 class UCIAdapter : public ProtocolAdapter {
 public:
+    // A free text is no UCI line of its own: it goes out as "info string".
+    void SendText(const String& line) override;
     bool HandleCommand(const String& line, tarno_settings::ProtocolConfig& settings) override;
     void SendBestMove(const String& move, const String& ponder, bool offerDraw, bool resign) override;
     void SendCurrentMove(std::int64_t nodes, std::int64_t tbHits, std::int64_t time, int depth, const String& move,
@@ -53,6 +55,12 @@ private:
     void SetOption(const String& line, tarno_settings::ProtocolConfig& settings);
     void Position(const String& line);
     void Go(const String& line);
+    // Sends the "bestmove 0000" that an open-ended go on a refused position holds.
+    void SendOwedBestMove();
+
+    // The last position was refused: every go answers "bestmove 0000" until a valid one.
+    bool positionRefused_ = false;
+    bool bestMoveOwed_ = false;
 };
 
 // The UCI form of a score: " mate n" or " cp n".

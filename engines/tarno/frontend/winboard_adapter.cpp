@@ -169,8 +169,17 @@ void WinboardAdapter::StopSearch()
     ApplyPending();
 }
 
+bool WinboardAdapter::NoPosition(const String& command)
+{
+    if (positionRefused_)
+        SendOutput(String("Error (no position set up):") + command);
+    return positionRefused_;
+}
+
 void WinboardAdapter::StartSearch()
 {
+    if (positionRefused_)
+        return;
     PonderSearch& s = MainSearch();
     if (!s.IsInfinite() && timeControl.clockMode == kNoClock && s.depthLimit >= 80)
         s.SetMaxDepth(Search::kDefaultDepthLimit);
@@ -248,6 +257,8 @@ void WinboardAdapter::Level(Tokenizer& words)
 
 void WinboardAdapter::MoveCommand(const String& move)
 {
+    if (NoPosition(move))
+        return;
     PonderSearch& s = MainSearch();
     if (!forceMode && s.IsPonderMove(move.Text())) {
         // The ponder search goes on as the real search, with the clock just received.
@@ -293,6 +304,7 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
         s.SetChess960(1);
         s.ClearHash();
         s.NewGame();
+        positionRefused_ = false;
         forceMode = false;
         engineWhite = false;
         // The limit in force goes on into the new game, on the clock just reset.
@@ -333,7 +345,8 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     } else if (is("go")) {
         forceMode = false;
         AbandonSearch();
-        StartSearch();
+        if (!NoPosition(command))
+            StartSearch();
     } else if (is("?") || is("exit")) {
         StopSearch();
         s.SetInfinite(false);
@@ -354,7 +367,8 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
         AbandonSearch();
         s.ClearHash();
         String fen = words.RestOfLine();
-        if (s.SetPosition(fen.Text())) {
+        positionRefused_ = !s.SetPosition(fen.Text());
+        if (!positionRefused_) {
             if (s.IsInfinite())
                 StartSearch();
         } else {
@@ -367,7 +381,8 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
         SetLimit(l);
         s.SetInfinite(true);
         forceMode = false;
-        StartSearch();
+        if (!NoPosition(command))
+            StartSearch();
     } else if (is("ping")) {
         StopSearch();
         SendOutput(String("pong ") + words.NextToken());

@@ -75,8 +75,13 @@ private:
     void AbandonSearch();
     void SendStatus();
 
+    // True (after telling the interface) while a refused setboard leaves no
+    // position to play: no move is played or searched until "new" or a valid setboard.
+    bool NoPosition(const String& command);
+
     Limit limit_;
     Pending pending_;
+    bool positionRefused_ = false;
     std::mutex statusLock_;
     Status status_;
 };

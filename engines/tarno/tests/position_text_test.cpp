@@ -51,7 +51,6 @@ TEST_F(PositionTextTest, RejectedTexts)
         "4k3/8/8/8/8/8/PPPPPPPP/1NN1K1N1 w - - 0 1",              // eight pawns and three knights
         "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                         // a pawn on rank 8
         "4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1",                       // the digit must be 3
-        "4k3/8/8/8/8/8/8/4K3 b - e3 0 1",                         // no pawn beside the field
         "4k3/8/8/8/8/8/8/8 w - - 0 1",                            // no White king
         "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",                        // nine ranks
         "4k3/8/8/8/8/8/8/4K4 w - - 0 1",                          // nine squares
@@ -82,6 +81,19 @@ TEST_F(PositionTextTest, AcceptedTexts)
     Set("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
     EXPECT_EQ(board->Current().epSquare, MakeSquare(4, 2)); // e3, the square passed over
     EXPECT_EQ(board->Current().epSquare, 84);
+    // An en-passant field without the pawn that passed it, or with the square
+    // passed over or the one behind it taken, is dropped; the pieces stay.
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", "4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1",
+                            "4k3/4r3/8/3Pp3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1"}) {
+        SCOPED_TRACE(fen);
+        GenPosition p;
+        ASSERT_TRUE(ParseFen(fen, p));
+        EXPECT_EQ(p.epPawn, -1);
+        Set(fen);
+        std::string dropped = fen;
+        dropped.replace(dropped.find(" e"), 3, " -");
+        EXPECT_STREQ(board->GetFen().Text(), dropped.c_str());
+    }
     Set("r3k2r/8/8/8/8/8/8/R3K2R");
     EXPECT_EQ(board->whiteToMove, 1);
     EXPECT_EQ(board->Current().castling, 15);

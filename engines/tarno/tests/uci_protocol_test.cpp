@@ -32,6 +32,22 @@ namespace {
 using enginetest::EngineProcess;
 using namespace std::chrono_literals;
 
+// Is the move legal in the position of the FEN after the moves?
+bool LegalIn(const char* fen, const std::vector<std::string>& moves, const std::string& move)
+{
+    std::unique_ptr<Board> b = test::NewBoard();
+    if (!b->SetPosition(fen))
+        return false;
+    for (const std::string& m : moves)
+        DoMove(*b, ParseMove(*b, m.c_str()));
+    GenerateMoves(*b);
+    const PlyState& st = b->Current();
+    for (int i = 0; i < st.legalCount; ++i)
+        if (move == MoveToText(st.moves[i]).Text())
+            return true;
+    return false;
+}
+
 class UciProtocolTest : public ::testing::Test {
 protected:
     void Start(const std::vector<std::string>& args = {})
@@ -60,16 +76,7 @@ protected:
     // Is the move legal after the moves from the start position?
     static bool Legal(const std::vector<std::string>& moves, const std::string& move)
     {
-        std::unique_ptr<Board> b = test::NewBoard();
-        b->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        for (const std::string& m : moves)
-            DoMove(*b, ParseMove(*b, m.c_str()));
-        GenerateMoves(*b);
-        const PlyState& st = b->Current();
-        for (int i = 0; i < st.legalCount; ++i)
-            if (move == MoveToText(st.moves[i]).Text())
-                return true;
-        return false;
+        return LegalIn("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", moves, move);
     }
     static std::string PositionCommand(const std::vector<std::string>& moves)
     {
@@ -190,7 +197,7 @@ TEST_F(UciProtocolTest, SearchesAnswerWithLegalMoves)
 
     engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"); // mated
     engine.send("go depth 3");
-    ASSERT_TRUE(engine.expect("Error: Fatal no best move"));
+    ASSERT_TRUE(engine.expect("info string Error: Fatal no best move"));
     ASSERT_TRUE(engine.expect("bestmove 0000"));
 
     engine.send("position startpos");
@@ -413,13 +420,98 @@ TEST_F(UciProtocolTest, IllegalInputLines)
     Start();
     Uci();
     engine.send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");
-    ASSERT_TRUE(engine.expect("Fatal: illegal fen sent by gui : 8/8/8/8/8/8/8/8 w - - 0 1 "));
+    ASSERT_TRUE(engine.expect("info string Fatal: illegal fen sent by gui : 8/8/8/8/8/8/8/8 w - - 0 1 "));
     engine.send("position startpos moves e2e5");
-    ASSERT_TRUE(engine.expect("Fatal: illegal move sent by gui : e2e5"));
+    ASSERT_TRUE(engine.expect("info string Fatal: illegal move sent by gui : e2e5"));
     engine.send("setoption name UCI_Chess960 value true");
     ASSERT_TRUE(engine.expect("Enabling Shredder-Chess960 variant"));
     engine.send("setoption name UCI_Chess960 value false");
     ASSERT_TRUE(engine.expect("Disabling Shredder-Chess960 variant"));
+}
+
+// A refused FEN or move is named in an info string and every go answers the
+// null move until a valid position arrives; no move of another position.
+TEST_F(UciProtocolTest, RefusedPositionsAnswerTheNullMove)
+{
+    Start();
+    Uci();
+    const struct { const char* position; const char* refusal; } cases[] = {
+        {"fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "illegal fen sent by gui : 8/8/8/8/8/8/8/4K3 w - - 0 1 "},
+        {"fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "illegal fen sent by gui : 4k3/8/8/8/8/8/8/8 w - - 0 1 "},
+        {"fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "illegal fen sent by gui : 4k3/8/8/8/8/8/8/4KK2 w - - 0 1 "},
+        {"fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "illegal fen sent by gui : 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1 "},
+        {"fen P3k3/8/8/8/8/8/8/4K3 b - - 0 1", "illegal fen sent by gui : P3k3/8/8/8/8/8/8/4K3 b - - 0 1 "},
+        // No black pawn passed e6: the field is dropped and d5e6 is no move.
+        {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "illegal move sent by gui : d5e6"},
+        {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", "illegal move sent by gui : d5e6"},
+        {"startpos moves e2e4 e7e5 e1e3 e8e7", "illegal move sent by gui : e1e3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        engine.send(std::string("position ") + c.position);
+        engine.send("go depth 4");
+        EXPECT_EQ(BestMove(), "0000");
+        ASSERT_FALSE(infos.empty());
+        EXPECT_EQ(infos.front(), std::string("info string Fatal: ") + c.refusal);
+        EXPECT_EQ(infos.size(), 1u);
+        engine.send("go wtime 1000 btime 1000");
+        EXPECT_EQ(BestMove(), "0000");
+        // Moves alone go on from a refused position: still refused.
+        engine.send("position moves e1e2");
+        engine.send("go depth 2");
+        EXPECT_EQ(BestMove(), "0000");
+        engine.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        engine.send("go depth 2");
+        EXPECT_TRUE(LegalIn("4k3/8/8/8/8/8/8/4K2R w K - 0 1", {}, BestMove()));
+    }
+}
+
+// An open-ended go on a refused position holds its answer until "stop" or
+// "ponderhit" (checked over a short window).
+TEST_F(UciProtocolTest, RefusedPositionHoldsAnOpenEndedAnswerShortWindow)
+{
+    Start();
+    Uci();
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+        SCOPED_TRACE(go);
+        engine.send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
+        engine.send(go);
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        EXPECT_FALSE(engine.expectPrefix("bestmove", 300ms));
+        engine.send(std::string(go) == "go infinite" ? "stop" : "ponderhit");
+        EXPECT_EQ(BestMove(), "0000");
+    }
+}
+
+// Rights without their rook and an en-passant field without the pawn that
+// passed it are dropped; the position is played with every piece on it.
+TEST_F(UciProtocolTest, DroppedFieldsLeaveAPlayablePosition)
+{
+    Start();
+    Uci();
+    const struct { const char* fen; std::vector<std::string> moves; } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {}},
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {"e8g8"}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6", "e5d3"}}, // White in check from d3
+        {"4k3/4r3/8/3Pp3/8/8/8/4K3 w - e6 0 1", {}},
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", {"d5e6"}}, // a real en-passant capture
+    };
+    for (const auto& c : cases) {
+        std::string line = std::string("position fen ") + c.fen;
+        if (!c.moves.empty())
+            line += " moves";
+        for (const std::string& m : c.moves)
+            line += " " + m;
+        SCOPED_TRACE(line);
+        engine.send(line);
+        engine.send("go depth 4");
+        std::string move = BestMove();
+        EXPECT_TRUE(LegalIn(c.fen, c.moves, move)) << move;
+        EXPECT_TRUE(std::none_of(infos.begin(), infos.end(),
+                                 [](const std::string& l) { return l.rfind("info string", 0) == 0; }));
+    }
 }
 
 TEST_F(UciProtocolTest, GameOfSeveralDozenMoves)

@@ -280,6 +280,35 @@ TEST_F(XBoardTest, ForceModeResultsAndErrors)
     EXPECT_TRUE(Sync(4).empty());
 }
 
+// A refused setboard leaves no position: no move is searched or played on a
+// board of the engine's own until "new" or a valid setboard.
+TEST_F(XBoardTest, RefusedSetboardPlaysNothing)
+{
+    Ready();
+    engine.send("new");
+    engine.send("sd 3");
+    engine.send("setboard 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    ASSERT_TRUE(engine.expect("Error (illegal fen string):8/8/8/8/8/8/8/4K3 w - - 0 1"));
+    const std::vector<std::string> expected = {"Error (no position set up):go", "Error (no position set up):e1e2",
+                                               "Error (no position set up):e1e2", "Error (no position set up):analyze"};
+    engine.send("go");
+    engine.send("usermove e1e2");
+    engine.send("e1e2");
+    engine.send("analyze");
+    EXPECT_EQ(Sync(1), expected);
+    engine.send("exit");
+    engine.send("force");
+    engine.send("setboard 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1");
+    engine.send("usermove d5d6");
+    engine.send("e5d3");
+    engine.send("go");
+    std::string move = Move(engine);
+    GameBoard game("4k3/8/8/3Pn3/8/8/8/4K3 w - - 0 1");
+    ASSERT_TRUE(game.Play("d5d6"));
+    ASSERT_TRUE(game.Play("e5d3"));
+    EXPECT_TRUE(game.Play(move)) << move;
+}
+
 TEST_F(XBoardTest, SearchLimitsStayInForce)
 {
     Ready();

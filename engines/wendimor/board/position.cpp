@@ -14,6 +14,7 @@ Position position;
 std::vector<HistoryEntry> PositionHistory;
 std::int32_t HistoryTable[2][64][64];
 std::int32_t history_start;
+const char* fen_refusal = nullptr;
 
 namespace {
 
@@ -92,16 +93,36 @@ void StoreSetUpPosition() {
   PositionHistory[position.ply].position = position;
 }
 
-bool Accepted() {
+// Why the position cannot be played; null when it can.
+const char* Refusal() {
   const Position& p = position;
   int white_kings = 0, black_kings = 0;
   for (int s = 0; s < 64; ++s) {
     white_kings += p.board[s] == kKing;
     black_kings += p.board[s] == -kKing;
   }
-  if (white_kings != 1 || black_kings != 1) return false;
-  if ((p.white_pawns | p.black_pawns) & (RankMask[0] | RankMask[7])) return false;
-  return InCheck(!p.side_to_move) == 0;
+  if (white_kings != 1) return white_kings == 0 ? "no white king" : "more than one white king";
+  if (black_kings != 1) return black_kings == 0 ? "no black king" : "more than one black king";
+  if ((p.white_pawns | p.black_pawns) & (RankMask[0] | RankMask[7])) return "a pawn on the first or last rank";
+  if (InCheck(!p.side_to_move)) return "the side not to move is in check";
+  return nullptr;
+}
+
+// The square passed over counts only behind an enemy pawn that has just made
+// its double step: that pawn in front of it, the square and the one behind empty.
+int CheckedEnPassant(const std::string& field, int white_to_move, const std::int32_t* board) {
+  char rank = white_to_move ? '6' : '3';
+  if (field.size() != 2 || field[0] < 'a' || field[0] > 'h' || field[1] != rank) return -1;
+  int square = (field[0] - 'a') + (field[1] - '1') * 8;
+  int forward = white_to_move ? -8 : 8;  // towards the pawn
+  if (board[square + forward] != (white_to_move ? -kPawn : kPawn)) return -1;
+  if (board[square] != kEmpty || board[square - forward] != kEmpty) return -1;
+  return square;
+}
+
+void SetStartPosition() {
+  char start[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  ParseFen(start);
 }
 
 }  // namespace
@@ -169,9 +190,13 @@ char* ParseFen(char* text) {
     text[rest_length] = '\0';
   }
 
-  if (count < 4 || !PlacementIsWellFormed(fields[0])) {
-    char start[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    ParseFen(start);
+  const char* malformed = count < 4                            ? "missing fields"
+                          : !PlacementIsWellFormed(fields[0])   ? "a malformed board field"
+                          : fields[1] != "w" && fields[1] != "b" ? "a malformed side to move"
+                                                                 : nullptr;
+  if (malformed != nullptr) {
+    SetStartPosition();
+    fen_refusal = malformed;
     return text;
   }
 
@@ -210,11 +235,7 @@ char* ParseFen(char* text) {
   }
   pos.castling = CheckedCastling(rights, pos.board);
 
-  pos.ep_square = -1;
-  const std::string& ep = fields[3];
-  char ep_rank = pos.side_to_move ? '6' : '3';
-  if (ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] == ep_rank)
-    pos.ep_square = (ep[0] - 'a') + (ep[1] - '0' - 1) * 8;
+  pos.ep_square = CheckedEnPassant(fields[3], pos.side_to_move, pos.board);
 
   long halfmove = count > 4 ? ReadNumber(fields[4]) : 0;
   long fullmove = count > 5 ? ReadNumber(fields[5]) : 1;
@@ -231,9 +252,11 @@ char* ParseFen(char* text) {
   pos.pawn_key = ComputePawnKey();
   StoreSetUpPosition();
 
-  if (!Accepted()) {
-    char start[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    ParseFen(start);
+  fen_refusal = Refusal();
+  if (fen_refusal != nullptr) {
+    const char* why = fen_refusal;
+    SetStartPosition();
+    fen_refusal = why;
   }
   return text;
 }

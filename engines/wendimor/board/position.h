@@ -58,8 +58,10 @@ extern std::int32_t HistoryTable[2][64][64];
 extern std::int32_t history_start;
 
 // Sets the position from a FEN text; an illegal or malformed one gives the
-// start position. Words after the sixth field are moved to the start of text.
+// start position and names the reason in fen_refusal (null when the FEN was
+// taken). Words after the sixth field are moved to the start of text.
 char* ParseFen(char* text);
+extern const char* fen_refusal;
 void WriteFen(char* out);
 void FlipBoard();
 

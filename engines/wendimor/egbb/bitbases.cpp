@@ -1,6 +1,11 @@
 #include "egbb/bitbases.h"
 
+#include <elf.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include <platform/library.h>
 
@@ -19,13 +24,47 @@ using ProbeFunction = int (*)(int, int, int, int, int, int, int, int, int);
 platform::LoadedLibrary library;
 ProbeFunction probe_function = nullptr;
 
+#if defined(__x86_64__)
+constexpr std::uint16_t kThisMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint16_t kThisMachine = EM_AARCH64;
+#else
+#error "no ELF machine code for this target"
+#endif
+
+// A 64-bit little-endian shared object of this machine whose file holds every
+// segment its program headers name. The loader maps a cut file and faults on
+// the missing pages, so a damaged library is turned away before it is opened.
+bool IsCompleteSharedObject(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
+  Elf64_Ehdr header;
+  if (size < sizeof header) return false;
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_type != ET_DYN || header.e_machine != kThisMachine ||
+      header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0)
+    return false;
+  const std::uint64_t table_end = header.e_phoff + std::uint64_t{header.e_phnum} * sizeof(Elf64_Phdr);
+  if (header.e_phoff > size || table_end > size) return false;
+  file.seekg(static_cast<std::streamoff>(header.e_phoff));
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) return false;
+    if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int LoadBitbases(const std::string& folder, int cache_bytes) {
   probe_function = nullptr;
   library.close();
   std::string path = (folder + "egbbdll.so").substr(0, 255);
-  if (library.open(path)) {
+  if (IsCompleteSharedObject(path) && library.open(path)) {
     auto load = library.function<LoadFunction>("load_egbb_5men");
     auto probe = library.function<ProbeFunction>("probe_egbb_5men");
     if (load != nullptr && probe != nullptr) {

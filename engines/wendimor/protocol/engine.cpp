@@ -23,6 +23,7 @@ int ics_mode = 0, book_enabled = 1, egbb_enabled = 1, egbb_cache_mb = 4;
 std::string egbb_dir = "/egbb/";
 int hash_mb = 32, pawn_hash_mb = 4;
 int time_mode = 2, fixed_depth = 0, mate_depth = 0;
+int position_refused = 0;
 std::int64_t allotted_ms = 0, node_limit = 0;
 
 namespace {
@@ -33,22 +34,26 @@ void ClearWindow() {
   if (platform::stdoutIsTerminal()) platform::clearScreen();
 }
 
-void SetHashSize(int mb) {
-  hash_mb = Clamp(mb, 1, 4096);
-  if (!ResizeHashTable(static_cast<std::uint64_t>(hash_mb))) {
-    std::fprintf(stderr, "Cannot allocate a %d MB hash table.\n", hash_mb);
+// A table that cannot be had ends the program at start-up; later (the UCI
+// options) the table keeps its size and the interface is told.
+void ResizeOrKeep(const char* name, int& size_mb, int wanted_mb, bool (*resize)(std::uint64_t), bool startup) {
+  if (resize(static_cast<std::uint64_t>(wanted_mb))) {
+    size_mb = wanted_mb;
+    return;
+  }
+  if (startup) {
+    std::fprintf(stderr, "Cannot allocate a %d MB %s table.\n", wanted_mb, name);
     std::exit(1);
   }
-  ClearHashTable();
+  std::printf("info string Cannot allocate a %d MB %s table; it stays at %d MB.\n", wanted_mb, name, size_mb);
 }
 
-void SetPawnHashSize(int mb) {
-  pawn_hash_mb = Clamp(mb, 1, 512);
-  if (!ResizePawnHashTable(static_cast<std::uint64_t>(pawn_hash_mb))) {
-    std::fprintf(stderr, "Cannot allocate a %d MB pawn hash table.\n", pawn_hash_mb);
-    std::exit(1);
-  }
-  ClearPawnHashTable();
+void SetHashSize(int mb, bool startup) {
+  ResizeOrKeep("hash", hash_mb, Clamp(mb, 1, 4096), ResizeHashTable, startup);
+}
+
+void SetPawnHashSize(int mb, bool startup) {
+  ResizeOrKeep("pawn hash", pawn_hash_mb, Clamp(mb, 1, 512), ResizePawnHashTable, startup);
 }
 
 }  // namespace
@@ -61,6 +66,11 @@ int ReadNumber(const std::string& text) {
     if (v > 2147483647) return 2147483647;
   }
   return static_cast<int>(v);
+}
+
+std::int64_t CapToClock(std::int64_t allotment_ms, std::int64_t clock_ms) {
+  std::int64_t cap = clock_ms / 2 < 1 ? 1 : clock_ms / 2;
+  return allotment_ms > cap ? cap : allotment_ms;
 }
 
 std::string TakeWord(std::string& text) {
@@ -84,8 +94,8 @@ void InitDefaults() {
   egbb_enabled = 1;
   egbb_cache_mb = 4;
   egbb_dir = "/egbb/";
-  SetHashSize(32);
-  SetPawnHashSize(4);
+  SetHashSize(32, true);
+  SetPawnHashSize(4, true);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
@@ -104,46 +114,58 @@ void StartProtocol() {
   InitBitbases();
 }
 
-void PlayMoveList(std::string text) {
-  for (std::string word = TakeWord(text); !word.empty(); word = TakeWord(text)) {
-    bool squares = word.size() >= 4 && word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' &&
-                   word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
-    if (!squares) {
-      std::printf("\n Illegal move: %s\n", word.c_str());
+namespace {
+
+bool HasSquares(const std::string& word) {
+  return word.size() >= 4 && word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' &&
+         word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
+}
+
+// One move word, played when it is a legal move of the position; false otherwise.
+bool PlayMoveWord(const std::string& word) {
+  if (!HasSquares(word)) return false;
+  int from = (word[0] - 'a') + 8 * (word[1] - '1');
+  int to = (word[2] - 'a') + 8 * (word[3] - '1');
+  int promotion = 0;
+  if (word.size() == 5) {
+    switch (word[4]) {
+      case 'q': case 'Q': promotion = 5; break;
+      case 'r': case 'R': promotion = 4; break;
+      case 'b': case 'B': promotion = 3; break;
+      case 'n': case 'N': promotion = 2; break;
+      default: break;
+    }
+    if (position.side_to_move == 0) promotion = -promotion;
+  }
+  Move list[kMoveListSize];
+  Move* end = GenerateMoves(list);
+  for (Move* m = list; m != end; ++m) {
+    if (MoveFrom(*m) != from || MoveTo(*m) != to) continue;
+    if (promotion != 0 && MoveFlag(*m) != promotion) continue;
+    if (MakeMove(*m)) {
+      UnmakeMove();
       continue;
     }
-    int from = (word[0] - 'a') + 8 * (word[1] - '1');
-    int to = (word[2] - 'a') + 8 * (word[3] - '1');
-    int promotion = 0;
-    if (word.size() == 5) {
-      switch (word[4]) {
-        case 'q': case 'Q': promotion = 5; break;
-        case 'r': case 'R': promotion = 4; break;
-        case 'b': case 'B': promotion = 3; break;
-        case 'n': case 'N': promotion = 2; break;
-        default: break;
-      }
-      if (position.side_to_move == 0) promotion = -promotion;
-    }
-    Move list[kMoveListSize];
-    Move* end = GenerateMoves(list);
-    bool played = false;
-    for (Move* m = list; m != end; ++m) {
-      if (MoveFrom(*m) != from || MoveTo(*m) != to) continue;
-      if (promotion != 0 && MoveFlag(*m) != promotion) continue;
-      if (MakeMove(*m)) {
-        UnmakeMove();
-        continue;
-      }
-      played = true;
-      break;
-    }
-    if (!played) std::printf("\n Illegal move: %c%i%c%i\n", 'a' + from % 8, from / 8 + 1, 'a' + to % 8, to / 8 + 1);
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+std::string PlayMoveList(std::string text, bool stop_at_illegal) {
+  for (std::string word = TakeWord(text); !word.empty(); word = TakeWord(text)) {
+    if (PlayMoveWord(word)) continue;
+    if (stop_at_illegal) return word;
+    std::printf("\n Illegal move: %s\n", (HasSquares(word) ? word.substr(0, 4) : word).c_str());
+  }
+  return {};
 }
 
 void ParsePosition(std::string text) {
   std::string word = TakeWord(text);
+  std::string fen;
+  const char* refusal = nullptr;
   if (word == "startpos") {
     NewGame();
     word = TakeWord(text);
@@ -151,12 +173,22 @@ void ParsePosition(std::string text) {
   if (word == "fen") {
     std::string buffer = text;
     ParseFen(buffer.data());
+    refusal = fen_refusal;
+    std::size_t moves = text.find(" moves");
+    fen = text.substr(0, moves);
     text = buffer.c_str();
     word = TakeWord(text);
   }
-  if (word == "moves") PlayMoveList(text);
+  std::string bad_move;
+  if (refusal == nullptr && word == "moves") bad_move = PlayMoveList(text, true);
+  position_refused = refusal != nullptr || !bad_move.empty();
+  if (refusal != nullptr)
+    std::printf("info string Position refused (%s): %s\n", refusal, fen.c_str());
+  else if (!bad_move.empty())
+    std::printf("info string Position refused (illegal move %s)\n", bad_move.c_str());
   pondering = 0;
 }
+
 
 void ParseGo(std::string text) {
   std::int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 35;
@@ -183,9 +215,7 @@ void ParseGo(std::string text) {
   if (time_mode == 1 || time_mode == 2) {
     bool white = position.side_to_move == 1;
     std::int64_t own = white ? wtime : btime, inc = white ? winc : binc;
-    std::int64_t ms = own / (movestogo + 1) + inc * 85 / 100;
-    std::int64_t cap = own / 2 < 1 ? 1 : own / 2;
-    if (ms > cap) ms = cap;
+    std::int64_t ms = CapToClock(own / (movestogo + 1) + inc * 85 / 100, own);
     allotted_ms = ms;
     std::printf("Tiempo asignado: %li\n", static_cast<long>(ms));
   }
@@ -198,6 +228,7 @@ bool HandleUciCommand(const std::string& line) {
   if (word == "uci") {
     std::printf("\nUCI protocol ON.\n");
     StartProtocol();
+    position_refused = 0;
     std::printf("id name %s %s \n", kEngineName, kEngineVersion);
     std::printf("id author %s \n", kAuthorName);
     std::printf("option name Hash type spin default %d min 1 max 4096\n", 32);
@@ -210,6 +241,7 @@ bool HandleUciCommand(const std::string& line) {
     std::printf("readyok\n");
   } else if (word == "ucinewgame") {
     NewGame();
+    position_refused = 0;
     ClearHashTable();
     pondering = 0;
   } else if (word == "setoption") {
@@ -219,10 +251,10 @@ bool HandleUciCommand(const std::string& line) {
       TakeWord(rest);
       std::string value = TakeWord(rest);
       if (name == "Hash") {
-        SetHashSize(ReadNumber(value));
+        SetHashSize(ReadNumber(value), false);
         std::printf("Hash size set to %dMB(%llu positions).\n", hash_mb, static_cast<unsigned long long>(hash_entries));
       } else if (name == "Pawns_Hash") {
-        SetPawnHashSize(ReadNumber(value));
+        SetPawnHashSize(ReadNumber(value), false);
         std::printf("Pawn Hash size set to %dMB.\n", pawn_hash_mb);
       } else if (value == "true" || value == "false") {
         int on = value == "true";
@@ -240,7 +272,10 @@ bool HandleUciCommand(const std::string& line) {
   } else if (word == "go") {
     pondering = 0;
     ParseGo(rest);
-    Think();
+    if (position_refused)
+      AnswerWithoutPosition();
+    else
+      Think();
   } else if (word == "quit") {
     return false;
   } else {
@@ -272,8 +307,8 @@ int RunEngine(int argc, char** argv) {
     } else if (w == "egbbcache" && has_value) {
       egbb_cache_mb = Clamp(ReadNumber(argv[++i]), 1, 32);
       std::printf("Endgame Bitbases cache size set to %dMB.\n", egbb_cache_mb);
-    } else if (w == "hash" && has_value) SetHashSize(ReadNumber(argv[++i]));
-    else if (w == "phash" && has_value) SetPawnHashSize(ReadNumber(argv[++i]));
+    } else if (w == "hash" && has_value) SetHashSize(ReadNumber(argv[++i]), true);
+    else if (w == "phash" && has_value) SetPawnHashSize(ReadNumber(argv[++i]), true);
   }
   std::printf("Hash size set to %dMB.\n", hash_mb);
   std::printf("Pawn Hash size set to %dMB.\n", pawn_hash_mb);

@@ -26,6 +26,9 @@ int ReadNumber(const std::string& text);
 // Takes the first blank-separated word off the front of text.
 std::string TakeWord(std::string& text);
 
+// An allotment kept to at most half of the time left on the clock (at least 1 ms).
+std::int64_t CapToClock(std::int64_t allotment_ms, std::int64_t clock_ms);
+
 void InitDefaults();
 void NewGame();
 void StartProtocol();
@@ -35,8 +38,12 @@ int RunEngine(int argc, char** argv);
 // Each handler returns false when the line asks the program to end.
 bool HandleUciCommand(const std::string& line);
 bool HandleXboardCommand(const std::string& line);
+// Set while the last UCI position was refused: "go" then answers "bestmove 0000".
+extern int position_refused;
 void ParsePosition(std::string text);
-void PlayMoveList(std::string text);
+// Plays the move words in order. An illegal one is reported and skipped, or with
+// stop_at_illegal ends the list unreported and is returned (empty otherwise).
+std::string PlayMoveList(std::string text, bool stop_at_illegal = false);
 void ParseGo(std::string text);
 // Returns 1 when the word is known; -1 when it asks the program to end.
 int HandleConsoleCommand(const std::string& word, const std::string& rest);

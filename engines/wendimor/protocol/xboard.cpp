@@ -40,13 +40,13 @@ void AllotTime(const std::string& value) {
   std::int64_t increment = static_cast<std::int64_t>(level_increment_ms) * 85 / 100;
   // Without moves per control only the incremental formula can allot.
   if (time_mode == 2 || level_moves == 0) {
-    allotted_ms = ms / 35 + increment;
+    allotted_ms = CapToClock(ms / 35 + increment, ms);
     std::printf("Tiempo asignado:%li\n", static_cast<long>(allotted_ms));
     return;
   }
   int left = level_moves - position.fullmove_number;
   while (left < 1) left += level_moves;
-  allotted_ms = ms / (left + 1) + increment;
+  allotted_ms = CapToClock(ms / (left + 1) + increment, ms);
   std::printf("Tiempo asignado: %li\n", static_cast<long>(allotted_ms));
 }
 

@@ -91,11 +91,15 @@ void PrintThinking(int depth, int score, int kind) {
     std::printf("%s %i %s %i %s %i %s %li %s %li", "info depth", depth, "seldepth", selective_depth,
                 mate ? "score mate" : "score cp", mate ? MateMoves(score) : score, "time", elapsed, "nodes", nodes);
     if (elapsed != 0) std::printf(" nps %li hashfull %li ", Nps(elapsed), HashFull());
-    std::printf(" pv ");
+    // A search stopped before its first move has no line to show: no "pv" field then.
+    if (WalkPrincipalVariation(score, false) > 0) {
+      std::printf(" pv ");
+      WalkPrincipalVariation(score, true);
+    }
   } else {
     std::printf("%i %li %li %li ", depth, static_cast<long>(pondering ? -score : score), elapsed / 10, nodes);
+    WalkPrincipalVariation(score, true);
   }
-  WalkPrincipalVariation(score, true);
   std::printf("\n");
   if (ics_mode && kind == kFinalLine) {
     if (engine_mode == 1) std::printf("info string ");

@@ -141,9 +141,12 @@ void Deepen() {
   if (time_mode != 3 && !pondering) PrintThinking(depth, current_score, kFinalLine);
 }
 
-void ReportGameEnd(bool moved) {
+// A mate score claims a result only when the game has ended: the engine's move
+// mated, or the side to move has no move. A ponder or analysis search has not
+// seen the move that would end it.
+void ReportGameEnd(bool moved, bool has_move) {
   const Position& p = position;
-  if (std::abs(current_score) >= 9999) {
+  if (std::abs(current_score) >= 9999 && (moved || !has_move)) {
     engine_side = 2;
     // After the engine's move the side to move is the opponent of the mover.
     int mover_white = moved ? p.side_to_move ^ 1 : p.side_to_move;
@@ -243,6 +246,20 @@ void CheckInputAndTime() {
   if (time_check_armed && !pondering && (time_mode == 1 || time_mode == 2 || time_mode == 6) &&
       static_cast<std::int64_t>(ReadClockMs() - search_start_ms) >= allotted_ms)
     stop_search = 1;
+  // A node limit also ends an iteration in the middle, as the clock does.
+  if (time_mode == 4 && !pondering && analyze_state == kAnalyzeOff &&
+      static_cast<std::int64_t>(stats.nodes) >= node_limit)
+    stop_search = 1;
+}
+
+void AnswerWithoutPosition() {
+  stop_search = 0;
+  time_check_armed = 0;
+  while (!stop_search && (pondering || time_mode == 7)) {
+    CheckInputAndTime();
+    if (!stop_search) Input().waitForInput(50);
+  }
+  std::printf("bestmove 0000\n");
 }
 
 void Think() {
@@ -281,7 +298,7 @@ void Think() {
   }
   if (analyze_state == kAnalyzeExit) analyze_state = kAnalyzeOff;
   std::printf("\n");
-  if (engine_mode == 2 && analyze_state == kAnalyzeOff) ReportGameEnd(moved);
+  if (engine_mode == 2 && analyze_state == kAnalyzeOff && !pondering) ReportGameEnd(moved, has_move);
   if (engine_side == 2) {
     stop_search = 1;
     pondering = 0;

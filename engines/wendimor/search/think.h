@@ -29,6 +29,9 @@ extern int poll_input;
 extern std::string analysis_line;
 
 void Think();
+// Answers a UCI "go" when there is no position to search: "bestmove 0000", held
+// like a search until "stop" (or a ponder hit) when the search would be open-ended.
+void AnswerWithoutPosition();
 void CheckInputAndTime();
 int InputAvailable();
 std::uint32_t ReadClockMs();

@@ -2,7 +2,10 @@
 #include <testing/engine_process.h>
 #include <testing/scratch_dir.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,12 +103,15 @@ TEST(WendimorProgram, UciCommands) {
       {"setoption name Ponder value maybe\nsetoption name Nothing value 3", {}},
       {"stop", {"Error (Unknown UCI command):stop"}},
       {"isready", {"readyok"}},
-      {"position startpos moves e2e4 e7e5 e2e4", {"", " Illegal move: e2e4"}},
-      {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 xx e1d1", {"", " Illegal move: e2d3", "", " Illegal move: xx"}},
-      {"position startpos moves e2e4 e7e5 g1f3 b8c6 e7e5", {"", " Illegal move: e7e5"}},
-      {"position startpos moves e2e3q", {"", " Illegal move: e2e3"}},
+      // An illegal move refuses the position.
+      {"position startpos moves e2e4 e7e5 e2e4", {"info string Position refused (illegal move e2e4)"}},
+      {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 xx e1d1",
+       {"info string Position refused (illegal move e2d3)"}},
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6 e7e5", {"info string Position refused (illegal move e7e5)"}},
+      {"position startpos moves e2e3q", {"info string Position refused (illegal move e2e3q)"}},
       {"position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1 moves e7e8n a2b2 e8d6", {}},
-      {"position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1 moves e7e8 a2b2 e8d6", {"", " Illegal move: e8d6"}},
+      {"position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1 moves e7e8 a2b2 e8d6",
+       {"info string Position refused (illegal move e8d6)"}},
       {"position startpos\ngo wtime 60000 btime 60000", {"Tiempo asignado: 1666", "bestmove"}},
       {"go wtime 60000 btime 60000 winc 1000", {"Tiempo asignado: 2516", "bestmove"}},
       {"go wtime 100 winc 1000", {"Tiempo asignado: 50", "bestmove"}},
@@ -122,11 +128,72 @@ TEST(WendimorProgram, UciCommands) {
     std::size_t i = Find(out, "readyok");
     Lines answer;
     for (const std::string& line : Tail(out, i + 1))
-      if (line.rfind("info ", 0) != 0) answer.push_back(line);
+      if (line.rfind("info ", 0) != 0 || line.rfind("info string ", 0) == 0) answer.push_back(line);
     // The move itself is the search's; here only that one comes.
     if (!answer.empty() && answer.back().rfind("bestmove ", 0) == 0) answer.back() = "bestmove";
     EXPECT_EQ(answer, c.answer) << c.input;
   }
+}
+
+std::string BuiltLibrary() {
+  return (std::filesystem::path(enginetest::programPath("wendimor")).parent_path().parent_path() / "egbb" /
+          "egbbdll.so")
+      .string();
+}
+
+// A bitbase library cut short is turned away before it is loaded; the whole
+// one loads.
+TEST(WendimorProgram, DamagedBitbaseLibraryIsNotLoaded) {
+  std::ifstream in(BuiltLibrary(), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 15000u);
+  for (std::size_t size : {std::size_t{40}, std::size_t{1000}, whole.size() / 2, std::size_t{15000}, whole.size()}) {
+    enginetest::ScratchDir folder;
+    std::filesystem::create_directory(folder.path() / "bb");
+    folder.write("bb/egbbdll.so", whole.substr(0, size));
+    Lines out = RunProgram({"egbbdir", (folder.path() / "bb").string() + "/", "uci"}, "uci\nisready\nquit\n",
+                           folder.path().string());
+    const bool loaded = std::find(out.begin(), out.end(), "EgbbProbe not Loaded!") == out.end();
+    EXPECT_EQ(loaded, size == whole.size()) << size << " bytes";
+    EXPECT_NE(Find(out, "uciok"), out.size()) << size;
+    EXPECT_NE(Find(out, "readyok"), out.size()) << size;
+  }
+}
+
+// Under an address-space limit a Hash value that cannot be had keeps the table
+// as it was, the engine says so and goes on; only a start-up size ends it.
+TEST(WendimorProgram, UnallocatableHashKeepsTheTable) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+#endif
+  enginetest::ScratchDir folder;
+  const std::string limited = "ulimit -v 1500000 && exec \"$0\" \"$@\"";
+  {
+    enginetest::EngineProcess e;
+    ASSERT_TRUE(e.start("/bin/sh", {"-c", limited, enginetest::programPath("wendimor"), "uci", "egbboff"},
+                        folder.path().string()));
+    e.setXboardSession(false);
+    e.send("uci");
+    ASSERT_TRUE(e.expect("uciok"));
+    e.send("setoption name Hash value 2048");
+    e.send("isready");
+    ASSERT_TRUE(e.expect("readyok"));
+    const Lines expected = {"info string Cannot allocate a 2048 MB hash table; it stays at 32 MB.",
+                            "Hash size set to 32MB(838860 positions)."};
+    EXPECT_EQ(e.before(), expected);
+    e.send("setoption name Hash value 64");
+    e.send("position startpos");
+    e.send("go depth 3");
+    ASSERT_TRUE(e.expectPrefix("bestmove "));
+    EXPECT_NE(std::find(e.before().begin(), e.before().end(), "Hash size set to 64MB(1677721 positions)."),
+              e.before().end());
+  }
+  enginetest::EngineProcess e;
+  ASSERT_TRUE(e.start("/bin/sh", {"-c", limited, enginetest::programPath("wendimor"), "hash", "2048", "uci"},
+                      folder.path().string()));
+  enginetest::ExitResult r = e.readUntilExit();
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
 }
 
 TEST(WendimorProgram, LongPositionLineAndBookLoad) {

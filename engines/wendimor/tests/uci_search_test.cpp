@@ -3,6 +3,7 @@
 #include <testing/engine_process.h>
 #include <testing/scratch_dir.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +17,13 @@
 
 namespace wendimor::test {
 namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
 
 // A UCI session with the program in a folder of its own.
 class Uci : public Session {
@@ -193,14 +201,138 @@ TEST(WendimorUciSearch, TimedSearchAnswersInTime) {
   EXPECT_EQ(CountPrefix(out, "bestmove"), 1u);
 }
 
-// --- A game between two processes, every move checked by our generator.
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
+// A search stopped before its first move shows no empty "pv" field.
+TEST(WendimorUciSearch, StopBeforeTheFirstMoveShowsNoEmptyLine) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  u.Send("position startpos");
+  u.Send("go infinite");
+  u.Send("stop");
+  Lines out = u.Until("bestmove");
+  for (const std::string& l : out) {
+    if (!StartsWith(l, "info ")) continue;
+    std::vector<std::string> words = Words(l);
+    auto pv = std::find(words.begin(), words.end(), "pv");
+    if (pv != words.end()) {
+      EXPECT_NE(pv + 1, words.end()) << l;
+    }
+  }
+  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8] .*)"))) << out.back();
 }
+
+// "go nodes" stops in the middle of an iteration, as the clock does, also after
+// a longer search has filled the tables.
+TEST(WendimorUciSearch, NodeLimitEndsTheSearchNearTheLimit) {
+  enginetest::ScratchDir folder;
+  Uci u(folder.path().string());
+  u.Send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+  u.Send("go depth 7");
+  u.Until("bestmove");
+  for (int limit : {5000, 20000}) {
+    u.Send("go nodes " + std::to_string(limit));
+    Lines out = u.Until("bestmove");
+    std::int64_t nodes = -1;
+    const std::regex counted(R"(^info .* nodes (\d+) .*)");
+    std::smatch m;
+    for (const std::string& l : out)
+      if (std::regex_match(l, m, counted)) nodes = std::stoll(m[1]);
+    EXPECT_GE(nodes, limit);
+    EXPECT_LE(nodes, limit + 3000) << "go nodes " << limit;
+  }
+}
+
+// --- Positions the engine cannot take, and fields it drops.
+
+class WendimorPositions : public WendimorTest {};
+
+TEST_F(WendimorPositions, RefusedPositionsAnswerTheNullMove) {
+  struct Case {
+    std::string position;
+    std::string refusal;  // the info string
+  };
+  const Case cases[] = {
+      {"fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "(no black king): 8/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "(no white king): 4k3/8/8/8/8/8/8/8 w - - 0 1"},
+      {"fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "(more than one white king): 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
+      {"fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+       "(the side not to move is in check): 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+      {"fen P3k3/8/8/8/8/8/8/4K3 b - - 0 1", "(a pawn on the first or last rank): P3k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "(a malformed side to move): 4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
+      {"fen 4k3/8/8/9/8/8/8/4K3 w - - 0 1", "(a malformed board field): 4k3/8/8/9/8/8/8/4K3 w - - 0 1"},
+      // No black pawn made a double step to e5: e6 is no en-passant square and
+      // d5e6 no move; the moves after it are not played either.
+      {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "(illegal move d5e6)"},
+      {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", "(illegal move d5e6)"},
+      {"startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e6 e1e8", "(illegal move e1e8)"},
+  };
+  for (const Case& c : cases) {
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    u.Send("position " + c.position);
+    u.Send("go depth 4");
+    Lines out = u.Until("bestmove");
+    EXPECT_EQ(out.back(), "bestmove 0000") << c.position;
+    EXPECT_EQ(out.front(), "info string Position refused " + c.refusal);
+    // Every go until a valid position arrives.
+    u.Send("go wtime 1000 btime 1000");
+    EXPECT_EQ(u.Until("bestmove").back(), "bestmove 0000") << c.position;
+    u.Send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    u.Send("go depth 2");
+    out = u.Until("bestmove");
+    EXPECT_EQ(CountPrefix(out, "info string"), 0u);
+    SetFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    EXPECT_TRUE(PlayText(Words(out.back()).at(1))) << out.back();
+  }
+}
+
+// An open-ended go on a refused position holds its answer until "stop".
+TEST(WendimorUciSearch, RefusedPositionHoldsAnInfiniteAnswerUntilStop) {
+  for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    u.Send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    u.Send(go);
+    u.Send("isready");
+    u.Until("readyok");
+    EXPECT_TRUE(u.Quiet("bestmove", milliseconds(300))) << go;
+    u.Send("stop");
+    EXPECT_EQ(u.Until("bestmove").back(), "bestmove 0000") << go;
+  }
+}
+
+// Rights without their rook and an en-passant square without the pawn that
+// passed it are dropped; the rest of the FEN is played.
+TEST_F(WendimorPositions, DroppedFieldsLeaveAPlayablePosition) {
+  struct Case {
+    std::string fen, moves;
+    std::string shown;  // the position afterwards
+  };
+  const Case cases[] = {
+      {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "", "4k2r/8/8/8/8/8/8/4K3 b k - 0 1"},
+      {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "e8g8", "5rk1/8/8/8/8/8/8/4K3 w - - 1 2"},
+      {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "", "4k3/8/8/3Pn3/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "d5d6 e5d3", "4k3/8/3P4/8/8/3n4/8/4K3 w - - 1 2"},
+      // The pawn that passed e6 is there: the capture takes it.
+      {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "d5e6", "4k3/8/4P3/8/8/8/8/4K3 b - - 0 1"},
+      // e6 or e7 occupied: no en-passant square.
+      {"4k3/4r3/8/3Pp3/8/8/8/4K3 w - e6 0 1", "", "4k3/4r3/8/3Pp3/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3", "4k3/8/8/8/8/4p3/8/4K3 w - - 0 2"},
+  };
+  for (const Case& c : cases) {
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    u.Send("position fen " + c.fen + (c.moves.empty() ? "" : " moves " + c.moves));
+    u.Send("pos");
+    u.Send("go depth 4");
+    Lines out = u.Until("bestmove");
+    EXPECT_EQ(CountPrefix(out, "info string"), 0u) << c.fen;
+    EXPECT_NE(std::find(out.begin(), out.end(), c.shown), out.end()) << c.fen << " " << c.moves;
+    SetFen(c.shown);
+    EXPECT_TRUE(PlayText(Words(out.back()).at(1))) << out.back();
+  }
+}
+
+// --- A game between two processes, every move checked by our generator.
 
 class WendimorGames : public WendimorTest {};
 

@@ -3,6 +3,7 @@
 #include <testing/engine_process.h>
 #include <testing/scratch_dir.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -94,6 +95,9 @@ TEST(WendimorXBoard, TimeControls) {
       {{"new", "time 6000"}, "Tiempo asignado:1714"},
       {{"st 1", "time 6000"}, "Tiempo asignado:1714"},
       {{"new", "level 40 5:30 3", "usermove e2e4", "usermove e7e5", "time 1000"}, "Tiempo asignado: 2806"},
+      // Half of the clock at most, also when the increment alone is more.
+      {{"new", "level 40 5 10", "time 100"}, "Tiempo asignado: 500"},
+      {{"level 0 1 12", "time 500"}, "Tiempo asignado:2500"},
   };
   for (const Case& c : cases) {
     enginetest::ScratchDir folder;
@@ -168,6 +172,41 @@ TEST(WendimorXBoard, GameEndTexts) {
     x.Send("usermove " + out.back().substr(5, 4));
     EXPECT_EQ(CountPrefix(x.Sync(), "move "), 0u) << c.text;
   }
+}
+
+// With 5 s on its clock and a 12 s increment the engine takes at most half of
+// its clock for the move.
+TEST(WendimorXBoard, AllotmentKeptWithinTheClock) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  for (const char* line : {"new", "easy", "level 0 1 12", "time 500", "otim 500", "usermove e2e4"}) x.Send(line);
+  Lines out = x.Until("move ");
+  auto allotment = std::find_if(out.begin(), out.end(), [](const std::string& l) { return StartsWith(l, "Tiempo"); });
+  ASSERT_NE(allotment, out.end());
+  EXPECT_EQ(*allotment, "Tiempo asignado:2500");
+  const int clock_ms = 500 * 10;
+  EXPECT_LE(std::stoi(allotment->substr(std::string("Tiempo asignado:").size())), clock_ms / 2);
+}
+
+// The ponder search sees the opponent's mate in one and claims nothing: the
+// opponent plays another move, the engine answers it, and only the real mate
+// ends the game.
+TEST(WendimorXBoard, PonderSearchClaimsNoResultForAMoveNotPlayed) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  for (const char* line : {"new", "hard", "sd 3", "setboard 7k/p4K1p/7P/8/8/8/8/1R6 b - - 0 1", "go"}) x.Send(line);
+  EXPECT_EQ(x.Until("move ").back(), "move a7a5 ");
+  EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ \( b1b8 \) .*)"));
+  for (const char* line : {"time 1000", "otim 1000", "usermove b1b2"}) x.Send(line);
+  Lines out = x.Until("move ");
+  EXPECT_EQ(out.back(), "move a5a4 ");
+  Lines after = x.Sync();
+  out.insert(out.end(), after.begin(), after.end());
+  for (const std::string& l : out) EXPECT_FALSE(StartsWith(l, "1-0") || StartsWith(l, "0-1")) << l;
+  x.Send("usermove b2b8");
+  out = x.Until("1-0");
+  EXPECT_EQ(out.back(), "1-0 {Wendimor: Blancas Ganan!}");
+  EXPECT_EQ(CountPrefix(out, "move "), 0u);
 }
 
 TEST_F(XBoardTest, PonderingBetweenMoves) {
