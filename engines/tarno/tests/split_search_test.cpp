@@ -44,6 +44,27 @@ void ResetPool()
     }
 }
 
+// Does the line of moves play legally from the position? On a board of its
+// own, so that no search record is touched.
+bool LegalLine(const std::string& fen, const std::vector<std::string>& moves)
+{
+    std::unique_ptr<Board> b = test::NewBoard();
+    if (!b->SetPosition(fen.c_str()))
+        return false;
+    for (const std::string& m : moves) {
+        GenerateMoves(*b);
+        const PlyState& st = b->Current();
+        BoardMove found = 0;
+        for (int i = 0; i < st.legalCount; ++i)
+            if (m == MoveToText(st.moves[i]).Text())
+                found = st.moves[i];
+        if (found == 0)
+            return false;
+        DoMove(*b, found);
+    }
+    return true;
+}
+
 class SplitSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -364,6 +385,8 @@ protected:
         SplitPointSearch(*main, 1, st, *main, main->split.records[1].fields, workBefore);
         CloseSplit(*main, st);
         HelpAtSplitNode(*main, st);
+        EXPECT_EQ(main->board.ply, 1);
+        EXPECT_EQ(test::CheckBoardInvariants(main->board), "");
     }
     void ExpectAssistantBack()
     {
@@ -397,13 +420,12 @@ TEST_F(SplitShareTest, CutSplitGivesTheAssistantOneMoveAndItsLine)
     ASSERT_GE(n, 1);
     EXPECT_EQ(line[0], sp.bestMove);
     EXPECT_EQ(sp.alpha, sp.bestScore);
-    for (int i = 0; i < n; ++i) {
-        std::vector<BoardMove> legal = LegalMoves(main->board);
-        ASSERT_NE(std::find(legal.begin(), legal.end(), line[i]), legal.end()) << "pv entry " << i;
-        DoMove(main->board, line[i]);
-    }
-    for (int i = n - 1; i >= 0; --i)
-        UndoMove(main->board, line[i]);
+    // Not on the owner's board: generating there would overwrite the list
+    // the split still hands out.
+    std::vector<std::string> played = {"a2a3"};
+    for (int i = 0; i < n; ++i)
+        played.push_back(MoveToText(line[i]).Text());
+    EXPECT_TRUE(LegalLine(startFen, played)) << ::testing::PrintToString(played);
 
     FinishNode(st);
     EXPECT_EQ(sp.workers, 0);
@@ -528,25 +550,6 @@ protected:
         ASSERT_TRUE(engine.expect("readyok", 30s));
         for (const std::string& l : engine.before())
             EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
-    }
-    // Does the line of moves play legally from the position?
-    static bool LegalLine(const std::string& fen, const std::vector<std::string>& moves)
-    {
-        std::unique_ptr<Board> b = test::NewBoard();
-        if (!b->SetPosition(fen.c_str()))
-            return false;
-        for (const std::string& m : moves) {
-            GenerateMoves(*b);
-            const PlyState& st = b->Current();
-            BoardMove found = 0;
-            for (int i = 0; i < st.legalCount; ++i)
-                if (m == MoveToText(st.moves[i]).Text())
-                    found = st.moves[i];
-            if (found == 0)
-                return false;
-            DoMove(*b, found);
-        }
-        return true;
     }
     static std::vector<std::string> PvOf(const std::string& info)
     {
