@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/console_io.h"
+#include "app/protocol.h"
 #include "board/position.h"
 
 namespace torvek {
@@ -137,7 +138,7 @@ bool Position::SetFen(const std::string& fen)
 
     bool error = false;
     auto fail = [&](const std::string& message) {
-        WriteOutput("FEN error: " + message + "\n");
+        WriteOutput((CurrentProtocol == ProtocolUci ? "info string FEN error: " : "FEN error: ") + message + "\n");
         error = true;
     };
     std::size_t at = 0;
@@ -247,15 +248,17 @@ bool Position::SetFen(const std::string& fen)
         if (men > 15) fail("total pieces and pawns per side must be < 16");
     }
 
-    // The en-passant square needs the pushed pawn in front of it and an enemy
-    // pawn beside that one; otherwise there is none.
+    // The en-passant square needs the pushed pawn in front of it, the square
+    // it left empty, and an enemy pawn beside it; otherwise there is none.
     if (enPassant != NoSquare) {
         const bool whiteToMove = side == WhiteSide;
         const int pushed = whiteToMove ? enPassant + 8 : enPassant - 8;
+        const int left = whiteToMove ? enPassant - 8 : enPassant + 8;
         const int row = whiteToMove ? 2 : 5;
         const int pushedPawn = whiteToMove ? BlackPawn : WhitePawn;
         const int capturer = whiteToMove ? WhitePawn : BlackPawn;
-        bool valid = RowOf(enPassant) == row && board[enPassant] == Empty && board[pushed] == pushedPawn;
+        bool valid = RowOf(enPassant) == row && board[enPassant] == Empty && board[left] == Empty &&
+                     board[pushed] == pushedPawn;
         if (valid) {
             const bool left = FileOf(pushed) > 0 && board[pushed - 1] == capturer;
             const bool right = FileOf(pushed) < 7 && board[pushed + 1] == capturer;
@@ -280,22 +283,14 @@ bool Position::SetFen(const std::string& fen)
             if (board[8 * row + 7] == rook) castleRook[2 * colour + 1] = 8 * row + 7;
         }
     }
+    // A right without its king and rook is dropped; the rest of the FEN stands.
     castling = 0;
     if (GameVariant != VariantNoCastle) {
-        struct Right {
+        const struct {
             int bit, field;
-            const char* message;
-        } rights[] = {
-            {WhiteShortRight, 1, "WCK flag is set, but there isn't white kingside rook"},
-            {BlackShortRight, 3, "BCK flag is set, but there isn't black kingside rook"},
-            {WhiteLongRight, 0, "WCQ flag is set, but there isn't white queenside rook"},
-            {BlackLongRight, 2, "BCQ flag is set, but there isn't black queenside rook"},
-        };
-        for (const Right& r : rights) {
-            if (!(requested & r.bit)) continue;
-            if (castleRook[r.field] >= 0) castling |= r.bit;
-            else fail(r.message);
-        }
+        } rights[] = {{WhiteShortRight, 1}, {BlackShortRight, 3}, {WhiteLongRight, 0}, {BlackLongRight, 2}};
+        for (const auto& r : rights)
+            if ((requested & r.bit) && castleRook[r.field] >= 0) castling |= r.bit;
     }
 
     // The side that has just moved may not be in check.
