@@ -58,17 +58,30 @@ void PrintIdentification() {
     Print("uciok\n");
 }
 
+// The last "position" was refused: every "go" answers "bestmove 0000" until one is taken.
+bool positionRefused = false;
+
 void RunPosition(CharReader& in) {
     StopSearch();
     std::string word;
     if (!ReadArgument(in, word)) return;
+    positionRefused = true;
     if (word == "fen") {
-        if (!ParseFen(in, CurrentPosition)) Print("error: FEN parsing\n");
+        if (!ParseFen(in, CurrentPosition)) {
+            Print("info string error: FEN parsing\n");
+            in.skipLine();
+            return;
+        }
     } else {
         SetStartPosition(CurrentPosition);
     }
+    positionRefused = false;
     if (!ReadArgument(in, word) || word != "moves") return;
-    if (!ParseMoveList(in, CurrentPosition)) Print("error: moves parsing\n");
+    if (!ParseMoveList(in, CurrentPosition)) {
+        Print("info string error: moves parsing\n");
+        positionRefused = true;
+        in.skipLine();
+    }
 }
 
 // False when the command consumed its line itself.
@@ -112,7 +125,10 @@ void RunGo(CharReader& in) {
     const GoLimits limits = ReadGoLimits(in, WhiteToMove(CurrentPosition));
     ponderState.store(limits.ponder ? Pondering : NotPondering, std::memory_order_relaxed);
     PvText[0][0] = '\0';
-    searchThread = std::thread(SearchThreadMain, std::cref(CurrentPosition), limits);
+    if (positionRefused)
+        searchThread = std::thread(AnswerNoMove, limits);
+    else
+        searchThread = std::thread(SearchThreadMain, std::cref(CurrentPosition), limits);
 }
 
 void RunPerft() {
