@@ -291,7 +291,7 @@ void UciInterface_t::Perft(const char* zeile)
             Zuruecknehmen(r);
             char zugText[ZugTextGroesse];
             const std::int64_t jetzt = JetztMs();
-            std::snprintf(zeilePuffer, sizeof zeilePuffer, "info move %s depth %d time %16.0f nodes %16.0f",
+            std::snprintf(zeilePuffer, sizeof zeilePuffer, "info string move %s depth %d time %16.0f nodes %16.0f",
                           ZugAlsText(*z, s, zugText), tiefe - 1, double(jetzt - vorher), double(anzahl));
             vorher = jetzt;
             LeerzeichenZusammenfassen(zeilePuffer);

@@ -72,7 +72,7 @@ TEST_F(Uci, Perft)
     EXPECT_TRUE(p.expectMatch("info depth 2 time [0-9]+ nodes 400"));
     int zeilen = 0;
     for (const std::string& z : p.before())
-        if (std::regex_match(z, std::regex("info move [a-h][1-8][a-h][1-8] depth 1 time [0-9]+ nodes 20")))
+        if (std::regex_match(z, std::regex("info string move [a-h][1-8][a-h][1-8] depth 1 time [0-9]+ nodes 20")))
             ++zeilen;
     EXPECT_EQ(zeilen, 20);
     p.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
