@@ -103,8 +103,10 @@ int ReadFenFields(CharReader& in, PositionRecord& s, int& last) {
     }
     for (int off : {0, BlackOffset})
         for (int code = WhiteKing + off; code < WhiteMen + off; ++code) s.pieces[WhiteMen + off] |= s.pieces[code];
-    // Generation and evaluation need exactly one king per side.
+    // Generation and evaluation need exactly one king per side, and no pawn on a
+    // back rank (its push would leave the board).
     if (std::popcount(s.pieces[WhiteKing]) != 1 || std::popcount(s.pieces[BlackKing]) != 1) return 0;
+    if ((s.pieces[WhitePawn] | s.pieces[BlackPawn]) & 0xff000000000000ffULL) return 0;
 
     int c = next();
     if (c == 'w') s.flags = FlagWhiteToMove;

@@ -160,6 +160,8 @@ TEST(Fen, FaultyTextsFailAndLeaveTheRecord) {
         "8/8/8/8/8/8/8/4K3 w - - 0 1",                                // no black king
         "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",                             // two white kings
         "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",                             // white to move could take the king
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                             // a pawn on the last rank
+        "4k3/8/8/8/8/8/8/4K2p b - - 0 1",                             // a pawn on the first rank
         "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                              // side
         "4k3/8/8/8/8/8/8/4K3 w-- - 0 1",                              // no blank after the side
         "4k3/8/8/8/8/8/8/4K3 w KX - 0 1",                             // castling letter

@@ -151,9 +151,10 @@ bool Position::SetFen(const std::string& fen)
     static const std::string letters = "PpNnKkRrQqBb";
     int s = 0;
     int kings[2] = {0, 0};
-    bool overrun = false;
+    bool overrun = false, unknown = false;
     for (; at < fen.size() && fen[at] != ' ' && fen[at] != '\n'; ++at) {
         const char c = fen[at];
+        if (c == '/') continue;
         if (c >= '0' && c <= '9') {
             s += c - '0';
             if (s > 64) overrun = true;
@@ -168,9 +169,12 @@ bool Position::SetFen(const std::string& fen)
                 ++kings[c == 'K' ? 0 : 1];
             }
             ++s;
+        } else {
+            unknown = true;
         }
     }
     if (overrun) fail("the board field runs past square h1");
+    if (unknown) fail("the board field has a character that is no piece");
 
     // Side to move.
     skipSpaces();
@@ -179,6 +183,8 @@ bool Position::SetFen(const std::string& fen)
         side = fen[at] == 'w' ? WhiteSide : BlackSide;
         gamePly = fen[at] == 'w' ? 0 : 1;
         ++at;
+    } else if (!fen.empty()) {
+        fail("the side to move is neither w nor b");
     }
 
     // Castling rights.

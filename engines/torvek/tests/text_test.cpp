@@ -102,6 +102,8 @@ TEST_F(TextTest, FenRefusals)
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w - - 0 1", "FEN error: the board field runs past square h1\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN9 w - - 0 1", "FEN error: the board field runs past square h1\n"},
         {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "FEN error: There is more than one white king\n"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN error: the side to move is neither w nor b\n"},
+        {"4k3/8/8/8/8/8/8/4K2z w - - 0 1", "FEN error: the board field has a character that is no piece\n"},
         {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "FEN error: the side not to move is in check\n"},
         {"4k3/pppppppp/pppppppp/8/8/8/8/4K3 w - - 0 1", "FEN error: total pieces and pawns per side must be < 16\n"},
         {"", "FEN error: There isn't white king\nFEN error: There isn't black king\n"},
