@@ -24,6 +24,17 @@ namespace {
 
 std::thread searchThread;
 
+// Standard input whose end lets go of the search thread before the process
+// ends: a search that has finished is not left behind unjoined, and none is
+// waited for (no bestmove follows the end of input).
+class EngineInputReader : public StandardInputReader {
+protected:
+    void onEnd() override {
+        if (searchThread.joinable()) searchThread.detach();
+        StandardInputReader::onEnd();
+    }
+};
+
 constexpr std::uint32_t MaxOptionMegabytes = 2048;
 constexpr std::uint32_t SafetyMarginMs = 50;
 
@@ -296,7 +307,7 @@ int RunEngine() {
     std::memset(KillerMoves, 0, sizeof KillerMoves);
     std::memset(HashMoves, 0, sizeof HashMoves);
     AllocateTablebaseCache(8);
-    StandardInputReader in;
+    EngineInputReader in;
     RunUciLoop(in);
     std::fflush(stdout);
     std::free(HashTable.entries);
