@@ -125,6 +125,8 @@ struct EngineState {
     bool infinite;
     bool bestmove_owed;
     IterationRecord held_result;
+    // UCI: the last "position" was refused; every "go" answers "bestmove 0000" until one is taken.
+    bool position_refused;
     std::uint64_t node_limit; // 0: none; handed to the search when it starts
     char opponent_name[51];
     char location[201];

@@ -195,6 +195,7 @@ void uci_position(const char* argument)
     // The workers read the game board: a running search answers first.
     finish_search_now();
     Board& board = g_state.board;
+    g_state.position_refused = true;
     const char* rest = argument;
     if (std::strncmp(argument, "startpos", 8) == 0) {
         set_start_position(board);
@@ -204,8 +205,10 @@ void uci_position(const char* argument)
         int used = 0;
         // The parser copies the position to the game board only when it reads.
         if (is_error(set_board_from_fen(board, fen, &used))) {
-            log_printf("Couldn't parse position %s\n", argument);
-            std::printf("Couldn't parse position %s\n", argument);
+            const std::string text = trimmed(argument, argument + std::strlen(argument));
+            log_printf("Couldn't parse position %s\n", text.c_str());
+            std::printf("info string Couldn't parse position %s\n", text.c_str());
+            std::fflush(stdout);
             return;
         }
         rest = fen + used;
@@ -222,11 +225,13 @@ void uci_position(const char* argument)
             for (int k = 0; k < count && !found; ++k)
                 found = legal[k] == move;
         if (!found || board.stack_pos >= kMaxGamePlies) {
-            std::printf("Couldn't parse move %s\n", words[i].c_str());
+            std::printf("info string Couldn't parse move %s\n", words[i].c_str());
+            std::fflush(stdout);
             return;
         }
         make_move(board, move);
     }
+    g_state.position_refused = false;
 }
 
 void uci_parse_go(const char* argument)
@@ -298,6 +303,17 @@ void uci_go(const char* argument)
     finish_search_now();
     uci_print_owed_bestmove();
     uci_parse_go(argument);
+    if (g_state.position_refused) {
+        // No position to search: an infinite or ponder search holds its empty answer for "stop".
+        if (g_state.pondering || g_state.infinite) {
+            g_state.held_result = IterationRecord{};
+            g_state.bestmove_owed = true;
+        } else {
+            std::printf("bestmove 0000\n");
+            std::fflush(stdout);
+        }
+        return;
+    }
     if (g_state.pondering) {
         std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);
         g_limits.target = g_limits.hard = static_cast<std::uint64_t>(kInfiniteTime);

@@ -324,16 +324,18 @@ int parse_move_text(Board& b, const char* text, int* used, Move* move)
 
 namespace {
 
-// Keeps an en-passant square only where a capture onto it is possible now.
+// Keeps an en-passant square only where a double step can have led to it (the
+// square it crossed and the one it left empty, the pawn in front) and a capture
+// onto it is possible now.
 int checked_ep_square(const Board& b, int sq)
 {
     const int rank = sq >> 3;
     if (b.square[sq] != EMPTY)
         return 0;
-    if (rank == 5 && b.turn == WHITE && b.square[sq - 8] == BPAWN &&
+    if (rank == 5 && b.turn == WHITE && b.square[sq - 8] == BPAWN && b.square[sq + 8] == EMPTY &&
         (square_masks[sq].black_pawn_attacks & b.pieces[WPAWN]))
         return sq;
-    if (rank == 2 && b.turn == BLACK && b.square[sq + 8] == WPAWN &&
+    if (rank == 2 && b.turn == BLACK && b.square[sq + 8] == WPAWN && b.square[sq - 8] == EMPTY &&
         (square_masks[sq].white_pawn_attacks & b.pieces[BPAWN]))
         return sq;
     return 0;

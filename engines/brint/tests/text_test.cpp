@@ -135,6 +135,15 @@ TEST_F(TextTest, FenReader)
     EXPECT_EQ(board.ep_square, 0);
     load("4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1");
     EXPECT_EQ(board.ep_square, 0);
+    // The square the double step left is taken: no pawn came from there.
+    load("4k3/3b4/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(board.ep_square, 0);
+    // A knight, not a pawn, in front of the square.
+    load("4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1");
+    EXPECT_EQ(board.ep_square, 0);
+    // Rights without their rook are dropped, the one with it stays.
+    load("4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1");
+    EXPECT_EQ(board.castle, static_cast<std::uint32_t>(BKC));
 
     Move best[4];
     int count = -1;

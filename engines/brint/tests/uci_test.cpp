@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 #include "app/engine_state.h"
 #include "app/uci.h"
@@ -216,18 +217,83 @@ TEST(UciProtocol, PositionAndGoDepth)
     expect_legal_bestmove(lines.back(), *board_after({"e2e4", "e7e5"}));
     EXPECT_EQ(count_bestmoves(brint.reply("stop")), 0);
 
-    // Bad input: the board stays as the good part left it.
-    EXPECT_EQ(brint.reply("position fen xyz"), (Lines{"Couldn't parse position fen xyz", ""}));
-    EXPECT_EQ(brint.reply("position startpos moves e2e4 e2e5"), (Lines{"Couldn't parse move e2e5"}));
-    EXPECT_EQ(brint.reply("position startpos moves e2e4 e7e5 e1e3"), (Lines{"Couldn't parse move e1e3"}));
-    brint.reply("position startpos moves e2e4 e2e5");
+    // No legal move: answered at once.
+    brint.reply("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(brint.reply("go depth 3"), (Lines{"bestmove 0000"}));
+}
+
+TEST(UciProtocol, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
+{
+    const struct {
+        const char* position;
+        const char* reply;
+    } refused[] = {
+        {"position fen xyz", "info string Couldn't parse position fen xyz"},
+        {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1",
+         "info string Couldn't parse position fen 8/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1",
+         "info string Couldn't parse position fen 4k3/8/8/8/8/8/8/8 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+         "info string Couldn't parse position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+         "info string Couldn't parse position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+        {"position startpos moves e2e4 e2e5", "info string Couldn't parse move e2e5"},
+        {"position startpos moves e2e4 e7e5 e1e3", "info string Couldn't parse move e1e3"},
+        // A knight, not a pawn, in front of the en-passant square: no capture onto it.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string Couldn't parse move d5e6"},
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", "info string Couldn't parse move d5e6"},
+    };
+    Uci brint;
+    for (const auto& c : refused) {
+        EXPECT_EQ(brint.reply(c.position), Lines{c.reply});
+        EXPECT_EQ(brint.reply("go depth 4"), Lines{"bestmove 0000"}) << c.position;
+        EXPECT_EQ(brint.reply("go wtime 1000 btime 1000"), Lines{"bestmove 0000"}) << c.position;
+        // Infinite and ponder searches hold the answer until "stop".
+        EXPECT_EQ(brint.reply("go infinite"), Lines{}) << c.position;
+        EXPECT_EQ(brint.reply("stop"), Lines{"bestmove 0000"}) << c.position;
+        EXPECT_EQ(brint.reply("go ponder wtime 1000 btime 1000"), Lines{}) << c.position;
+        EXPECT_EQ(brint.reply("stop"), Lines{"bestmove 0000"}) << c.position;
+    }
+    // A position taken again is searched.
+    brint.reply("position startpos moves e2e4");
     brint.send("go depth 2");
     const Lines after_e4 = brint.bestmove();
     ASSERT_FALSE(after_e4.empty());
     expect_legal_bestmove(after_e4.back(), *board_after({"e2e4"}));
-    // No legal move: answered at once.
-    brint.reply("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(brint.reply("go depth 3"), (Lines{"bestmove 0000"}));
+}
+
+TEST(UciProtocol, BogusCastlingAndEnPassantFieldsAreDropped)
+{
+    const struct {
+        const char* fen;
+        const char* moves;
+        std::vector<std::string> answers; // empty: any legal move
+    } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "d5d6", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "d5d6 e5d3", {"e1d1", "e1d2", "e1e2", "e1f1"}},
+    };
+    Uci brint;
+    for (const auto& c : cases) {
+        const std::string moves = *c.moves != '\0' ? std::string(" moves ") + c.moves : "";
+        EXPECT_EQ(brint.reply(std::string("position fen ") + c.fen + moves), Lines{}) << c.fen;
+        brint.send("go depth 4");
+        const Lines lines = brint.bestmove();
+        ASSERT_FALSE(lines.empty()) << c.fen;
+        ensure_tables();
+        auto board = std::make_unique<Board>();
+        int used = 0;
+        ASSERT_EQ(set_board_from_fen(*board, c.fen, &used), PARSE_OK);
+        std::istringstream played(c.moves);
+        for (std::string word; played >> word;)
+            ASSERT_TRUE(play_legal(*board, word)) << word;
+        expect_legal_bestmove(lines.back(), *board);
+        if (!c.answers.empty()) {
+            const std::string move = lines.back().substr(9, 4);
+            EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), move), c.answers.end()) << lines.back();
+        }
+    }
 }
 
 TEST(UciProtocol, EveryGoGetsOneBestmove)

@@ -180,6 +180,14 @@ TEST(XBoard, PlaysAMoveAndAnswersBadInput)
     // A move that leaves the own king attacked.
     brint.answer("setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
     EXPECT_EQ(brint.answer("usermove e1f2"), (Lines{"Illegal Move e1f2"}));
+    // A refused board leaves the game board as it was.
+    for (const char* fen : {"8/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+                            "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"})
+        EXPECT_EQ(brint.answer(std::string("setboard ") + fen),
+                  (Lines{"telluser Couldn't parse fen: Board segment of fen notation has errors.", ""}))
+            << fen;
+    EXPECT_EQ(brint.answer("usermove e1f2"), (Lines{"Illegal Move e1f2"}));
+    EXPECT_EQ(brint.answer("usermove e1d1"), Lines{});
 }
 
 TEST(XBoard, PvprintLogsTheLastIteration)

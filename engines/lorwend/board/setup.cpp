@@ -37,6 +37,35 @@ void ReadCounter(CharReader& in, std::int32_t& value) {
     in.readSigned(value);
 }
 
+// The square behind the pawn that has just made its double step: counts only
+// with that pawn in front of it, the square and the one it left empty, and
+// the side to move the one to take it.
+bool EnPassantPossible(const PositionRecord& s, int file, int digit) {
+    const bool white = WhiteToMove(s);
+    if (digit != (white ? '6' : '3')) return false;
+    const int square = (white ? 40 : 16) + file;
+    const int pawn = white ? square - 8 : square + 8, left = white ? square + 8 : square - 8;
+    const Bitboard occupied = s.pieces[WhiteMen] | s.pieces[BlackMen];
+    return (s.pieces[white ? BlackPawn : WhitePawn] & Tables.squareMask[pawn]) != 0 &&
+           (occupied & (Tables.squareMask[square] | Tables.squareMask[left])) == 0;
+}
+
+// A castling right counts only with its king and rook on their home squares.
+void DropCastlingWithoutMen(PositionRecord& s) {
+    const struct {
+        std::uint32_t flag;
+        int king, kingSquare, rook, rookSquare;
+    } rights[] = {
+        {FlagWhiteKingSide, WhiteKing, 4, WhiteRook, 7},
+        {FlagWhiteQueenSide, WhiteKing, 4, WhiteRook, 0},
+        {FlagBlackKingSide, BlackKing, 60, BlackRook, 63},
+        {FlagBlackQueenSide, BlackKing, 60, BlackRook, 56},
+    };
+    for (const auto& r : rights)
+        if (!(s.pieces[r.king] & Tables.squareMask[r.kingSquare]) || !(s.pieces[r.rook] & Tables.squareMask[r.rookSquare]))
+            s.flags &= ~r.flag;
+}
+
 } // namespace
 
 namespace {
@@ -74,8 +103,10 @@ int ReadFenFields(CharReader& in, PositionRecord& s, int& last) {
     }
     for (int off : {0, BlackOffset})
         for (int code = WhiteKing + off; code < WhiteMen + off; ++code) s.pieces[WhiteMen + off] |= s.pieces[code];
-    // Generation and evaluation need exactly one king per side.
+    // Generation and evaluation need exactly one king per side, and no pawn on a
+    // back rank (its push would leave the board).
     if (std::popcount(s.pieces[WhiteKing]) != 1 || std::popcount(s.pieces[BlackKing]) != 1) return 0;
+    if ((s.pieces[WhitePawn] | s.pieces[BlackPawn]) & 0xff000000000000ffULL) return 0;
 
     int c = next();
     if (c == 'w') s.flags = FlagWhiteToMove;
@@ -102,10 +133,11 @@ int ReadFenFields(CharReader& in, PositionRecord& s, int& last) {
     if (c >= 'a' && c <= 'h') {
         int digit = next();
         if (digit != '3' && digit != '6') return 0;
-        s.flags |= static_cast<std::uint32_t>(c - 'a' + 1);
+        if (EnPassantPossible(s, c - 'a', digit)) s.flags |= static_cast<std::uint32_t>(c - 'a' + 1);
     } else if (c != '-') {
         return 0;
     }
+    DropCastlingWithoutMen(s);
 
     std::int32_t halfMoves = 0, fullMoves = 0;
     ReadCounter(in, halfMoves);
@@ -165,13 +197,18 @@ int ParseMoveList(CharReader& in, PositionRecord& p) {
                 int found = -1;
                 for (int i = 0; i < count && found < 0; ++i)
                     if ((list[i] & 0x0f00ffffu) == wanted) found = i;
-                if (found < 0) return 0;
+                if (found < 0) {
+                    if (c == '\n') in.unget('\n');  // the line end stays for the command loop
+                    return 0;
+                }
                 MakeMove(p, list[found], 1);
                 if (c == '\n') return 1;
                 parts = 0;
                 slots[0] = slots[1] = slots[2] = 0;
             } else if (c == '\n') {
-                return parts == 0 ? 1 : 0;
+                if (parts == 0) return 1;
+                in.unget('\n');
+                return 0;
             }
         } else {
             return 0;

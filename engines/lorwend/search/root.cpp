@@ -50,14 +50,18 @@ void PrintBestMove() {
     }
 }
 
+void AnswerNoMove(const GoLimits& limits) {
+    WaitUntilBestMoveMayBePrinted(limits);
+    Print("bestmove 0000\n");
+}
+
 void SearchRoot(PositionRecord& p, const GoLimits& limits) {
     PvText[0][0] = '\0';
     MoveWord generated[MoveListSize], moves[MoveListSize];
     int scores[MoveListSize] = {};
     const int count = GenerateLegalMoves(p, generated);
     if (count == 0) {
-        WaitUntilBestMoveMayBePrinted(limits);
-        Print("bestmove 0000\n");
+        AnswerNoMove(limits);
         return;
     }
     OrderMoves(generated, count, moves, 0, 0, 0);

@@ -28,6 +28,9 @@ extern char BestMoveText[7];
 // that ends by itself keeps its bestmove until "stop" or "ponderhit".
 void SearchRoot(PositionRecord& p, const GoLimits& limits);
 
+// "bestmove 0000" (no move to play), held as SearchRoot holds its answer.
+void AnswerNoMove(const GoLimits& limits);
+
 // The thread procedure: searches a copy of the position with the limits of "go".
 void SearchThreadMain(const PositionRecord& position, GoLimits limits);
 

@@ -92,16 +92,45 @@ TEST(Fen, StartFenEqualsTheStartPosition) {
 
 TEST(Fen, FieldsAndCounters) {
     static PositionRecord p;
-    ASSERT_TRUE(ParseFenText("4k3/8/8/8/4P3/8/8/4K3 w\t- e3 7 30", p));  // a tab after the side field
-    EXPECT_EQ(p.flags, 0x105u);
+    ASSERT_TRUE(ParseFenText("4k3/8/8/8/3pP3/8/8/4K3 b\t- e3 7 30", p));  // a tab after the side field
+    EXPECT_EQ(p.flags, 0x5u);
     EXPECT_EQ(p.halfMoveClock, 7);
-    ASSERT_TRUE(ParseFenText("4k3/8/8/8/8/8/8/R3K3 b Qk - 3 9", p));
+    ASSERT_TRUE(ParseFenText("4k2r/8/8/8/8/8/8/R3K3 b Qk - 3 9", p));
     EXPECT_EQ(p.flags, FlagWhiteQueenSide | FlagBlackKingSide);
-    EXPECT_EQ(p.material, 500);
+    EXPECT_EQ(p.material, 0);
     EXPECT_EQ(p.whiteCount, 2);
-    EXPECT_EQ(p.blackCount, 1);
+    EXPECT_EQ(p.blackCount, 2);
     ASSERT_TRUE(ParseFenText("4k3/8/8/8/8/8/8/4K2r w - - 0 1", p));
     EXPECT_EQ(p.flags, FlagWhiteToMove | FlagInCheck);
+}
+
+// Fields that name no possible castling or en-passant capture are dropped; the men stay.
+TEST(Fen, BogusCastlingAndEnPassantFieldsAreDropped) {
+    const struct {
+        const char* fen;
+        std::uint32_t flags;
+    } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", FlagBlackKingSide},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", FlagWhiteToMove | FlagCastling},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", FlagWhiteToMove | FlagBlackKingSide | FlagBlackQueenSide},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", FlagWhiteToMove},      // a knight in front
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", FlagWhiteToMove | 5},  // the pawn that just moved
+        {"4k3/4b3/8/3Pp3/8/8/8/4K3 w - e6 0 1", FlagWhiteToMove},    // the square it left is taken
+        {"4k3/8/4b3/3Pp3/8/8/8/4K3 w - e6 0 1", FlagWhiteToMove},    // the square it crossed is taken
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e3 0 1", FlagWhiteToMove},      // the wrong side's rank
+        {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", FlagWhiteToMove},
+    };
+    for (const auto& c : cases) {
+        static PositionRecord p;
+        ASSERT_TRUE(ParseFenText(c.fen, p)) << c.fen;
+        EXPECT_EQ(p.flags, c.flags) << c.fen;
+        EXPECT_EQ(p.key, ComputeKey(p)) << c.fen;
+        EXPECT_EQ(p.material, ComputeMaterial(p)) << c.fen;
+    }
+    static PositionRecord p;
+    ASSERT_TRUE(ParseFenText("4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", p));
+    EXPECT_FALSE(test::PlayMoves(p, "d5e6")) << "no capture onto an empty square";
+    EXPECT_NE(p.pieces[BlackKnight] & Tables.squareMask[36], 0u);
 }
 
 TEST(Fen, CountersAreReadOnlyFromTheFensOwnLine) {
@@ -131,6 +160,8 @@ TEST(Fen, FaultyTextsFailAndLeaveTheRecord) {
         "8/8/8/8/8/8/8/4K3 w - - 0 1",                                // no black king
         "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",                             // two white kings
         "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",                             // white to move could take the king
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                             // a pawn on the last rank
+        "4k3/8/8/8/8/8/8/4K2p b - - 0 1",                             // a pawn on the first rank
         "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                              // side
         "4k3/8/8/8/8/8/8/4K3 w-- - 0 1",                              // no blank after the side
         "4k3/8/8/8/8/8/8/4K3 w KX - 0 1",                             // castling letter

@@ -178,20 +178,83 @@ TEST_F(Lorwend, MessagesAndErrors) {
     send({"setoption name Processors value 4", "isready"});
     ASSERT_TRUE(engine.expect("readyok").has_value());
     EXPECT_EQ(engine.before(), Lines{"so you want 4 processors?"});
-    send({"position fen xyz", "isready"});
-    ASSERT_TRUE(engine.expect("readyok").has_value());
-    EXPECT_EQ(engine.before(), Lines{"error: FEN parsing"});
-    send({"position startpos moves e2e5", "isready"});
-    ASSERT_TRUE(engine.expect("readyok").has_value());
-    EXPECT_EQ(engine.before(), Lines{"error: moves parsing"});
-    // A failed FEN keeps the previous position: the start position after e2e5 failed.
-    send({"position startpos moves e2e4 e7e5 g1f3", "position fen 8/8/8", "go depth 1"});
-    EXPECT_TRUE(engine.expect("error: FEN parsing").has_value());
+}
+
+// A refused position is answered "bestmove 0000" until one is taken, never
+// with a move of the position before it.
+TEST_F(Lorwend, RefusedPositionsAnswerNoMoveUntilOneIsTaken) {
+    const struct {
+        const char* position;
+        const char* reply;
+    } refused[] = {
+        {"position fen xyz", "info string error: FEN parsing"},
+        {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "info string error: FEN parsing"},
+        {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "info string error: FEN parsing"},
+        {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "info string error: FEN parsing"},
+        {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "info string error: FEN parsing"},
+        {"position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "info string error: FEN parsing"},
+        {"position startpos moves e2e5", "info string error: moves parsing"},
+        {"position startpos moves e2e4 e7e5 e1e3 g1f3", "info string error: moves parsing"},
+        // A knight, not a pawn, in front of the en-passant square: no capture onto it.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string error: moves parsing"},
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", "info string error: moves parsing"},
+    };
+    for (const auto& c : refused) {
+        send({"position startpos moves e2e4", c.position, "isready"});
+        ASSERT_TRUE(engine.expect("readyok").has_value());
+        EXPECT_EQ(engine.before(), Lines{c.reply}) << c.position;
+        for (const char* go : {"go depth 4", "go wtime 1000 btime 1000"}) {
+            send({go});
+            EXPECT_EQ(until("bestmove"), Lines{"bestmove 0000"}) << c.position << ", " << go;
+        }
+    }
+    send({"position startpos moves e2e4", "go depth 3"});
     const std::string move = bestMove();
     static PositionRecord p;
     SetStartPosition(p);
-    ASSERT_TRUE(test::PlayMoves(p, "e2e4 e7e5 g1f3"));
+    ASSERT_TRUE(test::PlayMoves(p, "e2e4"));
     EXPECT_TRUE(test::PlayMoves(p, move.substr(9, 5))) << move;
+}
+
+TEST_F(Lorwend, RefusedPositionHoldsInfiniteAndPonderAnswersUntilStopShortWindow) {
+    send({"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1"});
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+        send({go});
+        EXPECT_FALSE(engine.expectPrefix("bestmove", milliseconds(300)).has_value()) << go;
+        send({"stop"});
+        EXPECT_EQ(bestMove(), "bestmove 0000") << go;
+    }
+}
+
+TEST_F(Lorwend, BogusCastlingAndEnPassantFieldsAreDropped) {
+    const struct {
+        const char* fen;
+        const char* moves;
+        std::vector<std::string> answers;  // empty: any legal move
+    } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "d5d6", {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "d5d6 e5d3", {"e1d1", "e1d2", "e1e2", "e1f1"}},
+    };
+    for (const auto& c : cases) {
+        send({std::string("position fen ") + c.fen + (*c.moves ? std::string(" moves ") + c.moves : ""),
+              "go depth 4"});
+        const Lines lines = until("bestmove");
+        EXPECT_EQ(Count(lines, "info string"), 0) << c.fen;
+        const std::string move = lines.back().substr(9, 4);
+        static PositionRecord p;
+        ASSERT_TRUE(test::ParseFenText(c.fen, p));
+        ASSERT_TRUE(test::PlayMoves(p, c.moves));
+        EXPECT_TRUE(test::PlayMoves(p, move)) << c.fen << ": " << lines.back();
+        if (!c.answers.empty()) {
+            EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), move), c.answers.end()) << lines.back();
+        }
+    }
+    // Black keeps the right whose rook stands on h8.
+    static PositionRecord p;
+    ASSERT_TRUE(test::ParseFenText("4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", p));
+    EXPECT_TRUE(test::PlayMoves(p, "e8g8"));
 }
 
 TEST_F(Lorwend, PonderHitStopsWithinTheSoftTime) {

@@ -24,6 +24,17 @@ namespace {
 
 std::thread searchThread;
 
+// Standard input whose end lets go of the search thread before the process
+// ends: a search that has finished is not left behind unjoined, and none is
+// waited for (no bestmove follows the end of input).
+class EngineInputReader : public StandardInputReader {
+protected:
+    void onEnd() override {
+        if (searchThread.joinable()) searchThread.detach();
+        StandardInputReader::onEnd();
+    }
+};
+
 constexpr std::uint32_t MaxOptionMegabytes = 2048;
 constexpr std::uint32_t SafetyMarginMs = 50;
 
@@ -58,17 +69,30 @@ void PrintIdentification() {
     Print("uciok\n");
 }
 
+// The last "position" was refused: every "go" answers "bestmove 0000" until one is taken.
+bool positionRefused = false;
+
 void RunPosition(CharReader& in) {
     StopSearch();
     std::string word;
     if (!ReadArgument(in, word)) return;
+    positionRefused = true;
     if (word == "fen") {
-        if (!ParseFen(in, CurrentPosition)) Print("error: FEN parsing\n");
+        if (!ParseFen(in, CurrentPosition)) {
+            Print("info string error: FEN parsing\n");
+            in.skipLine();
+            return;
+        }
     } else {
         SetStartPosition(CurrentPosition);
     }
+    positionRefused = false;
     if (!ReadArgument(in, word) || word != "moves") return;
-    if (!ParseMoveList(in, CurrentPosition)) Print("error: moves parsing\n");
+    if (!ParseMoveList(in, CurrentPosition)) {
+        Print("info string error: moves parsing\n");
+        positionRefused = true;
+        in.skipLine();
+    }
 }
 
 // False when the command consumed its line itself.
@@ -112,7 +136,10 @@ void RunGo(CharReader& in) {
     const GoLimits limits = ReadGoLimits(in, WhiteToMove(CurrentPosition));
     ponderState.store(limits.ponder ? Pondering : NotPondering, std::memory_order_relaxed);
     PvText[0][0] = '\0';
-    searchThread = std::thread(SearchThreadMain, std::cref(CurrentPosition), limits);
+    if (positionRefused)
+        searchThread = std::thread(AnswerNoMove, limits);
+    else
+        searchThread = std::thread(SearchThreadMain, std::cref(CurrentPosition), limits);
 }
 
 void RunPerft() {
@@ -280,7 +307,7 @@ int RunEngine() {
     std::memset(KillerMoves, 0, sizeof KillerMoves);
     std::memset(HashMoves, 0, sizeof HashMoves);
     AllocateTablebaseCache(8);
-    StandardInputReader in;
+    EngineInputReader in;
     RunUciLoop(in);
     std::fflush(stdout);
     std::free(HashTable.entries);

@@ -209,7 +209,19 @@ void UciProtocol::newGame() {
   engine->newGame();
 }
 
+void UciProtocol::refusePosition(const std::string& reason) {
+  io.writeLine("info string position refused: " + reason);
+  positionRefused = true;
+}
+
+void UciProtocol::giveOwedAnswer() {
+  if (!refusedAnswerOwed) return;
+  refusedAnswerOwed = false;
+  io.writeLine("bestmove 0000");
+}
+
 void UciProtocol::stop() {
+  giveOwedAnswer();
   std::unique_lock<std::mutex> lock(engine->stateLock);
   state = StateIdle;
   if (!engine->searching) {
@@ -221,6 +233,7 @@ void UciProtocol::stop() {
 }
 
 void UciProtocol::ponderHit() {
+  giveOwedAnswer();
   std::lock_guard<std::mutex> guard(engine->stateLock);
   SearchWorker& worker = *engine->mainWorker;
   worker.startTime = platform::monotonicMs();
@@ -242,6 +255,7 @@ void UciProtocol::position(std::istringstream& words) {
   // The board belongs to a running search: it is stopped and answered first.
   if (!stopSearchAndWait(lock)) return;
   lock.unlock();
+  giveOwedAnswer();
   std::string word;
   words >> word;
   if (word == "startpos") {
@@ -254,18 +268,32 @@ void UciProtocol::position(std::istringstream& words) {
     while (words >> word && word != "moves") fen += " " + word;
     if (word != "moves") word.clear();
     engine->setPosition(fen);
+    // The search needs a side to move, no pawn on a back rank, and no king en prise.
+    std::istringstream fields(fen);
+    std::string placement, turn;
+    fields >> placement >> turn;
+    const Position& pos = *engine->position;
+    const Side& mover = *pos.sideToMove;
+    const Bitboard backRanks = 0xff000000000000ffULL;
+    if (turn != "w" && turn != "b")
+      return refusePosition("no side to move");
+    if ((pos.white->pieces[Pawn]->squares | pos.black->pieces[Pawn]->squares) & backRanks)
+      return refusePosition("a pawn on the first or last rank");
+    if (mover.attacksSquareWith(mover.opponent->kingSquare, pos.occupancy))
+      return refusePosition("the side not to move is in check");
   } else {
     return;
   }
+  positionRefused = false;
   if (word != "moves") return;
   Position& pos = *engine->position;
   while (words >> word) {
     Side& side = *pos.sideToMove;
     Move m = readCoordinateMove(pos, word);
-    // Playing stops at the first move that is not possible and legal here.
+    // A move that is not possible and legal here refuses the position.
     MoveList legal;
     side.generateLegal(legal);
-    if (!m || !legal.containsMove(m)) break;
+    if (!m || !legal.containsMove(m)) return refusePosition("illegal move " + word);
     engine->mainWorker->playGameMove(side, m);
     pos.switchSide();
   }
@@ -334,6 +362,12 @@ void UciProtocol::go(std::istringstream& words) {
     }
   }
 
+  if (positionRefused) {
+    // No position to search: no move, held like a search's until "stop" or "ponderhit".
+    if (limits.infinite) refusedAnswerOwed = true;
+    else io.writeLine("bestmove 0000");
+    return;
+  }
   SearchWorker& worker = *engine->mainWorker;
   worker.movesToGo = limits.movesToGo;
   worker.movesPerTimeControl = limits.movesPerTimeControl;

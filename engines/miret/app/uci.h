@@ -42,6 +42,14 @@ class UciProtocol final : public Protocol {
   bool waitUntilNoSearch(std::unique_lock<std::mutex>& lock);
   // Stops a running search and waits until it has answered; false once "quit" is read.
   bool stopSearchAndWait(std::unique_lock<std::mutex>& lock);
+  // Names a refused position in an "info string"; "go" then answers "bestmove 0000".
+  void refusePosition(const std::string& reason);
+  // The "bestmove 0000" an infinite or ponder "go" on a refused position holds, once.
+  void giveOwedAnswer();
+
+  // Reader thread only: the last "position" was refused, and an answer is owed for it.
+  bool positionRefused = false;
+  bool refusedAnswerOwed = false;
 };
 
 }  // namespace miret

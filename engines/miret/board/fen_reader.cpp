@@ -118,6 +118,14 @@ void FenReader::readCastling(Position& position) {
       else if (ch == 'q') rights[Black] |= 2;
     }
   }
+  // A right counts only with its king and rook on their home squares.
+  for (int colour = White; colour <= Black; ++colour) {
+    const Side& side = colour == White ? *position.white : *position.black;
+    const int home = colour == White ? 0 : 56;
+    if (side.kingSquare != home + 4) rights[colour] = 0;
+    if (!contains(side.pieces[Rook]->squares, home + 7)) rights[colour] &= uint8_t(~1);
+    if (!contains(side.pieces[Rook]->squares, home)) rights[colour] &= uint8_t(~2);
+  }
   position.history.begin->castling[White] = rights[White];
   position.history.begin->castling[Black] = rights[Black];
 }
@@ -135,8 +143,10 @@ void FenReader::readEnPassant(Position& position) {
   if (pawnSquare < 0 || pawnSquare > 63) return;
   // Kept only when a pawn of the side to move can really take on it.
   const Side& other = *mover.opponent;
+  // The square the double step left must be empty too.
   bool possible = rankOf(target) == (mover.colour == White ? 5 : 2) &&
                   contains(other.pieces[Pawn]->squares, pawnSquare) && position.board[target] == 0 &&
+                  position.board[target + mover.pushOffset] == 0 &&
                   (mover.enPassantNeighbours[pawnSquare] & mover.pieces[Pawn]->squares);
   if (possible) first.enPassantSquare = uint8_t(pawnSquare);
 }

@@ -70,9 +70,10 @@ struct World {
   std::string fen = StartFen;
   std::vector<std::pair<Move, int>> moves;
   int toMove = White;
+  bool refused = false;  // a "position" with an illegal move: only "bestmove 0000" answers it
 
   std::string id() const {
-    std::string text = fen + "|" + std::to_string(toMove);
+    std::string text = fen + "|" + std::to_string(toMove) + (refused ? "|refused" : "");
     for (auto [m, mover] : moves) text += " " + std::to_string(m) + "/" + std::to_string(mover);
     return text;
   }
@@ -152,7 +153,12 @@ World afterUciLine(const World& w, const std::string& line) {
   std::istringstream words(line);
   std::string command, word;
   words >> command;
-  if (command == "ucinewgame") return World();
+  if (command == "ucinewgame") {
+    // A new game is no position: a refusal lasts until the next "position".
+    World fresh;
+    fresh.refused = w.refused;
+    return fresh;
+  }
   if (command != "position") return w;
   words >> word;
   World next;
@@ -172,7 +178,10 @@ World afterUciLine(const World& w, const std::string& line) {
     Move m = readCoordinateMove(pos, word);
     MoveList legal;
     pos.sideToMove->generateLegal(legal);
-    if (!m || !legal.containsMove(m)) break;
+    if (!m || !legal.containsMove(m)) {
+      next.refused = true;
+      break;
+    }
     next = next.after(m);
   }
   return next;
@@ -502,9 +511,10 @@ TEST_F(Bursts, UciLinesDuringSearches) {
     ++movesChecked;
     for (const World& w : searched) {
       if (best == "0000") {
-        if (test::legalMoveTexts(w.board()).empty()) return true;
+        if (w.refused || test::legalMoveTexts(w.board()).empty()) return true;
         continue;
       }
+      if (w.refused) continue;
       Move m = legalMove(w, best);
       if (m && (ponder.empty() || legalMove(w.after(m), ponder))) return true;
     }

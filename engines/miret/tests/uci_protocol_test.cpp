@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "board/move_text.h"
+#include "move_check.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
@@ -219,10 +220,14 @@ TEST_F(Program, PositionCommand) {
   } cases[] = {
       {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
       {"position startpos moves e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
-      // Playing stops at the first move that is not legal.
-      {"position startpos moves e2e4 e2e4 d7d5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
-      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1",
+      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8",
        "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 4 4"},
+      // Rights without their king and rook are dropped, the one with them stays.
+      {"position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", "4k2r/8/8/8/8/8/8/4K3 b k - 0 1"},
+      // A knight, not a pawn, in front of the en-passant square: the square is dropped.
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3Pn3/8/8/8/4K3 w - - 0 1"},
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6", "4k3/8/3P4/4n3/8/8/8/4K3 b - - 0 1"},
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6 e5d3", "4k3/8/3P4/8/8/3n4/8/4K3 w - - 1 2"},
       {"position fen 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1"},
       {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 moves", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
       {"position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
@@ -250,6 +255,57 @@ TEST_F(Program, PositionCommand) {
   EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
+// A position the search cannot take is named and answered "bestmove 0000" until one is taken.
+TEST_F(Program, RefusedPositionsAnswerNoMoveUntilOneIsTaken) {
+  ASSERT_TRUE(start({"-uci"}));
+  ASSERT_TRUE(engine.expect("uciok"));
+  struct Case {
+    const char* position;
+    const char* info;
+  } cases[] = {
+      {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "info string position refused: the side not to move is in check"},
+      {"position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: a pawn on the first or last rank"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2p b - - 0 1", "info string position refused: a pawn on the first or last rank"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "info string position refused: no side to move"},
+      {"position startpos moves e2e4 e2e4 d7d5", "info string position refused: illegal move e2e4"},
+      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1", "info string position refused: illegal move e1g1"},
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string position refused: illegal move d5e6"},
+      {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+       "info string position refused: illegal move d5e6"},
+  };
+  auto sync = [&] {
+    engine.send("isready");
+    EXPECT_TRUE(engine.expect("readyok"));
+    Lines lines;
+    for (const std::string& line : engine.before())
+      if (!line.empty()) lines.push_back(line);
+    return lines;
+  };
+  for (const Case& c : cases) {
+    engine.send(c.position);
+    EXPECT_EQ(sync(), Lines{c.info}) << c.position;
+    for (const char* go : {"go depth 4", "go wtime 1000 btime 1000"}) {
+      engine.send(go);
+      EXPECT_EQ(sync(), Lines{"bestmove 0000"}) << c.position << ", " << go;
+    }
+    // Infinite and ponder searches hold the answer until "stop" or "ponderhit".
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+      engine.send(go);
+      EXPECT_EQ(sync(), Lines{}) << c.position << ", " << go;
+      engine.send(std::string(go).find("ponder") != std::string::npos ? "ponderhit" : "stop");
+      EXPECT_EQ(sync(), Lines{"bestmove 0000"}) << c.position << ", " << go;
+    }
+  }
+  engine.send("position startpos moves e2e4");
+  engine.send("go depth 3");
+  auto answer = engine.expectPrefix("bestmove ");
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(test::isLegalIn("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", answer->substr(9, 4)))
+      << *answer;
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
   struct Case {
     const char* fen;
@@ -260,6 +316,8 @@ TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
       {"4k3/8/8/0/8/8/8/4K3 w - - 0 1", "Error, bad file number."},
       {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "Error, unknown piecex"},
       {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, unknown piecek"},
+      {"4k3/8/8/8/8/8/8/8 w - - 0 1", "Error, unknown piecek"},
+      {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "Error, unknown piecek"},
   };
   for (const Case& c : cases) {
     EngineProcess p;

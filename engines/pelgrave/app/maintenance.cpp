@@ -199,7 +199,7 @@ void BuchBefehl(Wartung_t& w, Ausgabe_t& ausgabe, const char* zeile)
         if (auto datei = ArgumentHolen(p + 9, {})) {
             Buchdatei_t buchdatei;
             char puffer[64];
-            std::snprintf(puffer, sizeof puffer, "info book entropy %10.2f", BuchEntropie(*datei, buchdatei));
+            std::snprintf(puffer, sizeof puffer, "info string book entropy %10.2f", BuchEntropie(*datei, buchdatei));
             LeerzeichenZusammenfassen(puffer);
             ausgabe.Zeile(puffer);
         }

@@ -73,6 +73,15 @@ void UciInterface_t::SucheAbwarten()
     // Every running search is stopped first (it reports its move): waiting for a depth or
     // time limit would leave "stop", "isready" and "quit" unread behind it.
     Abbrechen(*suche_);
+    OffeneAntwortGeben();
+}
+
+void UciInterface_t::OffeneAntwortGeben()
+{
+    if (!antwortOffen_)
+        return;
+    antwortOffen_ = false;
+    ausgabe_->BesterZug(stellung_, 0, 0);
 }
 
 void UciInterface_t::HandleLine(const char* zeile)
@@ -102,8 +111,10 @@ void UciInterface_t::HandleLine(const char* zeile)
         Go(zeile);
     else if (!std::strcmp(wort, "stop"))
         Stop();
-    else if (!std::strcmp(wort, "ponderhit"))
+    else if (!std::strcmp(wort, "ponderhit")) {
         suche_->Freigeben();
+        OffeneAntwortGeben();
+    }
     else if (!std::strcmp(wort, "quit"))
         Quit();
     else if (!std::strcmp(wort, "perft"))
@@ -130,6 +141,7 @@ void UciInterface_t::Position(const char* zeile)
     SucheAbwarten();
     const char* text = Leer(AbStelle(zeile, 9));
     paritaet_ = 0;
+    verweigert_ = true;
     const char* rest;
     if (!std::strncmp(text, "startpos", 8)) {
         GrundstellungMitZustand(stellung_, zustand_[0]);
@@ -163,6 +175,7 @@ void UciInterface_t::Position(const char* zeile)
         }
         rest = fen;
     }
+    verweigert_ = false;
     const char* zuege = std::strstr(rest, "moves");
     if (!zuege)
         return;
@@ -183,6 +196,7 @@ void UciInterface_t::Position(const char* zeile)
         const Zug_t zug = ZugVonText(text5, stellung_);
         if (zug == 0 || !ZugIstLegal(zustand_[paritaet_], stellung_, zug)) {
             ausgabe_->Fehler("position: illegal move: ", text5);
+            verweigert_ = true;
             return;
         }
         ZugImSpiel(zustand_[paritaet_], zustand_[1 - paritaet_], zug, stellung_);
@@ -219,6 +233,14 @@ void UciInterface_t::Go(const char* zeile)
     const char* ohne = std::strstr(zeile, "excludemoves");
 
     SucheAbwarten();
+    if (verweigert_) {
+        // No position to search: no move, held like a search's until "stop" or "ponderhit".
+        if (ponder || unendlich)
+            antwortOffen_ = true;
+        else
+            ausgabe_->BesterZug(stellung_, 0, 0);
+        return;
+    }
     zeitvorgabe_->Setzen(zeit, inkrement, zuegeBis, knoten, zugzeit, unendlich, false, matt, tiefe);
     const unsigned modus = (ponder ? ModusPonder : 0) | (debug_ ? ModusDebug : 0);
     if (suchzuege || ohne) {
@@ -269,7 +291,7 @@ void UciInterface_t::Perft(const char* zeile)
             Zuruecknehmen(r);
             char zugText[ZugTextGroesse];
             const std::int64_t jetzt = JetztMs();
-            std::snprintf(zeilePuffer, sizeof zeilePuffer, "info move %s depth %d time %16.0f nodes %16.0f",
+            std::snprintf(zeilePuffer, sizeof zeilePuffer, "info string move %s depth %d time %16.0f nodes %16.0f",
                           ZugAlsText(*z, s, zugText), tiefe - 1, double(jetzt - vorher), double(anzahl));
             vorher = jetzt;
             LeerzeichenZusammenfassen(zeilePuffer);

@@ -34,8 +34,11 @@ public:
     const Stellung_t& Position() const { return stellung_; }
 
 private:
-    // Stops the running search and waits until it has ended and reported its move.
+    // Stops the running search and waits until it has ended and reported its move
+    // (or gives the answer a refused position owes).
     void SucheAbwarten();
+    // "bestmove 0000" for an infinite or ponder go on a refused position, once.
+    void OffeneAntwortGeben();
     void Position(const char* zeile);
     void Go(const char* zeile);
     void Stop();
@@ -51,6 +54,9 @@ private:
     int paritaet_ = 0;
     Zug_t zugliste_[WurzelPlatz] = {};
     bool debug_ = false;
+    // The last "position" was refused: every "go" answers "bestmove 0000" until one is taken.
+    bool verweigert_ = false;
+    bool antwortOffen_ = false; // an infinite or ponder go on it holds its answer for "stop"
     std::unique_ptr<Wartung_t> wartung_; // objects of the "book" and "time" commands
 };
 

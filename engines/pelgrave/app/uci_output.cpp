@@ -88,6 +88,15 @@ void UciAusgabe_t::Statistik(int tiefe, int selTiefe, std::int64_t zeitMs, std::
     Zeile(z.text);
 }
 
+void UciAusgabe_t::Fehler(const char* art, const char* detail)
+{
+    if (Stumm())
+        return;
+    Zeilenpuffer z;
+    z.Anhaengen("info string %s%s", art, detail ? detail : "");
+    Zeile(z.text);
+}
+
 void UciAusgabe_t::BesterZug(const Stellung_t& s, Zug_t zug, Zug_t ponder)
 {
     if (Stumm())

@@ -22,7 +22,8 @@ class UciAusgabe_t : public Ausgabe_t {
 public:
     // Prints the identification, the listed options and "uciok".
     explicit UciAusgabe_t(const OptionDef_t* definitionen, std::FILE* ziel = stdout);
-    void Fehler(const char*, const char*) override {}
+    // "info string " with the text and its detail.
+    void Fehler(const char* art, const char* detail) override;
     void InternerFehler(const char*, const char*) override {}
     void Statistik(int tiefe, int selTiefe, std::int64_t zeitMs, std::int64_t knoten, int fuellung,
                    std::int64_t tbTreffer) override;

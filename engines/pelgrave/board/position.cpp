@@ -173,6 +173,22 @@ const char* FenLesen(Stellung_t& s, const char* text)
     if (!Leerraum(*p))
         return nullptr;
 
+    // A right whose king is off its back rank, or without a rook of its colour on
+    // its side of the king there, is dropped; the rest of the FEN stands.
+    for (int seite = 0; seite < 2; ++seite) {
+        const int koenig = KoenigDatei(s, seite);
+        for (int lang = 0; lang < 2; ++lang) {
+            const std::uint8_t recht = std::uint8_t((lang ? RechtWeissLang : RechtWeissKurz) << (2 * seite));
+            if (!(s.rochade & recht))
+                continue;
+            const bool daheim = (s.seite[seite].bb[Koenig] & GrundreiheVon(seite)) != 0;
+            const unsigned seiteDateien =
+                koenig < 0 ? 0u : lang ? ((1u << koenig) - 1) : (0xffu & ~((2u << koenig) - 1));
+            if (!daheim || !((lang ? langErlaubt : kurzErlaubt) & seiteDateien & TurmDateien(s, seite)))
+                s.rochade &= std::uint8_t(~recht);
+        }
+    }
+
     // Kings and castling rooks that the rights need.
     const bool weissRecht = s.rochade & 3, schwarzRecht = s.rochade & 12;
     if (weissRecht && schwarzRecht) {
@@ -222,11 +238,13 @@ const char* FenLesen(Stellung_t& s, const char* text)
         int ep = FeldVonText(p[0], p[1]);
         p += 2;
         const int gegner = 1 - int(s.amZug);
-        // The pawn that passed over the square must stand behind it, and the square must be empty.
+        // The pawn that passed over the square must stand behind it, and the square and the
+        // one the pawn left must be empty.
         int gezogen = s.amZug == Weiss ? ep + 8 : ep - 8;
+        int verlassen = s.amZug == Weiss ? ep - 8 : ep + 8;
         Bitbrett belegt = s.seite[Weiss].bb[Alle] | s.seite[Schwarz].bb[Alle];
         if ((BauernAngriffe(gegner, FeldBit(ep)) & s.seite[s.amZug].bb[Bauer]) &&
-            (s.seite[gegner].bb[Bauer] & FeldBit(gezogen)) && !(belegt & FeldBit(ep)))
+            (s.seite[gegner].bb[Bauer] & FeldBit(gezogen)) && !(belegt & (FeldBit(ep) | FeldBit(verlassen))))
             s.epFeld = std::uint8_t(ep);
     }
 

@@ -133,14 +133,14 @@ TEST(BookCommand, EntropyAndBookEnds)
     p.send("uci");
     ASSERT_TRUE(p.expect("uciok"));
     p.send("book entropy two.opn");
-    EXPECT_TRUE(p.expect("info book entropy 1.00"));
+    EXPECT_TRUE(p.expect("info string book entropy 1.00"));
     p.send("book entropy missing.opn");
-    EXPECT_TRUE(p.expect("info book entropy 0.00"));
+    EXPECT_TRUE(p.expect("info string book entropy 0.00"));
     // One line of single moves: every weight is 1, no choice, no entropy (not "-0.00").
     p.send("book entropy one.opn");
-    auto zeile = p.expectPrefix("info book entropy ");
+    auto zeile = p.expectPrefix("info string book entropy ");
     ASSERT_TRUE(zeile);
-    EXPECT_EQ(*zeile, "info book entropy 0.00");
+    EXPECT_EQ(*zeile, "info string book entropy 0.00");
     p.send("book positions ends.opn out ends.txt");
     p.send("book positions ends.opn");
     p.send("isready");

@@ -112,12 +112,31 @@ TEST_F(PositionTest, FileLetterCastlingField)
     EXPECT_EQ(Fen(eng), "rr2k2r/8/8/8/8/8/8/RR2K2R w KQbkqb -");
 }
 
+// A right without its king on the back rank or a rook on its side of the king is dropped.
+TEST_F(PositionTest, CastlingRightsWithoutTheirMenAreDropped)
+{
+    const struct {
+        const char* fen;
+        unsigned rechte;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq -", RechtWeissLang | RechtSchwarzKurz | RechtSchwarzLang},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPKPPP/RNBQ1BNR w KQkq -", RechtSchwarzKurz | RechtSchwarzLang},
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq -", RechtSchwarzKurz},
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq -", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 15},
+    };
+    for (const auto& c : cases) {
+        Stellung_t s{};
+        ASSERT_NE(FenLesen(s, c.fen), nullptr) << c.fen;
+        EXPECT_EQ(s.rochade, c.rechte) << c.fen;
+        EXPECT_EQ(s.chess960, 0) << c.fen;
+    }
+}
+
 TEST_F(PositionTest, RejectedFens)
 {
     const char* const fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq -",  // K without a rook east of the king
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w KQkq -",  // kings on different files
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPKPPP/RNBQ1BNR w KQkq -",  // white king off its back rank
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",  // side letter
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx -",  // castling letter
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",    // en passant missing
@@ -170,6 +189,10 @@ TEST_F(PositionTest, EnPassantSquareKeptOnlyWhenUsable)
     EXPECT_EQ(AusFen("rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3").epFeld, Sq("d3"));
     // A square with no pawn behind it is dropped (it would capture a pawn that is not there).
     EXPECT_EQ(AusFen("rnbqkbnr/pppp1ppp/8/8/4p3/8/PPP1PPPP/RNBQKBNR b KQkq d3").epFeld, 0);
+    // The square the pawn left must be empty too; a knight is no pawn.
+    EXPECT_EQ(AusFen("4k3/3b4/8/3pP3/8/8/8/4K3 w - d6").epFeld, 0);
+    EXPECT_EQ(AusFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6").epFeld, Sq("d6"));
+    EXPECT_EQ(AusFen("4k3/8/8/3Pn3/8/8/8/4K3 w - e6").epFeld, 0);
 }
 
 TEST_F(PositionTest, MirroringSwapsColours)

@@ -1,4 +1,5 @@
 // The program over UCI: handshake, position, perft, go in its forms, stop/ponder/quit, a game.
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ TEST_F(Uci, Perft)
     EXPECT_TRUE(p.expectMatch("info depth 2 time [0-9]+ nodes 400"));
     int zeilen = 0;
     for (const std::string& z : p.before())
-        if (std::regex_match(z, std::regex("info move [a-h][1-8][a-h][1-8] depth 1 time [0-9]+ nodes 20")))
+        if (std::regex_match(z, std::regex("info string move [a-h][1-8][a-h][1-8] depth 1 time [0-9]+ nodes 20")))
             ++zeilen;
     EXPECT_EQ(zeilen, 20);
     p.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
@@ -101,6 +102,108 @@ TEST_F(Uci, PositionCommands)
     p.send("position startpos moves");
     p.send("perft depth 1");
     EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 20"));
+}
+
+// Whether `text` is a legal move after `zuege` from `fen`, playing them all on the way.
+bool LegalNach(const std::string& fen, const std::vector<std::string>& zuege, const std::string& text)
+{
+    StartInit();
+    Stellung_t s{};
+    StellungsInfo_t info[2];
+    if (!StellungSetzen(fen.c_str(), info[0], s))
+        return false;
+    int i = 0;
+    for (const std::string& t : zuege) {
+        const Zug_t zug = ZugVonText(t.c_str(), s);
+        if (zug == 0 || !ZugIstLegal(info[i], s, zug) || !ZugImSpiel(info[i], info[1 - i], zug, s))
+            return false;
+        i = 1 - i;
+    }
+    const Zug_t zug = ZugVonText(text.c_str(), s);
+    return zug != 0 && ZugIstLegal(info[i], s, zug);
+}
+
+TEST_F(Uci, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
+{
+    const struct {
+        const char* position;
+        const char* antwort;
+    } faelle[] = {
+        {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1",
+         "info string position: Illegal FEN string: 8/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1",
+         "info string position: Illegal FEN string: 4k3/8/8/8/8/8/8/8 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+         "info string position: Illegal FEN string: 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+         "info string position: Illegal FEN string: 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+        {"position fen this is no fen", "info string position: Illegal FEN string: this is no fen"},
+        {"position", "info string 'position' without 'startpos' and without 'fen'"},
+        {"position Chess960", "info string 'position Chess960' without number"},
+        {"position startpos moves e2e4 e7e5 e1e3", "info string position: illegal move: e1e3"},
+        // A knight, not a pawn, in front of the en-passant square: no capture onto it.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string position: illegal move: d5e6"},
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+         "info string position: illegal move: d5e6"},
+    };
+    for (const auto& f : faelle) {
+        p.send(f.position);
+        p.send("isready");
+        ASSERT_TRUE(p.expect("readyok"));
+        EXPECT_EQ(p.before(), std::vector<std::string>{f.antwort}) << f.position;
+        for (const char* go : {"go depth 4", "go wtime 1000 btime 1000"}) {
+            p.send(go);
+            p.send("isready");
+            ASSERT_TRUE(p.expect("readyok"));
+            EXPECT_EQ(p.before(), std::vector<std::string>{"bestmove 0000"}) << f.position << ", " << go;
+        }
+        // Infinite and ponder searches hold the answer until "stop" (or "ponderhit").
+        for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+            p.send(go);
+            p.send("isready");
+            ASSERT_TRUE(p.expect("readyok"));
+            EXPECT_EQ(p.before(), std::vector<std::string>{}) << f.position << ", " << go;
+            p.send(std::string(go).find("ponder") != std::string::npos ? "ponderhit" : "stop");
+            p.send("isready");
+            ASSERT_TRUE(p.expect("readyok"));
+            EXPECT_EQ(p.before(), std::vector<std::string>{"bestmove 0000"}) << f.position << ", " << go;
+        }
+    }
+    p.send("position startpos moves e2e4");
+    p.send("go depth 3");
+    const std::string zug = Bestmove();
+    EXPECT_TRUE(LegalNach("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"e2e4"}, zug)) << zug;
+}
+
+TEST_F(Uci, BogusCastlingAndEnPassantFieldsAreDropped)
+{
+    const struct {
+        const char* fen;
+        std::vector<std::string> zuege;
+        std::vector<std::string> antworten; // empty: any legal move
+    } faelle[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {}, {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {}, {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6"}, {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6", "e5d3"}, {"e1d1", "e1d2", "e1e2", "e1f1"}},
+    };
+    for (const auto& f : faelle) {
+        std::string zeile = std::string("position fen ") + f.fen;
+        if (!f.zuege.empty())
+            zeile += " moves";
+        for (const std::string& z : f.zuege)
+            zeile += " " + z;
+        p.send(zeile);
+        p.send("go depth 4");
+        const std::string zug = Bestmove();
+        for (const std::string& z : p.before())
+            EXPECT_NE(z.rfind("info string", 0), 0u) << z;
+        EXPECT_TRUE(LegalNach(f.fen, f.zuege, zug)) << f.fen << ": " << zug;
+        if (!f.antworten.empty()) {
+            EXPECT_NE(std::find(f.antworten.begin(), f.antworten.end(), zug), f.antworten.end()) << zug;
+        }
+    }
+    EXPECT_TRUE(LegalNach("4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {}, "e8g8"));
 }
 
 TEST(UciStart, SameDepthSameMove)

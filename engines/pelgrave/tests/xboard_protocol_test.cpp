@@ -126,6 +126,31 @@ TEST_F(XBoardProgramm, ErrorLines)
     EXPECT_TRUE(p.expect("Error (bad parameters): level 5 0"));
 }
 
+// A refused board leaves the start position (never the half-read one); rights without
+// their rooks are dropped and the rest of the board stands.
+TEST_F(XBoardProgramm, RefusedSetboardLeavesTheStartPosition)
+{
+    p.send("new");
+    p.send("force");
+    int ping = 20;
+    for (const char* fen : {"8/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+                            "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"}) {
+        p.send(std::string("setboard ") + fen);
+        EXPECT_TRUE(p.expect(std::string("Error (Illegal position): ") + fen)) << fen;
+        p.send("usermove e7e5");
+        EXPECT_TRUE(p.expect("Illegal move: e7e5  ")) << fen;
+        p.send("usermove e2e4");
+        p.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(p.expect("pong " + std::to_string(ping)));
+        EXPECT_EQ(p.before(), std::vector<std::string>{}) << fen;
+    }
+    p.send("setboard 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1");
+    p.send("usermove e8g8");
+    p.send("ping 99");
+    ASSERT_TRUE(p.expect("pong 99"));
+    EXPECT_EQ(p.before(), std::vector<std::string>{});
+}
+
 TEST_F(XBoardProgramm, MoveThenDeferredPong)
 {
     p.send("new");

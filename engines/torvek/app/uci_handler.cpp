@@ -220,13 +220,25 @@ void UciHandler::SetPosition(const std::vector<std::string>& words)
     } else if (words[1] == "fen") {
         std::string fen;
         for (auto w = words.begin() + 2; w < moves; ++w) fen += *w + " ";
-        p.SetFen(fen);
+        if (!p.SetFen(fen)) {
+            positionRefused_ = true;
+            return;
+        }
         p.PrintBoard();
+    } else {
+        return;
     }
+    positionRefused_ = false;
     if (moves == words.end()) return;
     for (auto w = moves + 1; w != words.end(); ++w) {
+        if (w->empty()) continue;
         const Move move = p.ParseMove(*w);
-        if (move != 0) p.MakeGameMove(move);
+        if (move == 0) {
+            Print("info string illegal move %s\n", w->c_str());
+            positionRefused_ = true;
+            return;
+        }
+        p.MakeGameMove(move);
     }
     p.PrintBoard();
 }
@@ -282,7 +294,8 @@ void UciHandler::Go(const std::vector<std::string>& words)
     std::fill(std::begin(search.rootMoves), std::end(search.rootMoves), 0);
     search.stopwatch.Restart();
     Move best = 0;
-    search.Think(best, p);
+    // A refused position has no move: "bestmove 0000", held as a search would be.
+    if (!positionRefused_) search.Think(best, p);
     // An infinite or pondering search answers only after "stop" or "ponderhit".
     while (search.mode == ModeInfinite || search.mode == ModePonder) {
         std::optional<std::string> line = ReadInputLine();
@@ -291,7 +304,7 @@ void UciHandler::Go(const std::vector<std::string>& words)
         HandleCommand(*line);
     }
     search.mode = ModeIdle;
-    if (best == 0) {
+    if (best == 0 && !positionRefused_) {
         // Stopped before a root move completed: the first legal move.
         Move list[MoveListSize];
         p.GenerateMovesForPosition(list);

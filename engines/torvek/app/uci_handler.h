@@ -20,6 +20,9 @@ private:
     // Option, position and new-game lines that came during a search, carried
     // out once it has answered.
     std::vector<std::string> queued_;
+    // The last "position" was refused (a bad FEN or move): every "go" answers
+    // "bestmove 0000" until a position is taken.
+    bool positionRefused_ = false;
 };
 
 // A number word of a "go" line: negative values count as 0, large ones saturate.

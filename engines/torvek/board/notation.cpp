@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/console_io.h"
+#include "app/protocol.h"
 #include "board/position.h"
 
 namespace torvek {
@@ -137,7 +138,7 @@ bool Position::SetFen(const std::string& fen)
 
     bool error = false;
     auto fail = [&](const std::string& message) {
-        WriteOutput("FEN error: " + message + "\n");
+        WriteOutput((CurrentProtocol == ProtocolUci ? "info string FEN error: " : "FEN error: ") + message + "\n");
         error = true;
     };
     std::size_t at = 0;
@@ -150,9 +151,10 @@ bool Position::SetFen(const std::string& fen)
     static const std::string letters = "PpNnKkRrQqBb";
     int s = 0;
     int kings[2] = {0, 0};
-    bool overrun = false;
+    bool overrun = false, unknown = false;
     for (; at < fen.size() && fen[at] != ' ' && fen[at] != '\n'; ++at) {
         const char c = fen[at];
+        if (c == '/') continue;
         if (c >= '0' && c <= '9') {
             s += c - '0';
             if (s > 64) overrun = true;
@@ -167,9 +169,12 @@ bool Position::SetFen(const std::string& fen)
                 ++kings[c == 'K' ? 0 : 1];
             }
             ++s;
+        } else {
+            unknown = true;
         }
     }
     if (overrun) fail("the board field runs past square h1");
+    if (unknown) fail("the board field has a character that is no piece");
 
     // Side to move.
     skipSpaces();
@@ -178,6 +183,8 @@ bool Position::SetFen(const std::string& fen)
         side = fen[at] == 'w' ? WhiteSide : BlackSide;
         gamePly = fen[at] == 'w' ? 0 : 1;
         ++at;
+    } else if (!fen.empty()) {
+        fail("the side to move is neither w nor b");
     }
 
     // Castling rights.
@@ -247,15 +254,17 @@ bool Position::SetFen(const std::string& fen)
         if (men > 15) fail("total pieces and pawns per side must be < 16");
     }
 
-    // The en-passant square needs the pushed pawn in front of it and an enemy
-    // pawn beside that one; otherwise there is none.
+    // The en-passant square needs the pushed pawn in front of it, the square
+    // it left empty, and an enemy pawn beside it; otherwise there is none.
     if (enPassant != NoSquare) {
         const bool whiteToMove = side == WhiteSide;
         const int pushed = whiteToMove ? enPassant + 8 : enPassant - 8;
+        const int left = whiteToMove ? enPassant - 8 : enPassant + 8;
         const int row = whiteToMove ? 2 : 5;
         const int pushedPawn = whiteToMove ? BlackPawn : WhitePawn;
         const int capturer = whiteToMove ? WhitePawn : BlackPawn;
-        bool valid = RowOf(enPassant) == row && board[enPassant] == Empty && board[pushed] == pushedPawn;
+        bool valid = RowOf(enPassant) == row && board[enPassant] == Empty && board[left] == Empty &&
+                     board[pushed] == pushedPawn;
         if (valid) {
             const bool left = FileOf(pushed) > 0 && board[pushed - 1] == capturer;
             const bool right = FileOf(pushed) < 7 && board[pushed + 1] == capturer;
@@ -280,22 +289,14 @@ bool Position::SetFen(const std::string& fen)
             if (board[8 * row + 7] == rook) castleRook[2 * colour + 1] = 8 * row + 7;
         }
     }
+    // A right without its king and rook is dropped; the rest of the FEN stands.
     castling = 0;
     if (GameVariant != VariantNoCastle) {
-        struct Right {
+        const struct {
             int bit, field;
-            const char* message;
-        } rights[] = {
-            {WhiteShortRight, 1, "WCK flag is set, but there isn't white kingside rook"},
-            {BlackShortRight, 3, "BCK flag is set, but there isn't black kingside rook"},
-            {WhiteLongRight, 0, "WCQ flag is set, but there isn't white queenside rook"},
-            {BlackLongRight, 2, "BCQ flag is set, but there isn't black queenside rook"},
-        };
-        for (const Right& r : rights) {
-            if (!(requested & r.bit)) continue;
-            if (castleRook[r.field] >= 0) castling |= r.bit;
-            else fail(r.message);
-        }
+        } rights[] = {{WhiteShortRight, 1}, {BlackShortRight, 3}, {WhiteLongRight, 0}, {BlackLongRight, 2}};
+        for (const auto& r : rights)
+            if ((requested & r.bit) && castleRook[r.field] >= 0) castling |= r.bit;
     }
 
     // The side that has just moved may not be in check.

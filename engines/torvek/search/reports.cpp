@@ -72,7 +72,7 @@ void PrintUciInfo(SearchState& search, int score, int kind, int bound)
     }
     Position& p = *search.position;
     std::string pv = p.FormatPv(1);
-    Print("info depth %d seldepth %d time %u hashfull %u score ", search.iteration, search.selectiveDepth, ms, hashfull);
+    Print("info depth %d seldepth %d time %u score ", search.iteration, search.selectiveDepth, ms);
     if (score > MateBound) {
         Print("mate %d ", (32768 - std::abs(score)) / 2);
     } else if (score < -MateBound) {
@@ -80,13 +80,15 @@ void PrintUciInfo(SearchState& search, int score, int kind, int bound)
     } else {
         Print("cp %d ", score);
         if (bound == 1 || bound == 2) {
-            pv = p.MoveToText(p.pv[1][1]);
+            pv = p.pv[1][1] != 0 ? p.MoveToText(p.pv[1][1]) : std::string();
             Print(bound == 1 ? "lowerbound " : "upperbound ");
         }
     }
     Print("nodes %llu nps %u hashfull %u ", shownNodes, UciSpeed(nodes, ms), hashfull);
     if (tbhits) Print("tbhits %lu ", tbhits);
-    Print("pv %s\n", pv.c_str());
+    // A line without a move (a search stopped before its first) has no "pv" field.
+    if (!pv.empty()) Print("pv %s", pv.c_str());
+    Print("\n");
 }
 
 void PrintThinking(SearchState& search, int score, int final, int bound, bool suppressLine, bool stat01,

@@ -68,12 +68,13 @@ std::vector<std::string> KnightShuffle(int plies)
     return moves;
 }
 
-bool LegalAfter(const std::vector<std::string>& moves, const std::string& text)
+bool LegalAfter(const std::vector<std::string>& moves, const std::string& text, const std::string& fen)
 {
     InitOnce();
     GameVariant = VariantNormal;
     SetupCastling(56, 60, 63, 0, 4, 7);
     auto p = std::make_unique<Position>();
+    if (!fen.empty() && !p->SetFen(fen)) return false;
     for (const std::string& m : moves) {
         const Move move = p->ParseMove(m);
         if (move == 0) return false;

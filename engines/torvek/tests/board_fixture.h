@@ -29,8 +29,8 @@ int Sq(const char* text);
 std::vector<std::string> KnightShuffle(int plies);
 
 // Whether `text` is a legal move after the game `moves` from the start
-// position (normal chess).
-bool LegalAfter(const std::vector<std::string>& moves, const std::string& text);
+// position, or from `fen` when one is given (normal chess).
+bool LegalAfter(const std::vector<std::string>& moves, const std::string& text, const std::string& fen = "");
 
 class BoardTest : public ::testing::Test {
 protected:

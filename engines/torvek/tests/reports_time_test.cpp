@@ -149,9 +149,20 @@ TEST_F(ReportTest, UciLines)
         EXPECT_NE(output.find(c.part), std::string::npos) << output;
         EXPECT_EQ(output.rfind(c.bound ? "pv e2e4\n" : "pv e2e4 e7e5 g1f3 \n"), output.size() - (c.bound ? 8 : 19))
             << output;
-        EXPECT_TRUE(std::regex_search(output, std::regex("^info depth 5 seldepth 9 time \\d+ hashfull 0 score ")))
+        EXPECT_TRUE(std::regex_search(output, std::regex("^info depth 5 seldepth 9 time \\d+ score ")))
             << output;
         EXPECT_NE(output.find("nodes 0 nps 1 hashfull 0 "), std::string::npos) << "no division by zero";
+        EXPECT_EQ(output.find("hashfull"), output.rfind("hashfull")) << "one hashfull: " << output;
+    }
+    // A search stopped before its first move has no line to show: no "pv" field.
+    p.pvLength[1] = 1;
+    p.pv[1][1] = 0;
+    for (int bound : {0, 1, 2}) {
+        output.clear();
+        PrintUciInfo(search, 35, 0, bound);
+        EXPECT_EQ(output.find(" pv"), std::string::npos) << output;
+        EXPECT_EQ(output.back(), '\n');
+        EXPECT_NE(output.find("nodes 0 nps 1 hashfull 0 \n"), std::string::npos) << output;
     }
     output.clear();
     search.currentMoveText = "e2e4";

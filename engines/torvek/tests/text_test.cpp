@@ -43,6 +43,28 @@ TEST_F(TextTest, FenFields)
     EXPECT_EQ(p.enPassant, NoSquare) << "no pushed pawn";
     ASSERT_TRUE(p.SetFen("4k3/8/8/8/8/8/8/4K3 w - z9 0 1"));
     EXPECT_EQ(p.enPassant, NoSquare);
+    ASSERT_TRUE(p.SetFen("4k3/3b4/8/3pP3/8/8/8/4K3 w - d6 0 1"));
+    EXPECT_EQ(p.enPassant, NoSquare) << "the square the pawn left is taken";
+    ASSERT_TRUE(p.SetFen("4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1"));
+    EXPECT_EQ(p.enPassant, NoSquare) << "a knight in front";
+    EXPECT_EQ(p.board[Sq("e5")], BlackKnight);
+
+    // Rights without their king and rook are dropped, the others stay.
+    const struct {
+        const char* fen;
+        int castling;
+    } rights[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", BlackShortRight},
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", WhiteLongRight | BlackShortRight | BlackLongRight},
+    };
+    for (const auto& r : rights) {
+        ASSERT_TRUE(p.SetFen(r.fen)) << r.fen;
+        EXPECT_EQ(p.castling, r.castling) << r.fen;
+        EXPECT_EQ(p.key, p.ComputeKey()) << r.fen;
+    }
 
     ASSERT_TRUE(p.SetFen("4k3/8/8/8/8/8/8/4K3 w - - 12 30"));
     EXPECT_EQ(p.gamePly, 58);
@@ -77,16 +99,11 @@ TEST_F(TextTest, FenRefusals)
     } cases[] = {
         {"P7/8/8/8/8/8/8/4K3 w - - 0 1",
          "FEN error: There isn't black king\nFEN error: There is a white pawn at rank 8\n"},
-        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1",
-         "FEN error: WCK flag is set, but there isn't white kingside rook\n"
-         "FEN error: BCK flag is set, but there isn't black kingside rook\n"
-         "FEN error: WCQ flag is set, but there isn't white queenside rook\n"
-         "FEN error: BCQ flag is set, but there isn't black queenside rook\n"},
-        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
-        {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w - - 0 1", "FEN error: the board field runs past square h1\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN9 w - - 0 1", "FEN error: the board field runs past square h1\n"},
         {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "FEN error: There is more than one white king\n"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN error: the side to move is neither w nor b\n"},
+        {"4k3/8/8/8/8/8/8/4K2z w - - 0 1", "FEN error: the board field has a character that is no piece\n"},
         {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "FEN error: the side not to move is in check\n"},
         {"4k3/pppppppp/pppppppp/8/8/8/8/4K3 w - - 0 1", "FEN error: total pieces and pawns per side must be < 16\n"},
         {"", "FEN error: There isn't white king\nFEN error: There isn't black king\n"},

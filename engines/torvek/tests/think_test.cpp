@@ -153,7 +153,7 @@ TEST_F(ThinkTest, UciOptionsAndGoValues)
         EXPECT_EQ(Settings.EGTBDir, "Some Folder");
         send("setoption name Hash value 2000");
         EXPECT_EQ(Settings.HashMB, 1024u) << "out of range: the nearest bound";
-        send("position startpos moves e2e4 foo e7e5");
+        send("position startpos moves e2e4 e7e5");
         EXPECT_EQ(GamePosition().undoCount, 2);
         send("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1");
         const std::string lines = "stop\n";

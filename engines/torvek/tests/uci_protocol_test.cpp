@@ -135,6 +135,109 @@ TEST_F(UciProgram, SearchAnswers)
     EXPECT_EQ(before.end()[-1], "") << "an empty line before bestmove";
 }
 
+TEST_F(UciProgram, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
+{
+    StartUci();
+    const struct {
+        const char* position;
+        Lines reply;
+    } refused[] = {
+        {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", {"info string FEN error: There isn't black king"}},
+        {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", {"info string FEN error: There isn't white king"}},
+        {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", {"info string FEN error: There is more than one white king"}},
+        {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", {"info string FEN error: the side not to move is in check"}},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", {"info string FEN error: the side to move is neither w nor b"}},
+        {"position fen",
+         {"info string FEN error: There isn't white king", "info string FEN error: There isn't black king"}},
+        {"position startpos moves e2e4 e2e5", {"info string illegal move e2e5"}},
+        {"position startpos moves e2e4 foo e7e5", {"info string illegal move foo"}},
+        // A knight, not a pawn, in front of the en-passant square: no capture onto it.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", {"info string illegal move d5e6"}},
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", {"info string illegal move d5e6"}},
+    };
+    auto sync = [&] {
+        engine.send("isready");
+        EXPECT_TRUE(engine.expect("readyok", Wait));
+        return engine.before();
+    };
+    for (const auto& c : refused) {
+        engine.send(c.position);
+        // The board diagram of a FEN taken before its moves aside, the refusal is the answer.
+        Lines info;
+        for (const std::string& l : sync())
+            if (l.rfind("info", 0) == 0) info.push_back(l);
+        EXPECT_EQ(info, c.reply) << c.position;
+        for (const char* go : {"go depth 4", "go wtime 1000 btime 1000"}) {
+            EXPECT_EQ(Go(go), "bestmove 0000 ") << c.position;
+            EXPECT_EQ(engine.before(), Lines{""});
+        }
+        // Infinite and ponder searches hold the answer until "stop".
+        for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+            engine.send(go);
+            EXPECT_EQ(sync(), Lines{}) << go;
+            EXPECT_EQ(Go("stop"), "bestmove 0000 ") << go;
+        }
+    }
+    // A position taken again is searched.
+    engine.send("position startpos moves e2e4");
+    const std::string answer = Go("go depth 3");
+    EXPECT_TRUE(test::LegalAfter({"e2e4"}, answer.substr(9, 4))) << answer;
+}
+
+TEST_F(UciProgram, BogusCastlingAndEnPassantFieldsAreDropped)
+{
+    StartUci();
+    const struct {
+        const char* fen;
+        std::vector<std::string> moves;
+        std::vector<std::string> answers; // empty: any legal move
+    } cases[] = {
+        {"4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", {}, {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {}, {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6"}, {}},
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {"d5d6", "e5d3"}, {"e1d1", "e1d2", "e1e2", "e1f1"}},
+    };
+    for (const auto& c : cases) {
+        std::string line = std::string("position fen ") + c.fen;
+        if (!c.moves.empty()) line += " moves";
+        for (const std::string& m : c.moves) line += " " + m;
+        engine.send(line);
+        const std::string answer = Go("go depth 4");
+        ASSERT_EQ(answer.rfind("bestmove ", 0), 0u) << answer;
+        for (const std::string& l : engine.before()) EXPECT_EQ(l.find("FEN error"), std::string::npos) << l;
+        const std::string move = answer.substr(9, answer.find(' ', 9) - 9);
+        EXPECT_TRUE(test::LegalAfter(c.moves, move, c.fen)) << c.fen << ": " << answer;
+        if (!c.answers.empty()) {
+            EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), move), c.answers.end()) << answer;
+        }
+    }
+    // The right with its rook stays.
+    EXPECT_TRUE(test::LegalAfter({}, "e8g8", "4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1"));
+}
+
+TEST_F(UciProgram, InfoLinesCarryOneHashfullAndAPvOfMoves)
+{
+    StartUci();
+    const std::regex field(" hashfull \\d+");
+    const std::regex pv(" pv( [a-h][1-8][a-h][1-8][nbrq]?)+ ?$");
+    for (const char* fen : {"4k3/8/8/8/8/8/8/R3K2R b - - 0 1", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"}) {
+        engine.send(std::string("position fen ") + fen);
+        Go("go depth 7");
+        int scored = 0;
+        for (const std::string& l : engine.before()) {
+            if (l.rfind("info ", 0) != 0) continue;
+            const auto count = std::distance(std::sregex_iterator(l.begin(), l.end(), field), std::sregex_iterator());
+            EXPECT_LE(count, 1) << l;
+            if (l.find(" score ") == std::string::npos) continue;
+            ++scored;
+            EXPECT_EQ(count, 1) << l;
+            EXPECT_TRUE(std::regex_search(l, pv)) << l;
+        }
+        EXPECT_GT(scored, 0) << fen;
+    }
+}
+
 TEST_F(UciProgram, GameOfAThousandPlies)
 {
     StartUci();
@@ -223,7 +326,7 @@ TEST_F(UciProgram, OptionsAndTheLog)
     engine.send("setoption name Hash value 0");
     engine.send("setoption name Hash value 3");
     engine.send("setoption name OwnBook value True");
-    engine.send("position startpos moves e2e4 foo e7e5");
+    engine.send("position startpos moves e2e4 e7e5");
     engine.send("isready");
     ASSERT_TRUE(engine.expect("readyok", Wait));
     // The board after both moves: e4 and e5 pawns.

@@ -88,6 +88,42 @@ TEST_F(XBoardProgram, MovesErrorsAndPing)
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
 
+TEST_F(XBoardProgram, RefusedSetboardLeavesTheStartPosition)
+{
+    Start();
+    engine.send("new");
+    engine.send("force");
+    const struct {
+        const char* fen;
+        const char* reply;
+    } cases[] = {
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "FEN error: There isn't black king"},
+        {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "FEN error: There is more than one white king"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "FEN error: the side not to move is in check"},
+    };
+    int ping = 10;
+    for (const auto& c : cases) {
+        engine.send("usermove e2e4");
+        engine.send(std::string("setboard ") + c.fen);
+        engine.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(engine.expect("pong " + std::to_string(ping), Wait));
+        EXPECT_EQ(engine.before(), Lines{c.reply}) << c.fen;
+        // The FEN is dropped whole: the start position, white to move, not the half-read board.
+        engine.send("usermove e7e5");
+        EXPECT_TRUE(engine.expect("Illegal move: e7e5", Wait)) << c.fen;
+        engine.send("usermove e2e4");
+        engine.send("usermove e7e5");
+        engine.send("new");
+        engine.send("force");
+    }
+    // Rights without their rooks are dropped, the rest of the FEN stands.
+    engine.send("setboard 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1");
+    engine.send("usermove e8g8");
+    engine.send("ping 99");
+    ASSERT_TRUE(engine.expect("pong 99", Wait));
+    EXPECT_EQ(engine.before(), Lines{});
+}
+
 TEST_F(XBoardProgram, PonderingOnTheHint)
 {
     Start("CreateLog: true\nLogInSingleFile: true\n");

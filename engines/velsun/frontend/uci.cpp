@@ -48,6 +48,8 @@ std::thread readerThread;
 bool firstDispatch = true;
 // Set while the last "position" was refused: "go" then has no position to search.
 bool positionRefused = false;
+// An infinite or ponder "go" on a refused position holds its "bestmove 0000" for "stop".
+bool refusedAnswerOwed = false;
 
 const char* const VersionText = "10";
 
@@ -80,6 +82,15 @@ bool actsDuringSearch(const std::string& word)
     std::_Exit(0);
 }
 
+void giveOwedAnswer()
+{
+    if (!refusedAnswerOwed)
+        return;
+    refusedAnswerOwed = false;
+    std::printf("bestmove 0000\n");
+    std::fflush(stdout);
+}
+
 void refusePosition(const std::string& reason, const std::string& fen)
 {
     std::printf("info string Position refused (%s)%s%s\n", reason.c_str(), fen.empty() ? "" : ": ", fen.c_str());
@@ -87,9 +98,9 @@ void refusePosition(const std::string& reason, const std::string& fen)
     positionRefused = true;
 }
 
-// Sets up the game from FEN text and move words. A refused FEN is named in an
-// "info string" and leaves no position to search; the moves stop at the first
-// word that is no legal move.
+// Sets up the game from FEN text and move words. A refused FEN, or a word of the
+// moves that is no legal move, is named in an "info string" and leaves no
+// position to search.
 void setUpGame(const std::string& fen, std::vector<std::string> moves)
 {
     Position root;
@@ -107,8 +118,10 @@ void setUpGame(const std::string& fen, std::vector<std::string> moves)
     gamePositions[0] = root;
     gameIndex = 0;
     for (const std::string& move : moves) {
-        if (!applyMoveText(gamePositions[gameIndex], gamePositions[gameIndex + 1], move))
-            break;
+        if (!applyMoveText(gamePositions[gameIndex], gamePositions[gameIndex + 1], move)) {
+            refusePosition("an illegal move", move);
+            return;
+        }
         ++gameIndex;
     }
 }
@@ -127,7 +140,9 @@ void executeLine(const std::string& line, const std::vector<std::string>& words)
         std::fflush(stdout);
     } else if (command == "ponderhit") {
         pondering = false;
+        giveOwedAnswer();
     } else if (command == "position") {
+        giveOwedAnswer();
         positionCommand(words);
     } else if (command == "quit") {
         quitRequested = true;
@@ -137,6 +152,7 @@ void executeLine(const std::string& line, const std::vector<std::string>& words)
         setOptionCommand(words, line);
     } else if (command == "stop") {
         stopFlags[0] = 1;
+        giveOwedAnswer();
     }
 }
 
@@ -352,7 +368,13 @@ void goCommand(const std::vector<std::string>& words)
 {
     if (searchRunning)
         return;
+    giveOwedAnswer();
     if (positionRefused) {
+        const GoCommand go = parseGo(words);
+        if (go.infinite || go.ponder) {
+            refusedAnswerOwed = true;
+            return;
+        }
         std::printf("bestmove 0000\n");
         std::fflush(stdout);
         return;
@@ -388,6 +410,7 @@ void resetInterpreter()
     lastRootKey = 0;
     firstDispatch = true;
     positionRefused = false;
+    refusedAnswerOwed = false;
     gameIndex = 0;
     lastSearchRequest = SearchRequest{};
     for (auto& flag : stopFlags)

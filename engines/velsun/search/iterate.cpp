@@ -235,7 +235,7 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
                 bestMoveText = moveToText(move);
                 ponderMoveText.clear();
                 if (!benchMode) {
-                    std::printf("info book move is %s\n", bestMoveText.c_str());
+                    std::printf("info string book move is %s\n", bestMoveText.c_str());
                     std::fflush(stdout);
                 }
                 break;

@@ -223,9 +223,9 @@ TEST_F(Book, SearchMovesLimitTheBookMove)
     ASSERT_TRUE(best);
     EXPECT_TRUE(best->rfind("bestmove d2d4", 0) == 0 || best->rfind("bestmove g1f3", 0) == 0) << *best;
     for (const std::string& line : engine.before())
-        EXPECT_EQ(line.rfind("info book", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("info string book", 0), std::string::npos) << line;
     engine.send("go depth 2 searchmoves d2d4 e2e4");
-    EXPECT_TRUE(engine.expect("info book move is e2e4", milliseconds(10000)));
+    EXPECT_TRUE(engine.expect("info string book move is e2e4", milliseconds(10000)));
     EXPECT_TRUE(engine.expect("bestmove e2e4", milliseconds(10000)));
 }
 
@@ -258,13 +258,13 @@ protected:
         engine.send("isready");
         ASSERT_TRUE(engine.expect("readyok"));
     }
-    // The move of a book answer: "info book move is X", the summary line, "bestmove X".
+    // The move of a book answer: "info string book move is X", the summary line, "bestmove X".
     std::string bookAnswer()
     {
-        auto line = engine.expectPrefix("info book move is ", milliseconds(10000));
+        auto line = engine.expectPrefix("info string book move is ", milliseconds(10000));
         if (!line)
             return "";
-        const std::string move = line->substr(std::string("info book move is ").size());
+        const std::string move = line->substr(std::string("info string book move is ").size());
         auto summary = engine.readLine(milliseconds(10000));
         EXPECT_TRUE(summary && summary->rfind("info time ", 0) == 0) << summary.value_or("");
         auto best = engine.readLine(milliseconds(10000));
@@ -313,7 +313,7 @@ TEST_F(BookProgram, MovesFromTheSharedBook)
     ASSERT_TRUE(searched);
     EXPECT_NE(searched->find(" ponder "), std::string::npos);
     for (const std::string& line : engine.before())
-        EXPECT_EQ(line.rfind("info book", 0), std::string::npos);
+        EXPECT_EQ(line.rfind("info string book", 0), std::string::npos);
 }
 
 TEST_F(BookProgram, PonderAndInfiniteWaitAlsoWithABookMove)
@@ -322,7 +322,7 @@ TEST_F(BookProgram, PonderAndInfiniteWaitAlsoWithABookMove)
     useBook();
     for (const char* go : {"go ponder wtime 1000 btime 1000", "go infinite"}) {
         engine.send(go);
-        ASSERT_TRUE(engine.expectPrefix("info book move is ", milliseconds(10000)));
+        ASSERT_TRUE(engine.expectPrefix("info string book move is ", milliseconds(10000)));
         engine.send("isready");
         ASSERT_TRUE(engine.expect("readyok"));
         for (const std::string& line : engine.before())
@@ -343,7 +343,7 @@ TEST_F(BookProgram, OpenedAtStartUpFromTheWorkingFolder)
     auto best = engine.expectPrefix("bestmove", milliseconds(10000));
     ASSERT_TRUE(best);
     for (const std::string& line : engine.before())
-        EXPECT_EQ(line.rfind("info book", 0), std::string::npos);
+        EXPECT_EQ(line.rfind("info string book", 0), std::string::npos);
 }
 
 } // namespace

@@ -629,7 +629,7 @@ TEST_F(TablebaseProbe, GamesWithBookAndTables)
             const auto best = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
             ASSERT_TRUE(best) << "ply " << ply;
             for (const std::string& line : engine.before())
-                bookMoves += line.rfind("info book move", 0) == 0;
+                bookMoves += line.rfind("info string book move", 0) == 0;
             const std::string move = best->substr(9, best->find(' ', 9) == std::string::npos ? std::string::npos : best->find(' ', 9) - 9);
             Position next;
             ASSERT_TRUE(applyMoveText(pos, next, move)) << "ply " << ply << ": " << *best << " after" << moves;

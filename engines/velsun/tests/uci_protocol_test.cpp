@@ -233,6 +233,12 @@ TEST_F(Program, RefusedPositions)
          "info string Position refused (the side not to move in check): 4k3/8/8/8/8/8/8/r3K3 b - -"},
         {"position fen 4k3/8/8/8/8/8/8/4K3", "info string Position refused (no side to move): 4k3/8/8/8/8/8/8/4K3"},
         {"position fen moves e2e4", "info string Position refused (no side to move)"},
+        {"position startpos moves e2e4 e2e5", "info string Position refused (an illegal move): e2e5"},
+        // A knight, not a pawn, in front of the en-passant square: no capture onto it.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6",
+         "info string Position refused (an illegal move): d5e6"},
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
+         "info string Position refused (an illegal move): d5e6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -246,6 +252,15 @@ TEST_F(Program, RefusedPositions)
             ASSERT_TRUE(best) << go;
             EXPECT_EQ(*best, "bestmove 0000") << go;
             EXPECT_EQ(engine.before(), Lines{}) << go;
+        }
+        // Infinite and ponder searches hold the answer until "stop" or "ponderhit".
+        for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+            engine.send(go);
+            Lines held = waitUntilReady();
+            EXPECT_EQ(held, Lines{}) << go;
+            engine.send(std::string(go).find("ponder") != std::string::npos ? "ponderhit" : "stop");
+            held = waitUntilReady();
+            EXPECT_EQ(held, Lines{"bestmove 0000"}) << go;
         }
         engine.send("position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1");
         engine.send("go depth 1");

@@ -36,7 +36,13 @@ InputReader::~InputReader()
 
 InputReader& InputReader::standardInput()
 {
-    static InputReader* reader = new InputReader(0);
+    // Never destroyed (the program may end while its thread waits in poll()):
+    // the thread is detached, so no ending counts it as a thread left unjoined.
+    static InputReader* reader = [] {
+        auto* r = new InputReader(0);
+        r->thread_.detach();
+        return r;
+    }();
     return *reader;
 }
 
