@@ -35,20 +35,22 @@ int remainingMs(Clock::time_point deadline)
 
 } // namespace
 
+double timeScaleFrom(const char* text)
+{
+    if (!text || !*text)
+        return 1.0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(value) || value < 1.0) {
+        std::fprintf(stderr, "ENGINE_TEST_TIME_SCALE=%s is no number of at least 1; using 1\n", text);
+        return 1.0;
+    }
+    return value;
+}
+
 double timeScale()
 {
-    static const double scale = [] {
-        const char* text = std::getenv("ENGINE_TEST_TIME_SCALE");
-        if (!text || !*text)
-            return 1.0;
-        char* end = nullptr;
-        double value = std::strtod(text, &end);
-        if (*end != '\0' || !std::isfinite(value) || value < 1.0) {
-            std::fprintf(stderr, "ENGINE_TEST_TIME_SCALE=%s is no number of at least 1; using 1\n", text);
-            return 1.0;
-        }
-        return value;
-    }();
+    static const double scale = timeScaleFrom(std::getenv("ENGINE_TEST_TIME_SCALE"));
     return scale;
 }
 

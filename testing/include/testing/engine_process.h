@@ -16,6 +16,10 @@ using Milliseconds = std::chrono::milliseconds;
 // environment variable ENGINE_TEST_TIME_SCALE (a number, at least 1; default 1),
 // for a slow or loaded machine. Read once.
 double timeScale();
+// The factor a value of ENGINE_TEST_TIME_SCALE stands for: the number, or 1
+// for none, for text that is no number and for a number below 1 (with a
+// warning on standard error).
+double timeScaleFrom(const char* text);
 // `deadline` multiplied by timeScale(). For deadlines that only bound a
 // failure; a window in which something must not happen stays as it is.
 Milliseconds scaled(Milliseconds deadline);
