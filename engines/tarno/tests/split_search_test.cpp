@@ -503,7 +503,8 @@ class SplitProtocolTest : public ::testing::Test {
 protected:
     void Start(int cpus)
     {
-        ASSERT_TRUE(engine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
+        // The smallest hash table: these tests are about the threads.
+        ASSERT_TRUE(engine.start(enginetest::programPath("tarno"), {"/hash", "2"}, dir.path().string()));
         engine.send("uci");
         ASSERT_TRUE(engine.expect("uciok"));
         engine.send("setoption name CPUs value " + std::to_string(cpus));

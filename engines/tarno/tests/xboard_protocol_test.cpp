@@ -91,7 +91,8 @@ int DepthOf(const std::string& thinking) { return std::stoi(thinking.substr(0, 3
 
 class XBoardTest : public ::testing::Test {
 protected:
-    void Start(EngineProcess& e, std::vector<std::string> args = {"/book", "off"})
+    // No book and the smallest hash table unless a test asks for more.
+    void Start(EngineProcess& e, std::vector<std::string> args = {"/book", "off", "/hash", "2"})
     {
         ASSERT_TRUE(e.start(enginetest::programPath("tarno"), args, dir.path().string()));
     }
