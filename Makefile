@@ -22,10 +22,15 @@ configure:
 build: deps configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The test deadlines are scaled for this machine (scripts/test-time-scale) unless
+# ENGINE_TEST_TIME_SCALE is set.
 test: build
 	@[ ! -x $(BUILD)/bin/protocol_stress ] || $(BUILD)/bin/protocol_stress --settings
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
-	@scripts/run-tests-whole $(BUILD) $(JOBS)
+	@set -- $$(scripts/test-time-scale); scale=$$1; shift; \
+	  echo "Test deadlines scaled by $$scale ($$*): ENGINE_TEST_TIME_SCALE=$$scale"; \
+	  export ENGINE_TEST_TIME_SCALE=$$scale; \
+	  (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900) && \
+	  scripts/run-tests-whole $(BUILD) $(JOBS)
 
 run: deps configure
 	@scripts/run-program "$(BUILD)" "$(ENGINE)" "$(DEFAULT_ENGINE)" "$(RUNDIR)" $(ARGS)

@@ -23,13 +23,17 @@ if(BUILD_TESTING)
   target_precompile_headers(test_pch PRIVATE ${TEST_PCH_HEADERS})
 endif()
 
-# component_tests(<target> [OWN_PCH]): registers a GoogleTest program with
-# CTest. It gets the shared precompiled header, GoogleTest and the test driver
-# (process driver, scratch folders). OWN_PCH: the same header compiled for this
-# target alone, for one built with other code-generation settings (a Qt
-# program's position-independent code).
+# component_tests(<target> [OWN_PCH] [THREADS <gtest filter> <processors>]...):
+# registers a GoogleTest program with CTest. It gets the shared precompiled
+# header, GoogleTest and the test driver (process driver, scratch folders).
+# OWN_PCH: the same header compiled for this target alone, for one built with
+# other code-generation settings (a Qt program's position-independent code).
+# THREADS: the tests the filter names (gtest syntax without "-", "Suite.*:Suite.Name")
+# run that many threads at once; CTest reserves as many processors for each (a
+# test belongs to the first group that names it), and scripts/run-tests-whole
+# gives the whole program the largest count.
 function(component_tests target)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "THREADS" ${ARGN})
   target_link_libraries(${target} PRIVATE engine_test_driver GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
   if(ARG_OWN_PCH)
@@ -37,7 +41,29 @@ function(component_tests target)
   else()
     target_precompile_headers(${target} REUSE_FROM test_pch)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  set(threaded "")
+  set(most 1)
+  while(ARG_THREADS)
+    list(POP_FRONT ARG_THREADS filter processors)
+    set(own "${filter}")
+    if(threaded)
+      list(JOIN threaded ":" earlier)
+      string(APPEND own "-${earlier}") # a test belongs to its first group
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${own}"
+                         PROPERTIES TIMEOUT 600 PROCESSORS ${processors})
+    list(APPEND threaded ${filter})
+    if(processors GREATER most)
+      set(most ${processors})
+    endif()
+  endwhile()
+  if(threaded)
+    list(JOIN threaded ":" filters)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filters}" PROPERTIES TIMEOUT 600)
+    set_property(GLOBAL APPEND PROPERTY THREADED_TEST_PROGRAMS "${target} ${most}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
 
 # tests_use_programs(<test target> <program>...): the test program depends on the
@@ -86,20 +112,23 @@ function(register_program target protocols)
   set_property(GLOBAL PROPERTY XBOARD_OPTIONS_${target} ${ARG_XBOARD_OPTIONS})
 endfunction()
 
-# Writes build/programs.txt (name TAB protocols), read by scripts/run-program.
+# Writes the lines of a global list property to a file of the build tree.
+function(write_property_lines property file)
+  get_property(lines GLOBAL PROPERTY ${property})
+  set(text "")
+  foreach(line IN LISTS lines)
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/${file}" "${text}")
+endfunction()
+
+# Writes build/programs.txt (name TAB protocols), read by scripts/run-program,
+# build/benches.txt (scripts/bench) and build/threaded_tests.txt (test program
+# and processors, scripts/run-tests-whole).
 function(write_program_list)
-  get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
-  set(text "")
-  foreach(line IN LISTS programs)
-    string(APPEND text "${line}\n")
-  endforeach()
-  file(WRITE "${CMAKE_BINARY_DIR}/programs.txt" "${text}")
-  get_property(benches GLOBAL PROPERTY REGISTERED_BENCHES)
-  set(text "")
-  foreach(line IN LISTS benches)
-    string(APPEND text "${line}\n")
-  endforeach()
-  file(WRITE "${CMAKE_BINARY_DIR}/benches.txt" "${text}")
+  write_property_lines(REGISTERED_PROGRAMS programs.txt)
+  write_property_lines(REGISTERED_BENCHES benches.txt)
+  write_property_lines(THREADED_TEST_PROGRAMS threaded_tests.txt)
 endfunction()
 
 # register_bench(<target> [args...]): `make bench` also runs this program with

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,6 +35,30 @@ int remainingMs(Clock::time_point deadline)
 
 } // namespace
 
+double timeScaleFrom(const char* text)
+{
+    if (!text || !*text)
+        return 1.0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(value) || value < 1.0) {
+        std::fprintf(stderr, "ENGINE_TEST_TIME_SCALE=%s is no number of at least 1; using 1\n", text);
+        return 1.0;
+    }
+    return value;
+}
+
+double timeScale()
+{
+    static const double scale = timeScaleFrom(std::getenv("ENGINE_TEST_TIME_SCALE"));
+    return scale;
+}
+
+Milliseconds scaled(Milliseconds deadline)
+{
+    return Milliseconds(static_cast<Milliseconds::rep>(std::ceil(static_cast<double>(deadline.count()) * timeScale())));
+}
+
 const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
 {
     if (line.starts_with("Error (") || (commentsAnnounced && line.starts_with('#')))
@@ -51,7 +78,7 @@ EngineProcess::~EngineProcess()
     if (running()) {
         closeInput();
         // A well-behaved program ends on end of input; give it a moment.
-        auto deadline = Clock::now() + std::chrono::milliseconds(500);
+        auto deadline = Clock::now() + scaled(std::chrono::milliseconds(500));
         while (running() && Clock::now() < deadline) {
             if (reap(false, nullptr))
                 break;

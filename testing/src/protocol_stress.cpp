@@ -133,7 +133,7 @@ private:
 
     bool ended(const std::string& why)
     {
-        auto exit = engine_.readUntilExit(Milliseconds(2000));
+        auto exit = engine_.readUntilExit(scaled(Milliseconds(2000)));
         for (auto& l : exit.lines)
             transcript_.received(l);
         std::string how = !exit.exited ? (exit.signal ? "ended by signal " + std::to_string(exit.signal) : "stopped answering")
@@ -300,7 +300,7 @@ private:
     {
         transcript_.sent("quit");
         engine_.send("quit");
-        auto exit = engine_.readUntilExit(Milliseconds(5000));
+        auto exit = engine_.readUntilExit();
         for (auto& l : exit.lines)
             transcript_.received(l);
         if (exit.signal) {
@@ -308,7 +308,7 @@ private:
             return false;
         }
         if (!exit.exited) {
-            failure_ = "the engine did not exit within 5 s of \"quit\"";
+            failure_ = "the engine did not exit within " + std::to_string(defaultTimeout().count()) + " ms of \"quit\"";
             return false;
         }
         return true;

@@ -29,6 +29,17 @@ TEST(EngineProcess, ExpectReturnsTheMatchingLineAndKeepsTheLinesBefore)
     EXPECT_EQ(p.expectPrefix("echo: bestmove"), "echo: bestmove e2e4");
 }
 
+TEST(TimeScale, TheEnvironmentValueIsANumberOfAtLeastOne)
+{
+    struct Case {
+        const char* text;
+        double scale;
+    } cases[] = {{nullptr, 1}, {"", 1}, {"2", 2}, {"2.5", 2.5}, {"1", 1}, {"0.5", 1}, {"0", 1},
+                 {"-3", 1}, {"two", 1}, {"3x", 1}, {"inf", 1}, {"nan", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(enginetest::timeScaleFrom(c.text), c.scale) << (c.text ? c.text : "(unset)");
+}
+
 TEST(EngineProcess, ExpectTimesOutWhenNoLineMatches)
 {
     EngineProcess p;

@@ -12,7 +12,7 @@
 namespace bellowin::test {
 
 using Lines = std::vector<std::string>;
-inline constexpr enginetest::Milliseconds kWait{20000};
+inline const enginetest::Milliseconds kWait = enginetest::defaultTimeout();
 
 class ProgramTest : public ::testing::Test {
 protected:

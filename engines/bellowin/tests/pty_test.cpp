@@ -53,7 +53,7 @@ public:
         if (write(master_, text.data(), text.size()) < 0) ADD_FAILURE() << "write failed";
     }
     // Reads until the output holds `text` (`times` times); false on timeout or end of output.
-    bool waitFor(const std::string& text, int ms = 20000, int times = 1) {
+    bool waitFor(const std::string& text, int ms = static_cast<int>(enginetest::defaultTimeout().count()), int times = 1) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (count(text) < times) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -68,7 +68,7 @@ public:
         return true;
     }
     // Exit code, or -1 when the program has not ended within `ms`.
-    int exitCode(int ms = 20000) {
+    int exitCode(int ms = static_cast<int>(enginetest::defaultTimeout().count())) {
         for (int waited = 0; waited < ms; waited += 10) {
             int status = 0;
             pollfd p{master_, POLLIN, 0};

@@ -279,7 +279,7 @@ TEST(BookProgram, XboardPlaysTheBookMoveAndAnalysisIgnoresIt)
                             "feature setboard=1 sigint=0 sigterm=0 analyze=1 done=1", "move e2e4"}));
     for (const char* line : {"new", "post", "analyze"})
         book.send(line);
-    const auto thinking = book.engine.expectMatch(std::string("\\d+ -?\\d+ \\d+ \\d+ .*"), std::chrono::seconds(10));
+    const auto thinking = book.engine.expectMatch(std::string("\\d+ -?\\d+ \\d+ \\d+ .*"));
     ASSERT_TRUE(thinking);
     EXPECT_NE(thinking->rfind("63 ", 0), 0u) << *thinking;
     book.send("exit");
@@ -305,7 +305,7 @@ TEST(BookProgram, UciInfiniteBookSearchWaitsForStop)
     for (const std::string& line : lines)
         EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
     brint.send("stop");
-    EXPECT_TRUE(brint.engine.expect("bestmove e2e4", std::chrono::seconds(10)));
+    EXPECT_TRUE(brint.engine.expect("bestmove e2e4"));
 }
 
 } // namespace

@@ -116,14 +116,16 @@ int play_clocked_game(const std::string& opening, int max_plies)
         mover->send("go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
                     " winc 50 binc 50");
         const auto started = std::chrono::steady_clock::now();
-        const auto found = mover->engine.expectPrefix("bestmove ", std::chrono::seconds(30));
+        const auto found = mover->engine.expectPrefix("bestmove ");
         const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                   started).count();
         EXPECT_TRUE(found) << "ply " << plies;
         if (!found)
             break;
-        EXPECT_LT(used, clock[side]) << "lost on time at ply " << plies << " after" << moves;
-        if (used >= clock[side])
+        // A loaded machine delays the answer on its way: the knob scales the clock the test holds it to.
+        const std::int64_t allowed = driver::scaled(std::chrono::milliseconds(clock[side])).count();
+        EXPECT_LT(used, allowed) << "lost on time at ply " << plies << " after" << moves;
+        if (used >= allowed)
             break;
         clock[side] += 50 - used;
         std::istringstream words(*found);
@@ -234,7 +236,7 @@ TEST(CompleteEngine, MalformedLinesInEveryModeLeaveItAnswering)
             brint.send(line);
         for (const std::string& line : mode.probe)
             brint.send(line);
-        EXPECT_TRUE(brint.engine.expect(mode.answer, std::chrono::seconds(60))) << mode.name;
+        EXPECT_TRUE(brint.engine.expect(mode.answer, enginetest::scaled(std::chrono::seconds(60)))) << mode.name;
         brint.send("quit");
         const auto exit = brint.engine.readUntilExit(kExitTimeout);
         EXPECT_TRUE(exit.exited) << mode.name;

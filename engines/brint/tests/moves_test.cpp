@@ -357,7 +357,7 @@ TEST(Program, PerftCounts)
             brint.send("perft " + std::to_string(depth));
             const std::string heading = "Searching to depth " + std::to_string(depth) +
                                         " (this may take a while, especially if depth > 4) . . . ";
-            ASSERT_TRUE(brint.engine.expect(heading, std::chrono::seconds(30)));
+            ASSERT_TRUE(brint.engine.expect(heading));
             const auto found = brint.engine.expectMatch(
                 std::string("Found " + std::to_string(c.counts[depth - 1]) +
                            " games in \\d+ ms \\(\\d+ nodes/second\\)\\."),

@@ -89,7 +89,7 @@ TEST(Program, QuitAndExitEndWithCodeZero)
     for (const char* word : {"quit", "exit"}) {
         Program brint;
         brint.send(word);
-        const driver::ExitResult result = brint.engine.readUntilExit(std::chrono::seconds(10));
+        const driver::ExitResult result = brint.engine.readUntilExit();
         EXPECT_TRUE(result.exited) << word;
         EXPECT_EQ(result.code, 0) << word;
         EXPECT_TRUE(result.lines.empty()) << word;
@@ -100,7 +100,7 @@ TEST(Program, EndOfInputRunsHeldLinesThenEnds)
 {
     Program brint;
     brint.send("ping 9");
-    const driver::ExitResult result = brint.engine.readUntilExit(std::chrono::seconds(10));
+    const driver::ExitResult result = brint.engine.readUntilExit();
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.lines, (Lines{"pong 9", "", "PeekNamedPipe:Broken pipe"}));

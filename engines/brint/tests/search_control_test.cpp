@@ -199,7 +199,7 @@ protected:
         g_limits.target = g_limits.hard = UINT64_MAX;
         IterationRecord result{};
         EXPECT_TRUE(game_start_search());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
         while (!search_monitor(true, platform::monotonicMs(), result)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ADD_FAILURE() << "search did not end";
@@ -416,7 +416,7 @@ protected:
     {
         bool abandon = true;
         std::thread cutter([&] { abandon = shared_cutoff(cpu); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
         auto all_stopped = [&] {
             return std::all_of(frames.begin(), frames.end(), [](const SearchFrame* f) { return stopped(*f); });
         };

@@ -206,7 +206,7 @@ public:
     }
     bool send(const std::string& line) { return engine.send(line); }
     // Lines up to and including the one equal to `last`; empty on timeout.
-    Lines until(const std::string& last, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    Lines until(const std::string& last, std::chrono::milliseconds timeout = driver::defaultTimeout())
     {
         auto found = engine.expect(last, timeout);
         if (!found)
@@ -290,7 +290,7 @@ inline int play_uci_game(Program& white, Program& black, int max_plies, const st
     for (; plies < max_plies; ++plies) {
         mover->send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
         mover->send(go);
-        const auto found = mover->engine.expectPrefix("bestmove ", std::chrono::seconds(30));
+        const auto found = mover->engine.expectPrefix("bestmove ");
         EXPECT_TRUE(found) << "ply " << plies;
         if (!found)
             break;

@@ -24,13 +24,13 @@ class Uci : public Program {
 public:
     explicit Uci(const std::string& ini = "") : Program(ini) { reply("uci"); }
     // The lines before the "readyok" that answers an "isready" sent after `line`.
-    Lines reply(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    Lines reply(const std::string& line, std::chrono::milliseconds timeout = driver::defaultTimeout())
     {
         send(line);
         return sync(timeout);
     }
     // The lines before the answer to one "isready".
-    Lines sync(std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    Lines sync(std::chrono::milliseconds timeout = driver::defaultTimeout())
     {
         send("isready");
         Lines lines = until("readyok", timeout);
@@ -40,7 +40,7 @@ public:
         return lines;
     }
     // Waits for the bestmove of a search and returns it with the lines before it.
-    Lines bestmove(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    Lines bestmove(std::chrono::milliseconds timeout = driver::defaultTimeout())
     {
         const auto found = engine.expectPrefix("bestmove ", timeout);
         if (!found)

@@ -150,7 +150,7 @@ std::optional<std::string> engine_move(Program& brint, std::initializer_list<con
 {
     for (const char* line : lines)
         brint.send(line);
-    return brint.engine.expectPrefix("move ", std::chrono::seconds(30));
+    return brint.engine.expectPrefix("move ");
 }
 
 TEST(XBoard, PlaysAMoveAndAnswersBadInput)
@@ -225,8 +225,8 @@ TEST(XBoard, MateStalemateAndGameOver)
     brint.answer("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
     brint.send("sd 3");
     brint.send("go");
-    ASSERT_TRUE(brint.engine.expect("move a1a8", std::chrono::seconds(20)));
-    ASSERT_TRUE(brint.engine.expect("1-0 {White mates}", std::chrono::seconds(5)));
+    ASSERT_TRUE(brint.engine.expect("move a1a8"));
+    ASSERT_TRUE(brint.engine.expect("1-0 {White mates}"));
     EXPECT_EQ(brint.answer("usermove g8h8"), (Lines{"Illegal Move {Game is already over. Sorry.} g8h8"}));
     brint.answer("setboard k7/8/1Q6/8/8/8/8/7K b - - 0 1");
     EXPECT_EQ(brint.answer("go"), (Lines{"1/2-1/2 {Stalemate}"}));
@@ -241,11 +241,11 @@ TEST(XBoard, AnalysisStatusUndoAndExit)
     brint.send("usermove e2e4");
     brint.answer("force");
     brint.send("analyze");
-    ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking));
     brint.send(".");
-    ASSERT_TRUE(brint.engine.expectMatch(std::string("^stat01: \\d+ \\d+ \\d+ \\d+ \\d+ \\S+"), std::chrono::seconds(10)));
+    ASSERT_TRUE(brint.engine.expectMatch(std::string("^stat01: \\d+ \\d+ \\d+ \\d+ \\d+ \\S+")));
     brint.send("undo");
-    ASSERT_TRUE(brint.engine.expectMatch(kThinking, std::chrono::seconds(10)));
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking));
     brint.send("exit");
     brint.answer("nopost"); // whatever thinking was under way before the exit
     const Lines after = brint.answer("usermove e2e4");
@@ -259,13 +259,13 @@ TEST(XBoard, PonderingKibitzAndLostOnTime)
         Program brint("kibitz 3\n");
         for (const char* line : {"xboard", "new", "hard", "sd 5", "st 1", "usermove e2e4"})
             brint.send(line);
-        const auto kibitz = brint.engine.expectPrefix("tellicsnoalias kibitz Score: ", std::chrono::seconds(20));
+        const auto kibitz = brint.engine.expectPrefix("tellicsnoalias kibitz Score: ");
         ASSERT_TRUE(kibitz);
-        const auto move = brint.engine.expectPrefix("move ", std::chrono::seconds(5));
+        const auto move = brint.engine.expectPrefix("move ");
         ASSERT_TRUE(move);
         // The engine ponders; another reply stops the ponder search and gets exactly one move.
         brint.send("usermove a2a3");
-        const auto reply = brint.engine.expectMatch(std::string("move .*|Illegal Move .*"), std::chrono::seconds(20));
+        const auto reply = brint.engine.expectMatch(std::string("move .*|Illegal Move .*"));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->rfind("move ", 0), 0u) << *reply;
         for (const std::string& line : brint.answer("nopost"))
@@ -275,9 +275,9 @@ TEST(XBoard, PonderingKibitzAndLostOnTime)
         Program brint;
         for (const char* line : {"xboard", "new", "sd 2", "usermove e2e4"})
             brint.send(line);
-        ASSERT_TRUE(brint.engine.expectPrefix("move ", std::chrono::seconds(20)));
+        ASSERT_TRUE(brint.engine.expectPrefix("move "));
         brint.send("result 1-0 {White wins on time}");
-        const driver::ExitResult result = brint.engine.readUntilExit(std::chrono::seconds(10));
+        const driver::ExitResult result = brint.engine.readUntilExit();
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.code, 1);
         ASSERT_FALSE(result.lines.empty());

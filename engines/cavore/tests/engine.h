@@ -11,7 +11,7 @@
 namespace cavore::test {
 
 using Lines = std::vector<std::string>;
-inline const enginetest::Milliseconds Wait{20000};
+inline const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 
 class Program {
 public:

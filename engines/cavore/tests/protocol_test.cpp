@@ -350,7 +350,7 @@ TEST(Uci, CommandsDuringSearch)
     EXPECT_TRUE(std::regex_match(p.until("bestmove").back(), std::regex("bestmove .*")));
     p.send({"go ponder wtime 60000 btime 60000"});
     p.send({"ponderhit"});
-    EXPECT_TRUE(std::regex_match(p.until("bestmove", enginetest::Milliseconds{30000}).back(), std::regex("bestmove .*")));
+    EXPECT_TRUE(std::regex_match(p.until("bestmove").back(), std::regex("bestmove .*")));
     p.send({"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go ponder depth 2"});
     p.send({"isready"});
     EXPECT_TRUE(p.process.expect("readyok", Wait));  // finished ponder search waits
@@ -404,7 +404,7 @@ TEST(Uci, BenchNodesArePinned)
     enginetest::EngineProcess bench;
     enginetest::ScratchDir dir;
     ASSERT_TRUE(bench.start(enginetest::programPath("cavore_bench"), {"search", "6"}, dir.path().string()));
-    const auto line = bench.expectPrefix("bench nodes ", enginetest::Milliseconds{120000});
+    const auto line = bench.expectPrefix("bench nodes ", enginetest::scaled(enginetest::Milliseconds{120000}));
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, "bench nodes 217833");
 }

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 inline const char* const kBanner = "Dvin Chess Engine, V3.5";
 // Generous: start-up fills 42 MB of tables, slow on a loaded machine.
-inline constexpr enginetest::Milliseconds kWait{30000};
+inline const enginetest::Milliseconds kWait = enginetest::defaultTimeout();
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -41,7 +41,7 @@ protected:
         EXPECT_TRUE(engine.expect("readyok", timeout)) << (lines.empty() ? "" : lines.front());
         return engine.before();
     }
-    std::string bestmove(enginetest::Milliseconds timeout = std::chrono::seconds(30))
+    std::string bestmove(enginetest::Milliseconds timeout = kWait)
     {
         auto line = engine.expectPrefix("bestmove", timeout);
         EXPECT_TRUE(line.has_value());

@@ -11,7 +11,7 @@ using test::Lines;
 
 class GoTest : public test::ProgramTest {
 protected:
-    Lines search(const Lines& lines, enginetest::Milliseconds timeout = std::chrono::seconds(60))
+    Lines search(const Lines& lines, enginetest::Milliseconds timeout = enginetest::scaled(std::chrono::seconds(60)))
     {
         send(lines);
         auto last = engine.expectPrefix("tree_nodes ", timeout);
@@ -60,7 +60,7 @@ TEST_F(GoTest, DepthSearchLinesInOrder)
     ASSERT_TRUE(again.start(enginetest::programPath("dvin"), {}, folder.path().string()));
     again.send("position startpos");
     again.send("go depth 6");
-    auto line = again.expectPrefix("tree_nodes ", std::chrono::seconds(60));
+    auto line = again.expectPrefix("tree_nodes ", enginetest::scaled(std::chrono::seconds(60)));
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, out.back());
     EXPECT_EQ(again.before().back(), best);
@@ -160,7 +160,7 @@ TEST_F(GoTest, ClockSearchesAnswer)
 {
     start();
     for (const char* go : {"go movetime 1000", "go wtime 60000 btime 60000", "go wtime 1500 btime 1500", "go nodes 20000"}) {
-        Lines out = search({"position startpos moves e2e4", go}, std::chrono::seconds(30));
+        Lines out = search({"position startpos moves e2e4", go});
         EXPECT_TRUE(std::regex_match(out[out.size() - 2], std::regex("bestmove [a-h][1-8][a-h][1-8]"))) << go;
     }
 }

@@ -117,10 +117,10 @@ TEST(KeltuPlay, ShortClockMovesAtOnce) {
     Program p;
     p.enter();
     p.send({"new", "level 0 1 0", "time 300", "go"});
-    EXPECT_EQ(until(p, "move ", enginetest::Milliseconds{5000}).back().rfind("move ", 0), 0u);
+    EXPECT_EQ(until(p, "move ").back().rfind("move ", 0), 0u);
     // A clock of 1 s: the hard limit lies before the start, the first poll stops.
     p.send({"new", "time 100", "go"});
-    EXPECT_EQ(until(p, "move ", enginetest::Milliseconds{5000}).back().rfind("move ", 0), 0u);
+    EXPECT_EQ(until(p, "move ").back().rfind("move ", 0), 0u);
 }
 
 TEST(KeltuPlay, AnalysisRunsUntilExit) {

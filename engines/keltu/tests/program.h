@@ -13,7 +13,7 @@
 namespace keltu::test {
 
 using Lines = std::vector<std::string>;
-const enginetest::Milliseconds wait{10000};
+const enginetest::Milliseconds wait = enginetest::defaultTimeout();
 
 inline bool isThinkingLine(const std::string& line) {
     static const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+( \.)?( \S+)*( M\d+)?$)");

@@ -190,13 +190,13 @@ TEST(KeltuBench, NodeCountIsPinned) {
     for (int run = 0; run < 2; ++run) {
         enginetest::EngineProcess p;
         ASSERT_TRUE(p.start(enginetest::programPath("keltu_bench"), {"6"}));
-        const auto line = p.expectPrefix("bench nodes ", enginetest::Milliseconds{60000});
+        const auto line = p.expectPrefix("bench nodes ", enginetest::scaled(enginetest::Milliseconds{60000}));
         ASSERT_TRUE(line);
         EXPECT_EQ(*line, "bench nodes 185230");
         EXPECT_EQ(p.before().size(), 8u);
         for (const std::string& l : p.before())
             EXPECT_TRUE(std::regex_match(l, std::regex(R"(^depth 6 nodes \d+ ms \d+ nps \d+$)"))) << l;
-        EXPECT_EQ(p.readUntilExit(enginetest::Milliseconds{10000}).code, 0);
+        EXPECT_EQ(p.readUntilExit().code, 0);
     }
 }
 

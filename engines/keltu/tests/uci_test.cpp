@@ -198,7 +198,7 @@ TEST(KeltuUci, LimitedStrengthStillStops) {
     enterUci(p);
     p.send({"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1000", "position startpos",
             "go infinite"});
-    p.process.expectPrefix("info score", enginetest::Milliseconds{3000});
+    p.process.expectPrefix("info score");
     p.send({"stop"});
     EXPECT_EQ(untilBestmove(p).back().rfind("bestmove ", 0), 0u);
 }

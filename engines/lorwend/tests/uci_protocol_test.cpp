@@ -26,7 +26,7 @@ using driver::EngineProcess;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
-constexpr milliseconds LongWait{20000};
+const milliseconds LongWait = enginetest::defaultTimeout();
 
 bool Matches(const std::string& line, const std::string& pattern) {
     return std::regex_match(line, std::regex(pattern));
@@ -120,7 +120,7 @@ TEST(LorwendSearch, DepthSixLinesRepeatButForTimes) {
     EXPECT_EQ(withoutTimes(DepthSixSearch()), withoutTimes(first));
 }
 
-TEST_F(Lorwend, MateInOneAndInfiniteSearch) {
+TEST_F(Lorwend, MateInOneAndInfiniteSearchNoBestmoveWithinShortWindowBeforeStop) {
     send({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4"});
     Lines lines = until("bestmove");
     EXPECT_EQ(lines.back(), "bestmove d1d8  ");
@@ -257,13 +257,13 @@ TEST_F(Lorwend, BogusCastlingAndEnPassantFieldsAreDropped) {
     EXPECT_TRUE(test::PlayMoves(p, "e8g8"));
 }
 
-TEST_F(Lorwend, PonderHitStopsWithinTheSoftTime) {
+TEST_F(Lorwend, PonderNoBestmoveWithinShortWindowThenPonderHitStopsWithinTheSoftTime) {
     send({"position startpos moves e2e4", "go ponder wtime 60000 btime 60000"});
     EXPECT_FALSE(engine.expectPrefix("bestmove", milliseconds(500)).has_value());
     send({"ponderhit"});
     // Soft time 3,333 ms from the ponderhit (the hard limit, 15 s from "go", at the
     // latest); without the ponderhit the search would run an hour.
-    EXPECT_TRUE(engine.expectPrefix("bestmove", milliseconds(30000)).has_value());
+    EXPECT_TRUE(engine.expectPrefix("bestmove").has_value());
 }
 
 TEST_F(Lorwend, OptionsDuringASearchStopItFirst) {

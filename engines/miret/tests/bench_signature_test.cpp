@@ -15,7 +15,7 @@ TEST(BenchSignature, SearchBenchmarkVisitsThePinnedNodeCount) {
   enginetest::ScratchDir folder;  // the engine makes its book file there
   enginetest::EngineProcess bench;
   ASSERT_TRUE(bench.start(enginetest::programPath("miret_search_bench"), {}, folder.path().string()));
-  enginetest::ExitResult result = bench.readUntilExit(std::chrono::seconds(120));
+  enginetest::ExitResult result = bench.readUntilExit(enginetest::scaled(std::chrono::seconds(120)));
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.code, 0);
   ASSERT_FALSE(result.lines.empty());

@@ -77,7 +77,7 @@ TEST_F(BookProgram, OwnBookPlaysTheBuiltBook) {
   EXPECT_TRUE(move.size() == 4 && move != "0000") << move;
 }
 
-TEST_F(BookProgram, PonderingOnABookMoveWaitsForPonderhit) {
+TEST_F(BookProgram, PonderingOnABookMoveNoBestmoveWithinShortWindowBeforePonderhit) {
   std::string output;
   ASSERT_EQ(test::runBuildTool(folder, test::ThreeGames, output), 0) << output;
   ASSERT_TRUE(engine.start(enginetest::programPath("miret"), {}, folder.path().string()));

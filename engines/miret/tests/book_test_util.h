@@ -68,7 +68,7 @@ inline int runBuildTool(const ScratchFolder& folder, const std::string& pgn, std
   std::ofstream(folder.file("games.pgn"), std::ios::binary) << pgn;
   enginetest::EngineProcess tool;
   if (!tool.start(enginetest::programPath("miret_build_book"), {"games.pgn"}, folder.path().string())) return -1;
-  enginetest::ExitResult result = tool.readUntilExit(std::chrono::seconds(20));
+  enginetest::ExitResult result = tool.readUntilExit();
   for (const std::string& line : result.lines) output += line + "\n";
   return result.exited ? result.code : -1;
 }

@@ -23,7 +23,7 @@ class ConsoleProgram : public ::testing::Test {
     enginetest::EngineProcess engine;
     EXPECT_TRUE(engine.start(enginetest::programPath("miret"), {"-console"}, folder.path().string()));
     for (const std::string& line : input) engine.send(line);
-    return engine.readUntilExit(std::chrono::seconds(20));
+    return engine.readUntilExit();
   }
   static bool has(const Lines& lines, const std::string& text) {
     for (const std::string& line : lines)

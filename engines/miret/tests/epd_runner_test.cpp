@@ -55,7 +55,7 @@ class EpdProgram : public ::testing::Test {
     if (create) std::ofstream(folder.file(fileName), std::ios::binary) << contents;
     enginetest::EngineProcess engine;
     EXPECT_TRUE(engine.start(enginetest::programPath("miret"), {"-time", "1", "-test", fileName}, folder.path().string()));
-    return engine.readUntilExit(std::chrono::seconds(30));
+    return engine.readUntilExit();
   }
   static int count(const Lines& lines, const std::string& text) {
     return int(std::count(lines.begin(), lines.end(), text));

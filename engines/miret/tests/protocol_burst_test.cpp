@@ -246,7 +246,7 @@ class Bursts : public ::testing::Test {
   }
   // A session that ended: by "quit" it exits cleanly; otherwise it crashed or hung.
   std::string ended(bool quitSent) {
-    enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
+    enginetest::ExitResult end = engine.readUntilExit();
     if (quitSent && end.exited && end.code == 0) return "";
     std::ostringstream why;
     why << (end.exited ? end.signal ? "killed by signal " + std::to_string(end.signal)
@@ -412,7 +412,7 @@ TEST_F(Bursts, XBoardLinesDuringSearches) {
     auto sync = [&]() -> bool {
       std::string pong = "pong " + std::to_string(++pings);
       engine.send("ping " + std::to_string(pings));
-      if (!engine.expect(pong, std::chrono::seconds(20))) {
+      if (!engine.expect(pong)) {
         failure = "no answer to a ping: " + ended(false);
         return false;
       }
@@ -477,7 +477,7 @@ TEST_F(Bursts, XBoardLinesDuringSearches) {
       if (movable) {
         send("sd 1");
         send("go");
-        auto move = engine.expectPrefix("move ", std::chrono::seconds(20));
+        auto move = engine.expectPrefix("move ");
         if (!move) {
           failure = "no move from a short search: " + ended(false);
         } else {
@@ -533,7 +533,7 @@ TEST_F(Bursts, UciLinesDuringSearches) {
       engine.send("isready");
       ++readyAsked;
       while (readyAsked > 0) {
-        if (!engine.expect("readyok", std::chrono::seconds(20))) {
+        if (!engine.expect("readyok")) {
           failure = "no answer to isready: " + ended(false);
           return false;
         }
@@ -564,7 +564,7 @@ TEST_F(Bursts, UciLinesDuringSearches) {
     if (!failure.empty()) break;
     if (quitSent) {
       engine.send("quit");
-      enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
+      enginetest::ExitResult end = engine.readUntilExit();
       for (const std::string& line : end.lines)
         if (line.rfind("bestmove ", 0) == 0 && !check(line)) break;
       if (!end.exited || end.code != 0) failure = "quit did not end the session cleanly";

@@ -33,7 +33,7 @@ void send(EngineProcess& engine, const Lines& lines) {
 // Ends the session with "quit": a clean exit, not a signal.
 void quit(EngineProcess& engine) {
   engine.send("quit");
-  enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(10));
+  enginetest::ExitResult end = engine.readUntilExit();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.code, 0);
@@ -128,7 +128,7 @@ TEST_F(Session, XBoardTakeBacksUndoAsTheMoverWhateverSideIsToMove) {
 TEST_F(Session, ConsoleTakeBackAfterAColourChange) {
   ASSERT_TRUE(start({"-console"}));
   send({"makemove e2e4", "makemove e7e5", "black", "unmakemove", "time 5", "analyze", "quit"});
-  enginetest::ExitResult end = engine.readUntilExit(std::chrono::seconds(20));
+  enginetest::ExitResult end = engine.readUntilExit();
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.code, 0);
@@ -226,7 +226,7 @@ class EpdTestMode : public Session {
   enginetest::ExitResult run(const std::string& contents, const std::string& seconds) {
     std::ofstream(folder.file("suite.epd"), std::ios::binary) << contents;
     EXPECT_TRUE(start({"-time", seconds, "-test", "suite.epd"}));
-    return engine.readUntilExit(std::chrono::seconds(30));
+    return engine.readUntilExit();
   }
 };
 

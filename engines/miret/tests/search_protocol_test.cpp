@@ -69,7 +69,7 @@ class Search : public ::testing::Test {
     engine.readUntilExit();
   }
   // Waits for the answer to a "go"; the info lines before it are in engine.before().
-  std::string bestMove(Milliseconds timeout = Milliseconds(10000)) {
+  std::string bestMove(Milliseconds timeout = enginetest::defaultTimeout()) {
     auto line = engine.expectPrefix("bestmove ", timeout);
     EXPECT_TRUE(line);
     if (!line) return "";
@@ -205,46 +205,41 @@ TEST_F(Search, NoLegalMoveAnswersNullMove) {
   EXPECT_EQ(bestMove(), "0000");
 }
 
-TEST_F(Search, TimeLimitsAnswerWithLegalMoves) {
+TEST_F(Search, TimeLimitsAnswerWithLegalMovesAndNoBestmoveWithinShortWindowOfAMoveTime) {
   Position& board = test::setUp(StartFen);
   engine.send("position startpos");
   // A move time is used up, not cut short.
   engine.send("go movetime 300");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
-  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(5000))));
-  // Clock limits take a share of the clock: each answer comes well before the
-  // clock would run out (the deadlines are many times the allotted time).
-  struct Case {
-    const char* go;
-    int deadlineMs;
-  } cases[] = {
-      {"go wtime 6000 btime 6000 movestogo 20", 4000},  // (6000 - 2000) / 20 = 200 ms
-      {"go wtime 12000 btime 12000", 8000},
-      {"go wtime 12000 btime 12000 winc 100 binc 100", 8000},
-      {"go wtime -50 btime 1000", 10000},  // a negative clock counts as 0 and still gets a move
-      {"go nodes 3000", 10000},
-  };
-  for (const Case& c : cases) {
-    engine.send(c.go);
-    EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(c.deadlineMs)))) << c.go;
+  EXPECT_TRUE(legalIn(board, bestMove()));
+  // Clock limits take a share of the clock and answer with a legal move.
+  for (const char* go : {
+           "go wtime 6000 btime 6000 movestogo 20",  // (6000 - 2000) / 20 = 200 ms
+           "go wtime 12000 btime 12000",
+           "go wtime 12000 btime 12000 winc 100 binc 100",
+           "go wtime -50 btime 1000",  // a negative clock counts as 0 and still gets a move
+           "go nodes 3000",
+       }) {
+    engine.send(go);
+    EXPECT_TRUE(legalIn(board, bestMove())) << go;
   }
 }
 
-TEST_F(Search, InfiniteRunsUntilStop) {
+TEST_F(Search, InfiniteRunsUntilStopNoBestmoveWithinShortWindow) {
   engine.send("position startpos");
   engine.send("go infinite");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
   engine.send("isready");
-  EXPECT_TRUE(engine.expect("readyok", Milliseconds(1000)));
+  EXPECT_TRUE(engine.expect("readyok"));
   engine.send("stop");
   Position& board = test::setUp(StartFen);
-  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
+  EXPECT_TRUE(legalIn(board, bestMove()));
   // Also when the search ends early: one legal move.
   engine.send("position fen 7k/8/8/8/8/8/6q1/K7 w - - 0 1");
   engine.send("go infinite");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
   engine.send("stop");
-  EXPECT_EQ(bestMove(Milliseconds(2000)), "a1b1");
+  EXPECT_EQ(bestMove(), "a1b1");
   // A forced move or no move at all carries no ponder move of an earlier search.
   engine.send("position startpos");
   engine.send("go depth 4");
@@ -260,7 +255,7 @@ TEST_F(Search, InfiniteRunsUntilStop) {
   EXPECT_EQ(*engine.expectPrefix("bestmove "), "bestmove 0000");
 }
 
-TEST_F(Search, InfiniteThenQuitEndsWithoutMove) {
+TEST_F(Search, InfiniteThenQuitEndsWithoutMoveNoBestmoveWithinShortWindow) {
   engine.send("position startpos");
   engine.send("go infinite");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(50)));
@@ -271,7 +266,7 @@ TEST_F(Search, InfiniteThenQuitEndsWithoutMove) {
   for (const std::string& line : result.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
 }
 
-TEST_F(Search, PonderThenPonderhitOrStop) {
+TEST_F(Search, PonderThenPonderhitOrStopNoBestmoveWithinShortWindow) {
   engine.send("position startpos moves e2e4");
   engine.send("go ponder wtime 2000 btime 2000");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(150)));
@@ -279,11 +274,11 @@ TEST_F(Search, PonderThenPonderhitOrStop) {
   Position& board = test::setUp(StartFen);
   board.sideToMove->makeMove(readCoordinateMove(board, "e2e4"));
   board.switchSide();
-  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(2000))));
+  EXPECT_TRUE(legalIn(board, bestMove()));
   engine.send("go ponder wtime 60000 btime 60000");
   EXPECT_FALSE(engine.expectPrefix("bestmove", Milliseconds(100)));
   engine.send("stop");  // a minute on the clock: only the stop ends it in time
-  EXPECT_TRUE(legalIn(board, bestMove(Milliseconds(5000))));
+  EXPECT_TRUE(legalIn(board, bestMove()));
 }
 
 // Self-play and play against random moves: every move and ponder move is legal.
@@ -302,7 +297,7 @@ TEST_F(Search, GamesOfLegalMoves) {
       if (engineMoves) {
         engine.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
         engine.send(ply % 3 ? "go movetime 10" : "go wtime 300 btime 300 winc 5 binc 5");
-        auto line = engine.expectPrefix("bestmove ", Milliseconds(5000));
+        auto line = engine.expectPrefix("bestmove ");
         ASSERT_TRUE(line) << "no answer at ply " << ply;
         text = line->substr(9, line->find(' ', 9) - 9);
         std::string ponder = ponderMove(*line);

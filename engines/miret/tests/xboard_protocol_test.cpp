@@ -243,7 +243,7 @@ class XBoardProgram : public ::testing::Test {
     return process.expect(MyNameLine).has_value();
   }
   // Reads lines up to the next "move ..." line; thinking lines may come before it.
-  std::optional<std::string> nextMove(EngineProcess& process, enginetest::Milliseconds timeout = enginetest::kDefaultTimeout) {
+  std::optional<std::string> nextMove(EngineProcess& process, enginetest::Milliseconds timeout = enginetest::defaultTimeout()) {
     auto line = process.expectPrefix("move ", timeout);
     if (!line) return std::nullopt;
     for (const std::string& l : process.before()) EXPECT_NE(l.rfind("Illegal", 0), 0u) << l;
@@ -289,7 +289,7 @@ TEST_F(XBoardProgram, NewGoPlaysALegalMoveWithinItsTime) {
   engine.send("st 1");
   engine.send("usermove e2e4");
   ASSERT_TRUE(game.play("e2e4"));
-  auto reply = nextMove(engine, std::chrono::seconds(8));  // one second to think, a wide margin
+  auto reply = nextMove(engine);  // one second to think
   ASSERT_TRUE(reply);
   EXPECT_TRUE(game.play(*reply)) << *reply;
   EXPECT_EQ(game.position().sideToMove->colour, White);
@@ -410,7 +410,7 @@ TEST_F(XBoardProgram, PonderHitAndMiss) {
     }
     ASSERT_TRUE(game.play(ours)) << ours;
     engine.send("usermove " + ours);
-    auto answer = nextMove(engine, std::chrono::seconds(8));
+    auto answer = nextMove(engine);
     ASSERT_TRUE(answer) << "after " << ours;
     ASSERT_TRUE(game.play(*answer)) << *answer;
   }

@@ -62,10 +62,10 @@ protected:
     void send(const std::vector<std::string>& lines) {
         for (const auto& l : lines) ASSERT_TRUE(engine.send(l)) << l;
     }
-    void expect(const std::string& line, Milliseconds timeout = enginetest::kDefaultTimeout) {
+    void expect(const std::string& line, Milliseconds timeout = enginetest::defaultTimeout()) {
         ASSERT_TRUE(engine.expect(line, timeout)) << "expected: " << line;
     }
-    std::string expectMatch(const std::string& pattern, Milliseconds timeout = enginetest::kDefaultTimeout) {
+    std::string expectMatch(const std::string& pattern, Milliseconds timeout = enginetest::defaultTimeout()) {
         auto line = engine.expectMatch(pattern, timeout);
         EXPECT_TRUE(line) << "expected a line matching: " << pattern;
         return line.value_or("");
@@ -105,7 +105,7 @@ TEST_F(ProtocolTest, OnATerminalTheMissingFileWarningIsPlainText) {
         _exit(127);
     }
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
     while (out.find("feature done=1") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd p{terminal, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
@@ -186,7 +186,7 @@ TEST_F(ProtocolTest, ConsoleCommands) {
     send({"perft 3"});
     expectMatch("Total nodes: 8902\ttime: [0-9.]+");
     send({"perft 5"});
-    expectMatch("Total nodes: 4865609\ttime: [0-9.]+", Milliseconds(30000));
+    expectMatch("Total nodes: 4865609\ttime: [0-9.]+");
     send({"swap"});
     expect("List of captures");
     expect("end of list");
@@ -253,7 +253,7 @@ TEST_F(ProtocolTest, XBoardGameMovesAndIcsLines) {
     EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
-TEST_F(ProtocolTest, UciSession) {
+TEST_F(ProtocolTest, UciSessionNoBestmoveWithinShortWindowBeforeStop) {
     start();
     send({"uci"});
     expect("id name Nessary 8 UCI");
@@ -282,7 +282,7 @@ TEST_F(ProtocolTest, UciSession) {
 
     // Infinite: runs until "stop", answering "isready" meanwhile.
     send({"go infinite"});
-    expect("info depth 5", Milliseconds(10000));
+    expect("info depth 5");
     send({"isready"});
     expect("readyok");
     EXPECT_FALSE(engine.readLine(Milliseconds(200)).value_or("").starts_with("bestmove"));
@@ -293,7 +293,7 @@ TEST_F(ProtocolTest, UciSession) {
     send({"position startpos moves e2e4", "go ponder wtime 1000 btime 1000"});
     expect("info depth 2");
     send({"ponderhit"});
-    expectMatch("bestmove " + kMove + ".*", Milliseconds(10000));
+    expectMatch("bestmove " + kMove + ".*");
 
     // An infinite search that ends by itself (mated) holds its bestmove until "stop".
     send({"position fen 7k/6Q1/6K1/8/8/8/8/8 b - -", "go infinite"});
@@ -312,7 +312,7 @@ TEST_F(ProtocolTest, UciSession) {
 
 // A refused FEN leaves no position to search: "go" answers the null move, and the
 // line's moves are not played on the position before it, until a valid position arrives.
-TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearch) {
+TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShortWindowBeforeStop) {
     start();
     send({"uci"});
     expect("uciok");
@@ -404,7 +404,7 @@ TEST_F(ProtocolTest, TestSuiteLogsSolvedAndUnsolvedPositions) {
     expectMatch("Error: .*");
     send({"time 100", "test suite.epd"});
     expect("Testing from suite.epd");
-    expectMatch("Current result 2 of 3 .*", Milliseconds(20000));
+    expectMatch("Current result 2 of 3 .*");
     sync();
     const std::string log = ScratchDir::read(folder.file("TestSuite.log"));
     EXPECT_TRUE(std::regex_search(log, std::regex("^Position 1 - solved in [0-9.]+ sec\n")));

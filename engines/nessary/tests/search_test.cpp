@@ -183,7 +183,7 @@ protected:
         waitFor([this] { return reader_->endSeen(); });
     }
     template <typename Ready> static void waitFor(Ready ready) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
         while (!ready() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -22,7 +22,7 @@ using enginetest::Milliseconds;
 using enginetest::ScratchDir;
 
 const std::string kMove = "[a-h][1-8][a-h][1-8][qrbnQRBN]?";
-const Milliseconds kMoveTimeout{20000};
+const Milliseconds kMoveTimeout = enginetest::defaultTimeout();
 
 // Plays each move on this process's board; a move the game code refuses is illegal.
 class Referee {
@@ -127,10 +127,10 @@ protected:
     void send(const std::vector<std::string>& lines) {
         for (const auto& l : lines) ASSERT_TRUE(engine.send(l)) << l.substr(0, 80);
     }
-    void expect(const std::string& line, Milliseconds timeout = enginetest::kDefaultTimeout) {
+    void expect(const std::string& line, Milliseconds timeout = enginetest::defaultTimeout()) {
         ASSERT_TRUE(engine.expect(line, timeout)) << "expected: " << line.substr(0, 80);
     }
-    std::string expectMatch(const std::string& pattern, Milliseconds timeout = enginetest::kDefaultTimeout) {
+    std::string expectMatch(const std::string& pattern, Milliseconds timeout = enginetest::defaultTimeout()) {
         const auto line = engine.expectMatch(pattern, timeout);
         EXPECT_TRUE(line) << "expected a line matching: " << pattern << "; last line read: "
                           << (engine.before().empty() ? "none" : engine.before().back().substr(0, 200));
@@ -240,7 +240,7 @@ TEST(RobustnessEndOfInputTest, InsideArgumentsEndsCleanly) {
         EngineProcess engine;
         startEngine(engine, folder);
         for (const auto& l : lines) engine.send(l);
-        const auto result = engine.readUntilExit(Milliseconds(10000));
+        const auto result = engine.readUntilExit();
         EXPECT_TRUE(result.exited) << lines.back();
         EXPECT_EQ(result.code, 0) << lines.back();
     }
@@ -259,23 +259,23 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
 
     // "?" moves now; the move is legal.
     send({"new", "level 0 60 0", "time 100000", "otim 100000", "go"});
-    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*");
     send({"?"});
-    const std::string move = expectMatch("move " + kMove, Milliseconds(10000)).substr(5);
+    const std::string move = expectMatch("move " + kMove).substr(5);
     Referee referee;
     bool ended = false;
     EXPECT_TRUE(referee.play(move, ended)) << move;
 
     // Pondering after the move: a different reply and a new game arrive mid-search.
     send({"hard", "time 200", "otim 200", "e7e5"});
-    expectMatch("move " + kMove, Milliseconds(10000));
+    expectMatch("move " + kMove);
     send({"new", "force"});
     expectStartList();
 
     // "force" during a think, pondering on: the move is not played and the engine plays neither side,
     // so the interface's moves that follow are legal and get no reply.
     send({"new", "hard", "level 0 60 0", "time 100000", "otim 100000", "go"});
-    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*");
     send({"force", "e2e4"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // time to ponder, were it allowed to
     send({"e7e5", "display"});
@@ -286,10 +286,10 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
 
     // "force" queued behind the predicted move while pondering: the predicted move stays, the reply is not played.
     send({"new", "hard", "post", "level 0 60 0", "time 100000", "otim 100000", "go"});
-    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*");
     send({"?"});
-    expectMatch("move " + kMove, Milliseconds(10000));
-    const std::string pondered = expectMatch(".*\\((" + kMove + ")\\) .*", Milliseconds(10000));
+    expectMatch("move " + kMove);
+    const std::string pondered = expectMatch(".*\\((" + kMove + ")\\) .*");
     const size_t open = pondered.find('(');
     ASSERT_NE(open, std::string::npos);
     send({pondered.substr(open + 1, pondered.find(')') - open - 1), "force"});
@@ -300,7 +300,7 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
 
     // "quit" in the middle of a long think ends the program.
     send({"easy", "time 100000", "go"});
-    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*", Milliseconds(10000));
+    expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*");
     expectCleanExit(engine, "quit while thinking");
 }
 
@@ -310,7 +310,7 @@ TEST_F(RobustnessTest, UciCommandsWhileThinking) {
     expect("uciok");
     // A new position stops the search; the next search is from it.
     send({"go infinite"});
-    expect("info depth 3", Milliseconds(10000));
+    expect("info depth 3");
     send({"position startpos moves e2e4"});
     expectMatch("bestmove " + kMove + ".*");
     send({"go depth 2"});
@@ -322,23 +322,23 @@ TEST_F(RobustnessTest, UciCommandsWhileThinking) {
 
     // Options and a new game during a search.
     send({"go infinite"});
-    expect("info depth 3", Milliseconds(10000));
+    expect("info depth 3");
     send({"setoption name Hash value 8"});
     expectMatch("bestmove " + kMove + ".*");
     expect("Hash size 8 Mbytes");
     send({"go infinite"});
-    expect("info depth 3", Milliseconds(10000));
+    expect("info depth 3");
     send({"ucinewgame", "isready"});
     expectMatch("bestmove " + kMove + ".*");
     expect("readyok");
     send({"go ponder wtime 100000 btime 100000"});
-    expect("info depth 3", Milliseconds(10000));
+    expect("info depth 3");
     send({"stop"});
     expectMatch("bestmove " + kMove + ".*");
 
     // "quit" during a search.
     send({"go infinite"});
-    expect("info depth 3", Milliseconds(10000));
+    expect("info depth 3");
     expectCleanExit(engine, "quit while searching");
 }
 

@@ -406,7 +406,7 @@ TEST_F(TablebaseTest, KingAndRookMateScoreThroughTheProgram) {
             engine.send("go depth 3");
             int best = -100000;
             const std::regex score("^info .*score cp (-?[0-9]+).*");
-            while (auto read = engine.readLine(enginetest::Milliseconds(20000))) {
+            while (auto read = engine.readLine()) {
                 const std::string line = *read;
                 std::smatch m;
                 if (std::regex_match(line, m, score)) best = std::max(best, std::stoi(m[1]));

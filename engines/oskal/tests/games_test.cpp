@@ -20,7 +20,7 @@ int PlayUciGame(Engine (&engines)[2], int plies) {
     e.Send({"position startpos" + (r.moves.empty() ? "" : " moves" + r.MoveList()),
             "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) + " winc 50 binc 50"});
     auto start = std::chrono::steady_clock::now();
-    auto lines = e.Until("bestmove ", 30s);
+    auto lines = e.Until("bestmove ");
     if (lines.empty()) break;
     auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     clock[side] = std::max<std::int64_t>(clock[side] + 50 - used, 100);
@@ -44,7 +44,7 @@ TEST(OskalGames, TwoProcessesOverUci) {
   EXPECT_GT(plies, 10);
   for (Engine& e : engines) {
     e.Send({"quit"});
-    auto exit = e.process.readUntilExit(5s);
+    auto exit = e.process.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
   }
@@ -65,7 +65,7 @@ TEST(OskalGames, TwoProcessesOverXBoard) {
   while (plies < 80) {
     Engine& mover = engines[r.black ? 1 : 0];
     Engine& other = engines[r.black ? 0 : 1];
-    auto found = mover.process.expectMatch(R"((move \S+)|(1-0|0-1|1/2-1/2) \{.*\})", 30s);
+    auto found = mover.process.expectMatch(R"((move \S+)|(1-0|0-1|1/2-1/2) \{.*\})");
     ASSERT_TRUE(found) << "no move after" << r.MoveList();
     if (found->rfind("move ", 0) != 0) {
       result = *found;
@@ -81,7 +81,7 @@ TEST(OskalGames, TwoProcessesOverXBoard) {
   EXPECT_TRUE(plies >= 80 || r.Over() || !result.empty()) << r.MoveList();
   for (Engine& e : engines) {
     e.Send({"quit"});
-    auto exit = e.process.readUntilExit(5s);
+    auto exit = e.process.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
   }
@@ -92,7 +92,7 @@ std::pair<enginetest::ExitResult, std::string> RunCopy(ProgramCopy& copy) {
   enginetest::EngineProcess p;
   std::string errors = copy.dir.file("stderr.txt");
   EXPECT_TRUE(p.start("/bin/sh", {"-c", "exec \"" + copy.path + "\" 2>\"" + errors + "\""}, copy.dir.path().string()));
-  auto exit = p.readUntilExit(10s);
+  auto exit = p.readUntilExit();
   return {exit, enginetest::ScratchDir::read(errors)};
 }
 
@@ -134,13 +134,13 @@ TEST(OskalStartup, SecondSearchThreadInLongSearches) {
   ProgramCopy copy("CPU_THREADS=2\n");
   Engine e(copy.path);
   e.Send({"uci", "position startpos moves e2e4", "go movetime 2000"});
-  auto lines = e.Until("bestmove ", 20s);
+  auto lines = e.Until("bestmove ");
   ASSERT_FALSE(lines.empty());
   Referee r;
   ASSERT_TRUE(r.Play("e2e4"));
   EXPECT_TRUE(r.Play(Words(lines.back())[1]));
   e.Send({"xboard", "protover 2", "new", "post", "time 2000", "usermove d2d4"});
-  auto x = e.Until("move ", 20s);
+  auto x = e.Until("move ");
   ASSERT_FALSE(x.empty());
   Referee r2;
   ASSERT_TRUE(r2.Play("d2d4"));
@@ -204,9 +204,9 @@ TEST(OskalRobustness, MalformedLinesLeaveItAnswering) {
     if (std::string(mode.name) == "uci") e.process.send("stop");
     else e.process.send("exit");
     e.process.send(mode.probe);
-    EXPECT_TRUE(e.process.expect(mode.answer, 60s)) << mode.name;
+    EXPECT_TRUE(e.process.expect(mode.answer, enginetest::scaled(60s))) << mode.name;
     e.Send({"quit"});
-    auto exit = e.process.readUntilExit(10s);
+    auto exit = e.process.readUntilExit();
     EXPECT_TRUE(exit.exited) << mode.name;
     EXPECT_EQ(exit.code, 0) << mode.name;
   }

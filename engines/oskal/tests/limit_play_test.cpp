@@ -92,7 +92,7 @@ TEST(OskalStrengthPlay, XBoardThinkingCarriesTheStrengthFromDepthOne) {
   e.Send({"xboard", "protover 2"});
   e.Until("feature ");
   e.Send({"new", "post", "level 0 5 0", "time 300", "go"});
-  auto lines = e.Until("move ", 30s);
+  auto lines = e.Until("move ");
   bool depthOne = false;
   int thinking = 0;
   for (const auto& l : lines) {
@@ -140,7 +140,7 @@ TEST(OskalStrengthPlay, NoResignationBelow1300) {
     const char* walk[] = {"e1f1", "f1g1", "g1h1", "h1h2"};  // never repeats a position
     for (int round = 0; round < 4 && !resigned; ++round) {
       for (;;) {
-        auto line = e.process.readLine(30s);
+        auto line = e.process.readLine();
         ASSERT_TRUE(line) << "elo " << elo << " round " << round;
         if (line->find("resigns}") != std::string::npos) {
           resigned = true;

@@ -47,14 +47,14 @@ struct Engine {
   enginetest::EngineProcess process;
   explicit Engine(const std::string& program = enginetest::programPath("oskal"), const std::string& folder = "") {
     EXPECT_TRUE(process.start(program, {}, folder));
-    auto banner = process.readLine(10s);
+    auto banner = process.readLine();
     EXPECT_EQ(banner.value_or(""), "; Oskal 5.4 - Winboard/UCI chess engine [MMX version]");
   }
   void Send(std::initializer_list<std::string> lines) {
     for (const std::string& l : lines) process.send(l);
   }
   // Lines up to and including the first that starts with `prefix`; empty on timeout.
-  std::vector<std::string> Until(const std::string& prefix, enginetest::Milliseconds timeout = 20s) {
+  std::vector<std::string> Until(const std::string& prefix, enginetest::Milliseconds timeout = enginetest::defaultTimeout()) {
     auto found = process.expectPrefix(prefix, timeout);
     std::vector<std::string> lines = process.before();
     if (!found) {

@@ -139,7 +139,7 @@ TEST(OskalUci, InfiniteSearchAnswersIsreadyAndWaitsForStop) {
   e.Send({"uci", "position startpos", "go infinite"});
   std::this_thread::sleep_for(300ms);
   e.Send({"isready"});
-  EXPECT_TRUE(e.process.expect("readyok", 2s));
+  EXPECT_TRUE(e.process.expect("readyok"));
   EXPECT_EQ(CountPrefix(e.process.before(), "bestmove"), 0);
   e.Send({"stop"});
   auto lines = e.Until("bestmove ");
@@ -155,7 +155,7 @@ TEST(OskalUci, InfiniteSearchThatEndsByItselfHoldsItsAnswer) {
   e.Send({"uci", "position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1", "go infinite"});
   std::this_thread::sleep_for(500ms);
   e.Send({"isready"});
-  EXPECT_TRUE(e.process.expect("readyok", 2s));
+  EXPECT_TRUE(e.process.expect("readyok"));
   EXPECT_EQ(CountPrefix(e.process.before(), "bestmove"), 0);
   e.Send({"stop"});
   auto lines = e.Until("bestmove ");
@@ -168,7 +168,7 @@ TEST(OskalUci, PonderhitGivesOneBestmove) {
   e.Send({"uci", "position startpos moves e2e4", "go ponder wtime 60000 btime 60000"});
   std::this_thread::sleep_for(400ms);
   e.Send({"ponderhit"});
-  auto lines = e.Until("bestmove ", 30s);
+  auto lines = e.Until("bestmove ");
   ASSERT_FALSE(lines.empty());
   auto rest = e.SyncUci();
   EXPECT_EQ(CountPrefix(rest, "bestmove"), 0);
@@ -185,7 +185,7 @@ TEST(OskalUci, PonderhitGivesOneBestmove) {
 TEST(OskalUci, NodeAndMoveTimeLimitsEndTheSearch) {
   Engine e;
   e.Send({"uci", "position startpos", "go nodes 5000"});
-  auto lines = e.Until("bestmove ", 10s);
+  auto lines = e.Until("bestmove ");
   ASSERT_FALSE(lines.empty());
   for (const auto& l : lines) {
     std::smatch m;
@@ -196,7 +196,7 @@ TEST(OskalUci, NodeAndMoveTimeLimitsEndTheSearch) {
   }
   auto start = std::chrono::steady_clock::now();
   e.Send({"go movetime 300"});
-  lines = e.Until("bestmove ", 10s);
+  lines = e.Until("bestmove ");
   auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(lines.empty());
   EXPECT_GE(took, 250ms);
@@ -232,7 +232,7 @@ TEST(OskalUci, CommandsDuringASearchAreServedAfterIt) {
   e.Send({"uci", "position startpos", "go infinite"});
   std::this_thread::sleep_for(200ms);
   e.Send({"position startpos moves e2e4", "setoption name Hash value 8", "ucinewgame", "go depth 3", "isready"});
-  EXPECT_TRUE(e.process.expect("readyok", 2s));
+  EXPECT_TRUE(e.process.expect("readyok"));
   EXPECT_EQ(CountPrefix(e.process.before(), "bestmove"), 0);
   e.Send({"stop"});
   auto first = e.Until("bestmove ");
@@ -249,7 +249,7 @@ TEST(OskalUci, CommandsDuringASearchAreServedAfterIt) {
 TEST(OskalUci, IsreadyAndQuitInOneWrite) {
   Engine e;
   e.process.send("uci\nisready\nquit");
-  auto exit = e.process.readUntilExit(5s);
+  auto exit = e.process.readUntilExit();
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 0);
   EXPECT_NE(std::find(exit.lines.begin(), exit.lines.end(), "readyok"), exit.lines.end());
@@ -260,7 +260,7 @@ TEST(OskalUci, QuitDuringASearchAnswersFirst) {
   e.Send({"uci", "position startpos", "go infinite"});
   std::this_thread::sleep_for(200ms);
   e.Send({"quit"});
-  auto exit = e.process.readUntilExit(5s);
+  auto exit = e.process.readUntilExit();
   ASSERT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 0);
   EXPECT_EQ(CountPrefix(exit.lines, "bestmove "), 1);
@@ -272,7 +272,7 @@ TEST(OskalUci, ClosedInputEndsTheProgram) {
     e.Send({"uci"});
     if (searching) e.Send({"go infinite"});
     e.process.closeInput();
-    auto exit = e.process.readUntilExit(5s);
+    auto exit = e.process.readUntilExit();
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
     EXPECT_EQ(CountPrefix(exit.lines, "bestmove "), searching ? 1 : 0);

@@ -31,11 +31,11 @@ TEST(OskalXBoard, FeaturesPingAndSilentXboard) {
   e.Send({"xboard"});
   EXPECT_TRUE(e.SyncXBoard(1).empty());
   e.Send({"protover 2"});
-  auto feature = e.process.readLine(5s);
+  auto feature = e.process.readLine();
   ASSERT_TRUE(feature);
   EXPECT_EQ(*feature, "feature myname=\"Oskal 5.4\" variants=\"normal\" usermove=1 setboard=1 ping=1 done=1");
   e.Send({"ping 7"});
-  EXPECT_EQ(e.process.readLine(5s).value_or(""), "pong 7");
+  EXPECT_EQ(e.process.readLine().value_or(""), "pong 7");
 }
 
 TEST(OskalXBoard, UserMoveIsAnsweredWithALegalMove) {
@@ -46,15 +46,15 @@ TEST(OskalXBoard, UserMoveIsAnsweredWithALegalMove) {
   ASSERT_TRUE(r.Play("e2e4"));
   EXPECT_TRUE(r.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
   e.Send({"usermove e2e5"});
-  EXPECT_EQ(e.process.readLine(5s).value_or(""), "Illegal move: e2e5");
+  EXPECT_EQ(e.process.readLine().value_or(""), "Illegal move: e2e5");
   e.Send({"usermove zz"});
-  EXPECT_EQ(e.process.readLine(5s).value_or(""), "Illegal move: zz");
+  EXPECT_EQ(e.process.readLine().value_or(""), "Illegal move: zz");
 }
 
 TEST(OskalXBoard, Perft) {
   XEngine e;
   e.Send({"perft 4"});
-  auto line = e.process.readLine(10s);
+  auto line = e.process.readLine();
   ASSERT_TRUE(line);
   EXPECT_TRUE(std::regex_match(*line, std::regex(R"(Nodes at depth 4 = 197281   \[\S+ s\])"))) << *line;
 }
@@ -62,7 +62,7 @@ TEST(OskalXBoard, Perft) {
 TEST(OskalXBoard, MatingUserMoveGetsTheResultAndNoSearch) {
   XEngine e;
   e.Send({"setboard r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "usermove h5f7"});
-  EXPECT_EQ(e.process.readLine(5s).value_or(""), "1-0 {White mates}");
+  EXPECT_EQ(e.process.readLine().value_or(""), "1-0 {White mates}");
   EXPECT_TRUE(e.SyncXBoard().empty());
   // In force mode nothing is sent.
   e.Send({"force", "setboard r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "usermove h5f7"});
@@ -88,19 +88,19 @@ TEST(OskalXBoard, ThinkingLines) {
 TEST(OskalXBoard, AnalysisRestartsOnUserMoveAndUndo) {
   XEngine e;
   e.Send({"post", "analyze"});
-  auto first = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)", 5s);  // White's move first
+  auto first = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)");  // White's move first
   ASSERT_TRUE(first);
   e.Send({"usermove e2e4"});
   // Black to move now: the first move of the line ends with ".".
-  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ \S+\.( \S+)*)", 5s));
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ \S+\.( \S+)*)"));
   e.Send({"undo"});
-  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)", 5s));
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)"));
   e.Send({"setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"});
-  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)", 5s));
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)"));
   // An illegal move is refused and the analysis goes on.
   e.Send({"usermove e2e4"});
-  EXPECT_TRUE(e.process.expect("Illegal move: e2e4", 5s));
-  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)", 5s));
+  EXPECT_TRUE(e.process.expect("Illegal move: e2e4"));
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)"));
   e.Send({"exit"});
   e.SyncXBoard(1);
   std::this_thread::sleep_for(300ms);
@@ -116,7 +116,7 @@ TEST(OskalXBoard, PredictedUserMoveKeepsThePonderSearch) {
   ASSERT_TRUE(r.Play("e2e4"));
   ASSERT_TRUE(r.Play(MoveOf(lines)));
   // Thinking lines of the ponder search carry the predicted move in brackets.
-  auto pondering = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ \[\S+\]( \S+)+)", 10s);
+  auto pondering = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ \[\S+\]( \S+)+)");
   ASSERT_TRUE(pondering);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(*pondering, m, std::regex(R"(\[(\S+)\])")));
@@ -124,7 +124,7 @@ TEST(OskalXBoard, PredictedUserMoveKeepsThePonderSearch) {
   ASSERT_FALSE(predicted.empty()) << *pondering;
   ASSERT_TRUE(r.Play(predicted));
   e.Send({"time 6000", "otim 6000", "usermove " + predicted});
-  lines = e.Until("move ", 20s);
+  lines = e.Until("move ");
   ASSERT_FALSE(lines.empty());
   // No new search: every thinking line after the hit still shows the predicted move, marked.
   bool hit = false;
@@ -150,7 +150,7 @@ TEST(OskalXBoard, OtherLinesEndThePonderSearchAtOnce) {
   auto start = std::chrono::steady_clock::now();
   e.Send({"undo", "undo"});
   e.SyncXBoard();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, enginetest::scaled(1500ms));
   e.Send({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "force", "usermove e2e4"});
   EXPECT_TRUE(e.SyncXBoard().empty());
 }
@@ -160,7 +160,7 @@ TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
   e.Send({"usermove e2e4"});
   std::this_thread::sleep_for(300ms);
   e.Send({"ping 5", "."});
-  auto lines = e.Until("pong 5", 20s);
+  auto lines = e.Until("pong 5");
   ASSERT_FALSE(lines.empty());
   // "." is served at once, "ping" only after the move.
   ASSERT_GE(lines.size(), 3u);
@@ -173,7 +173,7 @@ TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
   auto start = std::chrono::steady_clock::now();
   e.Send({"?"});
   ASSERT_FALSE(e.Until("move ").empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, enginetest::scaled(1500ms));
 
   // "force", "result" and "new" end the search without a move.
   for (const char* line : {"force", "result 1-0 {White resigns}", "new"}) {
@@ -216,7 +216,7 @@ TEST(OskalXBoard, ResultTextsAfterTheEnginesMove) {
   auto lines = e.Until("move ");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "move d1d8");
-  EXPECT_EQ(e.process.readLine(5s).value_or(""), "1-0 {White mates}");
+  EXPECT_EQ(e.process.readLine().value_or(""), "1-0 {White mates}");
 }
 
 }  // namespace

@@ -429,12 +429,12 @@ TEST(BookOverUci, BookMoveWithoutSearchLines)
     p.send("setoption name BookFile value " + datei);
     p.send("position startpos");
     p.send("go depth 5");
-    EXPECT_TRUE(p.expect("bestmove g1f3 ponder d7d5", std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(p.expect("bestmove g1f3 ponder d7d5"));
     for (const std::string& z : p.before())
         EXPECT_NE(z.rfind("info", 0), 0u) << z;
     p.send("setoption name OwnBook value false");
     p.send("go depth 3");
-    EXPECT_TRUE(p.expectPrefix("bestmove ", std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(p.expectPrefix("bestmove "));
     EXPECT_FALSE(p.before().empty()) << "a search prints its lines";
 }
 

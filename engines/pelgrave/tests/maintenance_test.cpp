@@ -80,7 +80,7 @@ protected:
     std::vector<std::string> BisBereit()
     {
         p.send("isready");
-        EXPECT_TRUE(p.expect("readyok", 30000ms));
+        EXPECT_TRUE(p.expect("readyok"));
         return p.before();
     }
     enginetest::ScratchDir ordner;
@@ -218,7 +218,7 @@ protected:
         for (const std::string& z : zeilen)
             p.send(z);
         p.send("isready");
-        EXPECT_TRUE(p.expect("readyok", 60000ms));
+        EXPECT_TRUE(p.expect("readyok", enginetest::scaled(60000ms)));
         return p.before();
     }
     std::string Datei(const std::string& name) const { return enginetest::ScratchDir::read(ordner.file(name)); }
@@ -465,7 +465,7 @@ TEST(TestPositionsProgram, CommandLineRunEndsWithZero)
     ordner.write("ctl.txt", "results.txt\n0\n" + pgn + "\n");
     EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {"--Testpos", "ctl.txt"}, ordner.path().string()));
-    auto ende = p.readUntilExit(30000ms);
+    auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
     EXPECT_TRUE(ende.lines.empty());

@@ -93,7 +93,7 @@ TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
     const std::string abb = ordner.file("KTK.abb");
     EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {"--CreateBitbase", "KTK"}, ordner.path().string()));
-    auto ende = p.readUntilExit(60000ms);
+    auto ende = p.readUntilExit(enginetest::scaled(60000ms));
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
     const std::string einfach = Lesen(abb);
@@ -110,7 +110,7 @@ TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
         std::filesystem::remove(abb);
         EngineProcess q;
         ASSERT_TRUE(q.start(enginetest::programPath("pelgrave"), argumente, ordner.path().string()));
-        auto e = q.readUntilExit(60000ms);
+        auto e = q.readUntilExit(enginetest::scaled(60000ms));
         EXPECT_TRUE(e.exited) << argumente[1];
         EXPECT_EQ(e.code, 0) << argumente[1];
         EXPECT_EQ(Lesen(abb), einfach) << argumente[1];
@@ -118,7 +118,7 @@ TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
 
     EngineProcess r;
     ASSERT_TRUE(r.start(enginetest::programPath("pelgrave"), {"--ExplainBitbase", "KTK"}, ordner.path().string()));
-    auto e = r.readUntilExit(60000ms);
+    auto e = r.readUntilExit(enginetest::scaled(60000ms));
     EXPECT_TRUE(e.exited);
     EXPECT_EQ(e.code, 0);
     EXPECT_FALSE(Lesen(ordner.file("KTK.txt")).empty());
@@ -146,7 +146,7 @@ TEST(ProgramEntry, BitbaseGenerationErrors)
         enginetest::ScratchDir ordner;
         EngineProcess p;
         ASSERT_TRUE(StartenMitFehlern(p, f.argumente, ordner.path().string()));
-        auto ende = p.readUntilExit(60000ms);
+        auto ende = p.readUntilExit(enginetest::scaled(60000ms));
         EXPECT_TRUE(ende.exited);
         EXPECT_EQ(ende.code, 1);
         EXPECT_NE(std::find(ende.lines.begin(), ende.lines.end(), f.meldung), ende.lines.end());
@@ -159,9 +159,9 @@ TEST(ProgramEntry, BookComputationModeFromTheCommandLine)
     enginetest::ScratchDir ordner;
     EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {"--book", "print"}, ordner.path().string()));
-    EXPECT_TRUE(p.expectMatch("Fehlerbreite [0-9]+\\.[0-9]+", 30000ms));
-    EXPECT_TRUE(p.expect("e2e4* (0;5.000000%)", 30000ms));
-    auto ende = p.readUntilExit(30000ms);
+    EXPECT_TRUE(p.expectMatch("Fehlerbreite [0-9]+\\.[0-9]+"));
+    EXPECT_TRUE(p.expect("e2e4* (0;5.000000%)"));
+    auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
 
@@ -185,7 +185,7 @@ protected:
     }
     std::string Bestmove()
     {
-        auto zeile = p.expectPrefix("bestmove ", 10000ms);
+        auto zeile = p.expectPrefix("bestmove ");
         EXPECT_TRUE(zeile.has_value());
         return zeile ? zeile->substr(9) : "";
     }
@@ -269,7 +269,7 @@ TEST_F(RandomPlayerProgram, PlaysOverXBoard)
     for (const char* z : {"e2e4", "e7e5", "f1c4", "b8c6", "d1f3", "d7d6"})
         p.send(std::string("usermove ") + z);
     p.send("go");
-    EXPECT_TRUE(p.expect("move f3f7", 10000ms));
+    EXPECT_TRUE(p.expect("move f3f7"));
 }
 
 // A searcher run in the calling thread on a given root list.
@@ -329,7 +329,7 @@ TEST(EpdRunnerProgram, EmptyMateStalemateAndMateInOneLines)
     const std::string ein = ordner.write("leer.epd", ""), aus = ordner.file("leer.out");
     EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("pelgrave"), {"--CSVN", ein, aus}, ordner.path().string()));
-    auto ende = p.readUntilExit(30000ms);
+    auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
     EXPECT_TRUE(std::filesystem::exists(aus));
@@ -349,7 +349,7 @@ TEST(EpdRunnerProgram, EmptyMateStalemateAndMateInOneLines)
     const std::string ein2 = ordner.write("matt.epd", text), aus2 = ordner.file("matt.out");
     EngineProcess q;
     ASSERT_TRUE(q.start(enginetest::programPath("pelgrave"), {"--CSVN", ein2, aus2}, ordner.path().string()));
-    auto e = q.readUntilExit(60000ms);
+    auto e = q.readUntilExit(enginetest::scaled(60000ms));
     EXPECT_TRUE(e.exited);
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(Lesen(aus2), erwartet);
@@ -359,7 +359,7 @@ TEST(EpdRunnerProgram, EmptyMateStalemateAndMateInOneLines)
     const std::string aus3 = ordner.file("start.out");
     EngineProcess s;
     ASSERT_TRUE(s.start(enginetest::programPath("pelgrave"), {"--CSVN", ein3, aus3}, ordner.path().string()));
-    EXPECT_EQ(s.readUntilExit(60000ms).code, 0);
+    EXPECT_EQ(s.readUntilExit(enginetest::scaled(60000ms)).code, 0);
     const std::string ergebnis = Lesen(aus3);
     const std::string prefix = std::string(test::StartFen) + " bm ";
     ASSERT_EQ(ergebnis.rfind(prefix, 0), 0u) << ergebnis;
@@ -372,7 +372,7 @@ TEST(EpdRunnerProgram, EmptyMateStalemateAndMateInOneLines)
     EngineProcess r;
     ASSERT_TRUE(StartenMitFehlern(r, {"--CSVN", ordner.file("fehlt.epd"), ordner.file("fehlt.out")}));
     EXPECT_TRUE(r.expect("--CSVN: cannot open \"" + ordner.file("fehlt.epd") + "\""));
-    auto f = r.readUntilExit(30000ms);
+    auto f = r.readUntilExit();
     EXPECT_EQ(f.code, 1);
     EXPECT_FALSE(std::filesystem::exists(ordner.file("fehlt.out")));
 }

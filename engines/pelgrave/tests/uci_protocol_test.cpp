@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(p.send("uci"));
         ASSERT_TRUE(p.expect("uciok"));
     }
-    std::string Bestmove(std::chrono::milliseconds zeit = std::chrono::milliseconds(20000))
+    std::string Bestmove(std::chrono::milliseconds zeit = enginetest::defaultTimeout())
     {
         auto zeile = p.expectPrefix("bestmove ", zeit);
         EXPECT_TRUE(zeile.has_value());
@@ -67,7 +67,7 @@ TEST_F(Uci, Perft)
 {
     p.send("position startpos");
     p.send("perft depth 5");
-    EXPECT_TRUE(p.expectMatch("info depth 5 time [0-9]+ nodes 4865609", std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(p.expectMatch("info depth 5 time [0-9]+ nodes 4865609"));
     p.send("perft depth 2 divide");
     EXPECT_TRUE(p.expectMatch("info depth 2 time [0-9]+ nodes 400"));
     int zeilen = 0;
@@ -218,7 +218,7 @@ TEST(UciStart, SameDepthSameMove)
         p.send("ucinewgame");
         p.send("position startpos moves d2d4 g8f6");
         p.send("go depth 5");
-        auto zeile = p.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+        auto zeile = p.expectPrefix("bestmove ");
         ASSERT_TRUE(zeile.has_value());
         zug = *zeile;
     }
@@ -281,7 +281,7 @@ TEST_F(Uci, NewJobEndsASearchThatWaitsForStop)
     EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
     EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
     p.send("isready");
-    EXPECT_TRUE(p.expect("readyok", std::chrono::milliseconds(9000)));
+    EXPECT_TRUE(p.expect("readyok"));
 }
 
 // A "position" or "go" during a search with a depth or time limit stops it: the one
@@ -310,7 +310,7 @@ TEST_F(Uci, PositionOrGoDuringALimitedSearchStopsIt)
             p.send(f.befehl);
             p.send("stop");
             p.send("isready");
-            ASSERT_TRUE(p.expect("readyok", std::chrono::milliseconds(10000)));
+            ASSERT_TRUE(p.expect("readyok"));
             int zuege = 0;
             for (const std::string& z : p.before())
                 zuege += z.rfind("bestmove ", 0) == 0;

@@ -57,7 +57,7 @@ protected:
     static std::string Zug(EngineProcess& e, std::string* ergebnis = nullptr)
     {
         for (;;) {
-            auto z = e.readLine(30000ms);
+            auto z = e.readLine();
             EXPECT_TRUE(z.has_value()) << "no move line";
             if (!z)
                 return "";
@@ -109,7 +109,7 @@ TEST(XBoardStart, CommandBeforeProtocolTwoEndsTheEngine)
     p.send("xboard");
     p.send("new");
     EXPECT_TRUE(p.expect("Error (protocol version 2 required): new"));
-    auto ende = p.readUntilExit(10000ms);
+    auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
 }
@@ -191,7 +191,7 @@ TEST_F(XBoardProgramm, ResultLinesAndNoSearchAfterThem)
         p.send(std::string("setboard ") + f.fen);
         p.send(std::string("usermove ") + f.zug);
         p.send("ping " + std::to_string(++ping));
-        ASSERT_TRUE(p.expect("pong " + std::to_string(ping), 10000ms)) << f.fen;
+        ASSERT_TRUE(p.expect("pong " + std::to_string(ping))) << f.fen;
         std::vector<std::string> zeilen;
         for (const std::string& z : p.before())
             if (!IstDenkzeile(z))
@@ -226,7 +226,7 @@ TEST_F(XBoardProgramm, NoHintAfterTheGameEnds)
         p.send("go");
         ASSERT_FALSE(Zug(p).empty());
         p.send("hint");
-        auto hinweis = p.expectPrefix("Hint: ", 10000ms);
+        auto hinweis = p.expectPrefix("Hint: ");
         ASSERT_TRUE(hinweis);
         if (*ende) {
             p.send(ende);
@@ -237,7 +237,7 @@ TEST_F(XBoardProgramm, NoHintAfterTheGameEnds)
         }
         p.send("hint");
         p.send("ping " + std::to_string(++ping));
-        ASSERT_TRUE(p.expect("pong " + std::to_string(ping), 10000ms));
+        ASSERT_TRUE(p.expect("pong " + std::to_string(ping)));
         EXPECT_EQ(p.before(), std::vector<std::string>{});
     }
 }
@@ -245,13 +245,14 @@ TEST_F(XBoardProgramm, NoHintAfterTheGameEnds)
 TEST_F(XBoardProgramm, AnalysisStatusAndExit)
 {
     p.send("analyze");
-    EXPECT_TRUE(p.expectMatch("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*", 10000ms));
+    EXPECT_TRUE(p.expectMatch("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ .*"));
     p.send(".");
     EXPECT_TRUE(p.expectMatch("stat01: +[0-9]+ +[0-9]+ +[0-9]+ +-?[0-9]+ +20 ?.*"));
     p.send("usermove e2e4");
     // The hint is the first move of the new analysis's last line: ask until it has one.
     bool hinweis = false;
-    for (int i = 0; i < 50 && !hinweis; ++i) {
+    const auto bis = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
+    while (!hinweis && std::chrono::steady_clock::now() < bis) {
         p.send("hint");
         hinweis = p.expectMatch("Hint: [a-h][1-8][a-h][1-8]", 200ms).has_value();
     }
@@ -260,7 +261,7 @@ TEST_F(XBoardProgramm, AnalysisStatusAndExit)
     p.send("ping 1");
     EXPECT_TRUE(p.expect("pong 1"));
     p.send("ping 2");
-    EXPECT_TRUE(p.expect("pong 2", 3000ms));
+    EXPECT_TRUE(p.expect("pong 2"));
     for (const std::string& z : p.before())
         EXPECT_FALSE(IstDenkzeile(z) || z.rfind("move ", 0) == 0) << "after exit: " << z;
 }
@@ -274,14 +275,14 @@ TEST_F(XBoardProgramm, PonderHitAndQuitDuringASearch)
     const std::string antwort = Zug(p);
     ASSERT_FALSE(antwort.empty());
     p.send("hint"); // the expected reply, pondered on now
-    auto hinweis = p.expectPrefix("Hint: ", 10000ms);
+    auto hinweis = p.expectPrefix("Hint: ");
     if (hinweis) {
         p.send("usermove " + hinweis->substr(6));
         EXPECT_FALSE(Zug(p).empty());
     }
     p.send("analyze");
     p.send("quit");
-    auto ende = p.readUntilExit(10000ms);
+    auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
 }
@@ -332,7 +333,7 @@ TEST_F(XBoardProgramm, GameBetweenTwoProcesses)
     }
     for (EngineProcess* e : seite) {
         e->send("quit");
-        auto ende = e->readUntilExit(10000ms);
+        auto ende = e->readUntilExit();
         EXPECT_TRUE(ende.exited);
         EXPECT_EQ(ende.code, 0);
     }
@@ -356,7 +357,7 @@ TEST(UciGame, GameBetweenTwoProcesses)
         EngineProcess& e = seite[ply % 2];
         e.send("position startpos" + (zuege.empty() ? std::string() : " moves" + zuege));
         e.send("go depth 3");
-        auto zeile = e.expectPrefix("bestmove ", 20000ms);
+        auto zeile = e.expectPrefix("bestmove ");
         ASSERT_TRUE(zeile.has_value()) << "ply " << ply;
         std::string zug = zeile->substr(9);
         zug = zug.substr(0, zug.find(' '));
@@ -427,9 +428,9 @@ TEST(Robustness, MalformedLinesToBothProtocols)
             p.send(zeile);
         p.send(xboard ? "usermove e2e4\r" : "position startpos moves e2e4\r");
         p.send(xboard ? "ping 99" : "go depth 2");
-        EXPECT_TRUE(xboard ? p.expect("pong 99", 20000ms) : p.expectPrefix("bestmove ", 20000ms)) << protokoll;
+        EXPECT_TRUE(xboard ? p.expect("pong 99") : p.expectPrefix("bestmove ", 20000ms)) << protokoll;
         p.send("quit");
-        auto ende = p.readUntilExit(10000ms);
+        auto ende = p.readUntilExit();
         EXPECT_TRUE(ende.exited) << protokoll;
         EXPECT_EQ(ende.code, 0) << protokoll;
     }

@@ -379,7 +379,7 @@ TEST_F(XBoard, MutedMoveDoesNotWaitForTheInterpretersLock)
     {
         std::lock_guard<std::mutex> lock(xb->Sperre()); // as a command line being handled
         bericht = std::async(std::launch::async, [&] { ausgabe.BesterZug(s, ZugVonText("e7e5", s), 0); });
-        ASSERT_EQ(bericht.wait_for(5s), std::future_status::ready);
+        ASSERT_EQ(bericht.wait_for(enginetest::defaultTimeout()), std::future_status::ready);
     }
     optionen.OptionSetzen("setoption name NoOutput value false");
     EXPECT_TRUE(Gedruckt().empty());

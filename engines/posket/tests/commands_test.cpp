@@ -221,7 +221,7 @@ TEST(PerftProgram, KiwipeteAtDepthFour)
     enginetest::EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("posket_bench"),
                         {"perft", "4", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", "w", "KQkq", "-", "0", "1"}));
-    const enginetest::ExitResult r = p.readUntilExit(std::chrono::milliseconds(60000));
+    const enginetest::ExitResult r = p.readUntilExit(enginetest::scaled(std::chrono::milliseconds(60000)));
     ASSERT_TRUE(r.exited);
     EXPECT_TRUE(std::find(r.lines.begin(), r.lines.end(), " Nodes: 4085603") != r.lines.end());
     EXPECT_TRUE(std::find(r.lines.begin(), r.lines.end(), " Perft 4 Summary") != r.lines.end());

@@ -264,7 +264,7 @@ TEST(PerftProgram, PrintsTheSummary)
     enginetest::EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("posket_bench"),
                         {"perft", "3", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "w", "KQkq", "-", "0", "1"}));
-    const enginetest::ExitResult r = p.readUntilExit(std::chrono::milliseconds(20000));
+    const enginetest::ExitResult r = p.readUntilExit();
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.code, 0);
     const auto has = [&](const std::string& l) { return std::find(r.lines.begin(), r.lines.end(), l) != r.lines.end(); };

@@ -132,7 +132,7 @@ TEST_F(Search, BenchNodesArePinned)
 {
     enginetest::EngineProcess p;
     ASSERT_TRUE(p.start(enginetest::programPath("posket_bench")));
-    const auto r = p.readUntilExit(std::chrono::milliseconds(60000));
+    const auto r = p.readUntilExit(enginetest::scaled(std::chrono::milliseconds(60000)));
     ASSERT_TRUE(r.exited);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines.back(), "bench nodes 295403");

@@ -29,7 +29,7 @@ protected:
             engine.send(line);
     }
     // Sends the lines, then "isready", and returns what came before "readyok".
-    Lines exchange(const Lines& lines, enginetest::Milliseconds timeout = enginetest::kDefaultTimeout)
+    Lines exchange(const Lines& lines, enginetest::Milliseconds timeout = enginetest::defaultTimeout())
     {
         send(lines);
         engine.send("isready");
@@ -37,7 +37,7 @@ protected:
         return engine.before();
     }
     // Reads up to the bestmove line; the lines before it are in engine.before().
-    std::string bestmove(enginetest::Milliseconds timeout = std::chrono::seconds(20))
+    std::string bestmove(enginetest::Milliseconds timeout = enginetest::defaultTimeout())
     {
         auto line = engine.expectPrefix("bestmove", timeout);
         EXPECT_TRUE(line.has_value());

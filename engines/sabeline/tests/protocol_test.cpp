@@ -201,7 +201,7 @@ TEST_F(UciTest, PonderhitEndsWithinTheSavedAllotment)
     EXPECT_TRUE(engine.expect("readyok"));
     EXPECT_EQ(count_prefix(engine.before(), "bestmove"), 0);
     engine.send("ponderhit");
-    bestmove(std::chrono::seconds(10));
+    bestmove();
 }
 
 TEST_F(UciTest, QuitAndClosedInputEndTheSearch)
@@ -291,7 +291,7 @@ TEST_F(UciTest, HashAboveTheMaximumCountsAsTheMaximum)
     start();
     send({"setoption name Hash value 5000"});
     // A 1.5 GB table: untouched pages cost nothing, but sanitizer builds are slow to map them.
-    EXPECT_EQ(count_prefix(exchange({"uci"}, std::chrono::seconds(60)),
+    EXPECT_EQ(count_prefix(exchange({"uci"}, enginetest::scaled(std::chrono::seconds(60))),
                            "option name Hash type spin min 4 max 1024 default 1024"),
               1);
 }
@@ -481,7 +481,7 @@ TEST_F(DebugTest, StandAloneSearches)
     ASSERT_EQ(ab.size(), 1u);
     EXPECT_THAT(ab[0], ::testing::MatchesRegex("alphabeta \\(3 mov\\): -?[0-9]+ cp [0-9]+ pos [0-9]+ msec \\([0-9]+ KNPS\\)"));
 
-    Lines pvs = exchange({"pvs 4"}, std::chrono::seconds(20));
+    Lines pvs = exchange({"pvs 4"});
     EXPECT_EQ(count_prefix(pvs, "pv: "), 4);
     for (int d = 1; d <= 4; ++d)
         EXPECT_EQ(count_prefix(pvs, "Search (" + std::to_string(d) + " mov): "), 1);
@@ -515,7 +515,7 @@ TEST_F(DebugTest, TunerError)
                "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1;1\n";
     }
     start();
-    Lines out = exchange({"error"}, std::chrono::seconds(20));
+    Lines out = exchange({"error"});
     ASSERT_FALSE(out.empty());
     EXPECT_THAT(out.back(), ::testing::MatchesRegex("Error: [0-9]+,[0-9]{6}"));
     EXPECT_EQ(count_prefix(out, "Error = "), 1);
@@ -596,7 +596,7 @@ TEST_F(GameTest, TwoEnginesPlayLegalMoves)
         enginetest::EngineProcess& mover = *players[plies % 2];
         mover.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
         mover.send("go wtime 1000 btime 1000 winc 20 binc 20");
-        auto line = mover.expectPrefix("bestmove ", std::chrono::seconds(10));
+        auto line = mover.expectPrefix("bestmove ");
         ASSERT_TRUE(line) << "no answer at ply " << plies;
         std::string move = line->substr(9, line->find(' ', 9) == std::string::npos ? std::string::npos : line->find(' ', 9) - 9);
         if (legal.empty()) {
@@ -643,8 +643,8 @@ TEST_F(GameTest, MalformedInputNeverBreaksTheEngine)
     };
     send(junk);
     engine.send("isready");
-    EXPECT_TRUE(engine.expect("readyok", std::chrono::seconds(20)));
-    EXPECT_TRUE(engine.expect("readyok", std::chrono::seconds(20)));
+    EXPECT_TRUE(engine.expect("readyok"));
+    EXPECT_TRUE(engine.expect("readyok"));
     EXPECT_EQ(test::count_prefix(engine.before(), "bestmove"), 1);
     engine.send("isready");
     EXPECT_TRUE(engine.expect("readyok"));

@@ -271,10 +271,10 @@ TEST(SituationProgramTest, WhatIfLineAndStoredSituation)
     a.send("setoption name StorePosition value true");
     a.send("position startpos moves e2e4");
     a.send("go depth 4");
-    ASSERT_TRUE(a.expectPrefix("bestmove ", 30s));
+    ASSERT_TRUE(a.expectPrefix("bestmove "));
     a.send("position startpos moves e2e4 e7e5");
     a.send("go depth 5");
-    ASSERT_TRUE(a.expectPrefix("bestmove ", 30s));
+    ASSERT_TRUE(a.expectPrefix("bestmove "));
     std::string stored = lastNodes(a.before());
     ASSERT_FALSE(stored.empty());
     long depth5Lines = std::count_if(a.before().begin(), a.before().end(),
@@ -290,7 +290,7 @@ TEST(SituationProgramTest, WhatIfLineAndStoredSituation)
     // The run goes on on the search thread: the same search gives the same depth-5 lines.
     std::vector<std::string> run;
     for (long k = 0; k < depth5Lines; ++k) {
-        auto line = b.expectPrefix("info depth 5 ", 30s);
+        auto line = b.expectPrefix("info depth 5 ");
         ASSERT_TRUE(line) << k;
         run.push_back(*line);
     }
@@ -302,7 +302,7 @@ TEST(SituationProgramTest, WhatIfLineAndStoredSituation)
     b.send("whatifh e2e4");
     ASSERT_TRUE(b.expectPrefix("Error: situation file TarnoSituation.bin refused"));
     b.send("isready");
-    ASSERT_TRUE(b.expect("readyok", 30s));
+    ASSERT_TRUE(b.expect("readyok"));
     EXPECT_FALSE(b.before().size() > 0 && b.before().front().rfind("[HI:", 0) == 0);
 }
 

@@ -525,13 +525,14 @@ class SplitProtocolTest : public ::testing::Test {
 protected:
     void Start(int cpus)
     {
-        ASSERT_TRUE(engine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
+        // The smallest hash table: these tests are about the threads.
+        ASSERT_TRUE(engine.start(enginetest::programPath("tarno"), {"/hash", "2"}, dir.path().string()));
         engine.send("uci");
-        ASSERT_TRUE(engine.expect("uciok", 30s));
+        ASSERT_TRUE(engine.expect("uciok"));
         engine.send("setoption name CPUs value " + std::to_string(cpus));
     }
     // The move of the next bestmove line; the lines before it are kept.
-    std::string BestMove(std::chrono::milliseconds timeout = 30s)
+    std::string BestMove(std::chrono::milliseconds timeout = enginetest::defaultTimeout())
     {
         auto line = engine.expectPrefix("bestmove ", timeout);
         EXPECT_TRUE(line) << "no bestmove";
@@ -547,7 +548,7 @@ protected:
     void ExpectNoMoreBestMoves()
     {
         engine.send("isready");
-        ASSERT_TRUE(engine.expect("readyok", 30s));
+        ASSERT_TRUE(engine.expect("readyok"));
         for (const std::string& l : engine.before())
             EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
     }
@@ -583,7 +584,7 @@ TEST_F(SplitProtocolTest, FourThreadsPlayLegalMovesAndLines)
     for (const char* fen : fens) {
         engine.send(std::string("position fen ") + fen);
         engine.send("go depth 8");
-        std::string move = BestMove(60s);
+        std::string move = BestMove(enginetest::scaled(60s));
         EXPECT_TRUE(LegalLine(fen, {move})) << fen << ": " << move;
         int pvLines = 0;
         for (const std::string& l : lines) {
@@ -596,7 +597,7 @@ TEST_F(SplitProtocolTest, FourThreadsPlayLegalMovesAndLines)
         ExpectNoMoreBestMoves();
     }
     engine.send("quit");
-    EXPECT_EQ(engine.readUntilExit(10s).code, 0);
+    EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
 TEST_F(SplitProtocolTest, TwelveThreadsAnswerEveryStopOnce)
@@ -606,7 +607,7 @@ TEST_F(SplitProtocolTest, TwelveThreadsAnswerEveryStopOnce)
         engine.send(i % 2 == 0 ? "position startpos" : std::string("position fen ") + kKiwipete);
         engine.send("go infinite");
         if (i % 3 == 0) {
-            ASSERT_TRUE(engine.expectPrefix("info depth 6", 30s)); // well inside the search
+            ASSERT_TRUE(engine.expectPrefix("info depth 6")); // well inside the search
         }
         engine.send("stop");
         std::string move = BestMove();
@@ -614,7 +615,7 @@ TEST_F(SplitProtocolTest, TwelveThreadsAnswerEveryStopOnce)
         ExpectNoMoreBestMoves();
     }
     engine.send("quit");
-    EXPECT_EQ(engine.readUntilExit(10s).code, 0);
+    EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
 TEST_F(SplitProtocolTest, QuitEndsATwelveThreadSearch)
@@ -622,9 +623,9 @@ TEST_F(SplitProtocolTest, QuitEndsATwelveThreadSearch)
     Start(12);
     engine.send(std::string("position fen ") + kKiwipete);
     engine.send("go infinite");
-    ASSERT_TRUE(engine.expectPrefix("info depth 5", 30s));
+    ASSERT_TRUE(engine.expectPrefix("info depth 5"));
     engine.send("quit");
-    auto exit = engine.readUntilExit(10s);
+    auto exit = engine.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
 }
@@ -634,14 +635,14 @@ TEST_F(SplitProtocolTest, CommandsDuringAFourThreadSearch)
     Start(4);
     engine.send("position startpos moves e2e4 e7e5");
     engine.send("go infinite");
-    ASSERT_TRUE(engine.expectPrefix("info depth 5", 30s));
+    ASSERT_TRUE(engine.expectPrefix("info depth 5"));
     engine.send("setoption name Hash value 16"); // stops the search first
     EXPECT_TRUE(LegalLine("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", {BestMove()}));
     ExpectNoMoreBestMoves();
 
     engine.send(std::string("position fen ") + kKiwipete);
     engine.send("go infinite");
-    ASSERT_TRUE(engine.expectPrefix("info depth 4", 30s));
+    ASSERT_TRUE(engine.expectPrefix("info depth 4"));
     engine.send("position startpos moves d2d4"); // a new position while it runs
     EXPECT_TRUE(LegalLine(kKiwipete, {BestMove()}));
     engine.send("go infinite");
@@ -657,7 +658,7 @@ TEST_F(SplitProtocolTest, CommandsDuringAFourThreadSearch)
     EXPECT_TRUE(LegalLine("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {BestMove()}));
     ExpectNoMoreBestMoves();
     engine.send("quit");
-    EXPECT_EQ(engine.readUntilExit(10s).code, 0);
+    EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
 TEST_F(SplitProtocolTest, ManyShortSearchesInARow)
@@ -686,7 +687,7 @@ TEST_F(SplitProtocolTest, ManyShortSearchesInARow)
     }
     ExpectNoMoreBestMoves();
     engine.send("quit");
-    EXPECT_EQ(engine.readUntilExit(10s).code, 0);
+    EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
 TEST_F(SplitProtocolTest, LimitedStrengthSearchesOnOneThread)
@@ -699,7 +700,7 @@ TEST_F(SplitProtocolTest, LimitedStrengthSearchesOnOneThread)
     EXPECT_TRUE(LegalLine("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1", {BestMove()}));
     ExpectNoMoreBestMoves();
     engine.send("quit");
-    EXPECT_EQ(engine.readUntilExit(10s).code, 0);
+    EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
 } // namespace

@@ -58,10 +58,10 @@ protected:
     {
         engine.send("uci");
         // Start-up is quick, but slow under a thread sanitizer on a loaded machine.
-        ASSERT_TRUE(engine.expect("uciok", 90s));
+        ASSERT_TRUE(engine.expect("uciok", enginetest::scaled(90s)));
     }
     // The move of the next bestmove line; the info lines before it are kept.
-    std::string BestMove(std::chrono::milliseconds timeout = 20s)
+    std::string BestMove(std::chrono::milliseconds timeout = enginetest::defaultTimeout())
     {
         auto line = engine.expectPrefix("bestmove ", timeout);
         EXPECT_TRUE(line) << "no bestmove";
@@ -91,7 +91,7 @@ protected:
     void ExpectInOrder(std::initializer_list<const char*> lines)
     {
         for (const char* line : lines)
-            ASSERT_TRUE(engine.expect(line, 20s)) << line;
+            ASSERT_TRUE(engine.expect(line)) << line;
     }
     // An option during an infinite search stops it first: one legal
     // bestmove, and the engine goes on answering.
@@ -127,7 +127,7 @@ protected:
 TEST_F(UciProtocolTest, StartUpSummaryAndIdentity)
 {
     Start();
-    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", 90s));
+    ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", enginetest::scaled(90s)));
     engine.send("uci");
     for (const char* line :
          {"Failed to open configuration file Tarno.cnfg", "CPUs used      : 1", "Log file       : disabled",
@@ -152,7 +152,7 @@ TEST_F(UciProtocolTest, StartUpSummaryAndIdentity)
     EXPECT_EQ(options[17].rfind("option name UCI_EngineAbout type string default ", 0), 0u);
     EXPECT_EQ(options[18], "uciok");
     engine.send("quit");
-    auto exit = engine.readUntilExit(10s);
+    auto exit = engine.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
 }
@@ -165,14 +165,14 @@ TEST_F(UciProtocolTest, CommandLineLocksItsValues)
                    "option name CPUs type spin default 12 min 1 max 12",
                    "option name OwnBook type check default false"});
     engine.send("quit");
-    engine.readUntilExit(10s);
+    engine.readUntilExit();
 
     EngineProcess second;
     ASSERT_TRUE(second.start(enginetest::programPath("tarno"), {"/cpu", "3", "/cpu", "5"}, dir.path().string()));
     second.send("uci");
-    ASSERT_TRUE(second.expect("CPUs used      : 3", 20s));
+    ASSERT_TRUE(second.expect("CPUs used      : 3"));
     second.send("quit");
-    EXPECT_EQ(second.readUntilExit(10s).code, 0);
+    EXPECT_EQ(second.readUntilExit().code, 0);
 }
 
 TEST_F(UciProtocolTest, SearchesAnswerWithLegalMoves)
@@ -214,7 +214,7 @@ TEST_F(UciProtocolTest, FixedDepthSearchesRepeatAfterNewGame)
         engine.send("ucinewgame");
         engine.send("position startpos moves d2d4");
         engine.send("go depth 8");
-        BestMove(60s);
+        BestMove(enginetest::scaled(60s));
         n = NodesOf(infos);
     }
     EXPECT_GT(nodes[0], 0);
@@ -235,7 +235,7 @@ TEST_F(UciProtocolTest, MultiPvLines)
             << n;
 }
 
-TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
+TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhileNoBestmoveWithinShortWindow)
 {
     Start();
     Uci();
@@ -262,7 +262,7 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
     engine.send("go ponder wtime 2000 btime 2000");
     EXPECT_FALSE(engine.expectPrefix("bestmove", 300ms));
     engine.send("ponderhit");
-    EXPECT_TRUE(Legal({}, BestMove(20s)));
+    EXPECT_TRUE(Legal({}, BestMove()));
 
     // The settings summary of "xboard" stops the search before it replaces the hash table and books.
     engine.send("position startpos");
@@ -273,7 +273,7 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhile)
 
     engine.send("go infinite");
     engine.send("quit");
-    auto exit = engine.readUntilExit(10s);
+    auto exit = engine.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
 }
@@ -285,10 +285,10 @@ TEST_F(UciProtocolTest, TimedSearchesAnswer)
     engine.send("setoption name OwnBook value false");
     engine.send("position startpos");
     engine.send("go movetime 1000");
-    EXPECT_TRUE(Legal({}, BestMove(20s)));
+    EXPECT_TRUE(Legal({}, BestMove()));
     engine.send("position startpos");
     engine.send("go wtime 60000 btime 60000");
-    EXPECT_TRUE(Legal({}, BestMove(20s)));
+    EXPECT_TRUE(Legal({}, BestMove()));
 }
 
 // Clocks at 0 or below, a move time of 0 and depth 0 answer without "stop";
@@ -366,16 +366,16 @@ TEST_F(UciProtocolTest, WhatIfAfterAnInfiniteSearch)
     engine.send("stop");
     ASSERT_TRUE(Legal({}, BestMove()));
     engine.send("whatif e2e4");
-    ASSERT_TRUE(engine.expectPrefix("[HI:", 20s));
+    ASSERT_TRUE(engine.expectPrefix("[HI:"));
     engine.send("isready");
-    ASSERT_TRUE(engine.expect("readyok", 20s));
+    ASSERT_TRUE(engine.expect("readyok"));
     engine.send("stop");
     engine.send("isready");
-    ASSERT_TRUE(engine.expect("readyok", 20s));
+    ASSERT_TRUE(engine.expect("readyok"));
     engine.send("whatif");
-    ASSERT_TRUE(engine.expectPrefix("[HI:", 20s));
+    ASSERT_TRUE(engine.expectPrefix("[HI:"));
     engine.send("quit");
-    auto exit = engine.readUntilExit(20s);
+    auto exit = engine.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
 }
@@ -398,14 +398,14 @@ TEST_F(UciProtocolTest, HashSizesKeepToTheirBounds)
     std::string limited = "ulimit -v 300000 && exec '" + enginetest::programPath("tarno") + "' /book off";
     ASSERT_TRUE(engine.start("/bin/sh", {"-c", limited}, dir.path().string()));
     engine.send("uci");
-    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using ", 30s));
-    ASSERT_TRUE(engine.expect("Hash size      : 1024", 30s));
-    ASSERT_TRUE(engine.expectMatch("option name Hash type spin default [0-9]+ min 2 max 1024", 30s));
-    ASSERT_TRUE(engine.expect("uciok", 30s));
+    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using "));
+    ASSERT_TRUE(engine.expect("Hash size      : 1024"));
+    ASSERT_TRUE(engine.expectMatch("option name Hash type spin default [0-9]+ min 2 max 1024"));
+    ASSERT_TRUE(engine.expect("uciok"));
     engine.send("setoption name Hash value 999999");
     engine.send("isready");
-    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using ", 30s));
-    ASSERT_TRUE(engine.expect("readyok", 30s));
+    ASSERT_TRUE(engine.expectPrefix("Hash table of 1024 MB cannot be had, using "));
+    ASSERT_TRUE(engine.expect("readyok"));
     engine.send("setoption name Hash value 0"); // the lower bound, 2 MB
     engine.send("setoption name Hash value x"); // no number: no change
     engine.send("position startpos");
@@ -537,9 +537,9 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     engine.send(std::string(9998, 'a'));
     engine.send("isready");
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("uciok", 20s));
+    ASSERT_TRUE(engine.expect("uciok"));
     engine.closeInput();
-    auto exit = engine.readUntilExit(10s);
+    auto exit = engine.readUntilExit();
     EXPECT_TRUE(std::find(exit.lines.begin(), exit.lines.end(), "Error: EOF encountered, quit program") !=
                 exit.lines.end());
     EXPECT_EQ(exit.code, 0);
@@ -548,9 +548,9 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
     ASSERT_TRUE(longLine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
     std::string text(9999, 'b');
     longLine.send(text + std::string(5, 'c')); // no line feed within the first 9,999 characters
-    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long", 20s));
+    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long"));
     ASSERT_TRUE(longLine.expect("Quit Program"));
-    auto end = longLine.readUntilExit(10s);
+    auto end = longLine.readUntilExit();
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
 }
@@ -583,7 +583,7 @@ TEST_F(UciProtocolTest, LogRecordsTheConversation)
     engine.send("isready");
     ASSERT_TRUE(engine.expect("readyok"));
     engine.send("quit");
-    engine.readUntilExit(10s);
+    engine.readUntilExit();
     std::string log = enginetest::ScratchDir::read(dir.file("x.log"));
     std::vector<std::string> lines;
     std::istringstream in(log);
@@ -707,7 +707,7 @@ TEST_F(UciBookTest, SummaryShowsTheEmbeddedBook)
 {
     Start();
     engine.send("uci");
-    ASSERT_TRUE(engine.expect("Max. book depth: 60 ", 20s));
+    ASSERT_TRUE(engine.expect("Max. book depth: 60 "));
     for (std::string line : {"Book author    : " + std::string(embedded.author.Text()),
                              "Book name      : " + std::string(embedded.name.Text()),
                              "Book version   : " + std::string(embedded.version.Text()), std::string("Book type (no.): 2"),
@@ -722,7 +722,7 @@ TEST_F(UciBookTest, SummaryShowsTheEmbeddedBook)
     EXPECT_EQ(std::string(embedded.version.Text()), "1.4");
 }
 
-TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOff)
+TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOffNoBestmoveWithinShortWindowWhilePondering)
 {
     if (EmptyBook())
         GTEST_SKIP() << "the build embedded the empty book (no ../shared/data/polyglot)";
@@ -754,7 +754,7 @@ TEST_F(UciBookTest, BookMovesAndTheOptionsThatTurnThemOff)
     engine.send("go ponder wtime 60000 btime 60000");
     EXPECT_FALSE(engine.expectPrefix("bestmove", 300ms));
     engine.send("ponderhit");
-    EXPECT_TRUE(inBook(BestMove(5s)));
+    EXPECT_TRUE(inBook(BestMove()));
 
     // Turning the book off during a search stops it; later searches think.
     OptionStopsTheSearch("setoption name OwnBook value false");

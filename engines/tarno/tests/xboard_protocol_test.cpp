@@ -91,7 +91,8 @@ int DepthOf(const std::string& thinking) { return std::stoi(thinking.substr(0, 3
 
 class XBoardTest : public ::testing::Test {
 protected:
-    void Start(EngineProcess& e, std::vector<std::string> args = {"/book", "off"})
+    // No book and the smallest hash table unless a test asks for more.
+    void Start(EngineProcess& e, std::vector<std::string> args = {"/book", "off", "/hash", "2"})
     {
         ASSERT_TRUE(e.start(enginetest::programPath("tarno"), args, dir.path().string()));
     }
@@ -106,7 +107,7 @@ protected:
         XBoard(engine);
     }
     // Pings and answers the lines before the pong.
-    std::vector<std::string> Sync(EngineProcess& e, int n, std::chrono::milliseconds timeout = 20s)
+    std::vector<std::string> Sync(EngineProcess& e, int n, std::chrono::milliseconds timeout = enginetest::defaultTimeout())
     {
         e.send("ping " + std::to_string(n));
         EXPECT_TRUE(e.expect("pong " + std::to_string(n), timeout)) << "ping " << n;
@@ -114,7 +115,7 @@ protected:
     }
     std::vector<std::string> Sync(int n) { return Sync(engine, n); }
     // The engine's next move; the lines before it are kept in `lines`.
-    std::string Move(EngineProcess& e, std::chrono::milliseconds timeout = 30s)
+    std::string Move(EngineProcess& e, std::chrono::milliseconds timeout = enginetest::defaultTimeout())
     {
         auto line = e.expectPrefix("move ", timeout);
         EXPECT_TRUE(line) << "no move";
@@ -169,7 +170,7 @@ TEST_F(XBoardTest, FeaturesAndProtocolVersion)
     engine.send("protover x");
     ASSERT_TRUE(engine.expect("Error (unknown parameter):"));
     engine.send("quit");
-    auto exit = engine.readUntilExit(10s);
+    auto exit = engine.readUntilExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
 }
@@ -352,16 +353,16 @@ TEST_F(XBoardTest, AnalysisStreamsUntilExit)
     engine.send("new");
     engine.send("post");
     engine.send("analyze");
-    ASSERT_TRUE(engine.expectMatch(" {2}[4-9] .*", 20s)) << "analysis reaches depth 4";
+    ASSERT_TRUE(engine.expectMatch(" {2}[4-9] .*")) << "analysis reaches depth 4";
     engine.send(".");
     ASSERT_TRUE(engine.expectMatch("stat01: [0-9]+ [0-9]+ [0-9]+ -?[0-9]+ 20 .*"));
     engine.send("usermove e2e4"); // analysis goes on in the new position
-    ASSERT_TRUE(engine.expectMatch(" {2}1 .* 1\\. [a-h][1-8][a-h][1-8] .*", 20s));
+    ASSERT_TRUE(engine.expectMatch(" {2}1 .* 1\\. [a-h][1-8][a-h][1-8] .*"));
     engine.send("undo"); // and after a take-back
-    ASSERT_TRUE(engine.expectMatch(" {2}1 .* 1\\. [a-h]2[a-h][34] .*|  1 .* 1\\. [bg]1[a-h]3 .*", 20s));
+    ASSERT_TRUE(engine.expectMatch(" {2}1 .* 1\\. [a-h]2[a-h][34] .*|  1 .* 1\\. [bg]1[a-h]3 .*"));
     engine.send("sd 2"); // waits for the next search
     engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    ASSERT_TRUE(engine.expectMatch(" {2}[1-9]    9998 .*", 20s));
+    ASSERT_TRUE(engine.expectMatch(" {2}[1-9]    9998 .*"));
     engine.send("exit");
     auto before = Sync(1);
     EXPECT_FALSE(HasPrefix(before, "move ")) << "analysis never moves";
@@ -380,7 +381,7 @@ TEST_F(XBoardTest, CommandsDuringTheEnginesThink)
     engine.send("post");
     engine.send("st 30");
     engine.send("usermove e2e4");
-    ASSERT_TRUE(engine.expectMatch(" {2}[3-9] .*", 20s));
+    ASSERT_TRUE(engine.expectMatch(" {2}[3-9] .*"));
     engine.send("force"); // the think stops without a move
     auto before = Sync(1);
     EXPECT_FALSE(HasPrefix(before, "move "));
@@ -389,7 +390,7 @@ TEST_F(XBoardTest, CommandsDuringTheEnginesThink)
     EXPECT_TRUE(Sync(2).empty());
 
     engine.send("go"); // Black to move
-    ASSERT_TRUE(engine.expectMatch(" {2}[2-9] .*", 20s));
+    ASSERT_TRUE(engine.expectMatch(" {2}[2-9] .*"));
     engine.send("sd 1");
     engine.send("level 40 5 0");
     engine.send("st 30");
@@ -429,7 +430,7 @@ TEST_F(XBoardTest, PondersOnTheExpectedReply)
     ASSERT_TRUE(hint);
     std::string expected = hint->substr(6);
     // Once the ponder search is under way, the expected reply continues it.
-    ASSERT_TRUE(engine.expectMatch(" {2}[3-9] .*", 20s));
+    ASSERT_TRUE(engine.expectMatch(" {2}[3-9] .*"));
     engine.send("time 6000");
     engine.send("otim 6000");
     engine.send("usermove " + expected);
@@ -473,7 +474,7 @@ TEST_F(XBoardTest, ResignsAfterThreeLostScores)
         ASSERT_TRUE(game.Play(Move(engine)));
     }
     engine.send("usermove a3a4");
-    ASSERT_TRUE(engine.expect("resign", 30s));
+    ASSERT_TRUE(engine.expect("resign"));
     EXPECT_FALSE(HasPrefix(engine.before(), "move ")) << "no move with the resignation";
 }
 
@@ -538,8 +539,8 @@ TEST_F(XBoardTest, IcsLineOverUciToo)
     engine.send("ics");
     engine.send("position startpos");
     engine.send("go depth 3");
-    ASSERT_TRUE(engine.expectMatch("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*", 20s));
-    ASSERT_TRUE(engine.expectPrefix("bestmove ", 20s));
+    ASSERT_TRUE(engine.expectMatch("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*"));
+    ASSERT_TRUE(engine.expectPrefix("bestmove "));
 }
 
 // Output routines and clocks, in-process.
@@ -736,14 +737,14 @@ protected:
                 e.send("time " + std::to_string(clocks[side] / 10));
                 e.send("otim " + std::to_string(clocks[1 - side] / 10));
                 e.send(plies == 0 ? std::string("go") : "usermove " + moves.substr(moves.rfind(' ') + 1));
-                line = e.expectMatch("move .*|resign|1-0 .*|0-1 .*|1/2-1/2 .*", 30s);
+                line = e.expectMatch("move .*|resign|1-0 .*|0-1 .*|1/2-1/2 .*");
             } else {
                 e.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
                 std::string go = "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]);
                 if (increment > 0)
                     go += " winc " + std::to_string(increment) + " binc " + std::to_string(increment);
                 e.send(go);
-                line = e.expectPrefix("bestmove ", 30s);
+                line = e.expectPrefix("bestmove ");
             }
             ASSERT_TRUE(line) << "no answer at ply " << plies << " with " << clocks[side] << " ms left";
             auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
@@ -762,7 +763,7 @@ protected:
         EXPECT_TRUE(plies >= maxPlies || ended) << plies;
         for (EngineProcess& e : engines) {
             e.send("quit");
-            auto exit = e.readUntilExit(20s);
+            auto exit = e.readUntilExit();
             EXPECT_TRUE(exit.exited);
             EXPECT_EQ(exit.code, 0);
         }
@@ -838,12 +839,12 @@ TEST_F(MalformedInputTest, UciLines)
     for (const auto& line : bad) {
         engine.send(line);
         engine.send("isready");
-        ASSERT_TRUE(engine.expect("readyok", 20s)) << "after: " << line.substr(0, 40);
+        ASSERT_TRUE(engine.expect("readyok")) << "after: " << line.substr(0, 40);
     }
     engine.send("stop");
     engine.send("position startpos moves e2e4\r");
     engine.send("go depth 2");
-    auto line = engine.expectPrefix("bestmove ", 20s);
+    auto line = engine.expectPrefix("bestmove ");
     ASSERT_TRUE(line);
 }
 

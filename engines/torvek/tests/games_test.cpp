@@ -46,7 +46,7 @@ std::vector<std::string> XBoardPv(const std::string& line)
     return pv;
 }
 
-const enginetest::Milliseconds Wait{15000};
+const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 
 // The referee: the game so far and whether it has ended.
 class Referee {

@@ -15,7 +15,7 @@ namespace torvek {
 namespace {
 
 using Lines = std::vector<std::string>;
-const enginetest::Milliseconds Wait{20000};
+const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 
 class ToolsProgram : public ::testing::Test {
 protected:

@@ -47,7 +47,7 @@ const Lines IdBlock = {
     "uciok",
 };
 
-const enginetest::Milliseconds Wait{10000};
+const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 
 class UciProgram : public ::testing::Test {
 protected:
@@ -269,7 +269,7 @@ TEST_F(UciProgram, SameSearchAfterClearHash)
     EXPECT_FALSE(lastInfo[0].empty());
 }
 
-TEST_F(UciProgram, LimitsAndLongSearches)
+TEST_F(UciProgram, LimitsAndLongSearchesNoBestmoveWithinShortWindowBeforeStop)
 {
     StartUci();
     engine.send("position startpos");

@@ -19,7 +19,7 @@ namespace torvek {
 namespace {
 
 using Lines = std::vector<std::string>;
-const enginetest::Milliseconds Wait{10000};
+const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 const std::string Feature =
     "feature ping=1 setboard=1 usermove=1 draw=0 ics=1 name=1 sigint=0 sigterm=0 myname=\"Torvek 4.0.3\" "
     "variants=\"normal,fischerandom,nocastle\" done=1";

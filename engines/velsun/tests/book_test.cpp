@@ -219,14 +219,14 @@ TEST_F(Book, SearchMovesLimitTheBookMove)
     engine.send("setoption name Book File value " + options.bookFile);
     ASSERT_TRUE(engine.expect("info string Book file is " + options.bookFile));
     engine.send("go depth 2 searchmoves d2d4 g1f3");
-    auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+    auto best = engine.expectPrefix("bestmove");
     ASSERT_TRUE(best);
     EXPECT_TRUE(best->rfind("bestmove d2d4", 0) == 0 || best->rfind("bestmove g1f3", 0) == 0) << *best;
     for (const std::string& line : engine.before())
         EXPECT_EQ(line.rfind("info string book", 0), std::string::npos) << line;
     engine.send("go depth 2 searchmoves d2d4 e2e4");
-    EXPECT_TRUE(engine.expect("info string book move is e2e4", milliseconds(10000)));
-    EXPECT_TRUE(engine.expect("bestmove e2e4", milliseconds(10000)));
+    EXPECT_TRUE(engine.expect("info string book move is e2e4"));
+    EXPECT_TRUE(engine.expect("bestmove e2e4"));
 }
 
 TEST(BookRandom, Range)
@@ -261,13 +261,13 @@ protected:
     // The move of a book answer: "info string book move is X", the summary line, "bestmove X".
     std::string bookAnswer()
     {
-        auto line = engine.expectPrefix("info string book move is ", milliseconds(10000));
+        auto line = engine.expectPrefix("info string book move is ");
         if (!line)
             return "";
         const std::string move = line->substr(std::string("info string book move is ").size());
-        auto summary = engine.readLine(milliseconds(10000));
+        auto summary = engine.readLine();
         EXPECT_TRUE(summary && summary->rfind("info time ", 0) == 0) << summary.value_or("");
-        auto best = engine.readLine(milliseconds(10000));
+        auto best = engine.readLine();
         EXPECT_EQ(best.value_or(""), "bestmove " + move);
         return move;
     }
@@ -309,7 +309,7 @@ TEST_F(BookProgram, MovesFromTheSharedBook)
     // Out of the book: a normal search.
     engine.send("position startpos moves a2a3 a7a6 h2h3");
     engine.send("go depth 3");
-    auto searched = engine.expectPrefix("bestmove", milliseconds(10000));
+    auto searched = engine.expectPrefix("bestmove");
     ASSERT_TRUE(searched);
     EXPECT_NE(searched->find(" ponder "), std::string::npos);
     for (const std::string& line : engine.before())
@@ -322,13 +322,13 @@ TEST_F(BookProgram, PonderAndInfiniteWaitAlsoWithABookMove)
     useBook();
     for (const char* go : {"go ponder wtime 1000 btime 1000", "go infinite"}) {
         engine.send(go);
-        ASSERT_TRUE(engine.expectPrefix("info string book move is ", milliseconds(10000)));
+        ASSERT_TRUE(engine.expectPrefix("info string book move is "));
         engine.send("isready");
         ASSERT_TRUE(engine.expect("readyok"));
         for (const std::string& line : engine.before())
             EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
         engine.send(std::string(go).find("ponder") != std::string::npos ? "ponderhit" : "stop");
-        ASSERT_TRUE(engine.expectPrefix("bestmove", milliseconds(10000)));
+        ASSERT_TRUE(engine.expectPrefix("bestmove"));
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(BookProgram, OpenedAtStartUpFromTheWorkingFolder)
     EXPECT_FALSE(bookAnswer().empty());
     engine.send("setoption name OwnBook value false");
     engine.send("go depth 2");
-    auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+    auto best = engine.expectPrefix("bestmove");
     ASSERT_TRUE(best);
     for (const std::string& line : engine.before())
         EXPECT_EQ(line.rfind("info string book", 0), std::string::npos);

@@ -92,10 +92,10 @@ protected:
         ASSERT_TRUE(process.start(enginetest::programPath("velsun"), args, scratch.path().string()));
         process.send("isready");
         // Start-up clears the tables: slow under a thread sanitizer on a loaded machine.
-        ASSERT_TRUE(process.expect("readyok", milliseconds(30000)));
+        ASSERT_TRUE(process.expect("readyok"));
     }
     // The lines up to the answer "bestmove ...", which is returned.
-    std::string search(const std::string& go, Lines& lines, milliseconds timeout = milliseconds(20000))
+    std::string search(const std::string& go, Lines& lines, milliseconds timeout = enginetest::defaultTimeout())
     {
         engine.send(go);
         auto best = engine.expectPrefix("bestmove", timeout);
@@ -235,7 +235,7 @@ TEST_F(SearchProgram, TimedSearches)
     EXPECT_TRUE(has("eval: 867"));
 }
 
-TEST_F(SearchProgram, InfiniteAndPonderWaitForTheInterface)
+TEST_F(SearchProgram, InfiniteAndPonderWaitForTheInterfaceNoBestmoveWithinShortWindow)
 {
     struct Case {
         const char* position;
@@ -255,7 +255,7 @@ TEST_F(SearchProgram, InfiniteAndPonderWaitForTheInterface)
         ASSERT_FALSE(engine.expectPrefix("bestmove", milliseconds(600)));
         expectStillSearching();
         engine.send(c.release);
-        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        auto best = engine.expectPrefix("bestmove");
         ASSERT_TRUE(best);
         if (std::string(c.position) != "position startpos") {
             EXPECT_EQ(*best, "bestmove a1a8");
@@ -278,7 +278,7 @@ TEST_F(SearchProgram, StoppedSearchAnswersBeforeReadyok)
         expectStillSearching();
         engine.send("stop");
         engine.send("isready");
-        ASSERT_TRUE(engine.expect("readyok", milliseconds(10000)));
+        ASSERT_TRUE(engine.expect("readyok"));
         Lines bestLines;
         for (const std::string& line : engine.before())
             if (line.rfind("bestmove", 0) == 0)
@@ -301,7 +301,7 @@ TEST_F(SearchProgram, InputDuringASearchActsAfterTheAnswer)
     engine.send(std::string("position fen ") + MateFen);
     engine.send("setoption name Threads value 2");
     engine.send("stop");
-    auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+    auto best = engine.expectPrefix("bestmove");
     ASSERT_TRUE(best);
     Position start, next;
     ASSERT_TRUE(readFen(start, ""));
@@ -316,7 +316,7 @@ TEST_F(SearchProgram, QuitDuringASearch)
     engine.send("go infinite");
     expectStillSearching();
     engine.send("quit");
-    enginetest::ExitResult result = engine.readUntilExit(milliseconds(10000));
+    enginetest::ExitResult result = engine.readUntilExit();
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
     for (const std::string& line : result.lines)
@@ -394,7 +394,7 @@ TEST_F(SearchProgram, HelperThreads)
         engine.send("go infinite");
         expectStillSearching();
         engine.send("stop");
-        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        auto best = engine.expectPrefix("bestmove");
         ASSERT_TRUE(best);
         EXPECT_TRUE(legalMove(start, bestMoveOf(*best), next)) << *best;
     }
@@ -415,7 +415,7 @@ TEST_F(SearchProgram, GameBetweenTwoProcesses)
         enginetest::EngineProcess& player = *players[ply & 1];
         player.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
         player.send(ply % 2 == 0 ? "go movetime 50" : "go wtime 2000 btime 2000 winc 20 binc 20");
-        auto best = player.expectPrefix("bestmove", milliseconds(10000));
+        auto best = player.expectPrefix("bestmove");
         ASSERT_TRUE(best) << "ply " << ply;
         const std::string move = bestMoveOf(*best);
         Position next;
@@ -452,7 +452,7 @@ TEST_F(SearchProgram, MalformedInput)
         engine.send(line);
     // The three "go" lines answer, the one without a valid search move with the null move.
     for (const char* answer : {"bestmove", "bestmove 0000", "bestmove"}) {
-        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        auto best = engine.expectPrefix("bestmove");
         ASSERT_TRUE(best);
         EXPECT_EQ(best->rfind(answer, 0), 0u) << *best;
     }
@@ -468,7 +468,7 @@ TEST_F(SearchProgram, MalformedInput)
         engine.send("position fen 8/8/8 w - -");
         engine.send(std::string(9000, 'x'));
         engine.send("stop");
-        auto best = engine.expectPrefix("bestmove", milliseconds(10000));
+        auto best = engine.expectPrefix("bestmove");
         ASSERT_TRUE(best);
         const std::string move = bestMoveOf(*best);
         EXPECT_TRUE(move == "0000" || legalMove(afterE4, move, next)) << *best;
@@ -479,7 +479,7 @@ TEST_F(SearchProgram, MalformedInput)
     // End of input in the middle of a search ends the program.
     engine.send("go infinite");
     expectStillSearching();
-    enginetest::ExitResult result = engine.readUntilExit(milliseconds(10000));
+    enginetest::ExitResult result = engine.readUntilExit();
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
 }
@@ -489,7 +489,7 @@ Lines benchLines(const std::vector<std::string>& args, const std::filesystem::pa
 {
     enginetest::EngineProcess bench;
     EXPECT_TRUE(bench.start(enginetest::programPath("velsun"), args, folder.string()));
-    enginetest::ExitResult result = bench.readUntilExit(milliseconds(60000));
+    enginetest::ExitResult result = bench.readUntilExit(enginetest::scaled(milliseconds(60000)));
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
     Lines lines;
@@ -538,7 +538,7 @@ TEST_F(SearchProgram, SearchSignature)
 {
     enginetest::EngineProcess bench;
     ASSERT_TRUE(bench.start(enginetest::programPath("velsun_search_bench"), {}, scratch.path().string()));
-    enginetest::ExitResult result = bench.readUntilExit(milliseconds(60000));
+    enginetest::ExitResult result = bench.readUntilExit(enginetest::scaled(milliseconds(60000)));
     ASSERT_TRUE(result.exited);
     ASSERT_FALSE(result.lines.empty());
     EXPECT_EQ(result.lines.back(), "bench nodes 296624")

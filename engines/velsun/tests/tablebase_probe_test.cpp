@@ -531,7 +531,7 @@ TEST_F(TablebaseProbe, RootProbeOverUci)
     auto search = [&](const std::string& position, const std::string& scorePattern, const std::string& hitsPattern) {
         engine.send("position fen " + position);
         engine.send("go depth 3");
-        const auto best = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+        const auto best = engine.expectPrefix("bestmove ");
         EXPECT_TRUE(best.has_value());
         bool reported = false;
         for (const std::string& line : engine.before())
@@ -589,11 +589,11 @@ TEST_F(TablebaseProbe, RootProbeOverUci)
     const std::string rook = "8/8/8/4k3/8/8/8/3R3K w - - 0 1";
     engine.send("position fen " + rook);
     engine.send("go depth 3 searchmoves d1d5");
-    auto only = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+    auto only = engine.expectPrefix("bestmove ");
     ASSERT_TRUE(only);
     EXPECT_EQ(only->substr(0, 13), "bestmove d1d5") << *only;
     engine.send("go depth 3 searchmoves d1d5 h1g1");
-    auto either = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+    auto either = engine.expectPrefix("bestmove ");
     ASSERT_TRUE(either);
     EXPECT_EQ(either->substr(0, 13), "bestmove h1g1") << *either;
 
@@ -626,7 +626,7 @@ TEST_F(TablebaseProbe, GamesWithBookAndTables)
             engine.send((start.empty() ? "position startpos" : "position fen " + start) +
                         (moves.empty() ? "" : " moves" + moves));
             engine.send("go movetime 20");
-            const auto best = engine.expectPrefix("bestmove ", std::chrono::milliseconds(20000));
+            const auto best = engine.expectPrefix("bestmove ");
             ASSERT_TRUE(best) << "ply " << ply;
             for (const std::string& line : engine.before())
                 bookMoves += line.rfind("info string book move", 0) == 0;

@@ -404,7 +404,7 @@ TEST(TablebaseProgram, FoundLines)
         // The search runs with the tables registered.
         engine.send("position fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1");
         engine.send("go depth 3");
-        ASSERT_TRUE(engine.expectPrefix("bestmove", milliseconds(10000)));
+        ASSERT_TRUE(engine.expectPrefix("bestmove"));
     }
 }
 

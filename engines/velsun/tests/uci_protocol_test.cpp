@@ -66,7 +66,7 @@ protected:
     Lines waitUntilReady()
     {
         engine.send("isready");
-        EXPECT_TRUE(engine.expect("readyok", std::chrono::seconds(30)));
+        EXPECT_TRUE(engine.expect("readyok"));
         return engine.before();
     }
     void TearDown() override
@@ -78,11 +78,11 @@ protected:
     {
         for (const std::string& line : lines)
             engine.send(line);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
         enginetest::ExitResult result;
         // readUntilExit closes the input; first give the program time to end by itself.
         while (std::chrono::steady_clock::now() < deadline) {
-            auto line = engine.readLine(std::chrono::milliseconds(5000));
+            auto line = engine.readLine();
             if (!line)
                 break;
             result.lines.push_back(*line);
@@ -114,7 +114,7 @@ TEST_F(Program, ListingShowsChangedValues)
 {
     engine.send("setoption name threads value 100");
     // 63 helpers get their tables first.
-    ASSERT_TRUE(engine.expect("info string Threads now set to 64", std::chrono::seconds(30)));
+    ASSERT_TRUE(engine.expect("info string Threads now set to 64"));
     engine.send("setoption name Table Memory value 512");
     engine.send("uci");
     ASSERT_TRUE(engine.expect("option name Threads type spin default 64 min 1 max 64"));
@@ -207,7 +207,7 @@ TEST_F(Program, FatalPositionTexts)
                                  folder.string()));
         joined.send(c.line);
         joined.send("isready");
-        enginetest::ExitResult result = joined.readUntilExit(std::chrono::seconds(30));
+        enginetest::ExitResult result = joined.readUntilExit();
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.code, 1);
         ASSERT_FALSE(result.lines.empty());
@@ -355,7 +355,7 @@ TEST_F(Program, LongLinesAndLineEnds)
     engine.send("setoption name Clear Hash\r");
     engine.send("uci\r");
     // Clearing the whole table comes first: slow on a loaded machine.
-    ASSERT_TRUE(engine.expect("uciok", std::chrono::seconds(30)));
+    ASSERT_TRUE(engine.expect("uciok"));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ Lines UciAnswer(const std::string& input, const std::vector<std::string>& args, 
     start = end + 1;
   }
   e.send("isready");
-  auto done = e.expect("readyok", milliseconds(30000));
+  auto done = e.expect("readyok");
   EXPECT_TRUE(done) << input;
   return e.before();
 }
@@ -118,7 +118,7 @@ TEST(WendimorConsole, StatsAfterASearch) {
     e.setXboardSession(false);
     e.send("uci");
     e.send("go depth " + std::to_string(depth));
-    ASSERT_TRUE(e.expectPrefix("bestmove", milliseconds(20000)));
+    ASSERT_TRUE(e.expectPrefix("bestmove"));
     e.send("stats");
     e.send("isready");
     ASSERT_TRUE(e.expect("readyok"));
@@ -189,11 +189,11 @@ TEST(WendimorConsole, MalformedInput) {
     for (const std::string& l : lines) e.send(l);
     if (xboard) {
       e.send("jaque");
-      EXPECT_TRUE(e.expectPrefix("Enjaque: ", milliseconds(10000)));
+      EXPECT_TRUE(e.expectPrefix("Enjaque: "));
     } else {
       e.send("isready");
-      EXPECT_TRUE(e.expect("readyok", milliseconds(10000)));
-      EXPECT_TRUE(e.expect("readyok", milliseconds(10000)));
+      EXPECT_TRUE(e.expect("readyok"));
+      EXPECT_TRUE(e.expect("readyok"));
     }
     e.send("quit");
     enginetest::ExitResult r = e.readUntilExit();
@@ -210,7 +210,7 @@ TEST(WendimorConsole, LineCutByTheEndOfInput) {
                          enginetest::programPath("wendimor") + "' " + mode + " egbboff";
     ASSERT_TRUE(e.start("/bin/sh", {"-c", script}, folder.path().string()));
     e.setXboardSession(std::string(mode) == "xboard");
-    enginetest::ExitResult r = e.readUntilExit(milliseconds(10000));
+    enginetest::ExitResult r = e.readUntilExit();
     EXPECT_TRUE(r.exited) << mode;
     EXPECT_EQ(r.code, 0) << mode;
     bool counted = false;

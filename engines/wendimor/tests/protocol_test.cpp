@@ -31,7 +31,7 @@ Lines RunProgram(const std::vector<std::string>& args, const std::string& input,
       start = end == std::string::npos ? input.size() : end + 1;
     }
   }
-  enginetest::ExitResult r = e.readUntilExit(std::chrono::milliseconds(20000));
+  enginetest::ExitResult r = e.readUntilExit();
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 0);
   return r.lines;

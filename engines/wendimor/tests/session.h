@@ -26,7 +26,7 @@ class Session {
  public:
   void Send(const std::string& line) { e.send(line); }
   // Lines up to and including the first one starting with prefix.
-  Lines Until(const std::string& prefix, milliseconds timeout = milliseconds(20000)) {
+  Lines Until(const std::string& prefix, milliseconds timeout = enginetest::defaultTimeout()) {
     auto line = e.expectPrefix(prefix, timeout);
     Lines lines = e.before();
     EXPECT_TRUE(line) << "no " << prefix;

@@ -209,7 +209,7 @@ TEST(WendimorXBoard, PonderSearchClaimsNoResultForAMoveNotPlayed) {
   EXPECT_EQ(CountPrefix(out, "move "), 0u);
 }
 
-TEST_F(XBoardTest, PonderingBetweenMoves) {
+TEST_F(XBoardTest, PonderingBetweenMovesNoMoveWithinShortWindow) {
   enginetest::ScratchDir folder;
   XBoard x(folder.path().string());
   x.Send("new");
@@ -218,7 +218,7 @@ TEST_F(XBoardTest, PonderingBetweenMoves) {
   x.Send("usermove e2e4");
   Lines out = x.Until("move ");
   // The ponder search shows the opponent's first move in brackets and moves nothing.
-  auto line = x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ \( [a-h][1-8][a-h][1-8] \) .*)", milliseconds(5000));
+  auto line = x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ \( [a-h][1-8][a-h][1-8] \) .*)");
   EXPECT_TRUE(line);
   EXPECT_TRUE(x.Quiet("move ", milliseconds(300)));
   std::string reply = FirstLegal(kStartFen, {"e2e4", MoveWord(out.back())});
@@ -268,13 +268,13 @@ TEST(WendimorXBoard, Analysis) {
   x.Until("5 ");
   x.Send("usermove e2e4");
   // The new position's analysis: black's moves.
-  auto line = x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ [a-h][78][a-h][1-8] .*)", milliseconds(5000));
+  auto line = x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ [a-h][78][a-h][1-8] .*)");
   ASSERT_TRUE(line);
   for (const char* w : {".", "bk", "hint"}) x.Send(w);
   x.Send("foo");
   Lines out = x.Until("Error");
   EXPECT_EQ(out.back(), "Error (Command unknown or not allowed in analyze mode):foo");
-  EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ .*)", milliseconds(3000)));
+  EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ .*)"));
   x.Send("exit");
   x.Send("pos");
   out = x.Sync();
@@ -283,7 +283,7 @@ TEST(WendimorXBoard, Analysis) {
   x.Send("analyze");
   x.Until("3 ");
   x.Send("quit");
-  enginetest::ExitResult r = x.e.readUntilExit(milliseconds(5000));
+  enginetest::ExitResult r = x.e.readUntilExit();
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 0);
 }

@@ -31,7 +31,7 @@ TEST_F(PerftTest, DeepCountsThroughTheTool) {
     for (const Case& c : cases) {
         enginetest::EngineProcess tool;
         ASSERT_TRUE(tool.start(enginetest::programPath("zebb_perft"), {c.fen, c.depth}));
-        const auto result = tool.readUntilExit(std::chrono::milliseconds(60000));
+        const auto result = tool.readUntilExit(enginetest::scaled(std::chrono::milliseconds(60000)));
         ASSERT_TRUE(result.exited);
         EXPECT_EQ(result.code, 0);
         ASSERT_FALSE(result.lines.empty());

@@ -10,7 +10,7 @@
 namespace zebb::test {
 
 using Lines = std::vector<std::string>;
-inline const enginetest::Milliseconds Wait{20000};
+inline const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 
 class Program {
 public:

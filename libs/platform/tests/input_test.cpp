@@ -11,6 +11,9 @@
 
 namespace {
 
+// The wait for input that only bounds a failure, in milliseconds.
+const int kWait = static_cast<int>(enginetest::defaultTimeout().count());
+
 // A pipe whose read end feeds an InputReader.
 class PipeInput : public ::testing::Test {
 protected:
@@ -124,20 +127,20 @@ TEST_F(PipeInput, BlockingReadWakesWhenALineArrives)
 TEST_F(PipeInput, WaitForInputEndsOnBytesOnWakeOnEndAndOnTimeout)
 {
     EXPECT_FALSE(reader().waitForInput(20));
-    auto waiting = std::async(std::launch::async, [&] { return reader().waitForInput(10000); });
+    auto waiting = std::async(std::launch::async, [&] { return reader().waitForInput(kWait); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     reader().wake();
     EXPECT_TRUE(waiting.get());
     // A wake before the wait is kept for it, and used up by it.
     reader().wake();
-    EXPECT_TRUE(reader().waitForInput(10000));
+    EXPECT_TRUE(reader().waitForInput(kWait));
     EXPECT_FALSE(reader().waitForInput(20));
     write("go");
-    EXPECT_TRUE(reader().waitForInput(10000));
+    EXPECT_TRUE(reader().waitForInput(kWait));
     EXPECT_EQ(reader().bytesWaiting(), 2u) << "waiting reads nothing";
     EXPECT_EQ(reader().readSome(10), "go");
     closeWriteEnd();
-    EXPECT_TRUE(reader().waitForInput(10000));
+    EXPECT_TRUE(reader().waitForInput(kWait));
     EXPECT_TRUE(reader().atEnd());
 }
 
@@ -145,7 +148,7 @@ TEST_F(PipeInput, ReadLineForTimesOutWithoutALine)
 {
     EXPECT_EQ(reader().readLineFor(20), std::nullopt);
     write("quit\n");
-    EXPECT_EQ(reader().readLineFor(2000), "quit");
+    EXPECT_EQ(reader().readLineFor(kWait), "quit");
 }
 
 TEST_F(PipeInput, PollerThreadAndReaderThreadShareTheInput)

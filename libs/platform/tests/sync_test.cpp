@@ -34,7 +34,7 @@ TEST(Event, ManualResetReleasesEveryWaiterAndStaysSet)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (event.waitFor(2000))
+            if (event.waitFor(static_cast<int>(enginetest::defaultTimeout().count())))
                 ++released;
         });
     platform::sleepMs(20);

@@ -11,7 +11,24 @@
 namespace enginetest {
 
 using Milliseconds = std::chrono::milliseconds;
-inline constexpr Milliseconds kDefaultTimeout{5000};
+
+// The factor every deadline of the driver and the tests is multiplied by: the
+// environment variable ENGINE_TEST_TIME_SCALE (a number, at least 1; default 1),
+// for a slow or loaded machine. Read once.
+double timeScale();
+// The factor a value of ENGINE_TEST_TIME_SCALE stands for: the number, or 1
+// for none, for text that is no number and for a number below 1 (with a
+// warning on standard error).
+double timeScaleFrom(const char* text);
+// `deadline` multiplied by timeScale(). For deadlines that only bound a
+// failure; a window in which something must not happen stays as it is.
+Milliseconds scaled(Milliseconds deadline);
+
+// The wait for a line or an exit that only bounds a failure: a passing test
+// gets its line at once, so it is generous. Every wait of the driver defaults
+// to defaultTimeout(), this scaled.
+inline constexpr Milliseconds kDefaultTimeout{30000};
+inline Milliseconds defaultTimeout() { return scaled(kDefaultTimeout); }
 
 // The phrase of `line` that XBoard takes for a failed engine start ("not
 // found", "No such file", ...), or null when there is none. XBoard parses an
@@ -67,12 +84,12 @@ public:
 
     // Reads lines until one equals `text` exactly; nullopt on timeout or when
     // the output ends. Lines read before it are kept in before().
-    std::optional<std::string> expect(const std::string& text, Milliseconds timeout = kDefaultTimeout);
+    std::optional<std::string> expect(const std::string& text, Milliseconds timeout = defaultTimeout());
     // Same, for a line that the regular expression `pattern` (ECMAScript
     // syntax) matches as a whole.
-    std::optional<std::string> expectMatch(const std::string& pattern, Milliseconds timeout = kDefaultTimeout);
+    std::optional<std::string> expectMatch(const std::string& pattern, Milliseconds timeout = defaultTimeout());
     // Same, for a line that starts with `prefix`.
-    std::optional<std::string> expectPrefix(const std::string& prefix, Milliseconds timeout = kDefaultTimeout);
+    std::optional<std::string> expectPrefix(const std::string& prefix, Milliseconds timeout = defaultTimeout());
 
     // The lines read before the line the last expect returned (or all lines
     // read by an expect that failed).
@@ -82,11 +99,11 @@ public:
     bool outputEnded() const { return outputEnded_ && buffer_.empty(); }
 
     // Reads one line; nullopt on timeout or end of output.
-    std::optional<std::string> readLine(Milliseconds timeout = kDefaultTimeout);
+    std::optional<std::string> readLine(Milliseconds timeout = defaultTimeout());
 
     // Closes input, reads the remaining output and waits for the exit; the
     // child is killed if it has not exited by the deadline.
-    ExitResult readUntilExit(Milliseconds timeout = kDefaultTimeout);
+    ExitResult readUntilExit(Milliseconds timeout = defaultTimeout());
 
     // Kills the child at once (if it still runs) and reaps it.
     void kill();

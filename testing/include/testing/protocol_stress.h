@@ -49,7 +49,7 @@ struct StressConfig {
     // "bestmove". Empty: every "go" owes one.
     std::string refusedGo;
     StressSettings settings;
-    Milliseconds answerTimeout{10000};
+    Milliseconds answerTimeout = defaultTimeout();
 };
 
 struct StressResult {
