@@ -1,6 +1,7 @@
 #include "testing/engine_process.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +42,118 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
     for (const char* phrase : {"not found", "No such file", "Permission denied", "can't alloc", "unknown host"})
         if (line.find(phrase) != std::string::npos)
             return phrase;
+    return nullptr;
+}
+
+bool isCoordinateMove(const std::string& word)
+{
+    auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto rank = [](char c) { return c >= '1' && c <= '8'; };
+    if (word.size() != 4 && word.size() != 5)
+        return false;
+    if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3]))
+        return false;
+    return word.size() == 4 || std::string_view("qrbn").find(word[4]) != std::string_view::npos;
+}
+
+namespace {
+
+bool isNumber(const std::string& word, bool signedOk)
+{
+    std::size_t i = signedOk && word.size() > 1 && word[0] == '-' ? 1 : 0;
+    if (i == word.size())
+        return false;
+    for (; i < word.size(); ++i)
+        if (word[i] < '0' || word[i] > '9')
+            return false;
+    return true;
+}
+
+const char* uciInfoFault(const std::vector<std::string>& words)
+{
+    static const std::set<std::string> numberFields{"depth",   "seldepth", "time",  "nodes",  "multipv", "currmovenumber",
+                                                     "hashfull", "nps",     "tbhits", "sbhits", "cpuload"};
+    std::set<std::string> seen;
+    std::size_t i = 1;
+    auto moves = [&] {
+        std::size_t n = 0;
+        for (; i < words.size() && isCoordinateMove(words[i]); ++i)
+            ++n;
+        return n;
+    };
+    while (i < words.size()) {
+        const std::string field = words[i++];
+        if (field == "string")
+            return nullptr; // the rest of the line is its text
+        if (!seen.insert(field).second)
+            return field == "score" ? "more than one score in an info line" : "an info field given twice";
+        if (numberFields.count(field)) {
+            if (i == words.size() || !isNumber(words[i], false))
+                return "an info field that takes a number without one";
+            ++i;
+        } else if (field == "score") {
+            if (i == words.size() || (words[i] != "cp" && words[i] != "mate"))
+                return "a score that is neither \"cp\" nor \"mate\"";
+            if (++i == words.size() || !isNumber(words[i], true))
+                return "a score without its number";
+            ++i;
+            if (i < words.size() && (words[i] == "lowerbound" || words[i] == "upperbound"))
+                ++i;
+            if (i < words.size() && (words[i] == "cp" || words[i] == "mate"))
+                return "more than one score in an info line";
+        } else if (field == "pv" || field == "refutation") {
+            if (moves() == 0)
+                return field == "pv" ? "a pv without a coordinate move" : "a refutation without a coordinate move";
+        } else if (field == "currmove") {
+            if (i == words.size() || !isCoordinateMove(words[i]))
+                return "a currmove that is no coordinate move";
+            ++i;
+        } else if (field == "currline") {
+            if (i < words.size() && isNumber(words[i], false))
+                ++i;
+            moves();
+        } else {
+            return "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")";
+        }
+    }
+    return nullptr;
+}
+
+const char* uciBestmoveFault(const std::vector<std::string>& words)
+{
+    if (words.size() < 2 || (words[1] != "0000" && !isCoordinateMove(words[1])))
+        return "a bestmove that is neither a coordinate move nor \"0000\"";
+    if (words.size() == 2)
+        return nullptr;
+    if (words[2] != "ponder" || words.size() != 4 || !isCoordinateMove(words[3]))
+        return "a bestmove followed by anything but \"ponder <coordinate move>\"";
+    return nullptr;
+}
+
+} // namespace
+
+const char* uciLineFault(const std::string& line)
+{
+    std::vector<std::string> words;
+    {
+        std::istringstream in(line);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    if (words.empty())
+        return nullptr;
+    const bool leadingBlank = std::isspace(static_cast<unsigned char>(line[0])) != 0;
+    if (words[0] == "info" || words[0] == "bestmove") {
+        if (leadingBlank)
+            return "a blank before a line's first word";
+        return words[0] == "info" ? uciInfoFault(words) : uciBestmoveFault(words);
+    }
+    static const std::set<std::string> xboardWords{"move",   "feature",        "offer",    "resign",  "pong",
+                                                    "tellics", "tellicsnoalias", "telluser", "tellusererror",
+                                                    "tellopponent", "tellothers", "tellall", "askuser", "Hint:",
+                                                    "1-0", "0-1", "1/2-1/2"};
+    if (xboardWords.count(words[0]))
+        return "an XBoard line in a UCI session";
     return nullptr;
 }
 
@@ -124,10 +239,12 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     in_ = toChild[1];
     out_ = fromChild[0];
     outputEnded_ = false;
-    session_ = std::find_if(args.begin(), args.end(),
-                            [](const std::string& a) { return a == "xboard" || a == "-xboard"; }) != args.end()
-                   ? Session::xboard
-                   : Session::unknown;
+    session_ = Session::unknown;
+    for (const auto& a : args)
+        if (a == "xboard" || a == "-xboard")
+            session_ = Session::xboard;
+        else if ((a == "uci" || a == "-uci") && session_ == Session::unknown)
+            session_ = Session::uci;
     commentsAnnounced_ = false;
     buffer_.clear();
     before_.clear();
@@ -208,20 +325,38 @@ std::optional<std::string> EngineProcess::takeLine()
     return line;
 }
 
+void EngineProcess::fault(const std::string& what)
+{
+    if (onFault_)
+        onFault_(what);
+    else
+        ADD_FAILURE() << what;
+}
+
 void EngineProcess::checkLine(const std::string& line)
 {
-    if (line.starts_with("feature ")) {
-        if (session_ == Session::unknown)
+    if (session_ == Session::unknown) {
+        if (line.starts_with("feature "))
             session_ = Session::xboard;
+        else if (line == "uciok" || line == "readyok" || line.starts_with("id ") || line.starts_with("option name ") ||
+                 line == "bestmove" || line.starts_with("bestmove ") || line == "info" || line.starts_with("info "))
+            session_ = Session::uci;
+    }
+    if (session_ == Session::uci) {
+        if (const char* what = uciLineFault(line))
+            fault("UCI does not allow this engine line (" + std::string(what) + "): \"" + line + "\"");
+        return;
+    }
+    if (session_ != Session::xboard)
+        return;
+    if (line.starts_with("feature ")) {
         std::istringstream words(line);
         for (std::string word; words >> word;)
             commentsAnnounced_ = commentsAnnounced_ || word == "debug=1";
     }
-    if (session_ != Session::xboard)
-        return;
     if (const char* phrase = xboardFailurePhrase(line, commentsAnnounced_))
-        ADD_FAILURE() << "XBoard takes this engine line for a failed start (it contains \"" << phrase
-                      << "\"; print it as a \"# \" comment after \"feature debug=1\"): \"" << line << "\"";
+        fault("XBoard takes this engine line for a failed start (it contains \"" + std::string(phrase) +
+              "\"; print it as a \"# \" comment after \"feature debug=1\"): \"" + line + "\"");
 }
 
 std::optional<std::string> EngineProcess::readLine(Milliseconds timeout)

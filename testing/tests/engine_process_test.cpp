@@ -142,6 +142,134 @@ TEST(XboardFailurePhrase, FindsEachPhraseXBoardTakesForAFailedStart)
     }
 }
 
+TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
+{
+    const struct {
+        const char* line;
+        const char* fault; // null: the line is sound
+    } cases[] = {
+        {"info depth 5 seldepth 9 multipv 1 score cp 31 nodes 4120 nps 41200 hashfull 12 tbhits 0 time 100 pv e2e4 e7e5 g1f3", nullptr},
+        {"info depth 3 score mate -2 upperbound pv e1d2", nullptr},
+        {"info score cp 12 lowerbound depth 7", nullptr},
+        {"info currmove e7e8q currmovenumber 3", nullptr},
+        {"info refutation d1h5 g6h5", nullptr},
+        {"info currline 1 e2e4 e7e5", nullptr},
+        {"info currline", nullptr},
+        {"info sbhits 0 cpuload 500 seldepth 4", nullptr},
+        {"info string score cp 3 mate 4 pv and anything else", nullptr},
+        {"info string", nullptr},
+        {"info depth 2 string two words", nullptr},
+        {"info  depth 1  nodes 20 ", nullptr},
+        {"info", nullptr},
+        {"bestmove e2e4", nullptr},
+        {"bestmove e7e8q ponder a1h8", nullptr},
+        {"bestmove 0000", nullptr},
+        {"readyok", nullptr},
+        {"id name Engine 1.0", nullptr},
+        {"option name Hash type spin default 16 min 1 max 1024", nullptr},
+        {"Fatal: some text the engine prints", nullptr},
+        {"information", nullptr},
+        {" info string Q2  break", "a blank before a line's first word"},
+        {"\tbestmove e2e4", "a blank before a line's first word"},
+        {"info OwnBook=true with QX_Cavore_3.book", "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")"},
+        {"info LazyEval =1", "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")"},
+        {"info depth 4 pv e2e4 nonsense", "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")"},
+        {"info score cp 11995 mate 6 depth 9", "more than one score in an info line"},
+        {"info score cp 10 depth 3 score cp 12", "more than one score in an info line"},
+        {"info score mate 3 lowerbound cp 4", "more than one score in an info line"},
+        {"info hashfull 10 nodes 5 hashfull 10", "an info field given twice"},
+        {"info score mate -22 nodes 103103 pv ", "a pv without a coordinate move"},
+        {"info depth 2 pv depth 3", "a pv without a coordinate move"},
+        {"info pv E2E4", "a pv without a coordinate move"},
+        {"info pv e2e9", "a pv without a coordinate move"},
+        {"info pv 0000", "a pv without a coordinate move"},
+        {"info refutation", "a refutation without a coordinate move"},
+        {"info depth five", "an info field that takes a number without one"},
+        {"info depth -1", "an info field that takes a number without one"},
+        {"info nodes 12.5", "an info field that takes a number without one"},
+        {"info time", "an info field that takes a number without one"},
+        {"info score 31", "a score that is neither \"cp\" nor \"mate\""},
+        {"info score cp", "a score without its number"},
+        {"info score cp +5", "a score without its number"},
+        {"info currmove e2", "a currmove that is no coordinate move"},
+        {"bestmove", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove (none)", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove e7e8Q", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove O-O", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove e2e4 ponder", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 ponder 0000", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 e7e5", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 ponder e7e5 draw", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"offer draw", "an XBoard line in a UCI session"},
+        {"move e2e4", "an XBoard line in a UCI session"},
+        {"resign", "an XBoard line in a UCI session"},
+        {"feature done=1", "an XBoard line in a UCI session"},
+        {"1-0 {White mates}", "an XBoard line in a UCI session"},
+    };
+    for (const auto& c : cases) {
+        const char* found = enginetest::uciLineFault(c.line);
+        EXPECT_EQ(found ? std::string(found) : "", c.fault ? std::string(c.fault) : "") << "\"" << c.line << "\"";
+    }
+}
+
+TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("uci");
+    EXPECT_TRUE(p.uciSession());
+    EXPECT_EQ(p.readLine(), "uci");
+    p.send("info depth 1 score cp 3 pv e2e4");
+    EXPECT_EQ(p.readLine(), "info depth 1 score cp 3 pv e2e4");
+    p.send("info score cp 11995 mate 6");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "(more than one score in an info line): \"info score cp 11995 mate 6\"");
+    p.send("offer draw");
+    p.send("bestmove e2e4");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(p.expectPrefix("bestmove"), "bestmove e2e4"), "\"offer draw\"");
+    p.send("xboard"); // the protocol changes: XBoard lines are sound again
+    p.send("move e2e4");
+    EXPECT_EQ(p.expect("move e2e4"), "move e2e4");
+}
+
+TEST(EngineProcess, AUciSessionStartsWithAUciArgumentOrALineOnlyUciHas)
+{
+    for (const char* argument : {"uci", "-uci"}) {
+        EngineProcess p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec cat", argument}));
+        EXPECT_TRUE(p.uciSession());
+        p.send("resign");
+        EXPECT_NONFATAL_FAILURE(p.readLine(), "\"resign\"");
+    }
+    for (const char* first : {"uciok", "readyok", "id name E", "option name Hash type spin", "bestmove e2e4",
+                              "info depth 1"}) {
+        EngineProcess p;
+        ASSERT_TRUE(p.start("/bin/cat"));
+        p.send(first);
+        EXPECT_EQ(p.readLine(), first);
+        EXPECT_TRUE(p.uciSession()) << first;
+        p.send("bestmove none");
+        EXPECT_NONFATAL_FAILURE(p.readLine(), "\"bestmove none\"");
+    }
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("Your next? bestmove (none)"); // a console line settles nothing
+    EXPECT_EQ(p.readLine(), "Your next? bestmove (none)");
+    EXPECT_FALSE(p.uciSession());
+    EXPECT_FALSE(p.xboardSession());
+}
+
+TEST(EngineProcess, AProtocolFaultGoesToTheHandlerInPlaceOfATestFailure)
+{
+    EngineProcess p;
+    std::vector<std::string> faults;
+    p.onProtocolFault([&](const std::string& what) { faults.push_back(what); });
+    ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec cat", "uci"}));
+    p.send("bestmove e2e4 ponder");
+    EXPECT_EQ(p.readLine(), "bestmove e2e4 ponder");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("\"bestmove e2e4 ponder\""), std::string::npos) << faults[0];
+}
+
 // /bin/cat prints every line it is sent back unchanged.
 TEST(EngineProcess, AFailurePhraseReadInAnXBoardSessionFailsTheTestNamingTheLine)
 {
@@ -179,9 +307,11 @@ TEST(EngineProcess, AnXBoardSessionStartsWithAnXboardArgumentOrLineAndEndsWithUc
     p.send("info string book.bin not found");
     EXPECT_EQ(p.expect("info string book.bin not found"), "info string book.bin not found");
     EXPECT_FALSE(p.xboardSession());
-    p.send("feature done=0"); // after "uci" a feature line changes nothing
     p.send("open: Permission denied");
     EXPECT_EQ(p.expect("open: Permission denied"), "open: Permission denied");
+    p.send("feature done=0"); // after "uci" a feature line starts no XBoard session
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "an XBoard line in a UCI session");
+    EXPECT_FALSE(p.xboardSession());
     p.setXboardSession(true);
     p.send("Permission denied");
     EXPECT_NONFATAL_FAILURE(p.readLine(), "Permission denied");

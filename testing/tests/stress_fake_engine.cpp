@@ -6,6 +6,7 @@
 //   --no-ping          XBoard without "ping"; unknown words get an error line
 //   --refuse-go        "go" alone gets no answer, and a go with a search word
 //                      lacking its number gets "info string go refused"
+//   --two-scores       each search prints an info line with two scores
 //   --skip-after-refusal  (with --refuse-go) a refusal is printed only when the
 //                      next "go" or "isready" is read, and that go gets no bestmove
 #include <cstdlib>
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
             }
             if (skip)
                 continue;
+            if (has("--two-scores"))
+                say("info depth 1 score cp 5 mate 2 pv e2e4");
             if (line.find("infinite") != std::string::npos || line.find("ponder") != std::string::npos)
                 searching = true;
             else

@@ -3,6 +3,7 @@
 // wait for expected output lines, and always end it.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -18,6 +19,22 @@ inline constexpr Milliseconds kDefaultTimeout{5000};
 // error reply "Error (...)" as such, and ignores a "#" comment once the engine
 // has sent "feature debug=1" (`commentsAnnounced`).
 const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced);
+
+// What is wrong with `line` read in a UCI session, or null when nothing is.
+// A line that starts with "info" (no blank before it) carries only UCI's
+// fields, each at most once: numbers after depth, seldepth, time, nodes,
+// multipv, currmovenumber, hashfull, nps, tbhits, sbhits, cpuload; one score
+// "score cp|mate N [lowerbound|upperbound]"; coordinate moves after pv (at
+// least one), refutation (at least one), currmove (one) and currline (an
+// optional thread number first); "string" takes the rest of the line. A
+// "bestmove" line is "bestmove <move>|0000 [ponder <move>]". Lines of XBoard's
+// engine side ("move", "offer draw", "resign", "feature", ...) have no place
+// in UCI. Other lines pass.
+const char* uciLineFault(const std::string& line);
+
+// True for a move in coordinate notation: from and to squares, and a
+// lower-case promotion piece (e2e4, e7e8q).
+bool isCoordinateMove(const std::string& word);
 
 // Full path of a program built into the build tree's bin folder.
 std::string programPath(const std::string& name);
@@ -53,15 +70,23 @@ public:
     bool send(const std::string& line);
 
     // In an XBoard session every line read is checked for the phrases XBoard
-    // takes for a failed engine start (xboardFailurePhrase): such a line fails
-    // the running test.
+    // takes for a failed engine start (xboardFailurePhrase), in a UCI session
+    // against UCI's grammar (uciLineFault): such a line is a protocol fault,
+    // which fails the running test.
     // A session is XBoard from a start argument "xboard" or "-xboard", a line
-    // "xboard" written, or, while no "uci" was written, a "feature" line read
-    // (engines that start in XBoard mode announce themselves so); a line "uci"
-    // written ends it.
+    // "xboard" written, or, while no protocol was chosen, a "feature" line
+    // read (engines that start in XBoard mode announce themselves so). It is
+    // UCI from a start argument "uci" or "-uci", a line "uci" written, or,
+    // while no protocol was chosen, a line read that only UCI has: "uciok",
+    // "readyok", "id ...", "option name ...", "bestmove ...", "info ..." (an
+    // engine that starts in UCI mode answers so without a "uci" line).
     bool xboardSession() const { return session_ == Session::xboard; }
+    bool uciSession() const { return session_ == Session::uci; }
     // For a test that picks the protocol by other means.
     void setXboardSession(bool on) { session_ = on ? Session::xboard : Session::uci; }
+    // Receives each protocol fault (the line and what is wrong with it) in
+    // place of failing the running test; for a runner outside GoogleTest.
+    void onProtocolFault(std::function<void(const std::string&)> handler) { onFault_ = std::move(handler); }
     // Closes the child's standard input (end of input).
     void closeInput();
 
@@ -97,6 +122,7 @@ private:
     bool fillBuffer(std::chrono::steady_clock::time_point deadline);
     std::optional<std::string> takeLine();
     void checkLine(const std::string& line);
+    void fault(const std::string& what);
     bool reap(bool block, ExitResult* result);
 
     pid_t pid_ = -1;
@@ -105,6 +131,7 @@ private:
     bool outputEnded_ = false;
     enum class Session { unknown, xboard, uci } session_ = Session::unknown;
     bool commentsAnnounced_ = false; // "feature debug=1" read
+    std::function<void(const std::string&)> onFault_;
     std::string buffer_;
     std::vector<std::string> before_;
 };
