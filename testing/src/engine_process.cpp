@@ -157,6 +157,41 @@ const char* uciLineFault(const std::string& line)
     return nullptr;
 }
 
+std::string uciIllegalMove(const chess::Position& position, const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.empty())
+        return "";
+    if (words[0] == "bestmove") {
+        if (words.size() < 2 || words[1] == "0000")
+            return "";
+        chess::Position after = position;
+        if (!chess::makeMove(after, words[1]))
+            return "the bestmove " + words[1] + " is not legal in the position searched";
+        if (words.size() >= 4 && words[2] == "ponder" && !chess::isLegal(after, words[3]))
+            return "the ponder move " + words[3] + " is not legal after the bestmove " + words[1];
+        return "";
+    }
+    if (words[0] != "info")
+        return "";
+    for (std::size_t i = 1; i < words.size() && words[i] != "string"; ++i) {
+        if (words[i] != "pv")
+            continue;
+        std::vector<std::string> pv;
+        for (++i; i < words.size() && isCoordinateMove(words[i]); ++i)
+            pv.push_back(words[i]);
+        int bad = chess::firstIllegalMove(position, pv);
+        if (bad >= 0)
+            return "the pv move " + pv[static_cast<std::size_t>(bad)] + " (move " + std::to_string(bad + 1) +
+                   " of the pv) is not legal where it is played";
+        break;
+    }
+    return "";
+}
+
 std::string programPath(const std::string& name) { return std::string(TEST_PROGRAM_DIR) + "/" + name; }
 
 std::string sharedDataDir() { return std::string(TEST_SOURCE_ROOT) + "/../shared/data"; }
@@ -240,6 +275,10 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     out_ = fromChild[0];
     outputEnded_ = false;
     session_ = Session::unknown;
+    sentPosition_.reset();
+    searchPosition_.reset();
+    searchesOwed_ = 0;
+    chess960_ = false;
     for (const auto& a : args)
         if (a == "xboard" || a == "-xboard")
             session_ = Session::xboard;
@@ -259,10 +298,7 @@ bool EngineProcess::send(const std::string& line)
 {
     if (in_ < 0)
         return false;
-    if (line == "xboard")
-        session_ = Session::xboard;
-    else if (line == "uci")
-        session_ = Session::uci;
+    noteSent(line);
     std::string text = line + "\n";
     const char* p = text.data();
     std::size_t left = text.size();
@@ -276,6 +312,31 @@ bool EngineProcess::send(const std::string& line)
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void EngineProcess::noteSent(const std::string& sent)
+{
+    std::string line = sent;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line == "xboard") {
+        session_ = Session::xboard;
+    } else if (line == "uci") {
+        session_ = Session::uci;
+        searchesOwed_ = 0;
+        sentPosition_.reset();
+    } else if (line.starts_with("position ")) {
+        sentPosition_ = chess::fromUciPosition(line);
+    } else if (line == "go" || line.starts_with("go ")) {
+        // With another search still owed a bestmove, it is not known which
+        // position the next bestmove answers.
+        searchPosition_ = searchesOwed_ == 0 && !chess960_ ? sentPosition_ : std::nullopt;
+        if (searchesOwed_ > 0)
+            searchPosition_.reset();
+        ++searchesOwed_;
+    } else if (line.starts_with("setoption name UCI_Chess960 value ")) {
+        chess960_ = chess960_ || line.ends_with(" true");
+    }
 }
 
 void EngineProcess::closeInput()
@@ -343,8 +404,18 @@ void EngineProcess::checkLine(const std::string& line)
             session_ = Session::uci;
     }
     if (session_ == Session::uci) {
-        if (const char* what = uciLineFault(line))
+        if (const char* what = uciLineFault(line)) {
             fault("UCI does not allow this engine line (" + std::string(what) + "): \"" + line + "\"");
+        } else if (searchPosition_ && searchesOwed_ == 1) {
+            std::string illegal = uciIllegalMove(*searchPosition_, line);
+            if (!illegal.empty())
+                fault("an illegal move in this engine line (" + illegal + "): \"" + line + "\"");
+        }
+        if (line == "bestmove" || line.starts_with("bestmove ")) {
+            searchesOwed_ = std::max(searchesOwed_ - 1, 0);
+            if (searchesOwed_ == 0)
+                searchPosition_.reset();
+        }
         return;
     }
     if (session_ != Session::xboard)

@@ -212,6 +212,65 @@ TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
     }
 }
 
+TEST(UciIllegalMove, NamesTheFirstIllegalMoveOfAPvABestmoveOrItsPonderMove)
+{
+    auto position = enginetest::chess::readFen("6k1/p4pp1/b3p3/4P3/8/KPB5/P1q5/R7 w - - 4 42");
+    ASSERT_TRUE(position);
+    const struct {
+        const char* line;
+        const char* illegal; // empty: every move is legal
+    } cases[] = {
+        {"info score cp -746 depth 3 seldepth 11 nodes 319 pv c3b4 c2c7 a2b3",
+         "the pv move a2b3 (move 3 of the pv) is not legal where it is played"},
+        {"info depth 3 pv d4c5 a8b8 d4c5", "the pv move d4c5 (move 1 of the pv) is not legal where it is played"},
+        {"info depth 3 pv c3b4 c2c7 b4a5 multipv 1", ""},
+        {"info depth 1 multipv 2 pv c3b2", ""},
+        {"info string pv a1a8", ""},
+        {"bestmove c3b4 ponder c2c7", ""},
+        {"bestmove c3b4 ponder a2b3", "the ponder move a2b3 is not legal after the bestmove c3b4"},
+        {"bestmove e1e2", "the bestmove e1e2 is not legal in the position searched"},
+        {"bestmove 0000", ""},
+        {"readyok", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enginetest::uciIllegalMove(*position, c.line), c.illegal) << c.line;
+}
+
+TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("uci");
+    p.send("position startpos moves e2e4");
+    p.send("go depth 1");
+    p.send("info depth 1 pv e7e5 g1f3");
+    p.send("info depth 2 pv e7e5 e7e5");
+    EXPECT_NONFATAL_FAILURE(p.expect("info depth 2 pv e7e5 e7e5"), "the pv move e7e5 (move 2 of the pv)");
+    p.send("bestmove e2e4");
+    EXPECT_NONFATAL_FAILURE(p.expect("bestmove e2e4"), "the bestmove e2e4 is not legal");
+    // Answered: the next bestmove belongs to no search the driver knows.
+    p.send("bestmove a1a8");
+    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    // Two searches owed a bestmove: which one answers is not known.
+    p.send("go depth 1");
+    p.send("position startpos");
+    p.send("go depth 1");
+    p.send("bestmove a1a8");
+    p.send("bestmove a1a8");
+    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    // A position the rules refuse is not judged here.
+    p.send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    p.send("go depth 1");
+    p.send("bestmove e2e4");
+    EXPECT_EQ(p.expect("bestmove e2e4"), "bestmove e2e4");
+    p.send("position startpos");
+    p.send("go depth 1");
+    p.send("position startpos moves e2e4"); // a new position does not change the running search's
+    p.send("bestmove e2e4 ponder e7e5");
+    EXPECT_EQ(p.expect("bestmove e2e4 ponder e7e5"), "bestmove e2e4 ponder e7e5");
+}
+
 TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)
 {
     EngineProcess p;

@@ -1,5 +1,6 @@
 // Test double for the protocol stress: a tiny UCI and XBoard engine whose
-// faults are switched on by arguments.
+// faults are switched on by arguments. Its best move is the first legal move
+// of the position searched ("0000" for a position it does not take).
 //   --readyok-first    a stopped search's "bestmove" comes after the next "readyok"
 //   --exit-on-position a bare "position" ends the program with code 1
 //   --deaf-after-go    after the first "go" nothing more is read
@@ -9,8 +10,11 @@
 //   --two-scores       each search prints an info line with two scores
 //   --skip-after-refusal  (with --refuse-go) a refusal is printed only when the
 //                      next "go" or "isready" is read, and that go gets no bestmove
+#include "testing/chess_rules.h"
+
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,6 +54,12 @@ int main(int argc, char** argv)
     std::string line;
     bool searching = false, deferred = false, lateRefusal = false;
     auto say = [](const std::string& text) { std::cout << text << std::endl; };
+    std::optional<enginetest::chess::Position> position = enginetest::chess::startPosition();
+    std::string best = "0000";
+    auto bestFor = [](const std::optional<enginetest::chess::Position>& p) {
+        auto moves = p ? enginetest::chess::legalMoves(*p) : std::vector<std::string>{};
+        return moves.empty() ? std::string("0000") : moves.front();
+    };
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -66,7 +76,7 @@ int main(int argc, char** argv)
             lateRefusal = false;
             say("readyok");
             if (deferred)
-                say("bestmove e2e4");
+                say("bestmove " + best);
             deferred = false;
         } else if (word == "go") {
             if (has("--deaf-after-go"))
@@ -85,20 +95,23 @@ int main(int argc, char** argv)
             }
             if (skip)
                 continue;
+            best = bestFor(position);
             if (has("--two-scores"))
                 say("info depth 1 score cp 5 mate 2 pv e2e4");
             if (line.find("infinite") != std::string::npos || line.find("ponder") != std::string::npos)
                 searching = true;
             else
-                say("bestmove e2e4");
+                say("bestmove " + best);
         } else if (word == "stop") {
             if (searching && has("--readyok-first"))
                 deferred = true;
             else if (searching)
-                say("bestmove e2e4");
+                say("bestmove " + best);
             searching = false;
         } else if (line == "position" && has("--exit-on-position")) {
             return 1;
+        } else if (word == "position") {
+            position = enginetest::chess::fromUciPosition(line);
         } else if (word == "protover") {
             say(has("--no-ping") ? "feature myname=\"Fake = 1\" done=1"
                                  : "feature ping=1 usermove=1 setboard=1 myname=\"Fake = 1\" done=1");

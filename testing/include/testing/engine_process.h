@@ -2,6 +2,8 @@
 // Drives a program over pipes for protocol tests: start it, send lines,
 // wait for expected output lines, and always end it.
 
+#include "testing/chess_rules.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -31,6 +33,11 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
 // engine side ("move", "offer draw", "resign", "feature", ...) have no place
 // in UCI. Other lines pass.
 const char* uciLineFault(const std::string& line);
+
+// What is illegal in a UCI line read for a search of `position`: a move of
+// its "pv" (each played in turn), the "bestmove" (other than "0000") or the
+// "ponder" move after it. Empty when nothing is (and for other lines).
+std::string uciIllegalMove(const chess::Position& position, const std::string& line);
 
 // True for a move in coordinate notation: from and to squares, and a
 // lower-case promotion piece (e2e4, e7e8q).
@@ -82,6 +89,13 @@ public:
     // engine that starts in UCI mode answers so without a "uci" line).
     bool xboardSession() const { return session_ == Session::xboard; }
     bool uciSession() const { return session_ == Session::uci; }
+    // In a UCI session the driver also knows the position of a search where it
+    // can: the position of the last "position" line written before a "go",
+    // when the rules module takes it (chess::fromUciPosition) and no other
+    // search is owed a "bestmove". Then the pv moves of the search's info
+    // lines and its "bestmove" and "ponder" moves must be legal
+    // (uciIllegalMove). With "UCI_Chess960" set, castling is written
+    // otherwise: moves are not judged.
     // For a test that picks the protocol by other means.
     void setXboardSession(bool on) { session_ = on ? Session::xboard : Session::uci; }
     // Receives each protocol fault (the line and what is wrong with it) in
@@ -132,6 +146,11 @@ private:
     enum class Session { unknown, xboard, uci } session_ = Session::unknown;
     bool commentsAnnounced_ = false; // "feature debug=1" read
     std::function<void(const std::string&)> onFault_;
+    void noteSent(const std::string& line);
+    std::optional<chess::Position> sentPosition_;   // of the last "position" line
+    std::optional<chess::Position> searchPosition_; // of the search owed a bestmove
+    int searchesOwed_ = 0;                          // "go" lines not yet answered by "bestmove"
+    bool chess960_ = false;
     std::string buffer_;
     std::vector<std::string> before_;
 };
