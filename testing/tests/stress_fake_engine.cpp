@@ -7,6 +7,8 @@
 //   --no-ping          XBoard without "ping"; unknown words get an error line
 //   --refuse-go        "go" alone gets no answer, and a go with a search word
 //                      lacking its number gets "info string go refused"
+//   --start-when-refused  a position the rules refuse leaves the start position
+//   --exit-when-refused   a position the rules refuse ends the program with code 255
 //   --two-scores       each search prints an info line with two scores
 //   --skip-after-refusal  (with --refuse-go) a refusal is printed only when the
 //                      next "go" or "isready" is read, and that go gets no bestmove
@@ -111,7 +113,14 @@ int main(int argc, char** argv)
         } else if (line == "position" && has("--exit-on-position")) {
             return 1;
         } else if (word == "position") {
-            position = enginetest::chess::fromUciPosition(line);
+            std::string why;
+            position = enginetest::chess::fromUciPosition(line, &why);
+            if (!position && has("--exit-when-refused"))
+                return 255;
+            if (!position && has("--start-when-refused"))
+                position = enginetest::chess::startPosition();
+            else if (!position)
+                say("info string position refused: " + why);
         } else if (word == "protover") {
             say(has("--no-ping") ? "feature myname=\"Fake = 1\" done=1"
                                  : "feature ping=1 usermove=1 setboard=1 myname=\"Fake = 1\" done=1");
