@@ -336,6 +336,10 @@ void EngineProcess::noteSent(const std::string& sent)
         ++searchesOwed_;
     } else if (line.starts_with("setoption name UCI_Chess960 value ")) {
         chess960_ = chess960_ || line.ends_with(" true");
+    } else if (line != "stop" && line != "ponderhit" && line != "isready" && !line.starts_with("setoption ") &&
+               !line.starts_with("debug ")) {
+        // "ucinewgame" or any other line may set the engine's board otherwise.
+        sentPosition_.reset();
     }
 }
 

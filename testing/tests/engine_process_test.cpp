@@ -259,6 +259,18 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send("bestmove a1a8");
     EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
     EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    // After "ucinewgame" (or any line that may set the board) the position is not known.
+    p.send("position startpos");
+    p.send("ucinewgame");
+    p.send("go depth 1");
+    p.send("bestmove a1a8");
+    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    p.send("position startpos");
+    p.send("isready");
+    p.send("setoption name Hash value 1");
+    p.send("go depth 1");
+    p.send("bestmove a1a8");
+    EXPECT_NONFATAL_FAILURE(p.expect("bestmove a1a8"), "the bestmove a1a8 is not legal");
     // A position the rules refuse is not judged here.
     p.send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
     p.send("go depth 1");

@@ -91,8 +91,10 @@ public:
     bool uciSession() const { return session_ == Session::uci; }
     // In a UCI session the driver also knows the position of a search where it
     // can: the position of the last "position" line written before a "go",
-    // when the rules module takes it (chess::fromUciPosition) and no other
-    // search is owed a "bestmove". Then the pv moves of the search's info
+    // when the rules module takes it (chess::fromUciPosition), no other search
+    // is owed a "bestmove" and no line between them but "stop", "ponderhit",
+    // "isready", "setoption" or "debug" may have set the board otherwise
+    // ("ucinewgame" among them). Then the pv moves of the search's info
     // lines and its "bestmove" and "ponder" moves must be legal
     // (uciIllegalMove). With "UCI_Chess960" set, castling is written
     // otherwise: moves are not judged.
