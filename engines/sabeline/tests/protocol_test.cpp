@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace sabeline {
 namespace {
@@ -337,6 +338,7 @@ TEST_F(UciTest, LogFileRecordsBothDirections)
 #include <numeric>
 
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace sabeline {
 namespace {
@@ -550,6 +552,7 @@ TEST_F(DebugTest, TunerWithoutPositions)
 #include "fixture.h"
 #include "moves/move_text.h"
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace sabeline {
 namespace {
@@ -613,6 +616,46 @@ TEST_F(GameTest, TwoEnginesPlayLegalMoves)
         p->send("quit");
         EXPECT_EQ(p->readUntilExit().code, 0);
     }
+}
+
+// A table filled by earlier searches still gives only legal lines: every pv
+// move is legal where it is played and the ponder move after the best move.
+TEST_F(GameTest, LinesAfterAFilledTableHoldOnlyLegalMoves)
+{
+    start();
+    const std::string fen = "6k1/p4pp1/b3p3/4P3/8/KPB5/P1q5/R7 w - - 4 42";
+    auto position = enginetest::chess::readFen(fen);
+    ASSERT_TRUE(position);
+    // Searches of the position and of the positions one and two moves on
+    // leave their entries in the table, as a game does.
+    std::vector<std::string> searches;
+    for (const std::string& first : enginetest::chess::legalMoves(*position)) {
+        enginetest::chess::Position next = *position;
+        enginetest::chess::makeMove(next, first);
+        searches.push_back("position fen " + fen + " moves " + first);
+        for (const std::string& second : enginetest::chess::legalMoves(next))
+            if (second.substr(0, 2) == "c2")
+                searches.push_back("position fen " + fen + " moves " + first + " " + second);
+    }
+    int lines = 0;
+    auto check = [&](const std::string& command, const std::string& go) {
+        auto searched = enginetest::chess::fromUciPosition(command);
+        ASSERT_TRUE(searched) << command;
+        send({command, go});
+        std::string best = bestmove();
+        Lines read = engine.before();
+        read.push_back(best);
+        for (const std::string& line : read) {
+            EXPECT_EQ(enginetest::uciIllegalMove(*searched, line), "") << command << ", " << go << ": " << line;
+            lines += line.find(" pv ") != std::string::npos;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& command : searches)
+            check(command, "go depth " + std::to_string(4 + round * 2));
+        check("position fen " + fen, "go wtime 1863 btime 885 winc 50 binc 50");
+    }
+    EXPECT_GT(lines, 0);
 }
 
 TEST_F(GameTest, MalformedInputNeverBreaksTheEngine)
