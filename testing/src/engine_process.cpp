@@ -119,6 +119,25 @@ const char* uciInfoFault(const std::vector<std::string>& words)
     return nullptr;
 }
 
+// A line of XBoard's engine side: a move, a draw offer, a resignation, a
+// feature, a pong, a message to the interface or a result.
+bool isXboardEngineLine(const std::vector<std::string>& words)
+{
+    static const std::set<std::string> messages{"tellics",      "tellicsnoalias", "telluser", "tellusererror",
+                                                "tellopponent", "tellothers",     "tellall",  "askuser"};
+    const std::string& first = words[0];
+    const std::size_t n = words.size();
+    if (messages.count(first) || (first == "resign" && n == 1) || (first == "offer" && n == 2 && words[1] == "draw"))
+        return true;
+    if ((first == "move" || first == "Hint:") && n == 2)
+        return true;
+    if (first == "feature" && n >= 2 && words[1].find('=') != std::string::npos)
+        return true;
+    if (first == "pong" && n == 2 && isNumber(words[1], true))
+        return true;
+    return (first == "1-0" || first == "0-1" || first == "1/2-1/2") && n >= 2 && words[1].starts_with('{');
+}
+
 const char* uciBestmoveFault(const std::vector<std::string>& words)
 {
     if (words.size() < 2 || (words[1] != "0000" && !isCoordinateMove(words[1])))
@@ -132,7 +151,7 @@ const char* uciBestmoveFault(const std::vector<std::string>& words)
 
 } // namespace
 
-const char* uciLineFault(const std::string& line)
+const char* uciLineFault(const std::string& line, bool engineInUci)
 {
     std::vector<std::string> words;
     {
@@ -148,11 +167,7 @@ const char* uciLineFault(const std::string& line)
             return "a blank before a line's first word";
         return words[0] == "info" ? uciInfoFault(words) : uciBestmoveFault(words);
     }
-    static const std::set<std::string> xboardWords{"move",   "feature",        "offer",    "resign",  "pong",
-                                                    "tellics", "tellicsnoalias", "telluser", "tellusererror",
-                                                    "tellopponent", "tellothers", "tellall", "askuser", "Hint:",
-                                                    "1-0", "0-1", "1/2-1/2"};
-    if (xboardWords.count(words[0]))
+    if (engineInUci && isXboardEngineLine(words))
         return "an XBoard line in a UCI session";
     return nullptr;
 }
@@ -279,6 +294,7 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     searchPosition_.reset();
     searchesOwed_ = 0;
     chess960_ = false;
+    engineInUci_ = false;
     for (const auto& a : args)
         if (a == "xboard" || a == "-xboard")
             session_ = Session::xboard;
@@ -408,7 +424,9 @@ void EngineProcess::checkLine(const std::string& line)
             session_ = Session::uci;
     }
     if (session_ == Session::uci) {
-        if (const char* what = uciLineFault(line)) {
+        engineInUci_ = engineInUci_ || line == "uciok" || line == "readyok" || line.starts_with("id ") ||
+                       line.starts_with("option name ") || line.starts_with("info ") || line.starts_with("bestmove ");
+        if (const char* what = uciLineFault(line, engineInUci_)) {
             fault("UCI does not allow this engine line (" + std::string(what) + "): \"" + line + "\"");
         } else if (searchPosition_ && searchesOwed_ == 1) {
             std::string illegal = uciIllegalMove(*searchPosition_, line);

@@ -205,11 +205,20 @@ TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
         {"resign", "an XBoard line in a UCI session"},
         {"feature done=1", "an XBoard line in a UCI session"},
         {"1-0 {White mates}", "an XBoard line in a UCI session"},
+        {"1/2-1/2 {Draw by threefold repetition}", "an XBoard line in a UCI session"},
+        {"tellall [s=+0.69] [d=4]", "an XBoard line in a UCI session"},
+        {"pong 12", "an XBoard line in a UCI session"},
+        {"move x\t  Play usermove x. e.g. e2e4, e7e8q", nullptr}, // a help text
+        {"feature list", nullptr},
+        {"resign game", nullptr},
     };
     for (const auto& c : cases) {
         const char* found = enginetest::uciLineFault(c.line);
         EXPECT_EQ(found ? std::string(found) : "", c.fault ? std::string(c.fault) : "") << "\"" << c.line << "\"";
     }
+    // Before the engine answers in UCI, its start-up lines may be XBoard's.
+    EXPECT_EQ(enginetest::uciLineFault("feature debug=1", false), nullptr);
+    EXPECT_STREQ(enginetest::uciLineFault("info depth x", false), "an info field that takes a number without one");
 }
 
 TEST(UciIllegalMove, NamesTheFirstIllegalMoveOfAPvABestmoveOrItsPonderMove)
@@ -308,8 +317,8 @@ TEST(EngineProcess, AUciSessionStartsWithAUciArgumentOrALineOnlyUciHas)
         EngineProcess p;
         ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec cat", argument}));
         EXPECT_TRUE(p.uciSession());
-        p.send("resign");
-        EXPECT_NONFATAL_FAILURE(p.readLine(), "\"resign\"");
+        p.send("bestmove none");
+        EXPECT_NONFATAL_FAILURE(p.readLine(), "\"bestmove none\"");
     }
     for (const char* first : {"uciok", "readyok", "id name E", "option name Hash type spin", "bestmove e2e4",
                               "info depth 1"}) {
@@ -327,6 +336,20 @@ TEST(EngineProcess, AUciSessionStartsWithAUciArgumentOrALineOnlyUciHas)
     EXPECT_EQ(p.readLine(), "Your next? bestmove (none)");
     EXPECT_FALSE(p.uciSession());
     EXPECT_FALSE(p.xboardSession());
+}
+
+TEST(EngineProcess, StartUpLinesOfAnotherProtocolPassUntilTheEngineAnswersInUci)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("uci");
+    EXPECT_EQ(p.readLine(), "uci");
+    p.send("feature debug=1"); // printed at start, before the engine read "uci"
+    EXPECT_EQ(p.readLine(), "feature debug=1");
+    p.send("uciok");
+    p.send("tellusererror illegal position");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(p.expect("tellusererror illegal position"), "tellusererror illegal position"),
+                            "an XBoard line in a UCI session");
 }
 
 TEST(EngineProcess, AProtocolFaultGoesToTheHandlerInPlaceOfATestFailure)
@@ -380,7 +403,7 @@ TEST(EngineProcess, AnXBoardSessionStartsWithAnXboardArgumentOrLineAndEndsWithUc
     EXPECT_FALSE(p.xboardSession());
     p.send("open: Permission denied");
     EXPECT_EQ(p.expect("open: Permission denied"), "open: Permission denied");
-    p.send("feature done=0"); // after "uci" a feature line starts no XBoard session
+    p.send("feature done=0"); // after "uci" (and an answer in UCI) a feature line starts no XBoard session
     EXPECT_NONFATAL_FAILURE(p.readLine(), "an XBoard line in a UCI session");
     EXPECT_FALSE(p.xboardSession());
     p.setXboardSession(true);

@@ -30,9 +30,11 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
 // least one), refutation (at least one), currmove (one) and currline (an
 // optional thread number first); "string" takes the rest of the line. A
 // "bestmove" line is "bestmove <move>|0000 [ponder <move>]". Lines of XBoard's
-// engine side ("move", "offer draw", "resign", "feature", ...) have no place
-// in UCI. Other lines pass.
-const char* uciLineFault(const std::string& line);
+// engine side ("move e2e4", "offer draw", "resign", "feature x=1", "pong 1",
+// "tellics ...", "1-0 {...}", ...) have no place in UCI once the engine has
+// answered in it (`engineInUci`; before that, lines an engine prints at start
+// may belong to the protocol it starts in). Other lines pass.
+const char* uciLineFault(const std::string& line, bool engineInUci = true);
 
 // What is illegal in a UCI line read for a search of `position`: a move of
 // its "pv" (each played in turn), the "bestmove" (other than "0000") or the
@@ -153,6 +155,7 @@ private:
     std::optional<chess::Position> searchPosition_; // of the search owed a bestmove
     int searchesOwed_ = 0;                          // "go" lines not yet answered by "bestmove"
     bool chess960_ = false;
+    bool engineInUci_ = false; // a line only UCI has was read in this session
     std::string buffer_;
     std::vector<std::string> before_;
 };
