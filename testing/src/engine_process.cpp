@@ -69,6 +69,13 @@ bool isNumber(const std::string& word, bool signedOk)
     return true;
 }
 
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 const char* uciInfoFault(const std::vector<std::string>& words)
 {
     static const std::set<std::string> numberFields{"depth",   "seldepth", "time",  "nodes",  "multipv", "currmovenumber",
@@ -350,8 +357,9 @@ void EngineProcess::noteSent(const std::string& sent)
         if (searchesOwed_ > 0)
             searchPosition_.reset();
         ++searchesOwed_;
-    } else if (line.starts_with("setoption name UCI_Chess960 value ")) {
-        chess960_ = chess960_ || line.ends_with(" true");
+    } else if (lowered(line).starts_with("setoption name uci_chess960 ")) {
+        // Any value but "false" may switch castling to king-takes-rook texts.
+        chess960_ = chess960_ || !lowered(line).ends_with(" value false");
     } else if (line != "stop" && line != "ponderhit" && line != "isready" && !line.starts_with("setoption ") &&
                !line.starts_with("debug ")) {
         // "ucinewgame" or any other line may set the engine's board otherwise.

@@ -290,6 +290,12 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send("position startpos moves e2e4"); // a new position does not change the running search's
     p.send("bestmove e2e4 ponder e7e5");
     EXPECT_EQ(p.expect("bestmove e2e4 ponder e7e5"), "bestmove e2e4 ponder e7e5");
+    // Castling may be written otherwise once UCI_Chess960 is set (to any value but false).
+    p.send("setoption name uci_chess960 value 1");
+    p.send("position startpos");
+    p.send("go depth 1");
+    p.send("bestmove e1h1");
+    EXPECT_EQ(p.expect("bestmove e1h1"), "bestmove e1h1");
 }
 
 TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)
