@@ -302,6 +302,7 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     searchesOwed_ = 0;
     chess960_ = false;
     engineInUci_ = false;
+    readySent_ = readyRead_ = quietUntil_ = 0;
     for (const auto& a : args)
         if (a == "xboard" || a == "-xboard")
             session_ = Session::xboard;
@@ -342,28 +343,39 @@ void EngineProcess::noteSent(const std::string& sent)
     std::string line = sent;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    std::string word = line.substr(0, line.find(' '));
     if (line == "xboard") {
         session_ = Session::xboard;
     } else if (line == "uci") {
         session_ = Session::uci;
         searchesOwed_ = 0;
         sentPosition_.reset();
-    } else if (line.starts_with("position ")) {
+    } else if (word == "position") {
         sentPosition_ = chess::fromUciPosition(line);
-    } else if (line == "go" || line.starts_with("go ")) {
+    } else if (word == "go") {
         // With another search still owed a bestmove, it is not known which
-        // position the next bestmove answers.
-        searchPosition_ = searchesOwed_ == 0 && !chess960_ ? sentPosition_ : std::nullopt;
-        if (searchesOwed_ > 0)
-            searchPosition_.reset();
-        ++searchesOwed_;
-    } else if (lowered(line).starts_with("setoption name uci_chess960 ")) {
-        // Any value but "false" may switch castling to king-takes-rook texts.
-        chess960_ = chess960_ || !lowered(line).ends_with(" value false");
-    } else if (line != "stop" && line != "ponderhit" && line != "isready" && !line.starts_with("setoption ") &&
-               !line.starts_with("debug ")) {
-        // "ucinewgame" or any other line may set the engine's board otherwise.
+        // position the next bestmove answers; a second go without a new
+        // position may search the board after the engine's own move.
+        bool known = searchesOwed_ == 0 && !chess960_ && readyRead_ >= quietUntil_;
+        searchPosition_ = known ? sentPosition_ : std::nullopt;
         sentPosition_.reset();
+        ++searchesOwed_;
+    } else if (word == "setoption") {
+        // Any value but "false" may switch castling to king-takes-rook texts.
+        if (lowered(line).starts_with("setoption name uci_chess960 "))
+            chess960_ = chess960_ || !lowered(line).ends_with(" value false");
+    } else if (word == "isready") {
+        ++readySent_;
+    } else if (word == "ucinewgame") {
+        sentPosition_.reset(); // the engine may set up the start position
+    } else if (word != "stop" && word != "ponderhit" && word != "debug" && word != "register" &&
+               line.find_first_not_of(" \t") != std::string::npos) {
+        // A command UCI does not know may set the board or run a search of
+        // its own: nothing is judged until an "isready" sent after it is
+        // answered.
+        sentPosition_.reset();
+        searchPosition_.reset();
+        quietUntil_ = readySent_ + 1;
     }
 }
 
@@ -436,11 +448,13 @@ void EngineProcess::checkLine(const std::string& line)
                        line.starts_with("option name ") || line.starts_with("info ") || line.starts_with("bestmove ");
         if (const char* what = uciLineFault(line, engineInUci_)) {
             fault("UCI does not allow this engine line (" + std::string(what) + "): \"" + line + "\"");
-        } else if (searchPosition_ && searchesOwed_ == 1) {
+        } else if (searchPosition_ && searchesOwed_ == 1 && readyRead_ >= quietUntil_) {
             std::string illegal = uciIllegalMove(*searchPosition_, line);
             if (!illegal.empty())
                 fault("an illegal move in this engine line (" + illegal + "): \"" + line + "\"");
         }
+        if (line == "readyok")
+            ++readyRead_;
         if (line == "bestmove" || line.starts_with("bestmove ")) {
             searchesOwed_ = std::max(searchesOwed_ - 1, 0);
             if (searchesOwed_ == 0)

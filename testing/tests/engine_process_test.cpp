@@ -1,7 +1,10 @@
 #include "testing/engine_process.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fstream>
+#include "testing/scratch_dir.h"
 #include <filesystem>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -245,57 +248,94 @@ TEST(UciIllegalMove, NamesTheFirstIllegalMoveOfAPvABestmoveOrItsPonderMove)
         EXPECT_EQ(enginetest::uciIllegalMove(*position, c.line), c.illegal) << c.line;
 }
 
+// A stand-in engine whose output the test writes (through a named pipe),
+// apart from the lines the driver sends it (which it drops).
+class ScriptedEngine {
+public:
+    ScriptedEngine()
+    {
+        fifo_ = folder_.file("out");
+        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        EXPECT_TRUE(p.start("/bin/sh", {"-c", "cat >/dev/null & exec cat '" + fifo_ + "'"}));
+        out_.open(fifo_);
+    }
+    void say(const std::string& line) { out_ << line << std::endl; }
+    // Says `line` and reads it back.
+    std::optional<std::string> echo(const std::string& line)
+    {
+        say(line);
+        return p.expect(line);
+    }
+    EngineProcess p;
+
+private:
+    enginetest::ScratchDir folder_;
+    std::string fifo_;
+    std::ofstream out_;
+};
+
 TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
 {
-    EngineProcess p;
-    ASSERT_TRUE(p.start("/bin/cat"));
+    ScriptedEngine e;
+    auto& p = e.p;
     p.send("uci");
+    e.echo("uciok");
     p.send("position startpos moves e2e4");
     p.send("go depth 1");
-    p.send("info depth 1 pv e7e5 g1f3");
-    p.send("info depth 2 pv e7e5 e7e5");
-    EXPECT_NONFATAL_FAILURE(p.expect("info depth 2 pv e7e5 e7e5"), "the pv move e7e5 (move 2 of the pv)");
-    p.send("bestmove e2e4");
-    EXPECT_NONFATAL_FAILURE(p.expect("bestmove e2e4"), "the bestmove e2e4 is not legal");
+    e.echo("info depth 1 pv e7e5 g1f3");
+    EXPECT_NONFATAL_FAILURE(e.echo("info depth 2 pv e7e5 e7e5"), "the pv move e7e5 (move 2 of the pv)");
+    EXPECT_NONFATAL_FAILURE(e.echo("bestmove e2e4"), "the bestmove e2e4 is not legal");
     // Answered: the next bestmove belongs to no search the driver knows.
-    p.send("bestmove a1a8");
-    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    e.echo("bestmove a1a8");
     // Two searches owed a bestmove: which one answers is not known.
+    p.send("position startpos");
     p.send("go depth 1");
     p.send("position startpos");
     p.send("go depth 1");
-    p.send("bestmove a1a8");
-    p.send("bestmove a1a8");
-    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
-    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
-    // After "ucinewgame" (or any line that may set the board) the position is not known.
-    p.send("position startpos");
+    e.echo("bestmove a1a8");
+    e.echo("bestmove a1a8");
+    // After "ucinewgame" the engine may have set up the start position.
+    p.send("position startpos moves e2e4");
     p.send("ucinewgame");
     p.send("go depth 1");
-    p.send("bestmove a1a8");
-    EXPECT_EQ(p.expect("bestmove a1a8"), "bestmove a1a8");
+    e.echo("bestmove e2e4");
+    // "isready" and "setoption" between them keep the position.
     p.send("position startpos");
     p.send("isready");
+    e.echo("readyok");
     p.send("setoption name Hash value 1");
     p.send("go depth 1");
-    p.send("bestmove a1a8");
-    EXPECT_NONFATAL_FAILURE(p.expect("bestmove a1a8"), "the bestmove a1a8 is not legal");
+    EXPECT_NONFATAL_FAILURE(e.echo("bestmove a1a8"), "the bestmove a1a8 is not legal");
+    // A second go without a new position may search the board after the engine's own move.
+    p.send("go depth 1");
+    e.echo("bestmove a1a8");
+    // A command UCI does not know may set the board or run a search of its
+    // own: nothing is judged until an isready after it is answered.
+    p.send("perft 2");
+    p.send("position startpos");
+    p.send("go depth 1");
+    e.echo("info depth 1 pv a1a8");
+    e.echo("bestmove a1a8");
+    p.send("isready");
+    e.echo("readyok");
+    p.send("position startpos");
+    p.send("go depth 1");
+    EXPECT_NONFATAL_FAILURE(e.echo("info depth 1 pv a1a8"), "the pv move a1a8 (move 1 of the pv)");
+    e.echo("bestmove e2e4");
     // A position the rules refuse is not judged here.
     p.send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
     p.send("go depth 1");
-    p.send("bestmove e2e4");
-    EXPECT_EQ(p.expect("bestmove e2e4"), "bestmove e2e4");
+    e.echo("bestmove e2e4");
+    // A new position does not change the running search's.
     p.send("position startpos");
     p.send("go depth 1");
-    p.send("position startpos moves e2e4"); // a new position does not change the running search's
-    p.send("bestmove e2e4 ponder e7e5");
-    EXPECT_EQ(p.expect("bestmove e2e4 ponder e7e5"), "bestmove e2e4 ponder e7e5");
+    p.send("position startpos moves e2e4");
+    e.echo("bestmove e2e4 ponder e7e5");
     // Castling may be written otherwise once UCI_Chess960 is set (to any value but false).
     p.send("setoption name uci_chess960 value 1");
     p.send("position startpos");
     p.send("go depth 1");
-    p.send("bestmove e1h1");
-    EXPECT_EQ(p.expect("bestmove e1h1"), "bestmove e1h1");
+    e.echo("bestmove e1h1");
 }
 
 TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)

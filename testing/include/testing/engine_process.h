@@ -92,11 +92,12 @@ public:
     bool xboardSession() const { return session_ == Session::xboard; }
     bool uciSession() const { return session_ == Session::uci; }
     // In a UCI session the driver also knows the position of a search where it
-    // can: the position of the last "position" line written before a "go",
-    // when the rules module takes it (chess::fromUciPosition), no other search
-    // is owed a "bestmove" and no line between them but "stop", "ponderhit",
-    // "isready", "setoption" or "debug" may have set the board otherwise
-    // ("ucinewgame" among them). Then the pv moves of the search's info
+    // can: the position of the "position" line written before a "go" (the
+    // first go after it), when the rules module takes it
+    // (chess::fromUciPosition), no other search is owed a "bestmove", no
+    // "ucinewgame" came between them, and every command UCI does not know
+    // (which may set the board or run a search of its own) was followed by
+    // an "isready" answered before. Then the pv moves of the search's info
     // lines and its "bestmove" and "ponder" moves must be legal
     // (uciIllegalMove). With "UCI_Chess960" set, castling is written
     // otherwise: moves are not judged.
@@ -155,6 +156,8 @@ private:
     std::optional<chess::Position> searchPosition_; // of the search owed a bestmove
     int searchesOwed_ = 0;                          // "go" lines not yet answered by "bestmove"
     bool chess960_ = false;
+    int readySent_ = 0, readyRead_ = 0; // "isready" lines written, "readyok" lines read
+    int quietUntil_ = 0;                // moves are judged again once this many "readyok" were read
     bool engineInUci_ = false; // a line only UCI has was read in this session
     std::string buffer_;
     std::vector<std::string> before_;
