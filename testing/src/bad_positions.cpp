@@ -10,10 +10,10 @@ namespace enginetest {
 const std::vector<BadPositionCase>& badPositionCases()
 {
     static const std::vector<BadPositionCase> cases = {
-        {"no black king", "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
-        {"no white king", "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", true, false},
-        {"two white kings", "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", true, false},
-        {"two black kings", "position fen 4k2k/8/8/8/8/8/8/4K3 b - - 0 1", true, false},
+        {"no black king", "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", true, true},
+        {"no white king", "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", true, true},
+        {"two white kings", "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", true, true},
+        {"two black kings", "position fen 4k2k/8/8/8/8/8/8/4K3 b - - 0 1", true, true},
         {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true, false},
         {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
         {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true, false},
@@ -25,12 +25,12 @@ const std::vector<BadPositionCase>& badPositionCases()
         // With the en-passant square dropped d5e6 takes nothing on e6: a pawn
         // goes there only by taking, so the move is no move of the position.
         {"a diagonal pawn step onto the dropped en-passant square",
-         "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", true, true},
+         "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", true, false},
         {"a move after the step onto the dropped en-passant square",
-         "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", true, true},
+         "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", true, false},
         {"check after a legal pawn push", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6 e5d3", false, false},
-        {"an illegal move in the moves list", "position startpos moves e2e4 e2e4", true, true},
-        {"a move into check in the moves list", "position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", true, true},
+        {"an illegal move in the moves list", "position startpos moves e2e4 e2e4", true, false},
+        {"a move into check in the moves list", "position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", true, false},
         {"a sound position", "position startpos moves e2e4 c7c5", false, false},
     };
     return cases;
@@ -155,7 +155,7 @@ private:
 
     bool refusal(const std::string& best, std::size_t sentAt)
     {
-        if (config_.refusalExit >= 0 && !case_.movesRefused)
+        if (config_.refusalExit >= 0 && case_.exitRequired)
             return fail("\"" + best + "\" where the engine's refusal is to exit with code " +
                         std::to_string(config_.refusalExit));
         if (secondWord(best) != "0000")

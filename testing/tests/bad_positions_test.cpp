@@ -66,10 +66,10 @@ TEST(BadPositions, AnEngineSpecifiedToExitMustExitWithItsCodeOnABoardItCannotSet
                 << c.name << ": " << wrongCode[c.name];
         }
     }
-    // "bestmove 0000" stands in for the exit only where the moves list is refused.
+    // "bestmove 0000" stands in for the exit only where the exit is not required.
     auto answered = failures(fake({}, 255));
     for (const auto& c : enginetest::badPositionCases())
-        EXPECT_EQ(answered.count(c.name), c.refused && !c.movesRefused ? 1u : 0u) << c.name;
+        EXPECT_EQ(answered.count(c.name), c.exitRequired ? 1u : 0u) << c.name;
 }
 
 } // namespace

@@ -20,9 +20,10 @@ struct BadPositionCase {
     // on the first or last rank, a malformed field, an illegal move in the
     // moves list. Otherwise any legal move of the position answers.
     bool refused = false;
-    // Refused for its moves list, not its board: an engine that exits on a
-    // board it cannot set up may answer "bestmove 0000" here instead.
-    bool movesRefused = false;
+    // An engine specified to exit on a board it cannot set up must exit here
+    // (a side without exactly one king); on the other refused positions it
+    // may exit with its code or answer "bestmove 0000".
+    bool exitRequired = false;
 };
 
 // The table of cases.
