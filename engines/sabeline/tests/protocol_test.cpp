@@ -143,6 +143,42 @@ TEST_F(UciTest, IllegalMovesInPositionAreReportedAndSkipped)
     EXPECT_EQ(count_prefix(exchange({"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8q e8d7"}), "ILLEGAL"), 0);
 }
 
+// A move list with a move that cannot be played refuses the position: no go
+// is answered with a move of another position until a position is taken.
+TEST_F(UciTest, AnIllegalMoveRefusesThePositionUntilAnotherIsTaken)
+{
+    start();
+    const struct {
+        const char* line;
+        const char* refused;
+    } cases[] = {
+        {"position startpos moves e2e4 e2e4 e7e5", "e2e4"},
+        // The en-passant field is dropped (a knight stands on e5): d5e6 takes nothing.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "d5e6"},
+        {"position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", "f1e2"},
+    };
+    for (const auto& c : cases) {
+        send({c.line, "go depth 4"});
+        EXPECT_EQ(bestmove(), "bestmove 0000") << c.line;
+        EXPECT_EQ(count_prefix(engine.before(), std::string("info string position refused: illegal move ") + c.refused), 1)
+            << c.line;
+        send({"go wtime 1000 btime 1000"});
+        EXPECT_EQ(bestmove(), "bestmove 0000") << c.line;
+    }
+    // An infinite go holds its answer until "stop".
+    send({"go infinite", "isready"});
+    ASSERT_TRUE(engine.expect("readyok"));
+    EXPECT_EQ(count_prefix(engine.before(), "bestmove"), 0);
+    send({"stop"});
+    EXPECT_EQ(bestmove(), "bestmove 0000");
+    // A position that is taken is searched again.
+    send({"position startpos moves e2e4", "go depth 2"});
+    std::string answer = bestmove();
+    auto after = enginetest::chess::fromUciPosition("position startpos moves e2e4");
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(enginetest::chess::isLegal(*after, answer.substr(9, 4))) << answer;
+}
+
 TEST_F(UciTest, LongGamesKeepRoomForTheSearch)
 {
     start();
