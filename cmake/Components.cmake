@@ -178,7 +178,8 @@ endfunction()
 # add_bad_positions_tests(): for every registered program that speaks UCI, the
 # CTest test bad_positions.<program>: the positions it cannot take, over UCI
 # (testing/bad_positions.h). An engine that exits on such a board names its
-# code in testing/CMakeLists.txt (BAD_POSITIONS_REFUSAL_EXIT_<program>), and
+# code in testing/CMakeLists.txt (BAD_POSITIONS_REFUSAL_EXIT_<program>; one
+# that exits on a malformed FEN field only: BAD_POSITIONS_MALFORMED_EXIT), and
 # the words it starts with in BAD_POSITIONS_ARGS_<program>. Call it after all
 # components are added.
 function(add_bad_positions_tests)
@@ -195,6 +196,10 @@ function(add_bad_positions_tests)
     get_property(code GLOBAL PROPERTY BAD_POSITIONS_REFUSAL_EXIT_${name})
     if(NOT "${code}" STREQUAL "")
       list(APPEND command --refusal-exit ${code})
+    endif()
+    get_property(code GLOBAL PROPERTY BAD_POSITIONS_MALFORMED_EXIT_${name})
+    if(NOT "${code}" STREQUAL "")
+      list(APPEND command --malformed-exit ${code})
     endif()
     get_property(words GLOBAL PROPERTY BAD_POSITIONS_ARGS_${name})
     foreach(word IN LISTS words)

@@ -17,8 +17,8 @@ const std::vector<BadPositionCase>& badPositionCases()
         {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true, false},
         {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
         {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true, false},
-        {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false},
-        {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true, false},
+        {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false, true},
+        {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true, false, true},
         {"castling rights without their rooks", "position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", false, false},
         {"en-passant square with a knight in front of it", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", false, false},
         {"en-passant square for the side to move's own pawn", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - d6 0 1", false, false},
@@ -138,15 +138,18 @@ private:
         std::size_t sentAt = lines_.size();
         engine_.send("go depth 4");
         auto best = answer();
-        const bool exitExpected = case_.refused && config_.refusalExit >= 0;
+        // The exit code this case may end the engine with, or -1.
+        const int exitCode = !case_.refused                                      ? -1
+                             : config_.refusalExit >= 0                          ? config_.refusalExit
+                             : case_.malformed && config_.malformedExit >= 0 ? config_.malformedExit
+                                                                                 : -1;
         if (!best) {
             if (!ended_)
                 return fail("no \"bestmove\" after \"go depth 4\" and \"stop\"");
-            if (exitExpected && exit_.exited && exit_.code == config_.refusalExit)
+            if (exitCode >= 0 && exit_.exited && exit_.code == exitCode)
                 return true;
             return fail("the engine " + howItEnded() +
-                        (exitExpected ? " (its refusal is to exit with code " + std::to_string(config_.refusalExit) + ")"
-                                      : ""));
+                        (exitCode >= 0 ? " (its refusal is to exit with code " + std::to_string(exitCode) + ")" : ""));
         }
         if (case_.refused ? !refusal(*best, sentAt) : !legalAnswer(*best))
             return false;

@@ -1,6 +1,6 @@
 // bad_positions: sends an engine, over UCI, the positions it cannot take and
 // checks its answers (testing/bad_positions.h).
-//   bad_positions [--refusal-exit CODE] [--arg WORD]... [--case NAME] PROGRAM
+//   bad_positions [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM
 //       exits 0 when every case passes, 1 with a report of each failed case
 #include "testing/bad_positions.h"
 
@@ -16,6 +16,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--refusal-exit" && i + 1 < argc) {
             config.refusalExit = std::atoi(argv[++i]);
+        } else if (a == "--malformed-exit" && i + 1 < argc) {
+            config.malformedExit = std::atoi(argv[++i]);
         } else if (a == "--arg" && i + 1 < argc) {
             config.args.push_back(argv[++i]);
         } else if (a == "--case" && i + 1 < argc) {
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
         }
     }
     if (config.program.empty()) {
-        std::cerr << "usage: bad_positions [--refusal-exit CODE] [--arg WORD]... [--case NAME] PROGRAM\n";
+        std::cerr << "usage: bad_positions [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM\n";
         return 2;
     }
     config.program = std::filesystem::absolute(config.program).string();

@@ -19,7 +19,11 @@ std::map<std::string, std::string> failures(const BadPositionsConfig& config)
 
 BadPositionsConfig fake(std::vector<std::string> faults, int refusalExit = -1)
 {
-    return {enginetest::programPath("stress_fake_engine"), std::move(faults), refusalExit};
+    BadPositionsConfig config;
+    config.program = enginetest::programPath("stress_fake_engine");
+    config.args = std::move(faults);
+    config.refusalExit = refusalExit;
+    return config;
 }
 
 TEST(BadPositions, EachCaseIsRefusedByTheRulesOrAPositionTheyTake)
@@ -66,6 +70,12 @@ TEST(BadPositions, AnEngineSpecifiedToExitMustExitWithItsCodeOnABoardItCannotSet
                 << c.name << ": " << wrongCode[c.name];
         }
     }
+    // An engine that exits only on a malformed field: there its exit refuses, elsewhere it is wrong.
+    auto malformedOnly = fake({"--exit-when-refused"});
+    malformedOnly.malformedExit = 255;
+    auto exited = failures(malformedOnly);
+    for (const auto& c : enginetest::badPositionCases())
+        EXPECT_EQ(exited.count(c.name), c.refused && !c.malformed ? 1u : 0u) << c.name;
     // "bestmove 0000" stands in for the exit only where the exit is not required.
     auto answered = failures(fake({}, 255));
     for (const auto& c : enginetest::badPositionCases())

@@ -24,6 +24,9 @@ struct BadPositionCase {
     // (a side without exactly one king); on the other refused positions it
     // may exit with its code or answer "bestmove 0000".
     bool exitRequired = false;
+    // A malformed field (board, side to move): an engine specified to exit on
+    // one may do so (BadPositionsConfig::malformedExit).
+    bool malformed = false;
 };
 
 // The table of cases.
@@ -35,6 +38,9 @@ struct BadPositionsConfig {
     // The exit code of an engine specified to exit on a board it cannot set
     // up, or -1 for an engine that answers "bestmove 0000".
     int refusalExit = -1;
+    // The exit code of an engine specified to exit on a malformed FEN field
+    // only (it answers "bestmove 0000" to the other refused positions), or -1.
+    int malformedExit = -1;
 };
 
 struct BadPositionResult {
