@@ -170,6 +170,17 @@ function(protocol_stress_test program protocol)
   endif()
 endfunction()
 
+# read_program_entry(<entry> <name var> <protocols var>): the program name and
+# the list of protocols of one REGISTERED_PROGRAMS entry.
+function(read_program_entry entry name_var protocols_var)
+  string(REPLACE "\t" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 protocols)
+  string(REPLACE ", " ";" protocols "${protocols}")
+  set(${name_var} "${name}" PARENT_SCOPE)
+  set(${protocols_var} "${protocols}" PARENT_SCOPE)
+endfunction()
+
 # add_xboard_games(): the smoke test of every registered program in XBoard
 # (label "gui"): for each protocol it speaks, "XBoard" natively and "UCI"
 # through XBoard's UCI adapter, one game against itself (testing/gui/xboard-game).
@@ -180,10 +191,7 @@ function(add_xboard_games)
   endif()
   get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
   foreach(entry IN LISTS programs)
-    string(REPLACE "\t" ";" fields "${entry}")
-    list(GET fields 0 name)
-    list(GET fields 1 protocols)
-    string(REPLACE ", " ";" protocols "${protocols}")
+    read_program_entry("${entry}" name protocols)
     foreach(protocol IN ITEMS XBoard UCI)
       if(protocol IN_LIST protocols)
         string(TOLOWER ${protocol} mode)
@@ -193,6 +201,41 @@ function(add_xboard_games)
         set_tests_properties(gui.${name}.${mode} PROPERTIES LABELS gui TIMEOUT 150)
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# add_bad_positions_tests(): for every registered program that speaks UCI, the
+# CTest test bad_positions.<program>: the positions it cannot take, over UCI
+# (testing/bad_positions.h). An engine that exits on such a board names its
+# code in testing/CMakeLists.txt (BAD_POSITIONS_REFUSAL_EXIT_<program>; one
+# that exits on a malformed FEN field only: BAD_POSITIONS_MALFORMED_EXIT), and
+# the words it starts with in BAD_POSITIONS_ARGS_<program>. Call it after all
+# components are added.
+function(add_bad_positions_tests)
+  if(NOT BUILD_TESTING OR NOT TARGET bad_positions)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
+  foreach(entry IN LISTS programs)
+    read_program_entry("${entry}" name protocols)
+    if(NOT "UCI" IN_LIST protocols)
+      continue()
+    endif()
+    set(command $<TARGET_FILE:bad_positions>)
+    get_property(code GLOBAL PROPERTY BAD_POSITIONS_REFUSAL_EXIT_${name})
+    if(NOT "${code}" STREQUAL "")
+      list(APPEND command --refusal-exit ${code})
+    endif()
+    get_property(code GLOBAL PROPERTY BAD_POSITIONS_MALFORMED_EXIT_${name})
+    if(NOT "${code}" STREQUAL "")
+      list(APPEND command --malformed-exit ${code})
+    endif()
+    get_property(words GLOBAL PROPERTY BAD_POSITIONS_ARGS_${name})
+    foreach(word IN LISTS words)
+      list(APPEND command --arg ${word})
+    endforeach()
+    add_test(NAME bad_positions.${name} COMMAND ${command} $<TARGET_FILE:${name}>)
+    set_tests_properties(bad_positions.${name} PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()
 

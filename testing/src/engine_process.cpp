@@ -1,6 +1,7 @@
 #include "testing/engine_process.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +70,175 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
         if (line.find(phrase) != std::string::npos)
             return phrase;
     return nullptr;
+}
+
+bool isCoordinateMove(const std::string& word)
+{
+    auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto rank = [](char c) { return c >= '1' && c <= '8'; };
+    if (word.size() != 4 && word.size() != 5)
+        return false;
+    if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3]))
+        return false;
+    return word.size() == 4 || std::string_view("qrbn").find(word[4]) != std::string_view::npos;
+}
+
+namespace {
+
+bool isNumber(const std::string& word, bool signedOk)
+{
+    std::size_t i = signedOk && word.size() > 1 && word[0] == '-' ? 1 : 0;
+    if (i == word.size())
+        return false;
+    for (; i < word.size(); ++i)
+        if (word[i] < '0' || word[i] > '9')
+            return false;
+    return true;
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char* uciInfoFault(const std::vector<std::string>& words)
+{
+    static const std::set<std::string> numberFields{"depth",   "seldepth", "time",  "nodes",  "multipv", "currmovenumber",
+                                                     "hashfull", "nps",     "tbhits", "sbhits", "cpuload"};
+    std::set<std::string> seen;
+    std::size_t i = 1;
+    auto moves = [&] {
+        std::size_t n = 0;
+        for (; i < words.size() && isCoordinateMove(words[i]); ++i)
+            ++n;
+        return n;
+    };
+    while (i < words.size()) {
+        const std::string field = words[i++];
+        if (field == "string")
+            return nullptr; // the rest of the line is its text
+        if (!seen.insert(field).second)
+            return field == "score" ? "more than one score in an info line" : "an info field given twice";
+        if (numberFields.count(field)) {
+            if (i == words.size() || !isNumber(words[i], false))
+                return "an info field that takes a number without one";
+            ++i;
+        } else if (field == "score") {
+            if (i == words.size() || (words[i] != "cp" && words[i] != "mate"))
+                return "a score that is neither \"cp\" nor \"mate\"";
+            if (++i == words.size() || !isNumber(words[i], true))
+                return "a score without its number";
+            ++i;
+            if (i < words.size() && (words[i] == "lowerbound" || words[i] == "upperbound"))
+                ++i;
+            if (i < words.size() && (words[i] == "cp" || words[i] == "mate"))
+                return "more than one score in an info line";
+        } else if (field == "pv" || field == "refutation") {
+            if (moves() == 0)
+                return field == "pv" ? "a pv without a coordinate move" : "a refutation without a coordinate move";
+        } else if (field == "currmove") {
+            if (i == words.size() || !isCoordinateMove(words[i]))
+                return "a currmove that is no coordinate move";
+            ++i;
+        } else if (field == "currline") {
+            if (i < words.size() && isNumber(words[i], false))
+                ++i;
+            moves();
+        } else {
+            return "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")";
+        }
+    }
+    return nullptr;
+}
+
+// A line of XBoard's engine side: a move, a draw offer, a resignation, a
+// feature, a pong, a message to the interface or a result.
+bool isXboardEngineLine(const std::vector<std::string>& words)
+{
+    static const std::set<std::string> messages{"tellics",      "tellicsnoalias", "telluser", "tellusererror",
+                                                "tellopponent", "tellothers",     "tellall",  "askuser"};
+    const std::string& first = words[0];
+    const std::size_t n = words.size();
+    if (messages.count(first) || (first == "resign" && n == 1) || (first == "offer" && n == 2 && words[1] == "draw"))
+        return true;
+    if ((first == "move" || first == "Hint:") && n == 2)
+        return true;
+    if (first == "feature" && n >= 2 && words[1].find('=') != std::string::npos)
+        return true;
+    if (first == "pong" && n == 2 && isNumber(words[1], true))
+        return true;
+    return (first == "1-0" || first == "0-1" || first == "1/2-1/2") && n >= 2 && words[1].starts_with('{');
+}
+
+const char* uciBestmoveFault(const std::vector<std::string>& words)
+{
+    if (words.size() < 2 || (words[1] != "0000" && !isCoordinateMove(words[1])))
+        return "a bestmove that is neither a coordinate move nor \"0000\"";
+    if (words.size() == 2)
+        return nullptr;
+    if (words[2] != "ponder" || words.size() != 4 || !isCoordinateMove(words[3]))
+        return "a bestmove followed by anything but \"ponder <coordinate move>\"";
+    return nullptr;
+}
+
+} // namespace
+
+const char* uciLineFault(const std::string& line, bool engineInUci)
+{
+    std::vector<std::string> words;
+    {
+        std::istringstream in(line);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    if (words.empty())
+        return nullptr;
+    const bool leadingBlank = std::isspace(static_cast<unsigned char>(line[0])) != 0;
+    if (words[0] == "info" || words[0] == "bestmove") {
+        if (leadingBlank)
+            return "a blank before a line's first word";
+        return words[0] == "info" ? uciInfoFault(words) : uciBestmoveFault(words);
+    }
+    if (engineInUci && isXboardEngineLine(words))
+        return "an XBoard line in a UCI session";
+    return nullptr;
+}
+
+std::string uciIllegalMove(const chess::Position& position, const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.empty())
+        return "";
+    if (words[0] == "bestmove") {
+        if (words.size() < 2 || words[1] == "0000")
+            return "";
+        chess::Position after = position;
+        if (!chess::makeMove(after, words[1]))
+            return "the bestmove " + words[1] + " is not legal in the position searched";
+        if (words.size() >= 4 && words[2] == "ponder" && !chess::isLegal(after, words[3]))
+            return "the ponder move " + words[3] + " is not legal after the bestmove " + words[1];
+        return "";
+    }
+    if (words[0] != "info")
+        return "";
+    for (std::size_t i = 1; i < words.size() && words[i] != "string"; ++i) {
+        if (words[i] != "pv")
+            continue;
+        std::vector<std::string> pv;
+        for (++i; i < words.size() && isCoordinateMove(words[i]); ++i)
+            pv.push_back(words[i]);
+        int bad = chess::firstIllegalMove(position, pv);
+        if (bad >= 0)
+            return "the pv move " + pv[static_cast<std::size_t>(bad)] + " (move " + std::to_string(bad + 1) +
+                   " of the pv) is not legal where it is played";
+        break;
+    }
+    return "";
 }
 
 std::string programPath(const std::string& name) { return std::string(TEST_PROGRAM_DIR) + "/" + name; }
@@ -151,10 +323,18 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     in_ = toChild[1];
     out_ = fromChild[0];
     outputEnded_ = false;
-    session_ = std::find_if(args.begin(), args.end(),
-                            [](const std::string& a) { return a == "xboard" || a == "-xboard"; }) != args.end()
-                   ? Session::xboard
-                   : Session::unknown;
+    session_ = Session::unknown;
+    sentPosition_.reset();
+    searchPosition_.reset();
+    searchesOwed_ = 0;
+    chess960_ = false;
+    engineInUci_ = false;
+    readySent_ = readyRead_ = quietUntil_ = 0;
+    for (const auto& a : args)
+        if (a == "xboard" || a == "-xboard")
+            session_ = Session::xboard;
+        else if ((a == "uci" || a == "-uci") && session_ == Session::unknown)
+            session_ = Session::uci;
     commentsAnnounced_ = false;
     buffer_.clear();
     before_.clear();
@@ -169,10 +349,7 @@ bool EngineProcess::send(const std::string& line)
 {
     if (in_ < 0)
         return false;
-    if (line == "xboard")
-        session_ = Session::xboard;
-    else if (line == "uci")
-        session_ = Session::uci;
+    noteSent(line);
     std::string text = line + "\n";
     const char* p = text.data();
     std::size_t left = text.size();
@@ -186,6 +363,47 @@ bool EngineProcess::send(const std::string& line)
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void EngineProcess::noteSent(const std::string& sent)
+{
+    std::string line = sent;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    std::string word = line.substr(0, line.find(' '));
+    if (line == "xboard") {
+        session_ = Session::xboard;
+    } else if (line == "uci") {
+        session_ = Session::uci;
+        searchesOwed_ = 0;
+        sentPosition_.reset();
+    } else if (word == "position") {
+        sentPosition_ = chess::fromUciPosition(line);
+    } else if (word == "go") {
+        // With another search still owed a bestmove, it is not known which
+        // position the next bestmove answers; a second go without a new
+        // position may search the board after the engine's own move.
+        bool known = searchesOwed_ == 0 && !chess960_ && readyRead_ >= quietUntil_;
+        searchPosition_ = known ? sentPosition_ : std::nullopt;
+        sentPosition_.reset();
+        ++searchesOwed_;
+    } else if (word == "setoption") {
+        // Any value but "false" may switch castling to king-takes-rook texts.
+        if (lowered(line).starts_with("setoption name uci_chess960 "))
+            chess960_ = chess960_ || !lowered(line).ends_with(" value false");
+    } else if (word == "isready") {
+        ++readySent_;
+    } else if (word == "ucinewgame") {
+        sentPosition_.reset(); // the engine may set up the start position
+    } else if (word != "stop" && word != "ponderhit" && word != "debug" && word != "register" &&
+               line.find_first_not_of(" \t") != std::string::npos) {
+        // A command UCI does not know may set the board or run a search of
+        // its own: nothing is judged until an "isready" sent after it is
+        // answered.
+        sentPosition_.reset();
+        searchPosition_.reset();
+        quietUntil_ = readySent_ + 1;
+    }
 }
 
 void EngineProcess::closeInput()
@@ -235,20 +453,52 @@ std::optional<std::string> EngineProcess::takeLine()
     return line;
 }
 
+void EngineProcess::fault(const std::string& what)
+{
+    if (onFault_)
+        onFault_(what);
+    else
+        ADD_FAILURE() << what;
+}
+
 void EngineProcess::checkLine(const std::string& line)
 {
-    if (line.starts_with("feature ")) {
-        if (session_ == Session::unknown)
+    if (session_ == Session::unknown) {
+        if (line.starts_with("feature "))
             session_ = Session::xboard;
+        else if (line == "uciok" || line == "readyok" || line.starts_with("id ") || line.starts_with("option name ") ||
+                 line == "bestmove" || line.starts_with("bestmove ") || line == "info" || line.starts_with("info "))
+            session_ = Session::uci;
+    }
+    if (session_ == Session::uci) {
+        engineInUci_ = engineInUci_ || line == "uciok" || line == "readyok" || line.starts_with("id ") ||
+                       line.starts_with("option name ") || line.starts_with("info ") || line.starts_with("bestmove ");
+        if (const char* what = uciLineFault(line, engineInUci_)) {
+            fault("UCI does not allow this engine line (" + std::string(what) + "): \"" + line + "\"");
+        } else if (searchPosition_ && searchesOwed_ == 1 && readyRead_ >= quietUntil_) {
+            std::string illegal = uciIllegalMove(*searchPosition_, line);
+            if (!illegal.empty())
+                fault("an illegal move in this engine line (" + illegal + "): \"" + line + "\"");
+        }
+        if (line == "readyok")
+            ++readyRead_;
+        if (line == "bestmove" || line.starts_with("bestmove ")) {
+            searchesOwed_ = std::max(searchesOwed_ - 1, 0);
+            if (searchesOwed_ == 0)
+                searchPosition_.reset();
+        }
+        return;
+    }
+    if (session_ != Session::xboard)
+        return;
+    if (line.starts_with("feature ")) {
         std::istringstream words(line);
         for (std::string word; words >> word;)
             commentsAnnounced_ = commentsAnnounced_ || word == "debug=1";
     }
-    if (session_ != Session::xboard)
-        return;
     if (const char* phrase = xboardFailurePhrase(line, commentsAnnounced_))
-        ADD_FAILURE() << "XBoard takes this engine line for a failed start (it contains \"" << phrase
-                      << "\"; print it as a \"# \" comment after \"feature debug=1\"): \"" << line << "\"";
+        fault("XBoard takes this engine line for a failed start (it contains \"" + std::string(phrase) +
+              "\"; print it as a \"# \" comment after \"feature debug=1\"): \"" + line + "\"");
 }
 
 std::optional<std::string> EngineProcess::readLine(Milliseconds timeout)

@@ -66,6 +66,11 @@ public:
     {
         if (!config.refusedGo.empty())
             refusedGo_ = std::regex(config.refusedGo);
+        // A line the protocol does not allow fails the run at the next probe.
+        engine_.onProtocolFault([this](const std::string& what) {
+            if (protocolFault_.empty())
+                protocolFault_ = what;
+        });
     }
 
     StressResult run()
@@ -75,17 +80,19 @@ public:
         if (!engine_.start(config_.program, config_.args, folder.path().string()))
             return fail(result, "the program cannot be started");
         bool ok = config_.protocol == StressProtocol::uci ? uciHandshake() : xboardHandshake();
-        if (!ok)
-            return fail(result, failure_);
+        if (!ok || !protocolFault_.empty())
+            return fail(result, ok ? protocolFault_ : failure_);
         for (burst_ = 1; burst_ <= config_.settings.bursts; ++burst_) {
             result.burstsRun = burst_;
             if (!runBurst())
                 return fail(result, failure_);
+            if (!protocolFault_.empty())
+                return fail(result, protocolFault_);
             lines_.settled();
         }
         burst_ = 0;
-        if (!quit())
-            return fail(result, failure_);
+        if (!quit() || !protocolFault_.empty())
+            return fail(result, protocolFault_.empty() ? failure_ : protocolFault_);
         result.passed = true;
         return result;
     }
@@ -321,6 +328,7 @@ private:
     Transcript transcript_;
     XboardFeatures features_;
     std::string failure_;
+    std::string protocolFault_; // the first line the protocol does not allow
     bool outputEnded_ = false;
     int burst_ = 0;
     int probe_ = 1000;

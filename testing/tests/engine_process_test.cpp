@@ -1,7 +1,10 @@
 #include "testing/engine_process.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fstream>
+#include "testing/scratch_dir.h"
 #include <filesystem>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -153,6 +156,271 @@ TEST(XboardFailurePhrase, FindsEachPhraseXBoardTakesForAFailedStart)
     }
 }
 
+TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
+{
+    const struct {
+        const char* line;
+        const char* fault; // null: the line is sound
+    } cases[] = {
+        {"info depth 5 seldepth 9 multipv 1 score cp 31 nodes 4120 nps 41200 hashfull 12 tbhits 0 time 100 pv e2e4 e7e5 g1f3", nullptr},
+        {"info depth 3 score mate -2 upperbound pv e1d2", nullptr},
+        {"info score cp 12 lowerbound depth 7", nullptr},
+        {"info currmove e7e8q currmovenumber 3", nullptr},
+        {"info refutation d1h5 g6h5", nullptr},
+        {"info currline 1 e2e4 e7e5", nullptr},
+        {"info currline", nullptr},
+        {"info sbhits 0 cpuload 500 seldepth 4", nullptr},
+        {"info string score cp 3 mate 4 pv and anything else", nullptr},
+        {"info string", nullptr},
+        {"info depth 2 string two words", nullptr},
+        {"info  depth 1  nodes 20 ", nullptr},
+        {"info", nullptr},
+        {"bestmove e2e4", nullptr},
+        {"bestmove e7e8q ponder a1h8", nullptr},
+        {"bestmove 0000", nullptr},
+        {"readyok", nullptr},
+        {"id name Engine 1.0", nullptr},
+        {"option name Hash type spin default 16 min 1 max 1024", nullptr},
+        {"Fatal: some text the engine prints", nullptr},
+        {"information", nullptr},
+        {" info string Q2  break", "a blank before a line's first word"},
+        {"\tbestmove e2e4", "a blank before a line's first word"},
+        {"info OwnBook=true with QX_Cavore_3.book", "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")"},
+        {"info LazyEval =1", "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")"},
+        {"info depth 4 pv e2e4 nonsense", "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")"},
+        {"info score cp 11995 mate 6 depth 9", "more than one score in an info line"},
+        {"info score cp 10 depth 3 score cp 12", "more than one score in an info line"},
+        {"info score mate 3 lowerbound cp 4", "more than one score in an info line"},
+        {"info hashfull 10 nodes 5 hashfull 10", "an info field given twice"},
+        {"info score mate -22 nodes 103103 pv ", "a pv without a coordinate move"},
+        {"info depth 2 pv depth 3", "a pv without a coordinate move"},
+        {"info pv E2E4", "a pv without a coordinate move"},
+        {"info pv e2e9", "a pv without a coordinate move"},
+        {"info pv 0000", "a pv without a coordinate move"},
+        {"info refutation", "a refutation without a coordinate move"},
+        {"info depth five", "an info field that takes a number without one"},
+        {"info depth -1", "an info field that takes a number without one"},
+        {"info nodes 12.5", "an info field that takes a number without one"},
+        {"info time", "an info field that takes a number without one"},
+        {"info score 31", "a score that is neither \"cp\" nor \"mate\""},
+        {"info score cp", "a score without its number"},
+        {"info score cp +5", "a score without its number"},
+        {"info currmove e2", "a currmove that is no coordinate move"},
+        {"bestmove", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove (none)", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove e7e8Q", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove O-O", "a bestmove that is neither a coordinate move nor \"0000\""},
+        {"bestmove e2e4 ponder", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 ponder 0000", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 e7e5", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 ponder e7e5 draw", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"offer draw", "an XBoard line in a UCI session"},
+        {"move e2e4", "an XBoard line in a UCI session"},
+        {"resign", "an XBoard line in a UCI session"},
+        {"feature done=1", "an XBoard line in a UCI session"},
+        {"1-0 {White mates}", "an XBoard line in a UCI session"},
+        {"1/2-1/2 {Draw by threefold repetition}", "an XBoard line in a UCI session"},
+        {"tellall [s=+0.69] [d=4]", "an XBoard line in a UCI session"},
+        {"pong 12", "an XBoard line in a UCI session"},
+        {"move x\t  Play usermove x. e.g. e2e4, e7e8q", nullptr}, // a help text
+        {"feature list", nullptr},
+        {"resign game", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* found = enginetest::uciLineFault(c.line);
+        EXPECT_EQ(found ? std::string(found) : "", c.fault ? std::string(c.fault) : "") << "\"" << c.line << "\"";
+    }
+    // Before the engine answers in UCI, its start-up lines may be XBoard's.
+    EXPECT_EQ(enginetest::uciLineFault("feature debug=1", false), nullptr);
+    EXPECT_STREQ(enginetest::uciLineFault("info depth x", false), "an info field that takes a number without one");
+}
+
+TEST(UciIllegalMove, NamesTheFirstIllegalMoveOfAPvABestmoveOrItsPonderMove)
+{
+    auto position = enginetest::chess::readFen("6k1/p4pp1/b3p3/4P3/8/KPB5/P1q5/R7 w - - 4 42");
+    ASSERT_TRUE(position);
+    const struct {
+        const char* line;
+        const char* illegal; // empty: every move is legal
+    } cases[] = {
+        {"info score cp -746 depth 3 seldepth 11 nodes 319 pv c3b4 c2c7 a2b3",
+         "the pv move a2b3 (move 3 of the pv) is not legal where it is played"},
+        {"info depth 3 pv d4c5 a8b8 d4c5", "the pv move d4c5 (move 1 of the pv) is not legal where it is played"},
+        {"info depth 3 pv c3b4 c2c7 b4a5 multipv 1", ""},
+        {"info depth 1 multipv 2 pv c3b2", ""},
+        {"info string pv a1a8", ""},
+        {"bestmove c3b4 ponder c2c7", ""},
+        {"bestmove c3b4 ponder a2b3", "the ponder move a2b3 is not legal after the bestmove c3b4"},
+        {"bestmove e1e2", "the bestmove e1e2 is not legal in the position searched"},
+        {"bestmove 0000", ""},
+        {"readyok", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enginetest::uciIllegalMove(*position, c.line), c.illegal) << c.line;
+}
+
+// A stand-in engine whose output the test writes (through a named pipe),
+// apart from the lines the driver sends it (which it drops).
+class ScriptedEngine {
+public:
+    ScriptedEngine()
+    {
+        fifo_ = folder_.file("out");
+        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        EXPECT_TRUE(p.start("/bin/sh", {"-c", "cat >/dev/null & exec cat '" + fifo_ + "'"}));
+        out_.open(fifo_);
+    }
+    void say(const std::string& line) { out_ << line << std::endl; }
+    // Says `line` and reads it back.
+    std::optional<std::string> echo(const std::string& line)
+    {
+        say(line);
+        return p.expect(line);
+    }
+    EngineProcess p;
+
+private:
+    enginetest::ScratchDir folder_;
+    std::string fifo_;
+    std::ofstream out_;
+};
+
+TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
+{
+    ScriptedEngine e;
+    auto& p = e.p;
+    p.send("uci");
+    e.echo("uciok");
+    p.send("position startpos moves e2e4");
+    p.send("go depth 1");
+    e.echo("info depth 1 pv e7e5 g1f3");
+    EXPECT_NONFATAL_FAILURE(e.echo("info depth 2 pv e7e5 e7e5"), "the pv move e7e5 (move 2 of the pv)");
+    EXPECT_NONFATAL_FAILURE(e.echo("bestmove e2e4"), "the bestmove e2e4 is not legal");
+    // Answered: the next bestmove belongs to no search the driver knows.
+    e.echo("bestmove a1a8");
+    // Two searches owed a bestmove: which one answers is not known.
+    p.send("position startpos");
+    p.send("go depth 1");
+    p.send("position startpos");
+    p.send("go depth 1");
+    e.echo("bestmove a1a8");
+    e.echo("bestmove a1a8");
+    // After "ucinewgame" the engine may have set up the start position.
+    p.send("position startpos moves e2e4");
+    p.send("ucinewgame");
+    p.send("go depth 1");
+    e.echo("bestmove e2e4");
+    // "isready" and "setoption" between them keep the position.
+    p.send("position startpos");
+    p.send("isready");
+    e.echo("readyok");
+    p.send("setoption name Hash value 1");
+    p.send("go depth 1");
+    EXPECT_NONFATAL_FAILURE(e.echo("bestmove a1a8"), "the bestmove a1a8 is not legal");
+    // A second go without a new position may search the board after the engine's own move.
+    p.send("go depth 1");
+    e.echo("bestmove a1a8");
+    // A command UCI does not know may set the board or run a search of its
+    // own: nothing is judged until an isready after it is answered.
+    p.send("perft 2");
+    p.send("position startpos");
+    p.send("go depth 1");
+    e.echo("info depth 1 pv a1a8");
+    e.echo("bestmove a1a8");
+    p.send("isready");
+    e.echo("readyok");
+    p.send("position startpos");
+    p.send("go depth 1");
+    EXPECT_NONFATAL_FAILURE(e.echo("info depth 1 pv a1a8"), "the pv move a1a8 (move 1 of the pv)");
+    e.echo("bestmove e2e4");
+    // A position the rules refuse is not judged here.
+    p.send("position fen 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    p.send("go depth 1");
+    e.echo("bestmove e2e4");
+    // A new position does not change the running search's.
+    p.send("position startpos");
+    p.send("go depth 1");
+    p.send("position startpos moves e2e4");
+    e.echo("bestmove e2e4 ponder e7e5");
+    // Castling may be written otherwise once UCI_Chess960 is set (to any value but false).
+    p.send("setoption name uci_chess960 value 1");
+    p.send("position startpos");
+    p.send("go depth 1");
+    e.echo("bestmove e1h1");
+}
+
+TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("uci");
+    EXPECT_TRUE(p.uciSession());
+    EXPECT_EQ(p.readLine(), "uci");
+    p.send("info depth 1 score cp 3 pv e2e4");
+    EXPECT_EQ(p.readLine(), "info depth 1 score cp 3 pv e2e4");
+    p.send("info score cp 11995 mate 6");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "(more than one score in an info line): \"info score cp 11995 mate 6\"");
+    p.send("offer draw");
+    p.send("bestmove e2e4");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(p.expectPrefix("bestmove"), "bestmove e2e4"), "\"offer draw\"");
+    p.send("xboard"); // the protocol changes: XBoard lines are sound again
+    p.send("move e2e4");
+    EXPECT_EQ(p.expect("move e2e4"), "move e2e4");
+}
+
+TEST(EngineProcess, AUciSessionStartsWithAUciArgumentOrALineOnlyUciHas)
+{
+    for (const char* argument : {"uci", "-uci"}) {
+        EngineProcess p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec cat", argument}));
+        EXPECT_TRUE(p.uciSession());
+        p.send("bestmove none");
+        EXPECT_NONFATAL_FAILURE(p.readLine(), "\"bestmove none\"");
+    }
+    for (const char* first : {"uciok", "readyok", "id name E", "option name Hash type spin", "bestmove e2e4",
+                              "info depth 1"}) {
+        EngineProcess p;
+        ASSERT_TRUE(p.start("/bin/cat"));
+        p.send(first);
+        EXPECT_EQ(p.readLine(), first);
+        EXPECT_TRUE(p.uciSession()) << first;
+        p.send("bestmove none");
+        EXPECT_NONFATAL_FAILURE(p.readLine(), "\"bestmove none\"");
+    }
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("Your next? bestmove (none)"); // a console line settles nothing
+    EXPECT_EQ(p.readLine(), "Your next? bestmove (none)");
+    EXPECT_FALSE(p.uciSession());
+    EXPECT_FALSE(p.xboardSession());
+}
+
+TEST(EngineProcess, StartUpLinesOfAnotherProtocolPassUntilTheEngineAnswersInUci)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("uci");
+    EXPECT_EQ(p.readLine(), "uci");
+    p.send("feature debug=1"); // printed at start, before the engine read "uci"
+    EXPECT_EQ(p.readLine(), "feature debug=1");
+    p.send("uciok");
+    p.send("tellusererror illegal position");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(p.expect("tellusererror illegal position"), "tellusererror illegal position"),
+                            "an XBoard line in a UCI session");
+}
+
+TEST(EngineProcess, AProtocolFaultGoesToTheHandlerInPlaceOfATestFailure)
+{
+    EngineProcess p;
+    std::vector<std::string> faults;
+    p.onProtocolFault([&](const std::string& what) { faults.push_back(what); });
+    ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec cat", "uci"}));
+    p.send("bestmove e2e4 ponder");
+    EXPECT_EQ(p.readLine(), "bestmove e2e4 ponder");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("\"bestmove e2e4 ponder\""), std::string::npos) << faults[0];
+}
+
 // /bin/cat prints every line it is sent back unchanged.
 TEST(EngineProcess, AFailurePhraseReadInAnXBoardSessionFailsTheTestNamingTheLine)
 {
@@ -190,9 +458,11 @@ TEST(EngineProcess, AnXBoardSessionStartsWithAnXboardArgumentOrLineAndEndsWithUc
     p.send("info string book.bin not found");
     EXPECT_EQ(p.expect("info string book.bin not found"), "info string book.bin not found");
     EXPECT_FALSE(p.xboardSession());
-    p.send("feature done=0"); // after "uci" a feature line changes nothing
     p.send("open: Permission denied");
     EXPECT_EQ(p.expect("open: Permission denied"), "open: Permission denied");
+    p.send("feature done=0"); // after "uci" (and an answer in UCI) a feature line starts no XBoard session
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "an XBoard line in a UCI session");
+    EXPECT_FALSE(p.xboardSession());
     p.setXboardSession(true);
     p.send("Permission denied");
     EXPECT_NONFATAL_FAILURE(p.readLine(), "Permission denied");

@@ -187,6 +187,15 @@ void update_pv_row(int p, Move move)
     row.count = n + 1;
 }
 
+void start_row_with_table_move(int p, Move move)
+{
+    if (p > ROW_UPDATE_MAX || !move_is_pseudo_legal(move) || !make_legal(move))
+        return;
+    unmake_move();
+    clear_row(p + 1);
+    update_pv_row(p, move);
+}
+
 void update_killers(PlyRecord& r, Move move)
 {
     Move low = move_low(move);
@@ -457,7 +466,7 @@ int pv_search(int depth, int alpha, int beta)
     if (t.found) {
         hash_move = t.move;
         if (hash_move)
-            update_pv_row(p, hash_move);
+            start_row_with_table_move(p, hash_move);
         if (t.lower_depth != 0 && is_winning_mate(t.lower))
             return t.lower;
         if (t.upper_depth >= depth && alpha >= t.upper)

@@ -34,6 +34,10 @@ bool is_passed_pawn_move(int piece, int from);
 void update_killers(PlyRecord& record, Move move);
 // Row p becomes `move` followed by row p + 1.
 void update_pv_row(int p, Move move);
+// Row p becomes the table's `move` alone when it is legal in the current
+// position (pseudo-legal and not leaving the king attacked); otherwise row p
+// stays as it is. Row p + 1 holds no line of this move, so nothing follows it.
+void start_row_with_table_move(int p, Move move);
 // The ply of the current node (distance from the root).
 int current_ply();
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace sabeline {
 namespace {
@@ -140,6 +141,42 @@ TEST_F(UciTest, IllegalMovesInPositionAreReportedAndSkipped)
     }
     // A promotion with its letter is played.
     EXPECT_EQ(count_prefix(exchange({"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8q e8d7"}), "ILLEGAL"), 0);
+}
+
+// A move list with a move that cannot be played refuses the position: no go
+// is answered with a move of another position until a position is taken.
+TEST_F(UciTest, AnIllegalMoveRefusesThePositionUntilAnotherIsTaken)
+{
+    start();
+    const struct {
+        const char* line;
+        const char* refused;
+    } cases[] = {
+        {"position startpos moves e2e4 e2e4 e7e5", "e2e4"},
+        // The en-passant field is dropped (a knight stands on e5): d5e6 takes nothing.
+        {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "d5e6"},
+        {"position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", "f1e2"},
+    };
+    for (const auto& c : cases) {
+        send({c.line, "go depth 4"});
+        EXPECT_EQ(bestmove(), "bestmove 0000") << c.line;
+        EXPECT_EQ(count_prefix(engine.before(), std::string("info string position refused: illegal move ") + c.refused), 1)
+            << c.line;
+        send({"go wtime 1000 btime 1000"});
+        EXPECT_EQ(bestmove(), "bestmove 0000") << c.line;
+    }
+    // An infinite go holds its answer until "stop".
+    send({"go infinite", "isready"});
+    ASSERT_TRUE(engine.expect("readyok"));
+    EXPECT_EQ(count_prefix(engine.before(), "bestmove"), 0);
+    send({"stop"});
+    EXPECT_EQ(bestmove(), "bestmove 0000");
+    // A position that is taken is searched again.
+    send({"position startpos moves e2e4", "go depth 2"});
+    std::string answer = bestmove();
+    auto after = enginetest::chess::fromUciPosition("position startpos moves e2e4");
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(enginetest::chess::isLegal(*after, answer.substr(9, 4))) << answer;
 }
 
 TEST_F(UciTest, LongGamesKeepRoomForTheSearch)
@@ -337,6 +374,7 @@ TEST_F(UciTest, LogFileRecordsBothDirections)
 #include <numeric>
 
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace sabeline {
 namespace {
@@ -550,6 +588,7 @@ TEST_F(DebugTest, TunerWithoutPositions)
 #include "fixture.h"
 #include "moves/move_text.h"
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace sabeline {
 namespace {
@@ -613,6 +652,46 @@ TEST_F(GameTest, TwoEnginesPlayLegalMoves)
         p->send("quit");
         EXPECT_EQ(p->readUntilExit().code, 0);
     }
+}
+
+// A table filled by earlier searches still gives only legal lines: every pv
+// move is legal where it is played and the ponder move after the best move.
+TEST_F(GameTest, LinesAfterAFilledTableHoldOnlyLegalMoves)
+{
+    start();
+    const std::string fen = "6k1/p4pp1/b3p3/4P3/8/KPB5/P1q5/R7 w - - 4 42";
+    auto position = enginetest::chess::readFen(fen);
+    ASSERT_TRUE(position);
+    // Searches of the position and of the positions one and two moves on
+    // leave their entries in the table, as a game does.
+    std::vector<std::string> searches;
+    for (const std::string& first : enginetest::chess::legalMoves(*position)) {
+        enginetest::chess::Position next = *position;
+        enginetest::chess::makeMove(next, first);
+        searches.push_back("position fen " + fen + " moves " + first);
+        for (const std::string& second : enginetest::chess::legalMoves(next))
+            if (second.substr(0, 2) == "c2")
+                searches.push_back("position fen " + fen + " moves " + first + " " + second);
+    }
+    int lines = 0;
+    auto check = [&](const std::string& command, const std::string& go) {
+        auto searched = enginetest::chess::fromUciPosition(command);
+        ASSERT_TRUE(searched) << command;
+        send({command, go});
+        std::string best = bestmove();
+        Lines read = engine.before();
+        read.push_back(best);
+        for (const std::string& line : read) {
+            EXPECT_EQ(enginetest::uciIllegalMove(*searched, line), "") << command << ", " << go << ": " << line;
+            lines += line.find(" pv ") != std::string::npos;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& command : searches)
+            check(command, "go depth " + std::to_string(4 + round * 2));
+        check("position fen " + fen, "go wtime 1863 btime 885 winc 50 binc 50");
+    }
+    EXPECT_GT(lines, 0);
 }
 
 TEST_F(GameTest, MalformedInputNeverBreaksTheEngine)

@@ -58,6 +58,22 @@ TEST_F(SearchTest, MatedAndStalemated)
     EXPECT_EQ(quiescence(QS_DEPTH, -INFINITE_SCORE, INFINITE_SCORE), evaluate());
 }
 
+TEST_F(SearchTest, ATableMoveStartsARowOnlyWhenLegalAndAlone)
+{
+    parse_fen("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1"); // the knight is pinned
+    pv_rows[0].count = 0;
+    // A stale line in the row below.
+    pv_rows[1].count = 2;
+    pv_rows[1].moves[0] = text_to_move("e7e2");
+    pv_rows[1].moves[1] = text_to_move("e1e2");
+    start_row_with_table_move(0, text_to_move("e2c3"));
+    EXPECT_EQ(pv_rows[0].count, 0);
+    start_row_with_table_move(0, text_to_move("e1d1"));
+    ASSERT_EQ(pv_rows[0].count, 1);
+    EXPECT_EQ(move_text(pv_rows[0].moves[0]), "e1d1");
+    EXPECT_EQ(pv_rows[1].count, 0);
+}
+
 TEST_F(SearchTest, ZeroWindowFailLowReturnsBetaMinusOne)
 {
     start_search_clock();

@@ -110,8 +110,13 @@ void set_option(char* line)
     }
 }
 
+// A position whose move list holds a move that cannot be played is refused:
+// every go answers "bestmove 0000" until a position is taken.
+bool position_refused = false;
+
 void position_command(char* line)
 {
+    position_refused = false;
     const char* fen = std::strstr(line, "fen ");
     const char* moves = std::strstr(line, "moves ");
     if (fen)
@@ -136,6 +141,9 @@ void position_command(char* line)
         if (!play_checked_move(m)) {
             send("ILLEGAL MOVE %s", token.c_str());
             print_board();
+            if (!position_refused)
+                send("info string position refused: illegal move %s", token.c_str());
+            position_refused = true;
         }
         while (*p == ' ')
             ++p;
@@ -193,6 +201,15 @@ void go_command(char* line)
         } else if (same_text(w, "ponder")) {
             sc.infinite = true;
         }
+    }
+    if (position_refused) {
+        // No search: an infinite or ponder go holds its answer until "stop".
+        searching = true;
+        while (sc.infinite && !sc.stop)
+            uci_command();
+        searching = false;
+        send("bestmove 0000");
+        return;
     }
     if (sc.use_clock)
         sc.time_allotted = sc.time_allotted_saved = allot_time(clock, side_to_move());

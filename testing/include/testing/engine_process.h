@@ -2,7 +2,10 @@
 // Drives a program over pipes for protocol tests: start it, send lines,
 // wait for expected output lines, and always end it.
 
+#include "testing/chess_rules.h"
+
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -35,6 +38,29 @@ inline Milliseconds defaultTimeout() { return scaled(kDefaultTimeout); }
 // error reply "Error (...)" as such, and ignores a "#" comment once the engine
 // has sent "feature debug=1" (`commentsAnnounced`).
 const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced);
+
+// What is wrong with `line` read in a UCI session, or null when nothing is.
+// A line that starts with "info" (no blank before it) carries only UCI's
+// fields, each at most once: numbers after depth, seldepth, time, nodes,
+// multipv, currmovenumber, hashfull, nps, tbhits, sbhits, cpuload; one score
+// "score cp|mate N [lowerbound|upperbound]"; coordinate moves after pv (at
+// least one), refutation (at least one), currmove (one) and currline (an
+// optional thread number first); "string" takes the rest of the line. A
+// "bestmove" line is "bestmove <move>|0000 [ponder <move>]". Lines of XBoard's
+// engine side ("move e2e4", "offer draw", "resign", "feature x=1", "pong 1",
+// "tellics ...", "1-0 {...}", ...) have no place in UCI once the engine has
+// answered in it (`engineInUci`; before that, lines an engine prints at start
+// may belong to the protocol it starts in). Other lines pass.
+const char* uciLineFault(const std::string& line, bool engineInUci = true);
+
+// What is illegal in a UCI line read for a search of `position`: a move of
+// its "pv" (each played in turn), the "bestmove" (other than "0000") or the
+// "ponder" move after it. Empty when nothing is (and for other lines).
+std::string uciIllegalMove(const chess::Position& position, const std::string& line);
+
+// True for a move in coordinate notation: from and to squares, and a
+// lower-case promotion piece (e2e4, e7e8q).
+bool isCoordinateMove(const std::string& word);
 
 // Full path of a program built into the build tree's bin folder.
 std::string programPath(const std::string& name);
@@ -70,15 +96,33 @@ public:
     bool send(const std::string& line);
 
     // In an XBoard session every line read is checked for the phrases XBoard
-    // takes for a failed engine start (xboardFailurePhrase): such a line fails
-    // the running test.
+    // takes for a failed engine start (xboardFailurePhrase), in a UCI session
+    // against UCI's grammar (uciLineFault): such a line is a protocol fault,
+    // which fails the running test.
     // A session is XBoard from a start argument "xboard" or "-xboard", a line
-    // "xboard" written, or, while no "uci" was written, a "feature" line read
-    // (engines that start in XBoard mode announce themselves so); a line "uci"
-    // written ends it.
+    // "xboard" written, or, while no protocol was chosen, a "feature" line
+    // read (engines that start in XBoard mode announce themselves so). It is
+    // UCI from a start argument "uci" or "-uci", a line "uci" written, or,
+    // while no protocol was chosen, a line read that only UCI has: "uciok",
+    // "readyok", "id ...", "option name ...", "bestmove ...", "info ..." (an
+    // engine that starts in UCI mode answers so without a "uci" line).
     bool xboardSession() const { return session_ == Session::xboard; }
+    bool uciSession() const { return session_ == Session::uci; }
+    // In a UCI session the driver also knows the position of a search where it
+    // can: the position of the "position" line written before a "go" (the
+    // first go after it), when the rules module takes it
+    // (chess::fromUciPosition), no other search is owed a "bestmove", no
+    // "ucinewgame" came between them, and every command UCI does not know
+    // (which may set the board or run a search of its own) was followed by
+    // an "isready" answered before. Then the pv moves of the search's info
+    // lines and its "bestmove" and "ponder" moves must be legal
+    // (uciIllegalMove). With "UCI_Chess960" set, castling is written
+    // otherwise: moves are not judged.
     // For a test that picks the protocol by other means.
     void setXboardSession(bool on) { session_ = on ? Session::xboard : Session::uci; }
+    // Receives each protocol fault (the line and what is wrong with it) in
+    // place of failing the running test; for a runner outside GoogleTest.
+    void onProtocolFault(std::function<void(const std::string&)> handler) { onFault_ = std::move(handler); }
     // Closes the child's standard input (end of input).
     void closeInput();
 
@@ -114,6 +158,7 @@ private:
     bool fillBuffer(std::chrono::steady_clock::time_point deadline);
     std::optional<std::string> takeLine();
     void checkLine(const std::string& line);
+    void fault(const std::string& what);
     bool reap(bool block, ExitResult* result);
 
     pid_t pid_ = -1;
@@ -122,6 +167,15 @@ private:
     bool outputEnded_ = false;
     enum class Session { unknown, xboard, uci } session_ = Session::unknown;
     bool commentsAnnounced_ = false; // "feature debug=1" read
+    std::function<void(const std::string&)> onFault_;
+    void noteSent(const std::string& line);
+    std::optional<chess::Position> sentPosition_;   // of the last "position" line
+    std::optional<chess::Position> searchPosition_; // of the search owed a bestmove
+    int searchesOwed_ = 0;                          // "go" lines not yet answered by "bestmove"
+    bool chess960_ = false;
+    int readySent_ = 0, readyRead_ = 0; // "isready" lines written, "readyok" lines read
+    int quietUntil_ = 0;                // moves are judged again once this many "readyok" were read
+    bool engineInUci_ = false; // a line only UCI has was read in this session
     std::string buffer_;
     std::vector<std::string> before_;
 };

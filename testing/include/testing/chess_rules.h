@@ -1,0 +1,61 @@
+#pragma once
+// The rules of chess for tests: reading a FEN, legal moves in coordinate
+// notation, making moves, the in-check test. Small and plain, so that a test
+// can judge an engine's moves without trusting any engine's code.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace enginetest::chess {
+
+// Squares 0..63: a1 = 0, b1 = 1, ..., h8 = 63.
+struct Position {
+    std::array<char, 64> board{}; // FEN letters ("PNBRQK" White, "pnbrqk" Black), '.' empty
+    bool whiteToMove = true;
+    bool castle[4] = {}; // White king side, White queen side, Black king side, Black queen side
+    int enPassant = -1;  // the square a pawn may take on, or -1
+    int halfmoves = 0;
+    int fullmoves = 1;
+};
+
+// Reads a FEN (the move counters may be left out). An en-passant square counts
+// only with an enemy pawn in front of it that can have just made the double
+// step and that square and the one behind it empty, a castling right only
+// with its king and rook on their home squares; otherwise the field is
+// dropped. A position an engine may refuse gives nullopt with `why` saying
+// what is wrong: a malformed board, side or field, a side without exactly one
+// king, a pawn on the first or last rank, the side not to move in check.
+std::optional<Position> readFen(const std::string& fen, std::string* why = nullptr);
+
+// The start position.
+Position startPosition();
+
+// The position of a UCI "position" command ("position startpos|fen <FEN>
+// [moves <move>...]"); nullopt, with `why`, for a command whose board is
+// refused (readFen) or whose moves include one that is not legal where it is
+// played.
+std::optional<Position> fromUciPosition(const std::string& command, std::string* why = nullptr);
+
+// True when the side `white` (or not) has its king attacked.
+bool inCheck(const Position& position, bool white);
+
+// The legal moves in coordinate notation (e2e4, e7e8q, e1g1 for castling).
+std::vector<std::string> legalMoves(const Position& position);
+
+// Whether `move` (coordinate notation) is legal in `position`.
+bool isLegal(const Position& position, const std::string& move);
+
+// Plays `move` when it is legal; false (and `position` unchanged) when not.
+bool makeMove(Position& position, const std::string& move);
+
+// The number of legal move sequences of `depth` moves.
+std::uint64_t perft(const Position& position, int depth);
+
+// The first move of `moves` that is not legal where it is played from
+// `position` (each one played in turn), or -1 when all are.
+int firstIllegalMove(Position position, const std::vector<std::string>& moves);
+
+} // namespace enginetest::chess

@@ -1,0 +1,52 @@
+// bad_positions: sends an engine, over UCI, the positions it cannot take and
+// checks its answers (testing/bad_positions.h).
+//   bad_positions [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM
+//       exits 0 when every case passes, 1 with a report of each failed case
+#include "testing/bad_positions.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    enginetest::BadPositionsConfig config;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--refusal-exit" && i + 1 < argc) {
+            config.refusalExit = std::atoi(argv[++i]);
+        } else if (a == "--malformed-exit" && i + 1 < argc) {
+            config.malformedExit = std::atoi(argv[++i]);
+        } else if (a == "--arg" && i + 1 < argc) {
+            config.args.push_back(argv[++i]);
+        } else if (a == "--case" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (config.program.empty() && !a.starts_with("--")) {
+            config.program = a;
+        } else {
+            config.program.clear();
+            break;
+        }
+    }
+    if (config.program.empty()) {
+        std::cerr << "usage: bad_positions [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM\n";
+        return 2;
+    }
+    config.program = std::filesystem::absolute(config.program).string();
+    int failed = 0, run = 0;
+    for (const auto& c : enginetest::badPositionCases()) {
+        if (!only.empty() && c.name != only)
+            continue;
+        ++run;
+        auto result = enginetest::runBadPosition(config, c);
+        if (result.passed) {
+            std::cout << "ok      " << c.name << std::endl;
+        } else {
+            ++failed;
+            std::cout << "FAILED  " << c.name << ": " << result.report << std::flush;
+        }
+    }
+    std::cout << config.program << ": " << run - failed << " of " << run << " cases passed" << std::endl;
+    return failed == 0 && run > 0 ? 0 : 1;
+}

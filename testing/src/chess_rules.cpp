@@ -1,0 +1,388 @@
+#include "testing/chess_rules.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace enginetest::chess {
+
+namespace {
+
+struct Move {
+    int from, to;
+    char promotion; // 'q', 'r', 'b', 'n' or 0
+};
+
+int fileOf(int sq) { return sq % 8; }
+int rankOf(int sq) { return sq / 8; }
+bool isWhite(char piece) { return piece >= 'A' && piece <= 'Z'; }
+bool isOwn(char piece, bool white) { return piece != '.' && isWhite(piece) == white; }
+char lower(char piece) { return static_cast<char>(std::tolower(static_cast<unsigned char>(piece))); }
+
+// The square `df` files and `dr` ranks from `sq`, or -1 off the board.
+int step(int sq, int df, int dr)
+{
+    int f = fileOf(sq) + df, r = rankOf(sq) + dr;
+    return f < 0 || f > 7 || r < 0 || r > 7 ? -1 : r * 8 + f;
+}
+
+constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+constexpr int kKing[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+constexpr int kRook[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int kBishop[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+bool attacked(const Position& p, int sq, bool byWhite)
+{
+    auto is = [&](int s, char kind) { return s >= 0 && p.board[s] != '.' && isWhite(p.board[s]) == byWhite && lower(p.board[s]) == kind; };
+    int forward = byWhite ? 1 : -1;
+    // A pawn of `byWhite` attacks from one rank behind `sq` (seen from its side).
+    if (is(step(sq, -1, -forward), 'p') || is(step(sq, 1, -forward), 'p'))
+        return true;
+    for (auto& d : kKnight)
+        if (is(step(sq, d[0], d[1]), 'n'))
+            return true;
+    for (auto& d : kKing)
+        if (is(step(sq, d[0], d[1]), 'k'))
+            return true;
+    auto slides = [&](const int (&dirs)[4][2], char kind) {
+        for (auto& d : dirs) {
+            for (int s = step(sq, d[0], d[1]); s >= 0; s = step(s, d[0], d[1])) {
+                if (p.board[s] == '.')
+                    continue;
+                if (is(s, kind) || is(s, 'q'))
+                    return true;
+                break;
+            }
+        }
+        return false;
+    };
+    return slides(kRook, 'r') || slides(kBishop, 'b');
+}
+
+int kingSquare(const Position& p, bool white)
+{
+    for (int s = 0; s < 64; ++s)
+        if (p.board[s] == (white ? 'K' : 'k'))
+            return s;
+    return -1;
+}
+
+void pseudoMoves(const Position& p, std::vector<Move>& out)
+{
+    const bool white = p.whiteToMove;
+    const int forward = white ? 1 : -1;
+    for (int from = 0; from < 64; ++from) {
+        const char piece = p.board[from];
+        if (!isOwn(piece, white))
+            continue;
+        auto add = [&](int to) {
+            if (lower(piece) == 'p' && (rankOf(to) == 0 || rankOf(to) == 7))
+                for (char promotion : {'q', 'r', 'b', 'n'})
+                    out.push_back({from, to, promotion});
+            else
+                out.push_back({from, to, 0});
+        };
+        switch (lower(piece)) {
+        case 'p': {
+            int one = step(from, 0, forward);
+            if (one >= 0 && p.board[one] == '.') {
+                add(one);
+                int two = step(one, 0, forward);
+                if (rankOf(from) == (white ? 1 : 6) && p.board[two] == '.')
+                    add(two);
+            }
+            for (int df : {-1, 1}) {
+                int to = step(from, df, forward);
+                if (to >= 0 && ((p.board[to] != '.' && !isOwn(p.board[to], white)) || to == p.enPassant))
+                    add(to);
+            }
+            break;
+        }
+        case 'n':
+        case 'k':
+            for (auto& d : lower(piece) == 'n' ? kKnight : kKing) {
+                int to = step(from, d[0], d[1]);
+                if (to >= 0 && !isOwn(p.board[to], white))
+                    add(to);
+            }
+            break;
+        default: {
+            const char kind = lower(piece);
+            for (int set = 0; set < 2; ++set) {
+                if ((set == 0 && kind == 'b') || (set == 1 && kind == 'r'))
+                    continue;
+                for (auto& d : set == 0 ? kRook : kBishop)
+                    for (int to = step(from, d[0], d[1]); to >= 0; to = step(to, d[0], d[1])) {
+                        if (isOwn(p.board[to], white))
+                            break;
+                        add(to);
+                        if (p.board[to] != '.')
+                            break;
+                    }
+            }
+        }
+        }
+    }
+    // Castling: the right, the squares between empty, the king's path unattacked.
+    const int home = white ? 4 : 60;
+    const bool them = !white;
+    if (p.board[home] == (white ? 'K' : 'k') && !attacked(p, home, them)) {
+        if (p.castle[white ? 0 : 2] && p.board[home + 1] == '.' && p.board[home + 2] == '.' &&
+            !attacked(p, home + 1, them) && !attacked(p, home + 2, them))
+            out.push_back({home, home + 2, 0});
+        if (p.castle[white ? 1 : 3] && p.board[home - 1] == '.' && p.board[home - 2] == '.' && p.board[home - 3] == '.' &&
+            !attacked(p, home - 1, them) && !attacked(p, home - 2, them))
+            out.push_back({home, home - 2, 0});
+    }
+}
+
+Position played(const Position& p, const Move& m)
+{
+    Position n = p;
+    const char piece = p.board[m.from];
+    const bool white = p.whiteToMove;
+    const bool capture = p.board[m.to] != '.';
+    n.board[m.to] = m.promotion ? (white ? static_cast<char>(std::toupper(m.promotion)) : m.promotion) : piece;
+    n.board[m.from] = '.';
+    n.enPassant = -1;
+    if (lower(piece) == 'p') {
+        if (m.to == p.enPassant)
+            n.board[step(m.to, 0, white ? -1 : 1)] = '.';
+        if (rankOf(m.to) - rankOf(m.from) == 2 * (white ? 1 : -1))
+            n.enPassant = step(m.from, 0, white ? 1 : -1);
+    }
+    if (lower(piece) == 'k' && (m.to - m.from == 2 || m.from - m.to == 2)) {
+        const bool kingSide = m.to > m.from;
+        const int rookFrom = kingSide ? m.from + 3 : m.from - 4, rookTo = kingSide ? m.from + 1 : m.from - 1;
+        n.board[rookTo] = n.board[rookFrom];
+        n.board[rookFrom] = '.';
+    }
+    // A right goes once its king or rook leaves home or its rook is taken.
+    constexpr int kRights[4][2] = {{4, 7}, {4, 0}, {60, 63}, {60, 56}};
+    for (int i = 0; i < 4; ++i)
+        for (int sq : kRights[i])
+            if (m.from == sq || m.to == sq)
+                n.castle[i] = false;
+    n.halfmoves = lower(piece) == 'p' || capture ? 0 : p.halfmoves + 1;
+    if (!white)
+        ++n.fullmoves;
+    n.whiteToMove = !white;
+    // An en-passant square is kept only where a pawn can take on it.
+    if (n.enPassant >= 0) {
+        bool taker = false;
+        for (int df : {-1, 1}) {
+            int s = step(n.enPassant, df, white ? 1 : -1);
+            taker = taker || (s >= 0 && n.board[s] == (white ? 'p' : 'P'));
+        }
+        if (!taker)
+            n.enPassant = -1;
+    }
+    return n;
+}
+
+std::vector<Move> legal(const Position& p)
+{
+    std::vector<Move> pseudo, out;
+    pseudoMoves(p, pseudo);
+    for (const Move& m : pseudo) {
+        Position n = played(p, m);
+        int king = kingSquare(n, p.whiteToMove);
+        if (king >= 0 && !attacked(n, king, !p.whiteToMove))
+            out.push_back(m);
+    }
+    return out;
+}
+
+std::string text(const Move& m)
+{
+    std::string s{static_cast<char>('a' + fileOf(m.from)), static_cast<char>('1' + rankOf(m.from)),
+                  static_cast<char>('a' + fileOf(m.to)), static_cast<char>('1' + rankOf(m.to))};
+    if (m.promotion)
+        s += m.promotion;
+    return s;
+}
+
+std::optional<Position> refuse(std::string* why, const std::string& what)
+{
+    if (why)
+        *why = what;
+    return std::nullopt;
+}
+
+bool readCount(const std::string& word, int& value)
+{
+    if (word.empty() || word.size() > 6)
+        return false;
+    for (char c : word)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    value = std::stoi(word);
+    return true;
+}
+
+} // namespace
+
+Position startPosition() { return *readFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
+
+std::optional<Position> readFen(const std::string& fen, std::string* why)
+{
+    std::istringstream in(fen);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;)
+        fields.push_back(f);
+    if (fields.size() < 4 || fields.size() > 6)
+        return refuse(why, "a FEN of " + std::to_string(fields.size()) + " fields");
+    Position p;
+    p.board.fill('.');
+    int rank = 7, file = 0;
+    for (char c : fields[0]) {
+        if (c == '/') {
+            if (file != 8 || rank == 0)
+                return refuse(why, "a malformed board");
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+            if (file > 8)
+                return refuse(why, "a malformed board");
+        } else if (std::string_view("PNBRQKpnbrqk").find(c) != std::string_view::npos && file < 8) {
+            p.board[rank * 8 + file++] = c;
+        } else {
+            return refuse(why, "a malformed board");
+        }
+    }
+    if (rank != 0 || file != 8)
+        return refuse(why, "a malformed board");
+    if (fields[1] != "w" && fields[1] != "b")
+        return refuse(why, "a malformed side to move");
+    p.whiteToMove = fields[1] == "w";
+    if (fields[2] != "-") {
+        for (char c : fields[2]) {
+            auto at = std::string_view("KQkq").find(c);
+            if (at == std::string_view::npos || p.castle[at])
+                return refuse(why, "a malformed castling field");
+            p.castle[at] = true;
+        }
+    }
+    if (fields[3] != "-") {
+        const std::string& ep = fields[3];
+        if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
+            return refuse(why, "a malformed en-passant square");
+        p.enPassant = (ep[1] - '1') * 8 + (ep[0] - 'a');
+    }
+    if ((fields.size() > 4 && !readCount(fields[4], p.halfmoves)) || (fields.size() > 5 && !readCount(fields[5], p.fullmoves)))
+        return refuse(why, "a malformed move counter");
+
+    int kings[2] = {0, 0};
+    for (int s = 0; s < 64; ++s) {
+        if (lower(p.board[s]) == 'k')
+            ++kings[isWhite(p.board[s]) ? 0 : 1];
+        if (lower(p.board[s]) == 'p' && (rankOf(s) == 0 || rankOf(s) == 7))
+            return refuse(why, "a pawn on the first or last rank");
+    }
+    if (kings[0] != 1 || kings[1] != 1)
+        return refuse(why, std::string(kings[0] != 1 ? "White" : "Black") + " has " +
+                               std::to_string(kings[kings[0] != 1 ? 0 : 1]) + " kings");
+    if (inCheck(p, !p.whiteToMove))
+        return refuse(why, "the side not to move is in check");
+
+    // Fields that cannot hold are dropped.
+    constexpr int kRights[4][2] = {{4, 7}, {4, 0}, {60, 63}, {60, 56}};
+    for (int i = 0; i < 4; ++i)
+        if (p.board[kRights[i][0]] != (i < 2 ? 'K' : 'k') || p.board[kRights[i][1]] != (i < 2 ? 'R' : 'r'))
+            p.castle[i] = false;
+    if (p.enPassant >= 0) {
+        const int forward = p.whiteToMove ? 1 : -1; // toward the side that made the double step
+        const int pawn = step(p.enPassant, 0, -forward), behind = step(p.enPassant, 0, forward);
+        if (rankOf(p.enPassant) != (p.whiteToMove ? 5 : 2) || p.board[pawn] != (p.whiteToMove ? 'p' : 'P') ||
+            p.board[p.enPassant] != '.' || p.board[behind] != '.')
+            p.enPassant = -1;
+    }
+    return p;
+}
+
+std::optional<Position> fromUciPosition(const std::string& command, std::string* why)
+{
+    std::istringstream in(command);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.size() < 2 || words[0] != "position")
+        return refuse(why, "no position command");
+    std::size_t i = 2;
+    std::optional<Position> p;
+    if (words[1] == "startpos") {
+        p = startPosition();
+    } else if (words[1] == "fen") {
+        std::string fen;
+        for (; i < words.size() && words[i] != "moves"; ++i)
+            fen += (fen.empty() ? "" : " ") + words[i];
+        p = readFen(fen, why);
+        if (!p)
+            return p;
+    } else {
+        return refuse(why, "a position that is neither startpos nor fen");
+    }
+    if (i < words.size()) {
+        if (words[i] != "moves")
+            return refuse(why, "a word after the position that is not \"moves\"");
+        for (++i; i < words.size(); ++i)
+            if (!makeMove(*p, words[i]))
+                return refuse(why, "the move " + words[i] + " is not legal");
+    }
+    return p;
+}
+
+bool inCheck(const Position& position, bool white)
+{
+    int king = kingSquare(position, white);
+    return king >= 0 && attacked(position, king, !white);
+}
+
+std::vector<std::string> legalMoves(const Position& position)
+{
+    std::vector<std::string> out;
+    for (const Move& m : legal(position))
+        out.push_back(text(m));
+    return out;
+}
+
+bool isLegal(const Position& position, const std::string& move)
+{
+    for (const Move& m : legal(position))
+        if (text(m) == move)
+            return true;
+    return false;
+}
+
+bool makeMove(Position& position, const std::string& move)
+{
+    for (const Move& m : legal(position))
+        if (text(m) == move) {
+            position = played(position, m);
+            return true;
+        }
+    return false;
+}
+
+std::uint64_t perft(const Position& position, int depth)
+{
+    if (depth == 0)
+        return 1;
+    auto moves = legal(position);
+    if (depth == 1)
+        return moves.size();
+    std::uint64_t n = 0;
+    for (const Move& m : moves)
+        n += perft(played(position, m), depth - 1);
+    return n;
+}
+
+int firstIllegalMove(Position position, const std::vector<std::string>& moves)
+{
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (!makeMove(position, moves[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace enginetest::chess
