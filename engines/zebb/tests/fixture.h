@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hash.h"
+#include "search.h"
 #include "wbinout.h"
 #include "wbthink.h"
 
@@ -18,6 +19,8 @@ protected:
         int size = 0;
         HashInit(size);
         ResetKernel();
+        // Tests that drive the UCI loop in-process leave its move-text mode set.
+        UciMode = UciChess960 = false;
         LogOn = false;
         OutputFile = std::tmpfile();
     }
