@@ -328,15 +328,25 @@ void waitForGui(Tree& t)
     }
 }
 
+// " pv <moves>", or nothing when there is no move (the side to move is mated):
+// a pv field always carries moves.
+namespace {
+std::string pvField(const Move* pv)
+{
+    const std::string text = pvToText(pv);
+    return text.empty() ? text : " pv " + text;
+}
+} // namespace
+
 void printPvInfo(Tree& t, int score, int depth)
 {
     updateElapsed(t);
-    const std::string pv = pvToText(t.pv);
+    const std::string pv = pvField(t.pv);
     const int m = mateMoves(score);
     if (m != 0)
-        PrintLine("info depth %d score mate %d nodes %.0f time %.0f pv %s", depth, m, t.nodes, t.elapsedMs, pv.c_str());
+        PrintLine("info depth %d score mate %d nodes %.0f time %.0f%s", depth, m, t.nodes, t.elapsedMs, pv.c_str());
     else if (depth > 8)
-        PrintLine("info depth %d score cp %d nodes %.0f time %.0f pv %s", depth, score, t.nodes, t.elapsedMs, pv.c_str());
+        PrintLine("info depth %d score cp %d nodes %.0f time %.0f%s", depth, score, t.nodes, t.elapsedMs, pv.c_str());
     if (depth > 1) {
         const int L = t.lastScore;
         t.scoreJump = score > L + 325;
@@ -351,10 +361,10 @@ void printPvInfo(Tree& t, int score, int depth)
 
 void printBestMove(Tree& t, int score)
 {
-    const std::string pv = pvToText(t.pv);
+    const std::string pv = pvField(t.pv);
     const int m = mateMoves(score);
     if (m != 0)
-        PrintLine("info depth %d score mate %d nodes %.0f nps %.0f time %.0f pv %s", t.iteration, m, t.nodes, t.nps,
+        PrintLine("info depth %d score mate %d nodes %.0f nps %.0f time %.0f%s", t.iteration, m, t.nodes, t.nps,
                   t.elapsedMs, pv.c_str());
     PrintLine("info hashfull %.0f", hashFull());
     const bool wasQuiet = io.quiet;

@@ -1,6 +1,7 @@
 // The real program: start-up, console commands, UCI commands and searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "engine.h"
@@ -226,8 +227,13 @@ TEST(Uci, SearchOutput)
     EXPECT_EQ(countPrefix(lines, "info depth 1 score mate 1 nodes "), 1);
     EXPECT_EQ(countPrefix(lines, "info depth 4 "), 0);
 
+    // Mated at the root: the mate score goes out without a pv field, there being no move.
     p.send({"position fen 6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", "go depth 3"});
-    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    lines = p.until("bestmove");
+    EXPECT_EQ(lines.back(), "bestmove 0000");
+    ASSERT_EQ(countPrefix(lines, "info depth 1 score mate -1 "), 1);
+    const auto mated = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("info depth 1 score mate -1 "); });
+    EXPECT_TRUE(std::regex_match(*mated, std::regex("info depth 1 score mate -1 nodes 0 nps 0 time [0-9]+"))) << *mated;
     p.send({"position fen 7k/8/6Q1/8/8/8/8/6K1 b - - 0 1", "go depth 3"});
     EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
     p.send({"debug on", "position fen 7k/8/8/8/8/8/1r6/K7 w - - 0 1", "go depth 10"});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "board/tables.h"
 #include "moves/movegen.h"
@@ -298,11 +299,16 @@ void position_set(Position& p, const char* text)
     for (int s = 0; s < 64; ++s)
         p.material += psq_table[p.board[s]][s];
 
-    // Side to move; none given means White.
+    // Side to move: "w" or "b" after the board; none given (the text ends or the
+    // move list of the position command follows) means White, anything else is refused.
     p.side_to_move = 1;
     const char* side = c;
-    while (*side && *side != 'w' && *side != 'b')
+    while (*side == ' ' || *side == '\t')
         ++side;
+    if (*side && strncasecmp(side, "moves", 5) == 0)
+        side += std::strlen(side);
+    if (*side && !((*side == 'w' || *side == 'b') && (!side[1] || side[1] == ' ' || side[1] == '\t')))
+        fatal_error("%s", bad);
     PositionState& r = p.state[0];
     if (*side) {
         p.side_to_move = *side == 'w' ? 1 : 0;

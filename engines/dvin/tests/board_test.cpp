@@ -140,6 +140,10 @@ TEST_F(PositionTest, FlagsFromTheFenFields)
     EXPECT_EQ(g_position.board[63], WK);
     position_set(g_position, "4k3/8/8/8/8/8/8/4K3");
     EXPECT_EQ(g_position.side_to_move, 1);
+    position_set(g_position, "4k3/8/8/8/8/8/8/4K3 moves b1c3");
+    EXPECT_EQ(g_position.side_to_move, 1);
+    position_set(g_position, "4k3/8/8/8/8/8/8/4K3  b");
+    EXPECT_EQ(g_position.side_to_move, 0);
     position_set(g_position, "4k3/8/8/8/8/8/8/4K2r w");
     EXPECT_EQ(g_position.state[0].in_check, 1);
 }

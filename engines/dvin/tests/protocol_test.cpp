@@ -65,6 +65,8 @@ TEST_F(FatalSetupTest, BrokenBoardsEndTheProcess)
         "4k2R/8/8/8/8/8/8/4K3 w",                         // Black, not to move, is in check
         "kk6/8/8/8/8/8/8/4K3 w",                          // two black kings
         "4k3/8/8/8/8/8/PPPPPPPP/QQQQKQQQ w",              // promoted queens with every pawn on the board
+        "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                  // side to move neither w nor b
+        "4k3/8/8/8/8/8/8/4K3 white",
     };
     for (const char* fen : fens) {
         enginetest::EngineProcess e;

@@ -99,6 +99,7 @@ bool SetupFromFen(const std::string& text) {
     ParsedPlacement placement;
     if (!parsePlacement(text, pos, placement) || !placementAcceptable(placement)) return false;
     const std::string sideField = nextField(text, pos);
+    if (sideField != "w" && sideField != "W" && sideField != "b" && sideField != "B") return false;
     const std::string castlingField = nextField(text, pos);
     const size_t afterCastling = pos;
     const std::string epField = nextField(text, pos);
@@ -123,7 +124,7 @@ bool SetupFromFen(const std::string& text) {
         if ((code & 7) != WPawn) (white ? board.whiteUnits : board.blackUnits) += kPhaseUnits[code];
         ++board.menCount;
     }
-    board.sideToMove = (sideField == "W" || sideField == "w") ? 0 : 1;
+    board.sideToMove = (sideField == "w" || sideField == "W") ? 0 : 1;
     // The side not to move standing in check cannot be a position of a game.
     if (board.sideToMove == 0 ? IsBlackKingAttacked() : IsWhiteKingAttacked()) {
         board = saved;

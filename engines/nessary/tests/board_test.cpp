@@ -48,7 +48,7 @@ TEST_F(BoardTest, EnPassantAndSideFields) {
     // No pawn in front of the square: the field is dropped.
     setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq d6");
     EXPECT_EQ(board.epSquare, 0);
-    for (const char* side : {"b", "x", "B"}) {
+    for (const char* side : {"b", "B"}) {
         setup(std::string("4k3/8/8/8/8/8/8/4K3 ") + side + " - -");
         EXPECT_EQ(board.sideToMove, 1) << side;
     }
@@ -80,6 +80,9 @@ TEST_F(BoardTest, RefusedTextsKeepThePreviousPosition) {
         "4k3/8/8/8/8/8/8/NNNNKNNN w - -" ,                          // fine count, see below
         "4k3/8/8/8/8/8/4R3/4K3 w - -",                              // side not to move in check
         "4k3/.7/8/8/8/8/8/4K3 w - -",
+        "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                            // no side to move
+        "4k3/8/8/8/8/8/8/4K3 white - -",
+        "4k3/8/8/8/8/8/8/4K3",
     };
     setup("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
     const Board before = board;

@@ -325,6 +325,7 @@ TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShor
         {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string Position refused: 8/8/8/8/8/8/8/8 w - - 0 1"},
         {"position fen 4k3/8/8/8/8/8/8/r3K3 b - -", "info string Position refused: 4k3/8/8/8/8/8/8/r3K3 b - -"},
         {"position fen", "info string Position refused: no FEN"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "info string Position refused: 4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
         // An illegal move in the list: d5e6 is no capture here (a knight, not a double-stepped pawn, on e5).
         {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string Position refused: illegal move d5e6"},
         {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
