@@ -79,16 +79,18 @@ int ReadFenFields(CharReader& in, PositionRecord& s, int& last) {
     s.historyCount = s.halfMoveClock = s.whiteCount = s.blackCount = 0;
     s.material = 0;
 
-    // Board field, from a8 down to h1.
+    // Board field, from a8 down to h1: 8 ranks of 8 squares.
     int rankStart = 56, square = 56;
     for (;;) {
         int c = next();
         if (IsBlank(c)) {
             if (rankStart == 56) continue;
+            if (rankStart != 0 || square != 8) return 0;  // a rank or squares short
             break;
         }
         if (c == '/') {
             if (rankStart == 0) return 0;  // a ninth rank
+            if (square != rankStart + 8) return 0;  // a short rank
             rankStart -= 8;
             square = rankStart;
         } else if (c >= '1' && c <= '8') {

@@ -157,6 +157,9 @@ TEST(Fen, FaultyTextsFailAndLeaveTheRecord) {
         "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // a ninth file
         "rnbqkbnr/pppppppp/71p/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // a square past the eighth file
         "8/rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // a ninth rank
+        "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",      // seven ranks
+        "rnbqkbnr/pppppppp/7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // a rank of seven squares
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1",     // a last rank of seven squares
         "8/8/8/8/8/8/8/4K3 w - - 0 1",                                // no black king
         "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",                             // two white kings
         "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",                             // white to move could take the king

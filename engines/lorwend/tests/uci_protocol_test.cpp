@@ -193,6 +193,7 @@ TEST_F(Lorwend, RefusedPositionsAnswerNoMoveUntilOneIsTaken) {
         {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "info string error: FEN parsing"},
         {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "info string error: FEN parsing"},
         {"position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "info string error: FEN parsing"},
+        {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "info string error: FEN parsing"},
         {"position startpos moves e2e5", "info string error: moves parsing"},
         {"position startpos moves e2e4 e7e5 e1e3 g1f3", "info string error: moves parsing"},
         // A knight, not a pawn, in front of the en-passant square: no capture onto it.

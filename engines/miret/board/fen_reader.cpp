@@ -39,6 +39,7 @@ std::string FenReader::placementFault(const std::string& placement) {
   for (char ch : placement) {
     if (ch == '/') {
       if (rank == 0) return "Error, too much ranks";
+      if (file < 8) return "Error, too few rows";
       --rank;
       file = 0;
     } else if (ch == '0' || ch == '9') {
@@ -58,6 +59,9 @@ std::string FenReader::placementFault(const std::string& placement) {
     }
     // Any other character is skipped.
   }
+  // The board is exactly 8 ranks of 8 squares.
+  if (rank > 0) return "Error, too few ranks";
+  if (file < 8) return "Error, too few rows";
   if (!kings[0] || !kings[1]) return "Error, unknown piecek";
   return "";
 }

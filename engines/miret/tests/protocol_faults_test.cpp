@@ -280,6 +280,10 @@ TEST(FenPlacement, FaultsAreReportedWithoutEndingTheProcess) {
       {"4k3/8/8/8/8/8/8/4K2X", "Error, unknown piecex"},
       {"4k3/9/8/8/8/8/8/4K3", "Error, bad file number."},
       {"4k3/8/8/8/8/8/8/4K3/8", "Error, too much ranks"},
+      {"4k3/8/8/8/8/8/4K3", "Error, too few ranks"},
+      {"4k3/8/8/6/8/8/8/4K3", "Error, too few rows"},
+      {"4k3/8/8/8/8/8/8/4K2", "Error, too few rows"},
+      {"4k3/8/8/8/8/8/8/", "Error, too few rows"},
       {"4k3/8/8/8/8/8/8/4K4", "Error, too much rows"},
       {"4k3/8/8/8/8/8/8/4K3R", "Error, too much rows"},
   };

@@ -313,6 +313,9 @@ TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
   } cases[] = {
       {"4k3/pppppppppp/8/8/8/8/8/4K3 w - - 0 1", "Error, too much rows"},
       {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, too much ranks"},
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "Error, too few ranks"},
+      {"4k3/8/8/7/8/8/8/4K3 w - - 0 1", "Error, too few rows"},
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", "Error, too few rows"},
       {"4k3/8/8/0/8/8/8/4K3 w - - 0 1", "Error, bad file number."},
       {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "Error, unknown piecex"},
       {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, unknown piecek"},

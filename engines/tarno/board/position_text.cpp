@@ -81,6 +81,8 @@ bool ParseFenFields(const char* text, GenPosition& p)
         p.valid = 1;
         return true;
     }
+    if (*c != 'w' && *c != 'b')
+        return false;
     p.whiteToMove = *c == 'b' ? 0 : 1;
     p.ply = p.whiteToMove ? 0 : 1;
     ++c;

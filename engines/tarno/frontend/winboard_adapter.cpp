@@ -74,8 +74,12 @@ void TellAll(Search& search, int depth, int score, std::int64_t time, std::int64
 {
     if (!searchSettings.icsMode)
         return;
+    // Over UCI the same words go out as an info string.
+    auto tell = [](const String& line) {
+        WriteStdout(timeControl.protocolMode == 2 ? String("info string ") + line : line);
+    };
     if (depth == 0) {
-        WriteStdout(String("tellall book move"));
+        tell(String("tellall book move"));
         return;
     }
     String pv;
@@ -90,9 +94,9 @@ void TellAll(Search& search, int depth, int score, std::int64_t time, std::int64
     if (time != 0)
         text += "[nps=" + std::to_string(nodes / time) + "k] ";
     text += "[t=" + std::to_string(time / 1000) + "s] [pv=" + pv.Text() + "]";
-    WriteStdout(Text(text));
+    tell(Text(text));
     if (ponderMove != 0 && searchSettings.showPv)
-        WriteStdout(String("tellall ponder on ") + MoveToText(ponderMove));
+        tell(String("tellall ponder on ") + MoveToText(ponderMove));
 }
 
 void WinboardAdapter::SendIdentity(const String& engineName, tarno_settings::ProtocolConfig&)

@@ -92,7 +92,8 @@ int IncrementMilliseconds(const char* text);
 int ScoreToCentipawns(int score);
 // The result text of a game-state code, printed whichever adapter is installed.
 void SendXBoardResult(int code);
-// The ICS "tellall" line of a finished think (nothing unless ICS mode is on).
+// The ICS "tellall" line of a finished think (nothing unless ICS mode is on),
+// an info string over UCI.
 void TellAll(Search& search, int depth, int score, std::int64_t time, std::int64_t nodes, BoardMove ponderMove);
 
 } // namespace tarno

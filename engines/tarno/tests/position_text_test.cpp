@@ -55,6 +55,8 @@ TEST_F(PositionTextTest, RejectedTexts)
         "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",                        // nine ranks
         "4k3/8/8/8/8/8/8/4K4 w - - 0 1",                          // nine squares
         "4k3/8/8/8/8/8/8/4KX2 w - - 0 1",                         // a letter that is no piece
+        "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                          // a side to move other than w or b
+        "4k3/8/8/8/8/8/8/4K3 W - - 0 1",                          // the side to move in upper case
         "",
     };
     for (const char* fen : rejected) {

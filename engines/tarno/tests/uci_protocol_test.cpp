@@ -441,6 +441,7 @@ TEST_F(UciProtocolTest, RefusedPositionsAnswerTheNullMove)
         {"fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "illegal fen sent by gui : 4k3/8/8/8/8/8/8/4KK2 w - - 0 1 "},
         {"fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "illegal fen sent by gui : 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1 "},
         {"fen P3k3/8/8/8/8/8/8/4K3 b - - 0 1", "illegal fen sent by gui : P3k3/8/8/8/8/8/8/4K3 b - - 0 1 "},
+        {"fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "illegal fen sent by gui : 4k3/8/8/8/8/8/8/4K3 x - - 0 1 "},
         // No black pawn passed e6: the field is dropped and d5e6 is no move.
         {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "illegal move sent by gui : d5e6"},
         {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", "illegal move sent by gui : d5e6"},

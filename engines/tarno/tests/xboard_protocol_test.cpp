@@ -531,15 +531,20 @@ TEST_F(XBoardTest, IcsLineShowsThePlayedMovesVariation)
     EXPECT_EQ(m[1], move);
 }
 
-TEST_F(XBoardTest, IcsLineOverUciToo)
+// Over UCI the ICS line keeps its words inside an info string: nothing of
+// XBoard goes to a UCI interface.
+TEST_F(XBoardTest, IcsLineOverUciIsAnInfoString)
 {
     Start(engine);
     engine.send("uci");
     ASSERT_TRUE(engine.expect("uciok", kStartUp));
     engine.send("ics");
+    engine.send("showpv");
     engine.send("position startpos");
     engine.send("go depth 3");
-    ASSERT_TRUE(engine.expectMatch("tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*"));
+    ASSERT_TRUE(engine.expectMatch(
+        "info string tellall \\[s=[-+]?[0-9]+\\.[0-9]{2}\\] \\[d=[0-9]+\\] .*\\[pv=[a-h][1-8][a-h][1-8] .*\\]"));
+    ASSERT_TRUE(engine.expectMatch("info string tellall ponder on [a-h][1-8][a-h][1-8][nbrq]?"));
     ASSERT_TRUE(engine.expectPrefix("bestmove "));
 }
 
@@ -556,6 +561,7 @@ protected:
         searchSettings.stopFlag = 0;
         searchSettings.icsMode = false;
         searchSettings.showPv = false;
+        timeControl.protocolMode = 1; // XBoard
     }
     void TearDown() override
     {
@@ -617,6 +623,11 @@ TEST_F(XBoardAdapterTest, TellAllLines)
     BoardMove e2e4 = ParseMove(s.board, "e2e4");
     EXPECT_EQ(Output([&] { TellAll(s, 3, 0, 0, 0, e2e4); }),
               "tellall [s=0.00] [d=3] [t=0s] [pv=]\ntellall ponder on e2e4\n");
+    timeControl.protocolMode = 2; // UCI: the same words in info strings
+    EXPECT_EQ(Output([&] { TellAll(s, 3, 0, 0, 0, e2e4); }),
+              "info string tellall [s=0.00] [d=3] [t=0s] [pv=]\ninfo string tellall ponder on e2e4\n");
+    EXPECT_EQ(Output([&] { TellAll(s, 0, 0, 0, 0, 0); }), "info string tellall book move\n");
+    timeControl.protocolMode = 1;
     // After a search the variation comes from it, numbered.
     s.SetOutputAdapter(nullptr);
     s.SetMaxDepth(2);

@@ -152,13 +152,24 @@ bool Position::SetFen(const std::string& fen)
     int s = 0;
     int kings[2] = {0, 0};
     bool overrun = false, unknown = false;
+    // The shape of the field: 8 ranks of 8 squares each.
+    const std::size_t fieldStart = at;
+    int ranks = 1, file = 0;
+    bool misshapen = false;
     for (; at < fen.size() && fen[at] != ' ' && fen[at] != '\n'; ++at) {
         const char c = fen[at];
-        if (c == '/') continue;
+        if (c == '/') {
+            misshapen = misshapen || file != 8;
+            ++ranks;
+            file = 0;
+            continue;
+        }
         if (c >= '0' && c <= '9') {
             s += c - '0';
+            file += c - '0';
             if (s > 64) overrun = true;
         } else if (std::size_t i = letters.find(c); i != std::string::npos) {
+            ++file;
             if (s >= 64) {
                 overrun = true;
                 continue;
@@ -173,8 +184,12 @@ bool Position::SetFen(const std::string& fen)
             unknown = true;
         }
     }
+    misshapen = misshapen || ranks != 8 || file != 8;
     if (overrun) fail("the board field runs past square h1");
     if (unknown) fail("the board field has a character that is no piece");
+    // The shape is named only where nothing else is; an empty field is left
+    // to the king checks.
+    if (misshapen && !overrun && !unknown && at > fieldStart) fail("the board field is not 8 ranks of 8 squares");
 
     // Side to move.
     skipSpaces();

@@ -147,6 +147,8 @@ TEST_F(UciProgram, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
         {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", {"info string FEN error: There is more than one white king"}},
         {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", {"info string FEN error: the side not to move is in check"}},
         {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", {"info string FEN error: the side to move is neither w nor b"}},
+        {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", {"info string FEN error: the board field is not 8 ranks of 8 squares"}},
+        {"position fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1", {"info string FEN error: the board field is not 8 ranks of 8 squares"}},
         {"position fen",
          {"info string FEN error: There isn't white king", "info string FEN error: There isn't black king"}},
         {"position startpos moves e2e4 e2e5", {"info string illegal move e2e5"}},

@@ -115,14 +115,22 @@ bool readFen(Position& result, const std::string& fenText, std::string* refusal)
             ++i;
     };
     skipSpace();
-    // Placement from a8; text past h1 is ignored.
+    // Placement from a8; text past h1 is ignored. The field must describe
+    // 8 ranks of 8 squares each.
+    int ranks = 1, file = 0;
+    bool misshapen = false;
     for (int n = 0; i < text.size() && !atSpace(); ++i) {
         char c = text[i];
         if (c >= '0' && c <= '9') {
             n += c - '0';
+            file += c - '0';
         } else if (c == '/') {
             n = (n + 7) & ~7;
+            misshapen = misshapen || file != 8;
+            ++ranks;
+            file = 0;
         } else {
+            ++file;
             int type = typeOfLetter(c);
             if (type != NoType && n < 64) {
                 int colour = (c >= 'a') ? Black : White;
@@ -135,6 +143,7 @@ bool readFen(Position& result, const std::string& fenText, std::string* refusal)
             ++n;
         }
     }
+    misshapen = misshapen || ranks != 8 || file != 8;
     for (int u = 0; u < 2; ++u)
         for (int t = Pawn; t <= King; ++t)
             pos.bb[u][0] |= pos.bb[u][t];
@@ -149,7 +158,7 @@ bool readFen(Position& result, const std::string& fenText, std::string* refusal)
     }
     pos.ply = side == 'b' ? 1 : 0;
     ++i;
-    if (const char* fault = placementFault(pos)) {
+    if (const char* fault = misshapen ? "a board other than 8 ranks of 8 squares" : placementFault(pos)) {
         std::fprintf(stderr, "Position refused (%s): %s\n", fault, text.c_str());
         if (refusal)
             *refusal = fault;
