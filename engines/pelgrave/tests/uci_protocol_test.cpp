@@ -78,6 +78,11 @@ TEST_F(Uci, Perft)
     p.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     p.send("perft depth 3 Hash 4");
     EXPECT_TRUE(p.expectMatch("info depth 3 time [0-9]+ nodes 97862"));
+    // A depth below 1 counts the smallest depth.
+    for (const char* zeile : {"perft depth 0", "perft depth -3"}) {
+        p.send(zeile);
+        EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 48")) << zeile;
+    }
     p.send("perft");
     p.send("isready");
     EXPECT_TRUE(p.expect("readyok"));
