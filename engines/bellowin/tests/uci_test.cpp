@@ -170,6 +170,9 @@ TEST_F(Uci, RefusedPositionsAnswerTheEmptyMove) {
          "info string Illegal start position (error -13: a pawn on the first or last rank)"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2",
          "info string Illegal start position (error -21: a bad side to move)"},
+        {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "info string Illegal start position (error -5: fewer than eight ranks)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1",
+         "info string Illegal start position (error -4: a rank of other than eight squares)"},
         {"position startpos moves e2e4 zz e7e5", "info string Illegal move zz in the move list, position refused"},
         {"position startpos moves e2e4 e2e4", "info string Illegal move e2e4 in the move list, position refused"},
     };
