@@ -154,10 +154,20 @@ TEST_F(Uci, PositionsAndSearches) {
 // A position that cannot be played is named and answered with the empty move, never with
 // a move of the position before it.
 TEST_F(Uci, RefusedPositionsAnswerTheEmptyMove) {
+    // Knights out and back, longer than an input line holds; the two-blank head makes the
+    // cut fall between two moves, the one-blank head inside one.
+    auto longList = [](const std::string& head) {
+        std::string line = head;
+        while (line.size() < 4983) line += " g1f3 g8f6 f3g1 f6g8";
+        return line;
+    };
+    const std::string tooLong = "info string Position command longer than 4095 characters, position refused";
     const struct {
-        const char* position;
-        const char* refusal;
+        std::string position;
+        std::string refusal;
     } cases[] = {
+        {longList("position startpos moves"), tooLong},
+        {longList("position startpos moves  "), tooLong},
         {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1",
          "info string Illegal start position (error -11: not one king of each colour)"},
         {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1",
