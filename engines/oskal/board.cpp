@@ -129,6 +129,7 @@ bool SetupFromFen(TBoard& board, const std::string& input, bool& whiteToMove) {
   for (int i = 0; i < 64; ++i) b.at(Square16(i)) = kEmpty;
 
   int cursor = 56;
+  int file = 0, slashes = 0;  // eight ranks of eight squares, seven "/" between them
   std::size_t pos = 0;
   bool reachedBlank = false;
   for (; pos + 1 < text.size(); ++pos) {
@@ -138,17 +139,21 @@ bool SetupFromFen(TBoard& board, const std::string& input, bool& whiteToMove) {
       break;
     }
     if (c == '/') {
+      if (file != 8 || ++slashes > 7) return false;
       cursor -= 16;
+      file = 0;
     } else if (c >= '1' && c <= '8') {
       cursor += c - '0';
+      file += c - '0';
     } else if (std::uint8_t p = PieceFromLetter(c)) {
-      if (cursor < 0 || cursor > 63) return false;
+      if (cursor < 0 || cursor > 63 || file >= 8) return false;
       b.at(Square16(cursor)) = p;
       ++cursor;
+      ++file;
     }
-    if (cursor < 0 || cursor > 64) return false;
+    if (cursor < 0 || cursor > 64 || file > 8) return false;
   }
-  if (!reachedBlank) return false;
+  if (!reachedBlank || slashes != 7 || file != 8) return false;
   bool white = true;
   if (text.size() - pos - 1 >= 4) {
     ++pos;

@@ -65,17 +65,22 @@ void fen(const char* text)
     static const char letters[] = "PNBRQKpnbrqk";
     int men[12] = {};
     int sq = 0, wk = 0, bk = 0;
+    int file = 0, slashes = 0; // eight ranks of eight squares, seven "/" between them
     bool bad_board = false;
     const char* p = text;
     for (; *p; ++p) {
         const char c = *p;
         if (c >= '1' && c <= '8') {
             sq += c - '0';
-            if (sq > 64) bad_board = true;
+            file += c - '0';
+            if (file > 8) bad_board = true;
         } else if (c == '/') {
+            if (file != 8 || slashes == 7) bad_board = true;
+            ++slashes;
+            file = 0;
         } else if (const char* l = std::strchr(letters, c); l && c) {
             const int idx = static_cast<int>(l - letters), pt = idx % 6, col = idx / 6;
-            if (sq >= 64 || ++men[idx] > 16 || (pt == PAWN && (sq < 8 || sq >= 56))) {
+            if (file >= 8 || ++men[idx] > 16 || (pt == PAWN && (sq < 8 || sq >= 56))) {
                 bad_board = true;
                 break;
             }
@@ -97,11 +102,13 @@ void fen(const char* text)
                 }
             }
             ++sq;
+            ++file;
         } else {
             break;
         }
         if (bad_board) break;
     }
+    if (slashes != 7 || file != 8) bad_board = true;
     if (bad_board) {
         reject("bad board field");
         return;

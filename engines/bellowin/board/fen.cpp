@@ -50,9 +50,11 @@ int readFen(Board& target, const char* text) {
         if (c == ' ') break;
         if (c == '/') {
             if (--rank < 0) return -1;
+            if (file != 8) return -4;
             file = 0;
         } else if (c >= '1' && c <= '8') {
             file += c - '0';
+            if (file > 8) return -4;
         } else {
             int code = codeOfLetter(c);
             if (code < 0) return -3;
@@ -65,6 +67,8 @@ int readFen(Board& target, const char* text) {
         }
         ++p;
     }
+    if (file != 8) return -4;
+    if (rank != 0) return -5;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < placed; ++i)
             if ((typeOf(pending[i][0]) == kKing) == (pass == 0)) {
@@ -137,6 +141,8 @@ const char* fenErrorText(int code) {
         case -1: return "more than eight ranks";
         case -2: return "a piece beyond file h";
         case -3: return "a bad character in the placement";
+        case -4: return "a rank of other than eight squares";
+        case -5: return "fewer than eight ranks";
         case -11: return "not one king of each colour";
         case -12: return "more than sixteen pieces of one colour";
         case -13: return "a pawn on the first or last rank";

@@ -154,10 +154,20 @@ TEST_F(Uci, PositionsAndSearches) {
 // A position that cannot be played is named and answered with the empty move, never with
 // a move of the position before it.
 TEST_F(Uci, RefusedPositionsAnswerTheEmptyMove) {
+    // Knights out and back, longer than an input line holds; the two-blank head makes the
+    // cut fall between two moves, the one-blank head inside one.
+    auto longList = [](const std::string& head) {
+        std::string line = head;
+        while (line.size() < 4983) line += " g1f3 g8f6 f3g1 f6g8";
+        return line;
+    };
+    const std::string tooLong = "info string Position command longer than 4095 characters, position refused";
     const struct {
-        const char* position;
-        const char* refusal;
+        std::string position;
+        std::string refusal;
     } cases[] = {
+        {longList("position startpos moves"), tooLong},
+        {longList("position startpos moves  "), tooLong},
         {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1",
          "info string Illegal start position (error -11: not one king of each colour)"},
         {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1",
@@ -170,6 +180,9 @@ TEST_F(Uci, RefusedPositionsAnswerTheEmptyMove) {
          "info string Illegal start position (error -13: a pawn on the first or last rank)"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2",
          "info string Illegal start position (error -21: a bad side to move)"},
+        {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "info string Illegal start position (error -5: fewer than eight ranks)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1",
+         "info string Illegal start position (error -4: a rank of other than eight squares)"},
         {"position startpos moves e2e4 zz e7e5", "info string Illegal move zz in the move list, position refused"},
         {"position startpos moves e2e4 e2e4", "info string Illegal move e2e4 in the move list, position refused"},
     };

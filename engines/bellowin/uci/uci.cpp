@@ -30,6 +30,24 @@ bool firstWordIs(const char* line, const char* word) {
     return t.equals(word);
 }
 
+// A line longer than the reader's buffer comes in pieces: the first fills the buffer and
+// has no line end.
+bool isCutLine(const char* line) {
+    const std::size_t n = std::strlen(line);
+    return n == static_cast<std::size_t>(kLineSize - 1) && line[n - 1] != '\n';
+}
+
+// One input line, or the first piece of a longer one with the rest of it read and dropped.
+int readWholeLine(char* line) {
+    const int n = readLine(line);
+    if (n > 0 && isCutLine(line)) {
+        char rest[kLineSize];
+        while (readLine(rest) > 0 && isCutLine(rest)) {
+        }
+    }
+    return n;
+}
+
 // Unsigned decimal, saturating at 2^32 - 1; reading stops at the first non-digit.
 std::uint32_t readNumber(const TokenCursor& t) {
     std::uint64_t v = 0;
@@ -64,6 +82,7 @@ struct UciState {
     bool quit = false;
     // The last position sent was refused: every search answers the empty move until a valid one.
     bool refused = false;
+    bool lineCut = false;  // the line being handled is the first piece of a longer one
     std::deque<std::string> deferred;
     std::unique_ptr<UciObserver> observer;
     std::unique_ptr<SearchPosition> position;
@@ -71,6 +90,14 @@ struct UciState {
 
 void doPosition(UciState& s, TokenCursor& t) {
     SearchPosition& p = *s.position;
+    if (s.lineCut) {
+        // Only part of it was read: neither its position nor its moves can be trusted.
+        std::printf("info string Position command longer than %d characters, position refused\n", kLineSize - 1);
+        std::fflush(stdout);
+        s.refused = true;
+        while (t.hasToken()) t.next();
+        return;
+    }
     t.next();
     if (t.equals("startpos") || t.equals("fen")) {
         Board b;
@@ -194,6 +221,7 @@ void doGo(UciState& s, TokenCursor& t) {
 }
 
 void processLine(UciState& s, const char* line) {
+    s.lineCut = isCutLine(line);
     TokenCursor t(line);
     while (t.hasToken() && !s.quit) {
         if (t.equals("position")) doPosition(s, t);
@@ -240,7 +268,7 @@ std::string nodePart(std::uint64_t nodes, std::uint32_t elapsed) {
 int UciObserver::poll() {
     if (!inputPending()) return 0;
     char line[kLineSize];
-    if (readLine(line) < 0) {
+    if (readWholeLine(line) < 0) {
         *quit_ = true;
         return 1;
     }
@@ -343,7 +371,7 @@ void runUci() {
             processLine(s, next.c_str());
             continue;
         }
-        if (readLine(line) < 0) break;
+        if (readWholeLine(line) < 0) break;
         processLine(s, line);
     }
     s.position.reset();

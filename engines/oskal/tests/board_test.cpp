@@ -82,6 +82,11 @@ TEST(OskalBoard, FailedSetupKeepsThePreviousRecord) {
       "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                           // pawn on rank 8
       "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                          // Black, not to move, in check
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",              // no blank
+      "4k3/8/8/8/8/8/4K3 w - - 0 1",                              // seven ranks
+      "4k3/8/8/8/8/8/8/8/4K3 w - - 0 1",                          // nine ranks
+      "4k3/8/8/8/8/8/8/4K2 w - - 0 1",                            // short last rank
+      "4k3/7/8/8/8/8/8/4K3 w - - 0 1",                            // short rank before a "/"
+      "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",                           // "/" after the last rank
   };
   for (const char* fen : bad) {
     Position p = Fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");

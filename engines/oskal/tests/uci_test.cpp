@@ -91,6 +91,7 @@ TEST(OskalUci, RefusedPositionsAreAnsweredWithNoMove) {
       {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/8/8 w - - 0 1"},
       {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
       {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+      {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: 4k3/8/8/8/8/8/4K3 w - - 0 1"},
   };
   Engine e;
   e.Send({"uci"});

@@ -262,6 +262,8 @@ void UciInterface_t::Perft(const char* zeile)
         ausgabe_->Fehler("perft without depth", nullptr);
         return;
     }
+    if (tiefe < 1)
+        tiefe = 1; // the smallest depth that counts moves
     int hash = 0;
     if (const char* h = std::strstr(text, "Hash"))
         if (std::sscanf(h, "Hash %d", &hash) != 1)

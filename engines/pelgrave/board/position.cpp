@@ -128,6 +128,8 @@ const char* FenLesen(Stellung_t& s, const char* text)
             ++datei;
         }
     }
+    if (striche != 7 || datei != 8)
+        return nullptr; // not eight full ranks
 
     // Side to move.
     p = LeerraumUeberspringen(p);

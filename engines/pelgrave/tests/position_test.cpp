@@ -146,6 +146,8 @@ TEST_F(PositionTest, RejectedFens)
         "rnbqkbnr/pppppp6/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // digit overruns the rank
         "rnbqkbnr/ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",       // "/" before the rank is complete
         "8/8/8/8/8/8/8/8/8 w - -",                                // an eighth "/"
+        "4k3/8/8/8/8/8/4K3 w - - 0 1",                            // seven ranks
+        "4k3/8/8/8/8/8/8/4K w - - 12 40",                         // incomplete last rank
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w - -",     // no white king
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w - -",     // two white kings
         "ppppkppp/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -",     // more than eight pawns
@@ -156,9 +158,9 @@ TEST_F(PositionTest, RejectedFens)
         Stellung_t s{};
         EXPECT_EQ(FenLesen(s, fen), nullptr) << fen;
     }
-    // Accepted: an incomplete last rank, and the text behind the en-passant field is left.
+    // Accepted: the text behind the en-passant field is left.
     Stellung_t s{};
-    const char* rest = FenLesen(s, "  4k3/8/8/8/8/8/8/4K w - - 12 40");
+    const char* rest = FenLesen(s, "  4k3/8/8/8/8/8/8/4K3 w - - 12 40");
     ASSERT_NE(rest, nullptr);
     EXPECT_STREQ(rest, " 12 40");
 }

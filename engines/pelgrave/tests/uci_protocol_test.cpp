@@ -78,6 +78,11 @@ TEST_F(Uci, Perft)
     p.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     p.send("perft depth 3 Hash 4");
     EXPECT_TRUE(p.expectMatch("info depth 3 time [0-9]+ nodes 97862"));
+    // A depth below 1 counts the smallest depth.
+    for (const char* zeile : {"perft depth 0", "perft depth -3"}) {
+        p.send(zeile);
+        EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 48")) << zeile;
+    }
     p.send("perft");
     p.send("isready");
     EXPECT_TRUE(p.expect("readyok"));
@@ -137,6 +142,10 @@ TEST_F(Uci, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
          "info string position: Illegal FEN string: 4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
         {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
          "info string position: Illegal FEN string: 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1",
+         "info string position: Illegal FEN string: 4k3/8/8/8/8/8/4K3 w - - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1",
+         "info string position: Illegal FEN string: 4k3/8/8/8/8/8/8/4K2 w - - 0 1"},
         {"position fen this is no fen", "info string position: Illegal FEN string: this is no fen"},
         {"position", "info string 'position' without 'startpos' and without 'fen'"},
         {"position Chess960", "info string 'position Chess960' without number"},

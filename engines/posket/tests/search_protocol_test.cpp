@@ -162,6 +162,7 @@ TEST_F(Play, RefusedPositionsAnswerNoMove)
         {"fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", {"info string fen error too many white king", reset}},
         {"fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", {"info string fen error the side not to move is in check", reset}},
         {"fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1", {"info string fen error bad board field", reset}},
+        {"fen 4k3/8/8/8/8/8/4K3 w - - 0 1", {"info string fen error bad board field", reset}},
         {"fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2", {"info string fen error bad side field", reset}},
         // e6 is no en-passant square (a knight stands on e5): d5e6 is no move.
         {"fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", {"info string the move (d5e6) of the position is illegal??"}},
