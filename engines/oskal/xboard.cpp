@@ -1,6 +1,7 @@
 // XBoard command handler, its search poll and the ponder loop.
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "eval.h"
@@ -223,6 +224,8 @@ void XBoardSearchPoll(TOskal& e, bool report) {
     }
   } else if (line == "force") {
     HandleXBoard(e, line, SendLine);
+    // A "go" queued before it would leave force mode again and start a search nothing ends.
+    std::erase(PendingLines(), std::string("go"));
     if (e.SearchKind != TSearchKind::kAnalyze) {
       e.DiscardMove = true;
       stopSearch(kStoppedByInterface);

@@ -185,6 +185,24 @@ TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
   }
 }
 
+// A "go" that waits behind the running search is cancelled with it by a later "force": the
+// engine stays in force mode and thinks no more (with a long clock it would not answer "ping").
+TEST(OskalXBoard, ForceCancelsAGoThatArrivedDuringTheSearch) {
+  XEngine e(30000);  // five minutes: a search of about three seconds
+  e.Send({"nopost", "usermove e2e4"});
+  std::this_thread::sleep_for(300ms);
+  e.Send({"go", "go", "force"});
+  EXPECT_EQ(e.SyncXBoard(1), std::vector<std::string>{});
+  e.Send({"usermove e7e5"});
+  EXPECT_EQ(e.SyncXBoard(2), std::vector<std::string>{});
+  // The game holds only the two user moves.
+  e.Send({"go"});
+  auto lines = e.Until("move ");
+  Referee r;
+  ASSERT_TRUE(r.Play("e2e4") && r.Play("e7e5"));
+  EXPECT_TRUE(r.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
+}
+
 TEST(OskalXBoard, AnOutOfRangeResignMarginIsHeldAndNeverResignsAWinningGame) {
   ProgramCopy copy("RESIGN=2147483647\nCPU_THREADS=1\n");
   Engine e(copy.path, copy.dir.path().string());
