@@ -328,6 +328,8 @@ int funSearch(SearchPosition& position, const EngineSettings& settings, LogSink&
     fs.pickPercentMax = std::max(settings.pickPercentMax, settings.pickPercentMin);
     fs.blunderDistance = settings.blunderDistance;
     c.nodeRate = static_cast<std::uint64_t>(std::max(settings.nodesPerSecondLimit, 0));
+    // At a slow node rate one iteration can outlast any wait for "stop".
+    c.stopAbortsAtOnce = true;
     if (c.nodeRate) {
         c.checkInterval = std::min(c.checkInterval, rateCheckInterval(c.nodeRate));
         c.nodesToCheck = std::min(c.nodesToCheck, c.checkInterval);
@@ -380,6 +382,7 @@ int funSearch(SearchPosition& position, const EngineSettings& settings, LogSink&
                 if (c.previousScore != kNoScore && v <= c.previousScore - 50) c.scoreDropped = true;
             }
         }
+        if (n == 1 && best == kNoScore && c.abort) break;  // stopped before a move was scored
         if (best != kNoScore) c.previousScore = best;
         // Best first, then by score; the records move with their root moves.
         std::vector<int> order(static_cast<std::size_t>(c.rootCount));
@@ -421,6 +424,10 @@ int funSearch(SearchPosition& position, const EngineSettings& settings, LogSink&
         if (c.abort || (n >= 2 && (c.userStop || c.limitStop || clockUsedUp(c)))) break;
     }
     if (c.clockOff && !c.userStop) waitForStop(c);
+    if (c.bestMove == 0) {
+        c.bestMove = c.rootMoves[0];
+        c.ponderMove = 0;
+    }
     c.observer->bestMove(c.bestMove, c.ponderMove);
     log.print("fun_search -> leave (%s = %d)\n", moveToText(c.bestMove, text), c.bestScore);
     return c.bestScore;

@@ -220,7 +220,7 @@ void periodicCheck(SearchContext& c) {
         if (c.nodeLimit && c.nodes < c.nodeLimit)
             c.nodesToCheck = static_cast<int>(std::min<std::uint64_t>(c.checkInterval, c.nodeLimit - c.nodes));
     }
-    if (c.abortAllowed && (c.userStop || c.limitStop)) c.abort = true;
+    if ((c.abortAllowed && (c.userStop || c.limitStop)) || (c.stopAbortsAtOnce && c.userStop)) c.abort = true;
     if (c.nodeRate && !c.abort) {
         const std::uint64_t due = c.nodes * 1000 / c.nodeRate;
         const std::uint32_t e = c.elapsed();
@@ -278,7 +278,7 @@ void prepareSearch(SearchContext& c, const SearchPosition& p) {
     if (!c.clock) c.clock = platformClock;
     c.startTime = c.clock();
     c.lastCheck = 0;
-    c.userStop = c.limitStop = c.abortAllowed = c.abort = c.scoreDropped = false;
+    c.userStop = c.limitStop = c.abortAllowed = c.abort = c.scoreDropped = c.stopAbortsAtOnce = false;
     c.bestMove = c.ponderMove = 0;
     c.bestScore = c.previousScore = kNoScore;
     c.nodes = 0;

@@ -90,6 +90,7 @@ struct SearchContext {
     bool limitStop = false;
     bool abortAllowed = false;
     bool abort = false;
+    bool stopAbortsAtOnce = false;  // "stop" and "quit" end the search in any iteration
     bool scoreDropped = false;
 
     std::uint64_t startTime = 0;

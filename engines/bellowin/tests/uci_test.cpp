@@ -403,6 +403,38 @@ TEST_F(StrengthProgram, LogsItsDecisionsInOrder) {
     EXPECT_EQ(text.find("e2e4 = ", text.rfind("-> move ")), std::string::npos);  // three iterations only
 }
 
+// Queens on every capture line: at the slowest node rate the first iteration alone runs for minutes.
+TEST_F(StrengthProgram, StopAndQuitEndTheFirstIterationAtTheSlowestRate) {
+    const char* const fen = "1k6/1q1q1q1q/Q1Q1Q1Q1/1q1q1q1q/Q1Q1Q1Q1/8/8/1K6 w - - 0 1";
+    const std::vector<std::string> white = legalTexts(fen);
+    for (const char* end : {"stop", "quit"}) {
+        SCOPED_TRACE(end);
+        startUci();
+        send({"setoption name UCI_LimitStrength value true", "setoption name Limit KNPS value 10",
+              std::string("position fen ") + fen, "go depth 2 movetime 99999999999"});
+        EXPECT_EQ(countPrefix(uci({}), "bestmove"), 0);  // answered while it searches
+        engine.send(end);
+        const auto best = engine.expectPrefix("bestmove ", test::kWait);
+        ASSERT_TRUE(best);
+        std::istringstream words(*best);
+        std::string word, move, ponder;
+        words >> word >> move >> word >> ponder;
+        EXPECT_NE(std::find(white.begin(), white.end(), move), white.end()) << *best;
+        if (!ponder.empty()) {
+            const std::vector<std::string> black = legalTexts(fen, {move});
+            EXPECT_NE(std::find(black.begin(), black.end(), ponder), black.end()) << *best;
+        }
+        if (std::string(end) == "stop") {
+            EXPECT_EQ(countPrefix(uci({}), "bestmove"), 0);
+        } else {
+            const enginetest::ExitResult r = engine.readUntilExit(test::kWait);
+            EXPECT_TRUE(r.exited);
+            EXPECT_EQ(r.code, 0);
+        }
+        engine.kill();
+    }
+}
+
 TEST_F(StrengthProgram, BlunderSettingMateAndNoMoves) {
     startUci();
     send({"setoption name UCI_LimitStrength value true", "setoption name Blunder value Hard",
