@@ -138,27 +138,21 @@ function(register_bench target)
   set_property(GLOBAL APPEND PROPERTY REGISTERED_BENCHES "${target} ${args}")
 endfunction()
 
-# protocol_stress_test(<program> UCI|XBOARD [STRICT_INPUT] [REFUSED_GO <pattern>] [ARGS <word>...] [PENDING <why>]):
+# protocol_stress_test(<program> UCI|XBOARD [STRICT_INPUT] [ARGS <word>...] [PENDING <why>]):
 # CTest runs the seeded protocol stress (testing/) against the program over
 # that protocol; STRESS_SEED and STRESS_BURSTS pick another seed and length.
 # STRICT_INPUT: the program's answer to a board it cannot set up or a search
 # word without its value is to exit, so it gets legal boards and valued words.
-# REFUSED_GO <pattern>: the program is specified to refuse some "go" lines
-# without a search: "go" alone is no go command for it, and it answers any
-# other go it refuses by a line matching <pattern>; such a go owes no bestmove.
 # PENDING: registered but disabled until the fault named in <why> is mended.
 function(protocol_stress_test program protocol)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "STRICT_INPUT" "PENDING;REFUSED_GO" "ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "STRICT_INPUT" "PENDING" "ARGS" ${ARGN})
   string(TOLOWER "${protocol}" name)
   set(command $<TARGET_FILE:protocol_stress> --protocol ${name})
   if(ARG_STRICT_INPUT)
     list(APPEND command --strict-input)
-  endif()
-  if(ARG_REFUSED_GO)
-    list(APPEND command --refused-go "${ARG_REFUSED_GO}")
   endif()
   foreach(word IN LISTS ARG_ARGS)
     list(APPEND command --arg ${word})

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace enginetest {
@@ -64,8 +63,6 @@ public:
     explicit StressRun(const StressConfig& config)
         : config_(config), lines_(config.settings.seed, config.protocol, config.strictInput)
     {
-        if (!config.refusedGo.empty())
-            refusedGo_ = std::regex(config.refusedGo);
         // A line the protocol does not allow fails the run at the next probe.
         engine_.onProtocolFault([this](const std::string& what) {
             if (protocolFault_.empty())
@@ -218,22 +215,13 @@ private:
     {
         Lines burst = lines_.burst();
         const bool uci = config_.protocol == StressProtocol::uci;
-        const bool refusals = !config_.refusedGo.empty();
         int readyOwed = 0;
-        bool goSent = false, bestmoveSince = false, refusedSince = false;
-        // Go lines sent since the last answer to one: a refusal answers the
-        // last go only when no earlier go is still unanswered.
-        int goUnanswered = 0;
+        bool goSent = false, bestmoveSince = false;
         auto note = [&](const std::string& line) {
-            if (line == "readyok") {
+            if (line == "readyok")
                 --readyOwed;
-            } else if (line.rfind("bestmove", 0) == 0) {
+            else if (line.rfind("bestmove", 0) == 0)
                 bestmoveSince = true;
-                goUnanswered = 0;
-            } else if (refusals && std::regex_search(line, refusedGo_)) {
-                refusedSince = refusedSince || goUnanswered <= 1;
-                goUnanswered = std::max(goUnanswered - 1, 0);
-            }
         };
         for (auto& line : burst) {
             if (!send(line))
@@ -243,11 +231,9 @@ private:
                 bare.pop_back();
             if (uci && bare == "isready")
                 ++readyOwed;
-            if (uci && bare.rfind("go", 0) == 0 && (bare.size() == 2 || bare[2] == ' ') &&
-                !(refusals && bare == "go")) {
+            if (uci && bare.rfind("go", 0) == 0 && (bare.size() == 2 || bare[2] == ' ')) {
                 goSent = true;
-                bestmoveSince = refusedSince = false;
-                ++goUnanswered;
+                bestmoveSince = false;
             }
             // Now and then a pause, so that later lines meet a running search.
             int pause = lines_.pauseMs();
@@ -276,7 +262,7 @@ private:
                                                std::to_string(readyOwed) + " owed)");
             note(*line);
         }
-        if (goSent && !bestmoveSince && !refusedSince) {
+        if (goSent && !bestmoveSince) {
             failure_ = "\"readyok\" came before the \"bestmove\" of the last \"go\"";
             return false;
         }
@@ -322,7 +308,6 @@ private:
     }
 
     const StressConfig& config_;
-    std::regex refusedGo_;
     StressLines lines_;
     EngineProcess engine_;
     Transcript transcript_;

@@ -1,7 +1,7 @@
 // protocol_stress: runs the protocol stress against one engine.
 //   protocol_stress --settings
 //       prints the seed and burst count in force
-//   protocol_stress --protocol uci|xboard [--strict-input] [--refused-go PATTERN] [--arg WORD]... PROGRAM
+//   protocol_stress --protocol uci|xboard [--strict-input] [--arg WORD]... PROGRAM
 //       exits 0 when the engine survives every burst, 1 with a report when not
 #include "testing/protocol_stress.h"
 
@@ -30,8 +30,6 @@ int main(int argc, char** argv)
             config.protocol = p == "xboard" ? enginetest::StressProtocol::xboard : enginetest::StressProtocol::uci;
         } else if (a == "--strict-input") {
             config.strictInput = true;
-        } else if (a == "--refused-go" && i + 1 < argc) {
-            config.refusedGo = argv[++i];
         } else if (a == "--arg" && i + 1 < argc) {
             config.args.push_back(argv[++i]);
         } else if (config.program.empty() && a.rfind("--", 0) != 0) {
@@ -42,7 +40,7 @@ int main(int argc, char** argv)
         }
     }
     if (config.program.empty() || !protocolGiven) {
-        std::cerr << "usage: protocol_stress --protocol uci|xboard [--strict-input] [--refused-go PATTERN] [--arg WORD]... PROGRAM\n"
+        std::cerr << "usage: protocol_stress --protocol uci|xboard [--strict-input] [--arg WORD]... PROGRAM\n"
                      "       protocol_stress --settings\n";
         return 2;
     }

@@ -134,14 +134,12 @@ TEST(ParseXboardFeatures, ReadsFlagsPastQuotedValues)
     EXPECT_FALSE(enginetest::parseXboardFeatures("tellics say hello", f));
 }
 
-enginetest::StressResult stress(StressProtocol protocol, std::vector<std::string> faults, int bursts = 40,
-                                std::string refusedGo = "")
+enginetest::StressResult stress(StressProtocol protocol, std::vector<std::string> faults, int bursts = 40)
 {
     enginetest::StressConfig config;
     config.program = enginetest::programPath("stress_fake_engine");
     config.args = std::move(faults);
     config.protocol = protocol;
-    config.refusedGo = std::move(refusedGo);
     config.settings = {11, bursts};
     config.answerTimeout = std::chrono::milliseconds(500);
     return enginetest::runProtocolStress(config);
@@ -179,24 +177,6 @@ TEST(ProtocolStress, ReportsEachFaultWithSeedBurstAndBothSides)
         EXPECT_NE(result.report.find(" lines sent:\n  > "), std::string::npos) << result.report;
         EXPECT_NE(result.report.find(" lines received:\n  < "), std::string::npos) << result.report;
     }
-}
-
-TEST(ProtocolStress, ARefusedGoOwesNoBestmoveOnlyWhenTheEngineIsRegisteredForIt)
-{
-    const std::string lost = "\"readyok\" came before the \"bestmove\" of the last \"go\"";
-    // Unregistered, a refusal is a bestmove that never came.
-    auto unregistered = stress(StressProtocol::uci, {"--refuse-go"}, 200);
-    ASSERT_FALSE(unregistered.passed);
-    EXPECT_NE(unregistered.report.find(lost), std::string::npos) << unregistered.report;
-    // Registered, the refusals pass.
-    auto registered = stress(StressProtocol::uci, {"--refuse-go"}, 200, "^info string go refused$");
-    EXPECT_TRUE(registered.passed) << registered.report;
-    EXPECT_EQ(registered.burstsRun, 200);
-    // A valued go after a refused one still owes its bestmove, even when the
-    // refusal is read after that go was sent.
-    auto skipped = stress(StressProtocol::uci, {"--refuse-go", "--skip-after-refusal"}, 400, "^info string go refused$");
-    ASSERT_FALSE(skipped.passed);
-    EXPECT_NE(skipped.report.find(lost), std::string::npos) << skipped.report;
 }
 
 TEST(StressSettings, EnvironmentPicksSeedAndBursts)

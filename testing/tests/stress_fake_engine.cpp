@@ -5,13 +5,9 @@
 //   --exit-on-position a bare "position" ends the program with code 1
 //   --deaf-after-go    after the first "go" nothing more is read
 //   --no-ping          XBoard without "ping"; unknown words get an error line
-//   --refuse-go        "go" alone gets no answer, and a go with a search word
-//                      lacking its number gets "info string go refused"
 //   --start-when-refused  a position the rules refuse leaves the start position
 //   --exit-when-refused   a position the rules refuse ends the program with code 255
 //   --two-scores       each search prints an info line with two scores
-//   --skip-after-refusal  (with --refuse-go) a refusal is printed only when the
-//                      next "go" or "isready" is read, and that go gets no bestmove
 #include "testing/chess_rules.h"
 
 #include <cstdlib>
@@ -25,28 +21,6 @@
 
 namespace {
 
-bool refused(const std::string& line)
-{
-    if (line == "go")
-        return true;
-    static const std::set<std::string> valued = {"depth", "nodes", "movetime", "wtime", "btime", "winc", "binc", "movestogo"};
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        if (!valued.count(words[i]))
-            continue;
-        if (i + 1 == words.size())
-            return true;
-        char* end = nullptr;
-        std::strtoll(words[i + 1].c_str(), &end, 10);
-        if (*end != '\0')
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,7 +28,7 @@ int main(int argc, char** argv)
     std::set<std::string> faults(argv + 1, argv + argc);
     auto has = [&](const char* f) { return faults.count(f) > 0; };
     std::string line;
-    bool searching = false, deferred = false, lateRefusal = false;
+    bool searching = false, deferred = false;
     auto say = [](const std::string& text) { std::cout << text << std::endl; };
     std::optional<enginetest::chess::Position> position = enginetest::chess::startPosition();
     std::string best = "0000";
@@ -73,9 +47,6 @@ int main(int argc, char** argv)
             say("option name Clear Hash type button");
             say("uciok");
         } else if (word == "isready") {
-            if (lateRefusal)
-                say("info string go refused");
-            lateRefusal = false;
             say("readyok");
             if (deferred)
                 say("bestmove " + best);
@@ -84,19 +55,6 @@ int main(int argc, char** argv)
             if (has("--deaf-after-go"))
                 for (;;)
                     std::this_thread::sleep_for(std::chrono::seconds(1));
-            const bool skip = lateRefusal;
-            if (lateRefusal)
-                say("info string go refused");
-            lateRefusal = false;
-            if (has("--refuse-go") && refused(line)) {
-                if (line != "go" && has("--skip-after-refusal"))
-                    lateRefusal = true;
-                else if (line != "go")
-                    say("info string go refused");
-                continue;
-            }
-            if (skip)
-                continue;
             best = bestFor(position);
             if (has("--two-scores"))
                 say("info depth 1 score cp 5 mate 2 pv e2e4");

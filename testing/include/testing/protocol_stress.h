@@ -43,11 +43,6 @@ struct StressConfig {
     // impossible) or a search word without its value is to exit: send it legal
     // boards, "position fen|startpos" and valued "go" words only.
     bool strictInput = false;
-    // Set for an engine specified to refuse some "go" lines without a search:
-    // a line "go" alone is no go command for it, and it answers any other go it
-    // refuses by a line matching this pattern (ECMAScript). Such a go owes no
-    // "bestmove". Empty: every "go" owes one.
-    std::string refusedGo;
     StressSettings settings;
     Milliseconds answerTimeout = defaultTimeout();
 };
