@@ -198,13 +198,15 @@ function(add_xboard_games)
   endforeach()
 endfunction()
 
-# add_bad_positions_tests(): for every registered program that speaks UCI, the
-# CTest test bad_positions.<program>: the positions it cannot take, over UCI
-# (testing/bad_positions.h). An engine that exits on such a board names its
-# code in testing/CMakeLists.txt (BAD_POSITIONS_REFUSAL_EXIT_<program>; one
-# that exits on a malformed FEN field only: BAD_POSITIONS_MALFORMED_EXIT), and
-# the words it starts with in BAD_POSITIONS_ARGS_<program>. Call it after all
-# components are added.
+# add_bad_positions_tests(): for every registered program, the CTest tests
+# bad_positions.<program>.uci and bad_positions.<program>.xboard, one for each
+# protocol it speaks: the positions it cannot take (testing/bad_positions.h).
+# An engine that exits on such a board names its code in testing/CMakeLists.txt
+# (BAD_POSITIONS_REFUSAL_EXIT_<program>, over XBoard
+# BAD_POSITIONS_XBOARD_REFUSAL_EXIT_<program>; one that exits on a malformed
+# FEN field only: BAD_POSITIONS_MALFORMED_EXIT_<program>, over XBoard
+# BAD_POSITIONS_XBOARD_MALFORMED_EXIT_<program>), and the words it starts with
+# in BAD_POSITIONS_ARGS_<program>. Call it after all components are added.
 function(add_bad_positions_tests)
   if(NOT BUILD_TESTING OR NOT TARGET bad_positions)
     return()
@@ -212,24 +214,32 @@ function(add_bad_positions_tests)
   get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
   foreach(entry IN LISTS programs)
     read_program_entry("${entry}" name protocols)
-    if(NOT "UCI" IN_LIST protocols)
-      continue()
-    endif()
-    set(command $<TARGET_FILE:bad_positions>)
-    get_property(code GLOBAL PROPERTY BAD_POSITIONS_REFUSAL_EXIT_${name})
-    if(NOT "${code}" STREQUAL "")
-      list(APPEND command --refusal-exit ${code})
-    endif()
-    get_property(code GLOBAL PROPERTY BAD_POSITIONS_MALFORMED_EXIT_${name})
-    if(NOT "${code}" STREQUAL "")
-      list(APPEND command --malformed-exit ${code})
-    endif()
-    get_property(words GLOBAL PROPERTY BAD_POSITIONS_ARGS_${name})
-    foreach(word IN LISTS words)
-      list(APPEND command --arg ${word})
+    foreach(protocol IN ITEMS UCI XBoard)
+      if(NOT protocol IN_LIST protocols)
+        continue()
+      endif()
+      string(TOLOWER ${protocol} mode)
+      set(command $<TARGET_FILE:bad_positions>)
+      set(prefix BAD_POSITIONS_)
+      if(mode STREQUAL "xboard")
+        list(APPEND command --xboard)
+        set(prefix BAD_POSITIONS_XBOARD_)
+      endif()
+      get_property(code GLOBAL PROPERTY ${prefix}REFUSAL_EXIT_${name})
+      if(NOT "${code}" STREQUAL "")
+        list(APPEND command --refusal-exit ${code})
+      endif()
+      get_property(code GLOBAL PROPERTY ${prefix}MALFORMED_EXIT_${name})
+      if(NOT "${code}" STREQUAL "")
+        list(APPEND command --malformed-exit ${code})
+      endif()
+      get_property(words GLOBAL PROPERTY BAD_POSITIONS_ARGS_${name})
+      foreach(word IN LISTS words)
+        list(APPEND command --arg ${word})
+      endforeach()
+      add_test(NAME bad_positions.${name}.${mode} COMMAND ${command} $<TARGET_FILE:${name}>)
+      set_tests_properties(bad_positions.${name}.${mode} PROPERTIES TIMEOUT 600)
     endforeach()
-    add_test(NAME bad_positions.${name} COMMAND ${command} $<TARGET_FILE:${name}>)
-    set_tests_properties(bad_positions.${name} PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()
 

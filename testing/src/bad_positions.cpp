@@ -2,7 +2,11 @@
 
 #include "testing/chess_rules.h"
 #include "testing/scratch_dir.h"
+#include "testing/xboard_features.h"
 
+#include <algorithm>
+#include <cctype>
+#include <regex>
 #include <sstream>
 
 namespace enginetest {
@@ -17,6 +21,7 @@ const std::vector<BadPositionCase>& badPositionCases()
         {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true, false},
         {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
         {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true, false},
+        {"white pawns on the last two ranks", "position fen PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", true, false},
         {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false, true},
         {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true, false, true},
         {"castling rights without their rooks", "position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", false, false},
@@ -38,20 +43,30 @@ const std::vector<BadPositionCase>& badPositionCases()
 
 namespace {
 
-std::string secondWord(const std::string& line)
+std::vector<std::string> wordsOf(const std::string& line)
 {
     std::istringstream in(line);
-    std::string word;
-    in >> word >> word;
-    return word;
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
 }
 
+std::string secondWord(const std::string& line)
+{
+    auto words = wordsOf(line);
+    return words.size() > 1 ? words[1] : std::string();
+}
+
+// What the runs of both protocols share: the engine in a scratch folder, the
+// lines read, the first failure and how the engine ended.
 class CaseRun {
 public:
     CaseRun(const BadPositionsConfig& config, const BadPositionCase& c) : config_(config), case_(c)
     {
         engine_.onProtocolFault([this](const std::string& what) { faults_.push_back(what); });
     }
+    virtual ~CaseRun() = default;
 
     BadPositionResult run()
     {
@@ -59,8 +74,11 @@ public:
         result.name = case_.name;
         result.passed = check();
         if (result.passed && !faults_.empty())
-            result.passed = !fail("a line UCI does not allow: " + faults_.front());
-        if (!result.passed) {
+            result.passed = !fail("a line the protocol does not allow: " + faults_.front());
+        if (skipped_) {
+            result.skipped = true;
+            result.report = failure_;
+        } else if (!result.passed) {
             std::ostringstream out;
             out << failure_ << "\n  sent: " << case_.position << "\n  lines read:\n";
             std::size_t from = lines_.size() > 20 ? lines_.size() - 20 : 0;
@@ -71,7 +89,9 @@ public:
         return result;
     }
 
-private:
+protected:
+    virtual bool check() = 0;
+
     bool fail(const std::string& what)
     {
         if (failure_.empty())
@@ -79,11 +99,87 @@ private:
         return false;
     }
 
-    void keep(const std::vector<std::string>& lines)
+    bool skip(const std::string& why)
     {
-        lines_.insert(lines_.end(), lines.begin(), lines.end());
+        skipped_ = true;
+        failure_ = why;
+        return true;
     }
 
+    void keep(const std::vector<std::string>& lines) { lines_.insert(lines_.end(), lines.begin(), lines.end()); }
+
+    bool start()
+    {
+        return engine_.start(config_.program, config_.args, folder_.path().string()) ||
+               fail("the program cannot be started");
+    }
+
+    // After the output ended where no exit is a refusal: fails.
+    bool endedAt(const std::string& where)
+    {
+        exit_ = engine_.readUntilExit();
+        keep(exit_.lines);
+        ended_ = true;
+        return fail("the engine " + howItEnded() + " at " + where);
+    }
+
+    // The exit code this case may end the engine with, or -1.
+    int exitCode() const
+    {
+        return !case_.refused                                      ? -1
+               : config_.refusalExit >= 0                          ? config_.refusalExit
+               : case_.malformed && config_.malformedExit >= 0 ? config_.malformedExit
+                                                                   : -1;
+    }
+
+    // After the output ended: waits for the exit, which passes only as this
+    // case's refusal.
+    bool endedByExit()
+    {
+        exit_ = engine_.readUntilExit();
+        keep(exit_.lines);
+        ended_ = true;
+        const int code = exitCode();
+        if (code >= 0 && exit_.exited && exit_.code == code)
+            return true;
+        return fail("the engine " + howItEnded() +
+                    (code >= 0 ? " (its refusal is to exit with code " + std::to_string(code) + ")" : ""));
+    }
+
+    std::string howItEnded() const
+    {
+        if (!exit_.exited)
+            return exit_.signal ? "ended by signal " + std::to_string(exit_.signal) : "stopped answering";
+        return "exited with code " + std::to_string(exit_.code);
+    }
+
+    bool quit()
+    {
+        engine_.send("quit");
+        exit_ = engine_.readUntilExit();
+        keep(exit_.lines);
+        if (exit_.signal)
+            return fail("the engine ended by signal " + std::to_string(exit_.signal) + " after \"quit\"");
+        return true;
+    }
+
+    const BadPositionsConfig& config_;
+    const BadPositionCase& case_;
+    ScratchDir folder_;
+    EngineProcess engine_;
+    std::vector<std::string> lines_;
+    std::vector<std::string> faults_;
+    std::string failure_;
+    ExitResult exit_;
+    bool ended_ = false;
+    bool skipped_ = false;
+};
+
+class UciRun : public CaseRun {
+public:
+    using CaseRun::CaseRun;
+
+private:
     // Waits for the answer to a "go": a while for the search to end by
     // itself, then "stop" and the default deadline. Nullopt when output ended
     // (then the exit is in exit_) or no bestmove came.
@@ -108,13 +204,6 @@ private:
         return std::nullopt;
     }
 
-    std::string howItEnded() const
-    {
-        if (!exit_.exited)
-            return exit_.signal ? "ended by signal " + std::to_string(exit_.signal) : "stopped answering";
-        return "exited with code " + std::to_string(exit_.code);
-    }
-
     bool handshake()
     {
         engine_.send("uci");
@@ -128,28 +217,22 @@ private:
         return ok || fail("no \"readyok\" after \"isready\"");
     }
 
-    bool check()
+    bool check() override
     {
-        if (!engine_.start(config_.program, config_.args, folder_.path().string()))
-            return fail("the program cannot be started");
-        if (!handshake())
+        if (!start() || !handshake())
             return false;
         engine_.send(case_.position);
         std::size_t sentAt = lines_.size();
         engine_.send("go depth 4");
         auto best = answer();
-        // The exit code this case may end the engine with, or -1.
-        const int exitCode = !case_.refused                                      ? -1
-                             : config_.refusalExit >= 0                          ? config_.refusalExit
-                             : case_.malformed && config_.malformedExit >= 0 ? config_.malformedExit
-                                                                                 : -1;
+        const int code = exitCode();
         if (!best) {
             if (!ended_)
                 return fail("no \"bestmove\" after \"go depth 4\" and \"stop\"");
-            if (exitCode >= 0 && exit_.exited && exit_.code == exitCode)
+            if (code >= 0 && exit_.exited && exit_.code == code)
                 return true;
             return fail("the engine " + howItEnded() +
-                        (exitCode >= 0 ? " (its refusal is to exit with code " + std::to_string(exitCode) + ")" : ""));
+                        (code >= 0 ? " (its refusal is to exit with code " + std::to_string(code) + ")" : ""));
         }
         if (case_.refused ? !refusal(*best, sentAt) : !legalAnswer(*best))
             return false;
@@ -197,33 +280,330 @@ private:
             return fail("\"" + best + "\" is no legal move of the position sent");
         return true;
     }
+};
 
-    bool quit()
+// A move in an engine's "move" line as the rules module writes it (e7e8q).
+std::string coordinateMove(std::string move)
+{
+    std::string out;
+    for (char c : move)
+        if (c != '=')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A line that plays, hints or shows thinking: "move ...", "Hint: ...", or
+// thinking output "<ply> <score> <time> <nodes> ...".
+bool playsOrThinks(const std::string& line)
+{
+    static const std::regex thinking(R"(\s*\d+[.&]?\s+-?\d+\s+\d+\s+\d+(\s.*)?)");
+    return line.starts_with("move ") || line.starts_with("Hint:") || std::regex_match(line, thinking);
+}
+
+class XboardRun : public CaseRun {
+public:
+    using CaseRun::CaseRun;
+
+private:
+    bool send(const std::string& line) { return engine_.send(line); }
+
+    std::string moveCommand(const std::string& move) const { return features_.usermove ? "usermove " + move : move; }
+
+    bool handshake()
     {
-        engine_.send("quit");
-        exit_ = engine_.readUntilExit();
-        keep(exit_.lines);
-        if (exit_.signal)
-            return fail("the engine ended by signal " + std::to_string(exit_.signal) + " after \"quit\"");
+        send("xboard");
+        send("protover 2");
+        // An engine without "done=1" gets the default wait.
+        for (;;) {
+            auto line = engine_.readLine();
+            if (!line) {
+                if (engine_.outputEnded())
+                    return endedAt("the handshake");
+                return true;
+            }
+            lines_.push_back(*line);
+            if (parseXboardFeatures(*line, features_))
+                return true;
+        }
+    }
+
+    // The lines read until the engine has taken every line sent so far: the
+    // answer to "ping" (to an unknown word without it). Nullopt when the
+    // output ended or no answer came (failed; an exit that is the case's
+    // refusal leaves passed_ set).
+    std::optional<std::vector<std::string>> settle(const std::string& after)
+    {
+        ++probe_;
+        const std::string token = features_.ping ? std::to_string(probe_) : "badpositionprobe" + std::to_string(probe_);
+        send(features_.ping ? "ping " + token : token);
+        auto answer = features_.ping ? engine_.expect("pong " + token) : engine_.expectMatch(".*" + token + ".*");
+        std::vector<std::string> read = engine_.before();
+        keep(read);
+        if (answer) {
+            lines_.push_back(*answer);
+            return read;
+        }
+        if (engine_.outputEnded()) {
+            exitPassed_ = endedByExit();
+            return std::nullopt;
+        }
+        fail(features_.ping ? "no \"pong " + token + "\" after " + after
+                            : "no answer to the unknown word \"" + token + "\" after " + after);
+        return std::nullopt;
+    }
+
+    // Reads for a window in which nothing needs to come.
+    std::vector<std::string> readFor(Milliseconds window)
+    {
+        std::vector<std::string> read;
+        auto until = std::chrono::steady_clock::now() + window;
+        for (;;) {
+            auto left = std::chrono::duration_cast<Milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            auto line = engine_.readLine(left);
+            if (!line)
+                break;
+            read.push_back(*line);
+        }
+        keep(read);
+        return read;
+    }
+
+    // The limits of a short search; "new" clears them.
+    void limits()
+    {
+        send("sd 4");
+        send("level 0 1 0");
+        send("time 1000");
+        send("otim 1000");
+        send("post");
+    }
+
+    // Sends the case's board: "setboard", or "edit" without it.
+    bool sendBoard(const std::string& fen)
+    {
+        if (features_.setboard)
+            return send("setboard " + fen);
+        auto edit = xboardEditCommands(fen);
+        if (!edit)
+            return skip("\"edit\" cannot send this board");
+        if (edit->blackToMove)
+            send(moveCommand("a2a3"));
+        for (const auto& command : edit->commands)
+            send(command);
         return true;
     }
 
-    const BadPositionsConfig& config_;
-    const BadPositionCase& case_;
-    ScratchDir folder_;
-    EngineProcess engine_;
-    std::vector<std::string> lines_;
-    std::vector<std::string> faults_;
-    std::string failure_;
-    ExitResult exit_;
-    bool ended_ = false;
+    bool check() override
+    {
+        if (!start() || !handshake())
+            return false;
+        const XboardBadPosition sent = xboardBadPosition(case_);
+        std::optional<chess::Position> board = chess::startPosition();
+        if (!sent.fen.empty())
+            board = chess::readFen(sent.fen);
+        send("new");
+        limits();
+        send("force");
+        if (!sent.fen.empty() && (!sendBoard(sent.fen) || skipped_))
+            return skipped_;
+        if (!board)
+            return refusedBoard();
+        // Force mode: each legal move is played, an illegal one answered by
+        // an error line and left out.
+        chess::Position position = *board;
+        int illegal = 0;
+        for (const auto& move : sent.moves) {
+            send(moveCommand(move));
+            if (!chess::makeMove(position, move))
+                ++illegal;
+        }
+        auto read = settle("the board and its moves");
+        if (!read)
+            return exitPassed_;
+        int errors = 0;
+        for (const auto& line : *read) {
+            if (line.starts_with("move "))
+                return fail("\"" + line + "\" in force mode");
+            errors += isXboardErrorLine(line) ? 1 : 0;
+        }
+        if (errors < illegal)
+            return fail(std::to_string(illegal) + " illegal move(s) sent, " + std::to_string(errors) +
+                        " error line(s) read");
+        return legalMoveOf(position, "the position sent", true) && quit();
+    }
+
+    // "go" must bring a move that is legal in `position`, or a resignation
+    // where the engine may resign.
+    bool legalMoveOf(const chess::Position& position, const std::string& what, bool mayResign = false)
+    {
+        send("go");
+        auto line = engine_.expectMatch(mayResign ? "move .*|resign" : "move .*");
+        keep(engine_.before());
+        if (!line) {
+            if (engine_.outputEnded())
+                return endedAt("\"go\" on " + what);
+            return fail("no \"move\" after \"go\" on " + what);
+        }
+        lines_.push_back(*line);
+        if (*line == "resign")
+            return true;
+        if (!chess::isLegal(position, coordinateMove(secondWord(*line))))
+            return fail("\"" + *line + "\" is no legal move of " + what);
+        return true;
+    }
+
+    // Lines sent to a refused board must bring no move, hint or thinking.
+    bool nothingPlayed(const std::vector<std::string>& read, const std::string& after)
+    {
+        for (const auto& line : read)
+            if (playsOrThinks(line))
+                return fail("\"" + line + "\" after " + after + " on the refused board");
+        return true;
+    }
+
+    bool refusedBoard()
+    {
+        auto read = settle("the refused board");
+        if (!read)
+            return exitPassed_;
+        if (config_.refusalExit >= 0 && case_.exitRequired)
+            return fail("the engine played on where its refusal is to exit with code " +
+                        std::to_string(config_.refusalExit));
+        if (std::none_of(read->begin(), read->end(), isXboardErrorLine))
+            return fail("no error line answers the refused board");
+        if (!nothingPlayed(*read, "the board"))
+            return false;
+        // Until "new" nothing moves: not "go" ...
+        std::size_t from = lines_.size();
+        send("go");
+        readFor(config_.quietWindow);
+        if (!settleQuiet("\"go\"", from))
+            return exitPassed_;
+        // ... a move sent is an error ...
+        send("force");
+        send(moveCommand("e2e4"));
+        read = settle("a move");
+        if (!read)
+            return exitPassed_;
+        if (std::none_of(read->begin(), read->end(), isXboardErrorLine))
+            return fail("no error line answers a move sent to the refused board");
+        if (!nothingPlayed(*read, "a move"))
+            return false;
+        // ... and neither a hint, analysis nor the other side plays.
+        from = lines_.size();
+        send("hint");
+        if (!settleQuiet("\"hint\"", from))
+            return exitPassed_;
+        if (features_.analyze) {
+            from = lines_.size();
+            send("analyze");
+            readFor(config_.quietWindow);
+            send("exit");
+            if (!settleQuiet("\"analyze\"", from))
+                return exitPassed_;
+        }
+        if (features_.playother) {
+            from = lines_.size();
+            send("playother");
+            readFor(config_.quietWindow);
+            send("force");
+            if (!settleQuiet("\"playother\"", from))
+                return exitPassed_;
+        }
+        // After "new" the engine plays again.
+        send("new");
+        limits();
+        return legalMoveOf(chess::startPosition(), "the start position after \"new\"") && quit();
+    }
+
+    // Settles, then checks the lines read from index `from` on. False to stop
+    // the case (then exitPassed_ tells whether the engine's exit passed it).
+    bool settleQuiet(const std::string& after, std::size_t from)
+    {
+        if (!settle(after))
+            return false;
+        return nothingPlayed(std::vector<std::string>(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end()),
+                             after);
+    }
+
+    XboardFeatures features_;
+    int probe_ = 0;
+    bool exitPassed_ = false;
 };
 
 } // namespace
 
+XboardBadPosition xboardBadPosition(const BadPositionCase& c)
+{
+    XboardBadPosition out;
+    auto words = wordsOf(c.position);
+    std::size_t i = 2;
+    if (words.size() > 1 && words[1] == "fen")
+        for (; i < words.size() && words[i] != "moves"; ++i)
+            out.fen += (out.fen.empty() ? "" : " ") + words[i];
+    if (i < words.size() && words[i] == "moves")
+        out.moves.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+    return out;
+}
+
+std::optional<XboardEdit> xboardEditCommands(const std::string& fen)
+{
+    auto fields = wordsOf(fen);
+    if (fields.size() < 2 || (fields[1] != "w" && fields[1] != "b"))
+        return std::nullopt;
+    std::vector<std::string> white, black;
+    int rank = 7, file = 0;
+    for (char c : fields[0]) {
+        if (c == '/') {
+            if (file != 8 || rank == 0)
+                return std::nullopt;
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else if (std::string("PNBRQKpnbrqk").find(c) != std::string::npos && file < 8) {
+            std::string square{static_cast<char>('a' + file), static_cast<char>('1' + rank)};
+            (std::isupper(static_cast<unsigned char>(c)) ? white : black)
+                .push_back(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) + square);
+            ++file;
+        } else {
+            return std::nullopt;
+        }
+        if (file > 8)
+            return std::nullopt;
+    }
+    if (rank != 0 || file != 8)
+        return std::nullopt;
+    XboardEdit edit;
+    edit.blackToMove = fields[1] == "b";
+    edit.commands = {"edit", "#"};
+    edit.commands.insert(edit.commands.end(), white.begin(), white.end());
+    edit.commands.push_back("c");
+    edit.commands.insert(edit.commands.end(), black.begin(), black.end());
+    edit.commands.push_back(".");
+    return edit;
+}
+
+bool isXboardErrorLine(const std::string& line)
+{
+    for (const char* head : {"Error", "tellusererror ", "telluser ", "FEN error"})
+        if (line.starts_with(head))
+            return true;
+    std::string start = line.substr(0, 12);
+    for (char& c : start)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return start == "illegal move";
+}
+
 BadPositionResult runBadPosition(const BadPositionsConfig& config, const BadPositionCase& c)
 {
-    CaseRun run(config, c);
+    if (config.protocol == BadPositionsProtocol::xboard) {
+        XboardRun run(config, c);
+        return run.run();
+    }
+    UciRun run(config, c);
     return run.run();
 }
 

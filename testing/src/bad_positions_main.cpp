@@ -1,6 +1,7 @@
-// bad_positions: sends an engine, over UCI, the positions it cannot take and
+// bad_positions: sends an engine, over UCI or XBoard, the positions it cannot take and
 // checks its answers (testing/bad_positions.h).
-//   bad_positions [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM
+//   bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM
+//       --xboard: over XBoard (default UCI)
 //       exits 0 when every case passes, 1 with a report of each failed case
 #include "testing/bad_positions.h"
 
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
     std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--refusal-exit" && i + 1 < argc) {
+        if (a == "--xboard") {
+            config.protocol = enginetest::BadPositionsProtocol::xboard;
+        } else if (a == "--refusal-exit" && i + 1 < argc) {
             config.refusalExit = std::atoi(argv[++i]);
         } else if (a == "--malformed-exit" && i + 1 < argc) {
             config.malformedExit = std::atoi(argv[++i]);
@@ -30,23 +33,29 @@ int main(int argc, char** argv)
         }
     }
     if (config.program.empty()) {
-        std::cerr << "usage: bad_positions [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM\n";
+        std::cerr << "usage: bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM\n";
         return 2;
     }
     config.program = std::filesystem::absolute(config.program).string();
-    int failed = 0, run = 0;
+    int failed = 0, run = 0, skipped = 0;
     for (const auto& c : enginetest::badPositionCases()) {
         if (!only.empty() && c.name != only)
             continue;
         ++run;
         auto result = enginetest::runBadPosition(config, c);
-        if (result.passed) {
+        if (result.skipped) {
+            ++skipped;
+            std::cout << "skipped " << c.name << ": " << result.report << std::endl;
+        } else if (result.passed) {
             std::cout << "ok      " << c.name << std::endl;
         } else {
             ++failed;
             std::cout << "FAILED  " << c.name << ": " << result.report << std::flush;
         }
     }
-    std::cout << config.program << ": " << run - failed << " of " << run << " cases passed" << std::endl;
-    return failed == 0 && run > 0 ? 0 : 1;
+    std::cout << config.program << ": " << run - failed - skipped << " of " << run << " cases passed";
+    if (skipped > 0)
+        std::cout << ", " << skipped << " skipped";
+    std::cout << std::endl;
+    return failed == 0 && run > skipped ? 0 : 1;
 }

@@ -387,45 +387,6 @@ bool parseUciOption(const std::string& line, UciOption& option)
     return !option.name.empty() && !option.type.empty();
 }
 
-bool parseXboardFeatures(const std::string& line, XboardFeatures& features)
-{
-    if (line.rfind("feature ", 0) != 0)
-        return false;
-    bool done = false;
-    std::size_t i = 8;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        std::size_t eq = line.find('=', i);
-        if (eq == std::string::npos)
-            break;
-        std::string name = line.substr(i, eq - i);
-        std::string value;
-        i = eq + 1;
-        if (i < line.size() && line[i] == '"') {
-            std::size_t close = line.find('"', i + 1);
-            value = line.substr(i + 1, (close == std::string::npos ? line.size() : close) - i - 1);
-            i = close == std::string::npos ? line.size() : close + 1;
-        } else {
-            std::size_t end = line.find(' ', i);
-            value = line.substr(i, (end == std::string::npos ? line.size() : end) - i);
-            i = end == std::string::npos ? line.size() : end;
-        }
-        bool on = value == "1";
-        if (name == "ping")
-            features.ping = on;
-        else if (name == "usermove")
-            features.usermove = on;
-        else if (name == "setboard")
-            features.setboard = on;
-        else if (name == "analyze")
-            features.analyze = on;
-        else if (name == "done")
-            done = on;
-    }
-    return done;
-}
-
 StressResult runProtocolStress(const StressConfig& config)
 {
     StressRun run(config);

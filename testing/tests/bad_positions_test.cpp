@@ -6,12 +6,14 @@ namespace {
 
 using enginetest::BadPositionsConfig;
 
-std::map<std::string, std::string> failures(const BadPositionsConfig& config)
+std::map<std::string, std::string> failures(const BadPositionsConfig& config, std::set<std::string>* skipped = nullptr)
 {
     std::map<std::string, std::string> failed;
     for (const auto& c : enginetest::badPositionCases()) {
         auto result = enginetest::runBadPosition(config, c);
-        if (!result.passed)
+        if (result.skipped && skipped)
+            skipped->insert(c.name);
+        else if (!result.passed)
             failed[c.name] = result.report;
     }
     return failed;
@@ -24,6 +26,21 @@ BadPositionsConfig fake(std::vector<std::string> faults, int refusalExit = -1)
     config.args = std::move(faults);
     config.refusalExit = refusalExit;
     return config;
+}
+
+BadPositionsConfig fakeXboard(std::vector<std::string> faults, int refusalExit = -1)
+{
+    BadPositionsConfig config = fake(std::move(faults), refusalExit);
+    config.protocol = enginetest::BadPositionsProtocol::xboard;
+    config.quietWindow = enginetest::Milliseconds(50); // the fake answers at once
+    return config;
+}
+
+// Whether the case's board (not its moves) is one the rules refuse.
+bool boardRefused(const enginetest::BadPositionCase& c)
+{
+    auto sent = enginetest::xboardBadPosition(c);
+    return !sent.fen.empty() && !enginetest::chess::readFen(sent.fen);
 }
 
 TEST(BadPositions, EachCaseIsRefusedByTheRulesOrAPositionTheyTake)
@@ -80,6 +97,82 @@ TEST(BadPositions, AnEngineSpecifiedToExitMustExitWithItsCodeOnABoardItCannotSet
     auto answered = failures(fake({}, 255));
     for (const auto& c : enginetest::badPositionCases())
         EXPECT_EQ(answered.count(c.name), c.exitRequired ? 1u : 0u) << c.name;
+}
+
+TEST(BadPositionsXboard, ACaseIsSentAsItsBoardAndTheMovesAfterIt)
+{
+    enginetest::BadPositionCase c{"x", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3"};
+    auto sent = enginetest::xboardBadPosition(c);
+    EXPECT_EQ(sent.fen, "4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1");
+    EXPECT_EQ(sent.moves, (std::vector<std::string>{"d5e6", "e5d3"}));
+    c.position = "position startpos moves e2e4";
+    sent = enginetest::xboardBadPosition(c);
+    EXPECT_EQ(sent.fen, "");
+    EXPECT_EQ(sent.moves, (std::vector<std::string>{"e2e4"}));
+}
+
+TEST(BadPositionsXboard, EditSendsEachSidesPiecesAndSaysWhenBlackMoves)
+{
+    auto edit = enginetest::xboardEditCommands("4k3/8/8/8/8/8/8/p3K2R b K - 0 1");
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->blackToMove);
+    EXPECT_EQ(edit->commands, (std::vector<std::string>{"edit", "#", "Ke1", "Rh1", "c", "Ke8", "Pa1", "."}));
+    for (const char* fen : {"4k3/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K4 w - - 0 1",
+                            "4k3/8/8/8/8/8/8/4X3 w - - 0 1", "4k3/8/8/8/8/8/8/8/4K3 w - - 0 1"})
+        EXPECT_FALSE(enginetest::xboardEditCommands(fen)) << fen;
+}
+
+TEST(BadPositionsXboard, ErrorLinesAreThoseAnInterfaceShowsOrTheEnginesOwn)
+{
+    for (const char* line : {"Error (Illegal position): 8/8 w", "Illegal move: e2e4", "Illegal move (no position): e2e4",
+                             "Illegal Move e2e4",
+                             "tellusererror Illegal position", "telluser Couldn't parse fen", "FEN error: no king"})
+        EXPECT_TRUE(enginetest::isXboardErrorLine(line)) << line;
+    for (const char* line : {"# Error", " Illegal move: e2e4", "move e2e4", "telluser", "info string error",
+                             "tellics say error"})
+        EXPECT_FALSE(enginetest::isXboardErrorLine(line)) << line;
+}
+
+TEST(BadPositionsXboard, AnEngineThatRefusesTheBoardAndPlaysNothingUntilNewPasses)
+{
+    for (auto faults : {std::vector<std::string>{}, std::vector<std::string>{"--no-ping"}}) {
+        auto failed = failures(fakeXboard(faults));
+        for (const auto& [name, report] : failed)
+            ADD_FAILURE() << name << ": " << report;
+    }
+}
+
+TEST(BadPositionsXboard, WithoutSetboardTheBoardGoesByEditAndMalformedBoardsAreSkipped)
+{
+    std::set<std::string> skipped;
+    auto failed = failures(fakeXboard({"--no-setboard"}), &skipped);
+    for (const auto& [name, report] : failed)
+        ADD_FAILURE() << name << ": " << report;
+    for (const auto& c : enginetest::badPositionCases())
+        EXPECT_EQ(skipped.count(c.name), c.malformed ? 1u : 0u) << c.name;
+}
+
+TEST(BadPositionsXboard, AMoveOfTheStartPositionFailsEachRefusedBoard)
+{
+    auto failed = failures(fakeXboard({"--start-when-refused"}));
+    for (const auto& c : enginetest::badPositionCases()) {
+        ASSERT_EQ(failed.count(c.name), boardRefused(c) ? 1u : 0u) << c.name;
+        if (boardRefused(c)) {
+            EXPECT_NE(failed[c.name].find("\"move "), std::string::npos) << failed[c.name];
+        }
+    }
+}
+
+TEST(BadPositionsXboard, AnEngineSpecifiedToExitPassesByItsExitOnly)
+{
+    EXPECT_TRUE(failures(fakeXboard({"--exit-when-refused"}, 255)).empty());
+    auto failed = failures(fakeXboard({"--exit-when-refused"}));
+    for (const auto& c : enginetest::badPositionCases()) {
+        ASSERT_EQ(failed.count(c.name), boardRefused(c) ? 1u : 0u) << c.name;
+        if (boardRefused(c)) {
+            EXPECT_NE(failed[c.name].find("the engine exited with code 255"), std::string::npos) << failed[c.name];
+        }
+    }
 }
 
 } // namespace

@@ -8,8 +8,14 @@
 //   --start-when-refused  a position the rules refuse leaves the start position
 //   --exit-when-refused   a position the rules refuse ends the program with code 255
 //   --two-scores       each search prints an info line with two scores
+//   --no-setboard      XBoard without "setboard": boards come by "edit"
+// Over XBoard it refuses a board the rules refuse with "tellusererror Illegal
+// position" and plays nothing until "new" (the two faults above apply too).
 #include "testing/chess_rules.h"
+#include "testing/engine_process.h"
 
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -21,6 +27,34 @@
 
 namespace {
 
+using enginetest::chess::Position;
+
+// The FEN of a board set up by "edit": the castling rights its kings and
+// rooks allow, no en-passant square.
+std::string editedFen(const std::array<char, 64>& board, bool whiteToMove)
+{
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            char c = board[static_cast<std::size_t>(rank * 8 + file)];
+            if (c == '.') {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                fen += std::to_string(empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty)
+            fen += std::to_string(empty);
+        if (rank)
+            fen += '/';
+    }
+    return fen + (whiteToMove ? " w" : " b") + " KQkq - 0 1";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -29,6 +63,7 @@ int main(int argc, char** argv)
     auto has = [&](const char* f) { return faults.count(f) > 0; };
     std::string line;
     bool searching = false, deferred = false;
+    bool xboard = false, force = false, engineWhite = false;
     auto say = [](const std::string& text) { std::cout << text << std::endl; };
     std::optional<enginetest::chess::Position> position = enginetest::chess::startPosition();
     std::string best = "0000";
@@ -51,7 +86,9 @@ int main(int argc, char** argv)
             if (deferred)
                 say("bestmove " + best);
             deferred = false;
-        } else if (word == "go") {
+        } else if (word == "xboard") {
+            xboard = true;
+        } else if (word == "go" && !xboard) {
             if (has("--deaf-after-go"))
                 for (;;)
                     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -80,13 +117,72 @@ int main(int argc, char** argv)
             else if (!position)
                 say("info string position refused: " + why);
         } else if (word == "protover") {
-            say(has("--no-ping") ? "feature myname=\"Fake = 1\" done=1"
-                                 : "feature ping=1 usermove=1 setboard=1 myname=\"Fake = 1\" done=1");
+            std::string setboard = has("--no-setboard") ? " setboard=0" : " setboard=1";
+            say(has("--no-ping") ? "feature myname=\"Fake = 1\"" + setboard + " playother=1 done=1"
+                                 : "feature ping=1 usermove=1" + setboard + " playother=1 myname=\"Fake = 1\" done=1");
+        } else if (word == "new") {
+            position = enginetest::chess::startPosition();
+            force = false;
+            engineWhite = false;
+        } else if (word == "force") {
+            force = true;
+        } else if (word == "setboard" || word == "edit") {
+            std::string why;
+            if (word == "setboard") {
+                position = enginetest::chess::readFen(line.substr(std::min(line.size(), std::size_t{9})), &why);
+            } else {
+                std::array<char, 64> board;
+                board.fill('.');
+                bool white = true;
+                const bool whiteToMove = !position || position->whiteToMove;
+                for (std::string piece; std::getline(std::cin, piece) && piece != ".";) {
+                    if (piece == "#")
+                        board.fill('.');
+                    else if (piece == "c")
+                        white = !white;
+                    else if (piece.size() == 3)
+                        board[static_cast<std::size_t>((piece[2] - '1') * 8 + (piece[1] - 'a'))] =
+                            white ? piece[0] : static_cast<char>(std::tolower(static_cast<unsigned char>(piece[0])));
+                }
+                position = enginetest::chess::readFen(editedFen(board, whiteToMove), &why);
+            }
+            if (!position && has("--exit-when-refused"))
+                return 255;
+            if (!position)
+                say("tellusererror Illegal position");
+            if (!position && has("--start-when-refused"))
+                position = enginetest::chess::startPosition();
+        } else if (word == "go" || word == "playother") {
+            force = false;
+            bool toMove = position ? position->whiteToMove : true;
+            engineWhite = word == "go" ? toMove : !toMove;
+            if (position && engineWhite == position->whiteToMove) {
+                best = bestFor(position);
+                if (best != "0000") {
+                    enginetest::chess::makeMove(*position, best);
+                    say("move " + best);
+                }
+            }
+        } else if (word == "hint" && position) {
+            say("Hint: " + bestFor(position));
+        } else if (word == "analyze" && position) {
+            say("1 0 0 1 " + bestFor(position));
+        } else if (word == "usermove" || enginetest::isCoordinateMove(word)) {
+            std::string move = word == "usermove" ? line.substr(std::min(line.size(), std::size_t{9})) : word;
+            if (!position || !enginetest::chess::makeMove(*position, move)) {
+                say("Illegal move: " + move);
+            } else if (!force && engineWhite == position->whiteToMove) {
+                best = bestFor(position);
+                if (best != "0000") {
+                    enginetest::chess::makeMove(*position, best);
+                    say("move " + best);
+                }
+            }
         } else if (word == "ping" && !has("--no-ping")) {
             say("pong" + line.substr(4));
         } else if (word == "quit") {
             return 0;
-        } else if (has("--no-ping") && word.rfind("stressprobe", 0) == 0) {
+        } else if (has("--no-ping") && (word.starts_with("stressprobe") || word.starts_with("badpositionprobe"))) {
             say("Error (unknown command): " + word);
         }
     }

@@ -1,13 +1,25 @@
 #pragma once
-// Positions an engine cannot take, sent over UCI: each is answered either by
-// a legal move of the position as it was sent (a dropped en-passant square or
-// castling right removes no piece and moves no rook) or, for a position the
-// engine refuses, never by a move: "bestmove 0000" after an "info string"
-// naming the refusal, for every "go" until a valid position arrives; or, for
-// an engine specified to exit on such a board, that exit.
+// Positions an engine cannot take, sent over UCI or XBoard: each is answered
+// either by a legal move of the position as it was sent (a dropped en-passant
+// square or castling right removes no piece and moves no rook) or, for a
+// position the engine refuses, never by a move.
+//
+// UCI: "bestmove 0000" after an "info string" naming the refusal, for every
+// "go" until a valid position arrives; or, for an engine specified to exit on
+// such a board, that exit.
+//
+// XBoard: the board goes by "setboard" (by "edit" for an engine without it),
+// the moves of the case after it in force mode. A refused board is answered by
+// an error line the interface shows (isXboardErrorLine); then, until "new",
+// "go", "hint", "analyze" and "playother" bring no move, no hint and no
+// thinking, and a move sent is answered by an error line; after "new", "go"
+// brings a legal first move. An illegal move of the case is answered by an
+// error line and the game stays as it was, so "go" brings a legal move of the
+// position reached by the other moves (or a resignation).
 
 #include "testing/engine_process.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,14 +27,14 @@ namespace enginetest {
 
 struct BadPositionCase {
     std::string name;
-    std::string position; // the "position" line sent
+    std::string position; // the UCI "position" line
     // Refused: a side without one king, the side not to move in check, a pawn
     // on the first or last rank, a malformed field, an illegal move in the
     // moves list. Otherwise any legal move of the position answers.
     bool refused = false;
     // An engine specified to exit on a board it cannot set up must exit here
     // (a side without exactly one king); on the other refused positions it
-    // may exit with its code or answer "bestmove 0000".
+    // may exit with its code or refuse as the protocol's other engines do.
     bool exitRequired = false;
     // A malformed field (board, side to move): an engine specified to exit on
     // one may do so (BadPositionsConfig::malformedExit).
@@ -32,24 +44,55 @@ struct BadPositionCase {
 // The table of cases.
 const std::vector<BadPositionCase>& badPositionCases();
 
+enum class BadPositionsProtocol { uci, xboard };
+
 struct BadPositionsConfig {
     std::string program;           // full path of the engine
     std::vector<std::string> args; // its command line
+    BadPositionsProtocol protocol = BadPositionsProtocol::uci;
     // The exit code of an engine specified to exit on a board it cannot set
-    // up, or -1 for an engine that answers "bestmove 0000".
+    // up, or -1 for an engine that refuses it and plays on.
     int refusalExit = -1;
     // The exit code of an engine specified to exit on a malformed FEN field
-    // only (it answers "bestmove 0000" to the other refused positions), or -1.
+    // only (it refuses the other positions and plays on), or -1.
     int malformedExit = -1;
+    // XBoard: how long a refused board is watched after "go", "analyze" and
+    // "playother" for a move or thinking that must not come.
+    Milliseconds quietWindow{1000};
 };
 
 struct BadPositionResult {
     std::string name;
     bool passed = false;
-    std::string report; // on failure: what was wrong and the lines read
+    bool skipped = false; // the case cannot be sent this way (a malformed board over "edit")
+    std::string report;   // on failure: what was wrong and the lines read; on a skip: why
 };
 
 // Runs one case in a fresh engine in a scratch folder.
 BadPositionResult runBadPosition(const BadPositionsConfig& config, const BadPositionCase& c);
+
+// A case as an XBoard interface sends it: the board of "setboard" (empty for
+// the start position of "new") and the moves played after it in force mode.
+struct XboardBadPosition {
+    std::string fen;
+    std::vector<std::string> moves;
+};
+XboardBadPosition xboardBadPosition(const BadPositionCase& c);
+
+// The board of `fen` in XBoard's "edit" commands ("edit", "#", the White
+// pieces as "Pe2", "c", the Black ones, "."); an interface first plays "a2a3"
+// in force mode for Black to move. Nullopt for a board "edit" cannot send: not
+// eight ranks of eight squares, a letter that is no piece, a side to move
+// other than "w" or "b".
+struct XboardEdit {
+    bool blackToMove = false;
+    std::vector<std::string> commands;
+};
+std::optional<XboardEdit> xboardEditCommands(const std::string& fen);
+
+// Whether an XBoard interface shows `line` to its user as an error, or it is
+// the engine's own error text: "Error...", "Illegal move..." (of any case),
+// "tellusererror ...", "telluser ...", "FEN error...".
+bool isXboardErrorLine(const std::string& line);
 
 } // namespace enginetest

@@ -13,6 +13,7 @@
 // with strict input.
 
 #include "testing/engine_process.h"
+#include "testing/xboard_features.h"
 
 #include <cstdint>
 #include <deque>
@@ -62,17 +63,6 @@ struct UciOption {
 };
 // Parses an "option name ... type ..." line; false for any other line.
 bool parseUciOption(const std::string& line, UciOption& option);
-
-// XBoard features the stress lines depend on, from "feature" lines.
-struct XboardFeatures {
-    bool ping = false;
-    bool usermove = false;
-    bool setboard = false;
-    bool analyze = true;
-};
-// Reads the features of one "feature ..." line into `features`; true when
-// the line carried "done=1".
-bool parseXboardFeatures(const std::string& line, XboardFeatures& features);
 
 // The seeded line generator. Lines of a burst are chosen by class; the
 // generator knows whether a search may be running so it can send the
