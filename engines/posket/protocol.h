@@ -16,7 +16,9 @@ namespace posket {
 struct search_info_t {
     bool pondering, fixed_time, infinite, abort, bench_mode, ponder_enabled, stop, check_input;
     std::int64_t time_left, last_iteration_time, ponder_limit;
-    move ponder_move;
+    // The reply "bestmove" offers for pondering, and the move it answers: it
+    // is sent only after that move.
+    move ponder_move, ponder_after;
 };
 extern search_info_t si;
 extern bool Searching;

@@ -57,6 +57,25 @@ std::int64_t last_progress = 0;
 int mate_distance = 0;
 std::int64_t NewPvTimeExtension, FailLowTimeExtension, ScoreDropExtension1, ScoreDropExtension2;
 
+// The ponder move is the reply in the line that begins with the move it answers.
+void take_ponder_from_pv()
+{
+    si.ponder_after = pv[0][0];
+    si.ponder_move.u = pv_length[0] >= 2 ? pv[0][1].u : 0;
+}
+
+// Whether `m` is a legal move of the position on the board.
+bool legal_now(move m)
+{
+    gen();
+    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
+        if (gen_dat[i].m.u == m.u && makemove(m.b)) {
+            takeback();
+            return true;
+        }
+    return false;
+}
+
 std::int64_t clamp32(long long v) { return v > 2147483647LL ? 2147483647LL : v < -2147483647LL ? -2147483647LL : v; }
 
 long long number(const std::string& w)
@@ -259,8 +278,11 @@ void CheckUserInputandTime()
 {
     if (si.abort) return;
     if (si.check_input) eventCheck();
+    // A root line of the unfinished iteration (pv_length[0] > 0) replaces the
+    // last finished one, its ponder move with it.
     if (si.stop) {
         si.abort = true;
+        if (pv_length[0] >= 1) take_ponder_from_pv();
         if (rootBestMove.u) pv[0][0] = rootBestMove;
         return;
     }
@@ -277,7 +299,7 @@ void CheckUserInputandTime()
     // The first iteration always ends: a short clock still gets a searched move.
     if (!si.infinite && !si.pondering && idepth > 1 && (now >= stop_time || elapsed >= hard_limit)) {
         si.abort = true;
-        if (pv_length[0] >= 2) si.ponder_move = pv[0][1];
+        if (pv_length[0] >= 1) take_ponder_from_pv();
         if (rootBestMove.u) pv[0][0] = rootBestMove;
     }
 }
@@ -378,7 +400,7 @@ void think(int print)
                     else
                         Print(head + " score cp " + std::to_string(S) + rest + line_text(0) + "\n");
                 }
-                si.ponder_move.u = pv_length[0] >= 2 ? pv[0][1].u : 0;
+                take_ponder_from_pv();
             }
         } else {
             if (ExcludeMove.count >= OptionUci.multi_pv) {
@@ -540,7 +562,7 @@ void ShowBestMove()
     } else if (si.infinite && si.stop) {
         SendInfo("bestmove " + text);
         takeback();
-    } else if (si.ponder_enabled && si.ponder_move.u) {
+    } else if (si.ponder_enabled && si.ponder_move.u && si.ponder_after.u == best.u && legal_now(si.ponder_move)) {
         const std::string p = move_str(si.ponder_move);
         SendInfo("bestmove " + text + " ponder " + p);
     } else {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "fixture.h"
@@ -130,6 +131,42 @@ TEST_F(Play, PonderhitAndStopWhilePondering)
     p.send("stop");
     const std::string b = bestmove(ms(3000));
     EXPECT_TRUE(std::regex_match(b, std::regex(R"(bestmove [a-h][1-8][a-h][1-8])"))) << b;
+}
+
+// An interface's flow with pondering on: each "bestmove X ponder Y" is
+// followed by a ponder search after X Y and "ponderhit". The driver judges
+// every bestmove and ponder move against the position it answers.
+TEST_F(Play, APonderingGameOnAShortClockSendsLegalPonderMoves)
+{
+    p.send("setoption name Ponder value true");
+    std::string moves;
+    int ponderhits = 0;
+    const std::string clock = " wtime 1500 btime 1500 winc 50 binc 50";
+    auto words = [](const std::string& line) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;) w.push_back(x);
+        return w;
+    };
+    for (int turn = 0; turn < 20; ++turn) {
+        p.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+        p.send("go" + clock);
+        auto w = words(bestmove());
+        ASSERT_GE(w.size(), 2u);
+        if (w[1] == "0000") break;
+        moves += " " + w[1];
+        if (w.size() < 4) continue;
+        p.send("position startpos moves" + moves + " " + w[3]);
+        p.send("go ponder" + clock);
+        std::this_thread::sleep_for(ms(40));
+        p.send("ponderhit");
+        ++ponderhits;
+        auto after = words(bestmove());
+        ASSERT_GE(after.size(), 2u);
+        if (after[1] == "0000") break;
+        moves += " " + w[3] + " " + after[1];
+    }
+    EXPECT_GE(ponderhits, 5) << moves;
 }
 
 TEST_F(Play, SameSearchTwiceAndInAFreshProcess)

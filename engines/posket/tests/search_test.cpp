@@ -138,5 +138,50 @@ TEST_F(Search, BenchNodesArePinned)
     EXPECT_EQ(r.lines.back(), "bench nodes 295403");
 }
 
+// The generated move of the position on the board written `text`.
+move generated(const std::string& text)
+{
+    gen();
+    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
+        if (move_text(gen_dat[i].m) == text) return gen_dat[i].m;
+    ADD_FAILURE() << "no generated move " << text;
+    return move{};
+}
+
+TEST_F(Search, APonderMoveGoesOnlyWithTheBestMoveItAnswersAndOnlyWhenLegalAfterIt)
+{
+    struct Case {
+        const char* ponder_after; // the first move of the line the ponder move came from
+        const char* ponder;       // a move of the position after e2e4, or (for an illegal one) of the start position
+        const char* expected;
+    } cases[] = {
+        {"e2e4", "e7e5", "bestmove e2e4 ponder e7e5"},
+        {"d2d4", "e7e5", "bestmove e2e4"},      // the reply of another line
+        {"e2e4", "d2d4", "bestmove e2e4"},      // not a move after e2e4
+        {"", "e7e5", "bestmove e2e4"},          // no line
+    };
+    for (const auto& c : cases) {
+        reset_engine();
+        si.ponder_enabled = true;
+        si.pondering = si.infinite = si.stop = false;
+        ply = 0;
+        const move best = generated("e2e4");
+        si.ponder_after = *c.ponder_after ? generated(c.ponder_after) : move{};
+        if (std::string(c.ponder) == "d2d4") {
+            si.ponder_move = generated("d2d4");
+        } else {
+            ASSERT_TRUE(makemove(best.b));
+            si.ponder_move = generated(c.ponder);
+            takeback();
+        }
+        pv[0][0] = best;
+        max_depth = 4;
+        testing::internal::CaptureStdout();
+        ShowBestMove();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(std::string(c.expected) + "\n"), std::string::npos) << c.ponder_after << " " << c.ponder << ": " << out;
+    }
+}
+
 } // namespace
 } // namespace posket::test
