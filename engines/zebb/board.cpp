@@ -60,6 +60,7 @@ int EngineState = 0;
 int EngineSide = kBlack;
 int MaxDepth[2] = {35, 35};
 bool StandardStart = false;
+bool BoardRefused = false;
 std::string StartFen;
 const char* const InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -443,6 +444,7 @@ void ResetKernel() {
     EngineSide = kBlack;
     MaxDepth[0] = MaxDepth[1] = 35;
     StandardStart = false;
+    BoardRefused = false;
     StartFen.clear();
 }
 

@@ -57,8 +57,9 @@ void EngineMoves() {
 }
 
 void IdleStep() {
-    if (GameResult != 0 || !PositionValid || LegalMoveCount == 0) {
-        // Nothing to search: a game end, or a position that failed its check.
+    if (GameResult != 0 || !PositionValid || LegalMoveCount == 0 || BoardRefused) {
+        // Nothing to search: a game end, a position that failed its check, or
+        // the stand-in for a refused board.
         ReadLineWait();
     } else if (EngineState == 1 || EngineState == 4) {
         if (EngineSide == SideToMove) {
@@ -181,7 +182,7 @@ void ZebbMain() {
         case 2: ExitProgram(); break;
         case 3: {
             const MoveRec m = FindLegalMove(w2);
-            if (m.from != 0 && EngineState != 5 && GameResult == 0 && PlayGameMove(m)) {
+            if (m.from != 0 && EngineState != 5 && !BoardRefused && GameResult == 0 && PlayGameMove(m)) {
                 if (EngineState == 2) EngineState = 1;
             } else {
                 SendLine("Illegal move");
@@ -246,11 +247,11 @@ void ZebbMain() {
         case 32: FileCommand(w2, false); break;
         case 34: {
             MoveRec none{};
-            BookProbe(true, none);
+            if (!BoardRefused) BookProbe(true, none);
             break;
         }
         case 36:
-            if (PositionValid && LegalMoveCount > 0) HintOrPonder(true);
+            if (PositionValid && LegalMoveCount > 0 && !BoardRefused) HintOrPonder(true);
             break;
         case 39: FileCommand(w2, true); break;
         case 43:

@@ -300,6 +300,19 @@ int ValidatePosition() {
     return code;
 }
 
+namespace {
+
+// The initial position in place of a refused board, held until NewGame or a
+// board that is taken.
+void RefuseBoard() {
+    SendUserError("illegal position");
+    NewGame();
+    EngineState = 5;
+    BoardRefused = true;
+}
+
+} // namespace
+
 int EditSquare(const std::string& line) {
     if (line.size() != 3) return 0;
     const char f = line[1];
@@ -347,17 +360,17 @@ void EditMode() {
     StartFen = BoardToEpd().substr(0, 100);
     if (error == 0) {
         EngineState = before == 7 ? 7 : 0;
+        BoardRefused = false;
         StartGame();
     } else {
         // Refused as a set-up is: a playable board in its place, nothing accepted on it.
-        SendUserError("illegal position");
-        NewGame();
-        EngineState = 5;
+        RefuseBoard();
     }
 }
 
 void NewGame() {
     EngineState = 2;
+    BoardRefused = false;
     if (ParseFen(InitialFen) != 0 || BuildPieceLists() != 0) std::exit(1);
     EngineSide = kBlack;
     StandardStart = true;
@@ -373,11 +386,10 @@ void SetBoardFromFen(const std::string& text) {
     StartFen = BoardToEpd().substr(0, 100);
     if (error == 0) {
         if (EngineState != 7) EngineState = 0;
+        BoardRefused = false;
         StartGame();
     } else {
-        SendUserError("illegal position");
-        NewGame();
-        EngineState = 5;
+        RefuseBoard();
     }
 }
 

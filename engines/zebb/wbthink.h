@@ -123,6 +123,10 @@ extern int EngineState;
 extern int EngineSide;
 extern int MaxDepth[2];
 extern bool StandardStart;
+// A board was refused (setboard, loadpos, edit): the initial position stands in
+// for it, but nothing is played, hinted or searched until NewGame or a board
+// that is taken.
+extern bool BoardRefused;
 extern std::string StartFen;
 extern const char* const InitialFen;
 

@@ -1,5 +1,6 @@
 // Positions the program refuses or reads with a field dropped, over UCI and XBoard.
 #include <regex>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "program.h"
@@ -160,9 +161,106 @@ TEST_F(PositionsTest, XboardEditedPositionWithoutAKingIsRefused) {
     p.send({"savepos pos.txt"});
     p.ping(1);
     EXPECT_EQ(p.file("pos.txt"), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
-    p.send({"sd 2", "go"});
+    EXPECT_EQ(p.quit(), 0);
+}
+
+// A line that plays, hints, lists the book or shows thinking.
+bool PlaysOrThinks(const std::string& line) {
+    static const std::regex thinking(R"(\d+ -?\d+ \d+ \d+( .*)?)");
+    return line.rfind("move ", 0) == 0 || line.rfind("Hint:", 0) == 0 || line.rfind(" ", 0) == 0 ||
+           std::regex_match(line, thinking);
+}
+
+// Sends `lines`, watches for `window` where the command starts a search (the
+// engine searches only once its input is empty), ends any analysis and
+// checks that nothing before the ping played, hinted or thought.
+void ExpectNothingPlayed(Program& p, const Lines& lines, int ping, bool watch) {
+    p.send(lines);
+    if (watch) std::this_thread::sleep_for(enginetest::scaled(enginetest::Milliseconds(300)));
+    p.send({"exit", "force"});
+    for (const std::string& line : p.ping(ping)) EXPECT_FALSE(PlaysOrThinks(line)) << line;
+}
+
+TEST_F(PositionsTest, XboardRefusedBoardSearchesNothing) {
+    struct Probe {
+        const char* name;
+        Lines lines;
+        bool watch;
+    };
+    const Probe probes[] = {
+        {"go", {"go"}, true},
+        {"auto", {"auto"}, true},
+        {"analyze", {"analyze"}, true},
+        {"pondering", {"hard", "go", "white"}, true},
+        {"hint", {"hint"}, false},
+        {"bk", {"bk"}, false},
+    };
+    const std::string book =
+        MakeBook("e2e4 = 1\nd2d4 = 1\ng1f3 = 1\nc2c4 = 1\nb1c3 = 1\ng2g3 = 1\nb2b3 = 1\nf2f4 = 1\n");
+    Program p(std::map<std::string, std::string>{{"zebb802.bok", book}});
+    p.xboard();
+    p.send({"new", "sd 3", "post", "force", "setboard 4k3/8/8/8/8/8/8/4R1K1 w - -"});
+    EXPECT_EQ(p.until("tellusererror").back(), "tellusererror illegal position");
+    int ping = 0;
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.name);
+        ExpectNothingPlayed(p, probe.lines, ++ping, probe.watch);
+    }
+    // The book is there: after "new" it lists.
+    p.send({"new", "bk"});
+    EXPECT_EQ(p.until(" f2f4").back().rfind(" f2f4", 0), 0u);
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST_F(PositionsTest, XboardRefusalHoldsUntilNewOrATakenBoard) {
+    struct Refusal {
+        const char* name;
+        Lines lines;
+    };
+    const Refusal refusals[] = {
+        {"setboard, side not to move in check", {"setboard 4k3/8/8/8/8/8/8/4R1K1 w - -"}},
+        {"setboard, malformed board", {"setboard 4k3/8/8/8/8/8/4K3 w - -"}},
+        {"edit without a black king", {"edit", "#", "Ke1", "Pa2", "."}},
+        {"loadpos of a board without a black king", {"loadpos bad.fen 1"}},
+    };
+    const char* const good = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        Program p(std::map<std::string, std::string>{{"bad.fen", "8/8/8/8/8/8/8/4K3 w - -\n"}});
+        p.xboard();
+        p.send({"new", "sd 3", "post", "force"});
+        p.send(refusal.lines);
+        EXPECT_EQ(p.until("tellusererror").back(), "tellusererror illegal position");
+        ExpectNothingPlayed(p, {"go"}, 1, true);
+        // A move is refused in force mode and after "go" alike.
+        p.send({"e2e4", "go", "d2d4"});
+        EXPECT_EQ(p.until("Illegal move").back(), "Illegal move");
+        EXPECT_EQ(p.until("Illegal move").back(), "Illegal move");
+        // "new" plays again.
+        p.send({"force", "new", "sd 3", "go"});
+        std::string move = p.until("move ").back();
+        EXPECT_TRUE(LegalAfter(InitialFen, {}, move.substr(5))) << move;
+        // So does a board that is taken, after the refusal again.
+        p.send({"force"});
+        p.send(refusal.lines);
+        EXPECT_EQ(p.until("tellusererror").back(), "tellusererror illegal position");
+        p.send({std::string("setboard ") + good, "sd 3", "go"});
+        move = p.until("move ").back();
+        EXPECT_TRUE(LegalAfter(good, {}, move.substr(5))) << move;
+        EXPECT_EQ(p.quit(), 0);
+    }
+}
+
+TEST_F(PositionsTest, ConsoleRefusedBoardPlaysNothingUntilNew) {
+    Program p;
+    p.send({"sd 3", "setboard 4k3/8/8/8/8/8/8/4R1K1 w - -", "go"});
+    EXPECT_EQ(p.until("tellusererror").back(), "tellusererror illegal position");
+    std::this_thread::sleep_for(enginetest::scaled(enginetest::Milliseconds(300)));
+    p.send({"e2e4"});
+    for (const std::string& line : p.until("Illegal move")) EXPECT_FALSE(PlaysOrThinks(line)) << line;
+    p.send({"new", "sd 3", "go"});
     const std::string move = p.until("move ").back();
-    EXPECT_TRUE(LegalAfter(InitialFen, {}, move.substr(5))) << move;
+    EXPECT_TRUE(std::regex_match(move, std::regex(R"(move 1\. [a-h][1-8][a-h][1-8])"))) << move;
     EXPECT_EQ(p.quit(), 0);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The real program in a scratch working folder, with optional files there.
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
@@ -53,6 +56,15 @@ public:
     enginetest::EngineProcess process;
     bool started = false;
 };
+
+// The bytes of a book made by the book writer from `lines` ("moves = score" per line).
+inline std::string MakeBook(const std::string& lines) {
+    enginetest::ScratchDir work;
+    const std::string text = work.write("lines.txt", lines);
+    const std::string command = enginetest::programPath("zebb_book") + " " + text + " " + work.file("b.bok");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return enginetest::ScratchDir::read(work.file("b.bok"));
+}
 
 inline int countPrefix(const Lines& lines, const std::string& prefix) {
     int n = 0;

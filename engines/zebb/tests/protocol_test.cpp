@@ -257,14 +257,6 @@ TEST_F(ProtocolTest, LimitStrengthLevels) {
 }
 
 // A book from lines of moves with "= score" (the zebb_book tool).
-std::string MakeBook(const std::string& lines) {
-    enginetest::ScratchDir work;
-    const std::string text = work.write("lines.txt", lines);
-    const std::string command = enginetest::programPath("zebb_book") + " " + text + " " + work.file("b.bok");
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return enginetest::ScratchDir::read(work.file("b.bok"));
-}
-
 TEST_F(ProtocolTest, BookOverTheProtocols) {
     const std::string book =
         MakeBook("e2e4 e7e5 = -10\nd2d4 d7d5 = -9\ng1f3 = 2\nc2c4 = 1\nb1c3 = 0\ng2g3 = -5\nb2b3 = -10\nf2f4 = -20\n");
