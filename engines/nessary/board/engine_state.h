@@ -35,6 +35,9 @@ struct EngineState {
     int32_t bookMisses = 0;
     int32_t extraPlySearch = 3;
     int32_t captureThreshold = 0;
+    // The last board sent could not be set up: nothing is searched or played
+    // until a board is set up again ("new", a valid board).
+    uint8_t positionRefused = 0;
 
     // Search control; times in centiseconds.
     int32_t searchStartTime = 0;

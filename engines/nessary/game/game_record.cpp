@@ -2,6 +2,7 @@
 
 #include "board/engine_state.h"
 #include "board/output.h"
+#include "game/setup.h"
 #include "moves/generate.h"
 #include "moves/make_move.h"
 
@@ -268,13 +269,9 @@ int IsBestMove(Move move) {
     return 0;
 }
 
-void EditPosition(const WordSource& nextWord) {
-    const Board before = board;
+bool EditPosition(const WordSource& nextWord) {
     engineState.engineSide = 2;
-    ResetGameRecord();
-    board.inCheck = 0;
-    board.epSquare = 0;
-    for (int& c : board.castling) c = -1;
+    Placement placement = CurrentPlacement();
     int colour = 0;
     std::string word;
     while (nextWord(word) && word != ".") {
@@ -283,58 +280,18 @@ void EditPosition(const WordSource& nextWord) {
             continue;
         }
         if (word == "#") {
-            board.materialBalance = board.whiteUnits = board.blackUnits = board.menCount = 0;
-            for (auto& list : board.pieceList) list[0] = 0;
-            for (int sq = 0; sq < kSquares; ++sq)
-                if (isInner(sq)) board.squares[sq] = {0, Empty};
+            for (int& code : placement.codes) code = Empty;
             continue;
         }
+        // Any other letter (the "x" some interfaces send to empty a square) is ignored.
         if (word.size() < 3) continue;
         const char* letter = std::strchr("PNBRQK", word[0]);
         if (!letter || word[0] == '\0' || word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') continue;
-        const int kind = static_cast<int>(letter - "PNBRQK");
-        // A pawn on the first or last rank cannot stand in a game (the evaluation's rank tables end there).
-        if (kind == WPawn && (word[2] == '1' || word[2] == '8')) continue;
-        const int sq = squareOf(word[1] - 'a' + 1, word[2] - '0');
-        const int code = sideCode(colour, kind);
-        if (kind != WKing && board.pieceList[code][0] >= kMaxMen) continue;
-        // A man already on the square leaves the board first.
-        const int old = codeAt(sq);
-        if (old == WKing || old == BKing) {
-            board.pieceList[old][0] = 0;
-        } else if (old != Empty) {
-            old < 6 ? RemoveWhitePiece(old, sq) : RemoveBlackPiece(old, sq);
-        }
-        board.squares[sq] = {0, Empty};
-        if (kind == WKing) {
-            const int previous = board.pieceList[code][0];
-            if (previous && codeAt(previous) == code) board.squares[previous] = {0, Empty};
-            board.squares[sq] = {0, code};
-            board.pieceList[code][0] = sq;
-        } else {
-            colour == 0 ? AddWhitePiece(code, sq) : AddBlackPiece(code, sq);
-        }
+        // A man placed on an occupied square replaces the one there.
+        placement.codes[('8' - word[2]) * 8 + (word[1] - 'a')] = sideCode(colour, static_cast<int>(letter - "PNBRQK"));
     }
-    // A position without both kings cannot be played: keep the old one.
-    const int wk = board.pieceList[WKing][0], bk = board.pieceList[BKing][0];
-    if (!isInner(wk) || codeAt(wk) != WKing || !isInner(bk) || codeAt(bk) != BKing) {
-        board = before;
-        return;
-    }
-    const auto decide = [](int counter, int kingSq, int king, int rookSq, int rook) {
-        if (board.castling[counter] == -1 && codeAt(kingSq) == king && codeAt(rookSq) == rook)
-            board.castling[counter] = 0;
-        if (board.castling[counter] == -1) board.castling[counter] = 1;
-    };
-    decide(WhiteKingSide, 95, WKing, 98, WRook);
-    decide(WhiteQueenSide, 95, WKing, 91, WRook);
-    decide(BlackKingSide, 25, BKing, 28, BRook);
-    decide(BlackQueenSide, 25, BKing, 21, BRook);
-    board.openingFlag = IsOpeningPhase();
-    board.inCheck = sideInCheck(board.sideToMove);
-    ComputePositionKeys();
-    storeHistoryKey(0, board.fullKey, 1);
-    SelectMoveRoutines();
+    // Castling rights follow from kings and rooks on their home squares.
+    return SetupPlacement(placement, board.sideToMove, "KQkq", "-");
 }
 
 } // namespace nessary

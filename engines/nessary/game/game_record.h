@@ -52,7 +52,9 @@ int CheckGameEnd();
 Move ParseSanMove(const std::string& text, int legalFirst);
 int ReadEpdMoveToken(const std::string& text, size_t& position);
 int IsBestMove(Move move);
-void EditPosition(const WordSource& nextWord);
+// XBoard edit mode: the words up to "." change the board as it stands. False,
+// and the position unchanged, for a board that cannot be played.
+bool EditPosition(const WordSource& nextWord);
 
 // Saves the state before a game move at ply `gamePly`.
 void StoreUndoRecord();

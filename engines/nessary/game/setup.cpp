@@ -16,12 +16,8 @@ namespace nessary {
 
 namespace {
 
-struct ParsedPlacement {
-    int codes[64];  // a8..h8, a7..h1
-};
-
 // Eight ranks of eight squares, piece letters and digits only.
-bool parsePlacement(const std::string& text, size_t& pos, ParsedPlacement& out) {
+bool parsePlacement(const std::string& text, size_t& pos, Placement& out) {
     int rank = 0, file = 0;
     while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') {
         const char c = text[pos++];
@@ -40,21 +36,6 @@ bool parsePlacement(const std::string& text, size_t& pos, ParsedPlacement& out) 
         }
     }
     return rank == 7 && file == 8;
-}
-
-bool placementAcceptable(const ParsedPlacement& p) {
-    int counts[14] = {};
-    for (int i = 0; i < 64; ++i) {
-        const int code = p.codes[i];
-        if (code == Empty) continue;
-        ++counts[code];
-        const int rank = 8 - i / 8;
-        if ((code == WPawn || code == BPawn) && (rank == 1 || rank == 8)) return false;
-    }
-    if (counts[WKing] != 1 || counts[BKing] != 1) return false;
-    for (int code = 0; code < 14; ++code)
-        if (code != WKing && code != BKing && counts[code] > kMaxMen) return false;
-    return true;
 }
 
 std::string nextField(const std::string& text, size_t& pos) {
@@ -89,6 +70,31 @@ void SetupStartBoard() {
     engineState.engineSide = 1;
 }
 
+Placement CurrentPlacement() {
+    Placement p;
+    for (int i = 0; i < 64; ++i) p.codes[i] = codeAt(squareOf(i % 8 + 1, 8 - i / 8));
+    return p;
+}
+
+namespace {
+
+bool placementAcceptable(const Placement& p) {
+    int counts[14] = {};
+    for (int i = 0; i < 64; ++i) {
+        const int code = p.codes[i];
+        if (code == Empty) continue;
+        ++counts[code];
+        const int rank = 8 - i / 8;
+        if ((code == WPawn || code == BPawn) && (rank == 1 || rank == 8)) return false;
+    }
+    if (counts[WKing] != 1 || counts[BKing] != 1) return false;
+    for (int code = 0; code < 14; ++code)
+        if (code != WKing && code != BKing && counts[code] > kMaxMen) return false;
+    return true;
+}
+
+} // namespace
+
 bool SetupFromFen(const std::string& text) {
     if (engineState.testMode) {
         printLine("Setup from string");
@@ -96,14 +102,31 @@ bool SetupFromFen(const std::string& text) {
     }
     size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    ParsedPlacement placement;
-    if (!parsePlacement(text, pos, placement) || !placementAcceptable(placement)) return false;
+    Placement placement;
+    if (!parsePlacement(text, pos, placement)) return false;
     const std::string sideField = nextField(text, pos);
     if (sideField != "w" && sideField != "W" && sideField != "b" && sideField != "B") return false;
     const std::string castlingField = nextField(text, pos);
     const size_t afterCastling = pos;
     const std::string epField = nextField(text, pos);
+    const int side = (sideField == "w" || sideField == "W") ? 0 : 1;
+    if (!SetupPlacement(placement, side, castlingField, epField)) return false;
 
+    game.expectedCount = 0;
+    const size_t bm = text.find("bm", afterCastling);
+    if (bm != std::string::npos) {
+        size_t p = bm + 2;
+        while (ReadEpdMoveToken(text, p)) {
+            ExpectedMove& e = game.expectedMoves[game.expectedCount - 1];
+            e.move = ParseSanMove(e.text, 1);
+        }
+        CheckGameEnd();
+    }
+    return true;
+}
+
+bool SetupPlacement(const Placement& placement, int side, const std::string& castlingField, const std::string& epField) {
+    if (!placementAcceptable(placement)) return false;
     const Board saved = board;
     for (int i = 0; i < 14; ++i) board.pieceList[i][0] = 0;
     board.materialBalance = board.whiteUnits = board.blackUnits = board.menCount = 0;
@@ -124,7 +147,7 @@ bool SetupFromFen(const std::string& text) {
         if ((code & 7) != WPawn) (white ? board.whiteUnits : board.blackUnits) += kPhaseUnits[code];
         ++board.menCount;
     }
-    board.sideToMove = (sideField == "w" || sideField == "W") ? 0 : 1;
+    board.sideToMove = side;
     // The side not to move standing in check cannot be a position of a game.
     if (board.sideToMove == 0 ? IsBlackKingAttacked() : IsWhiteKingAttacked()) {
         board = saved;
@@ -165,17 +188,7 @@ bool SetupFromFen(const std::string& text) {
     board.inCheck = sideInCheck(board.sideToMove);
     engineState.gameResult = 3;
     SelectMoveRoutines();
-
-    game.expectedCount = 0;
-    const size_t bm = text.find("bm", afterCastling);
-    if (bm != std::string::npos) {
-        size_t p = bm + 2;
-        while (ReadEpdMoveToken(text, p)) {
-            ExpectedMove& e = game.expectedMoves[game.expectedCount - 1];
-            e.move = ParseSanMove(e.text, 1);
-        }
-        CheckGameEnd();
-    }
+    engineState.positionRefused = 0;
     return true;
 }
 

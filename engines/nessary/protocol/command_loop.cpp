@@ -159,7 +159,10 @@ int ExecuteCommand(const std::string& w) {
     } else if (w == "undo") {
         UndoMove();
     } else if (w == "edit") {
-        EditPosition([](std::string& word) { return input.nextWord(word); });
+        if (!EditPosition([](std::string& word) { return input.nextWord(word); })) {
+            s.positionRefused = 1;
+            printLine("tellusererror Illegal position");
+        }
         DisplayBoard();
     } else if (w == "fritz") {
         s.fritzMode = 1;
@@ -225,6 +228,9 @@ int ExecuteCommand(const std::string& w) {
         RunPerftCommand(input.nextInteger());
     } else if (w == "protover" || w == "accepted") {
         input.nextWord(arg);
+    } else if (s.positionRefused && looksLikeMove(w)) {
+        // No move is played on a board other than the one sent.
+        printLine("Illegal move: " + w);
     } else if (!MakeMoveFromText(w)) {
         printLine((looksLikeMove(w) ? "Illegal move: " : "Error (unknown command): ") + w);
     }
@@ -235,7 +241,9 @@ void RunCommandLoop() {
     StartUp();
     EngineState& s = engineState;
     for (;;) {
-        if (s.analyzeMode == 1) {
+        // A refused board is not the one the interface has: nothing is searched on it.
+        if (s.positionRefused) {
+        } else if (s.analyzeMode == 1) {
             analyze();
         } else {
             if (s.engineSide == board.sideToMove) PlayEngineMove();

@@ -47,9 +47,6 @@ bool keywordValue(const std::string& text, const std::string& key, int64_t& valu
 // "stop" or "ponderhit", or goes out before any other command.
 std::string heldBestMove;
 
-// Set while the last "position" was refused: "go" then has no position to search.
-bool positionRefused = false;
-
 std::string bestMoveLine(Move move) {
     std::string line = "bestmove " + (move ? ProtocolMoveText(move) : std::string("0000"));
     if (move && PvTable[0][0] == move && PvTable[0][1]) line += " ponder " + ProtocolMoveText(PvTable[0][1]);
@@ -67,15 +64,14 @@ void UciPosition(const std::string& rest) {
         const size_t stop = moves != std::string::npos && moves > start ? moves : rest.size();
         std::string text = rest.substr(start, stop - start);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-        positionRefused = !SetupFromFen(text);
-        if (positionRefused) {
+        if (!SetupFromFen(text)) {
+            engineState.positionRefused = 1;
             // Its moves belong to that position: none is played on another one.
             printLine("info string Position refused: " + (text.empty() ? std::string("no FEN") : text));
             return;
         }
     } else {
         SetupFromFen(kStartFen);
-        positionRefused = false;
     }
     if (moves == std::string::npos) return;
     const std::string list = moves + 6 <= rest.size() ? rest.substr(moves + 6) : std::string();
@@ -87,12 +83,12 @@ void UciPosition(const std::string& rest) {
         // The moves belong to one game: after a refused one no position is left to answer for.
         if (!token.empty() && board.gamePly >= kGameRecordSize) {
             printLine("info string Position refused: more moves than the game record holds");
-            positionRefused = true;
+            engineState.positionRefused = 1;
             return;
         }
         if (!token.empty() && !MakeMoveFromText(token)) {
             printLine("info string Position refused: illegal move " + token);
-            positionRefused = true;
+            engineState.positionRefused = 1;
             return;
         }
         pos = next + 1;
@@ -143,7 +139,7 @@ void UciGo(const std::string& rest) {
         s.limitEasy = s.limitHalf = s.limitNormal = s.limitMax = INT32_MAX / 2;
     }
     const bool waits = s.analyzeMode == 1 || s.pondering == 1;
-    const Move move = positionRefused ? Move{0} : RootSearchForSide(board.sideToMove);
+    const Move move = s.positionRefused ? Move{0} : RootSearchForSide(board.sideToMove);
     searchLimits = SearchLimits{};
     // Still infinite or still pondering, and no command ended it: the search ended by itself.
     const bool hold = waits && s.pendingCommand.empty() && (s.analyzeMode == 1 || s.pondering == 1);
@@ -178,7 +174,6 @@ void RunUciLoop() {
             printLine(std::to_string(EvaluatePosition(board.sideToMove, -32767, 32767)));
         } else if (word == "ucinewgame") {
             SetupStartPosition();
-            positionRefused = false;
         } else if (word == "setoption") {
             // The words of its own line only: a short line must not swallow the next command.
             std::istringstream words(input.restOfLine());

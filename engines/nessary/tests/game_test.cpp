@@ -195,12 +195,13 @@ WordSource words(const std::string& text) {
 }
 
 TEST_F(GameTest, EditMode) {
-    EditPosition(words("# Ke1 Rh1 Ra1 Pe2 Pe4 xe4 Pz9 c Ke8 Rh8 Qd8 Ke7 ."));
-    EXPECT_EQ(board.squares[sq("e7")].code, BKing);
-    EXPECT_EQ(board.squares[sq("e8")].code, Empty);
+    EXPECT_TRUE(EditPosition(words("# Ke1 Rh1 Ra1 Pe2 Pe4 xe4 Pz9 c Ke8 Rh8 Qd8 .")));
+    EXPECT_EQ(board.squares[sq("e8")].code, BKing);
+    EXPECT_EQ(board.squares[sq("e4")].code, WPawn);
     EXPECT_EQ(board.castling[WhiteKingSide], 0);
     EXPECT_EQ(board.castling[WhiteQueenSide], 0);
-    EXPECT_EQ(board.castling[BlackKingSide], 1);
+    EXPECT_EQ(board.castling[BlackKingSide], 0);
+    EXPECT_EQ(board.castling[BlackQueenSide], 1);
     EXPECT_EQ(board.pieceList[WPawn][0], 2);
     EXPECT_EQ(board.materialBalance, 600 + 600 + 200 - 600 - 1200);
     EXPECT_EQ(engineState.engineSide, 2);
@@ -208,23 +209,39 @@ TEST_F(GameTest, EditMode) {
     ComputePositionKeys();
     EXPECT_EQ(board.fullKey, key);
     EXPECT_EQ(positionHistory[0].keyLow, static_cast<uint32_t>(key));
-    // A man placed on an occupied square replaces it.
-    EditPosition(words("Qe2 ."));
+    // A man placed on an occupied square replaces it; without "#" the rest stays.
+    EXPECT_TRUE(EditPosition(words("Qe2 .")));
     EXPECT_EQ(board.squares[sq("e2")].code, WQueen);
+    EXPECT_EQ(board.squares[sq("h8")].code, BRook);
     EXPECT_EQ(board.pieceList[WPawn][0], 1);
-    // Without both kings the old position stays.
-    const Board before = board;
-    EditPosition(words("# Ke1 ."));
-    EXPECT_EQ(board.fullKey, before.fullKey);
-    EXPECT_EQ(board.squares[sq("e7")].code, BKing);
-    // Pawns on the first or last rank are ignored, as a FEN refuses them.
-    EditPosition(words("# Ke1 Pa8 Ph1 Pd2 c Ke8 Pb1 Pc2 Pg8 ."));
-    EXPECT_EQ(board.squares[sq("a8")].code, Empty);
-    EXPECT_EQ(board.squares[sq("h1")].code, Empty);
-    EXPECT_EQ(board.squares[sq("b1")].code, Empty);
-    EXPECT_EQ(board.squares[sq("g8")].code, Empty);
-    EXPECT_EQ(board.pieceList[WPawn][0], 1);
-    EXPECT_EQ(board.pieceList[BPawn][0], 1);
+    // The side to move may stand in check.
+    EXPECT_TRUE(EditPosition(words("# Ke1 c Ke8 Re2 .")));
+    EXPECT_EQ(board.inCheck, 1);
+}
+
+// A board that cannot be played is refused as a FEN of it is, and the position stays.
+TEST_F(GameTest, EditModeRefusesABoardThatCannotBePlayed) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"no black king", "# Ke1 ."},
+        {"no white king", "# c Ke8 ."},
+        {"two white kings", "# Ke1 Kf1 c Ke8 ."},
+        {"a second black king", "# Ke1 c Ke8 Ke7 ."},
+        {"white pawn on the last rank", "# Ke1 Pa8 c Ke8 ."},
+        {"black pawn on the first rank", "# Ke1 c Ke8 Pb1 ."},
+        {"side not to move in check", "# Ke1 c Ke8 Re2 ."},
+        {"more knights than the list holds", "# Ke1 Na3 Nb3 Nc3 Nd3 Ne3 Nf3 Ng3 Nh3 Na4 Nb4 Nc4 c Ke8 ."},
+    };
+    for (const auto& [name, edit] : cases) {
+        setup("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+        ASSERT_TRUE(MakeMoveFromText("e2e4"));
+        const Board before = board;
+        EXPECT_FALSE(EditPosition(words(edit))) << name;
+        EXPECT_EQ(std::memcmp(board.squares, before.squares, sizeof board.squares), 0) << name;
+        EXPECT_EQ(board.fullKey, before.fullKey) << name;
+        EXPECT_EQ(board.sideToMove, 1) << name;
+        EXPECT_EQ(board.gamePly, 1) << name;
+        EXPECT_EQ(engineState.engineSide, 2) << name;
+    }
 }
 
 } // namespace

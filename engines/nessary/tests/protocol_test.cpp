@@ -354,6 +354,56 @@ TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShor
     EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
+// An edited board that cannot be played is refused as over UCI: nothing is played,
+// searched, pondered or moved on the board kept, until "new" or a valid board.
+TEST_F(ProtocolTest, XBoardRefusedEditPlaysNothingUntilANewBoard) {
+    start();
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"no black king", {"edit", "#", "Ke1", "c", "."}},
+        {"two white kings", {"edit", "#", "Ke1", "Kf1", "c", "Ke8", "."}},
+        {"white pawn on the last rank", {"edit", "#", "Ke1", "Pa8", "c", "Ke8", "."}},
+        {"side not to move in check", {"edit", "#", "Ke1", "Re7", "c", "Ke8", "."}},
+        {"black pawn on the first rank, Black to move", {"a2a3", "edit", "#", "Ke1", "c", "Ke8", "Pb1", "."}},
+    };
+    const auto quiet = [this](const char* after) {
+        sync();
+        for (const std::string& line : engine.before())
+            EXPECT_FALSE(line.starts_with("move ") || line.starts_with("Eval") || line.starts_with("Start analyzing") ||
+                         line.starts_with("Pondering") || line.starts_with("tellics"))
+                << after << ": " << line;
+    };
+    for (const auto& [name, edit] : cases) {
+        SCOPED_TRACE(name);
+        send({"new", "level 0 1 0", "time 300", "force"});
+        send(edit);
+        expect("tellusererror Illegal position");
+        quiet("the board");
+        send({"go"});
+        quiet("go");
+        send({"force", "e2e4"});
+        expect("Illegal move: e2e4");
+        send({"analyze"});
+        quiet("analyze");
+        send({"exit", "hard", "black"});
+        EXPECT_FALSE(engine.readLine(Milliseconds(300))) << "black";
+        quiet("black");
+        send({"white", "easy"});
+        quiet("white");
+        // "new" plays again.
+        send({"new", "level 0 1 0", "time 300", "go"});
+        const std::string move = expectMatch("move " + kMove).substr(5);
+        setup(kStartFen);
+        EXPECT_TRUE(MakeMoveFromText(move)) << move;
+    }
+    // A valid board after a refused one is played.
+    send({"new", "force", "edit", "#", "Ke1", "c", "."});
+    expect("tellusererror Illegal position");
+    send({"edit", "#", "Ke1", "Rh1", "c", "Ke8", "Pa7", ".", "go"});
+    expectMatch("move (e1|h1)[a-h][1-8]");
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 // Fields of a FEN that cannot hold are dropped: with the double-stepped pawn on e5,
 // d5e6 takes it; a mate in the list is no XBoard result line over UCI.
 TEST_F(ProtocolTest, UciEnPassantAndGameEndOfAMoveList) {

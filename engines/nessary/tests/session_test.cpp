@@ -169,7 +169,9 @@ TEST_F(RobustnessTest, MalformedXBoardAndConsoleInput) {
     expect("Testing from missing.epd");
     send({"convert missing.txt"});
     // An edit session of junk: unknown letters and squares are ignored; "." ends it.
+    // Without kings the board is refused and the old one kept.
     send({"edit", "junk", "Zz9", "#", "Pa9", "Kz1", "xe4", "c", "x", "c", "."});
+    expect("tellusererror Illegal position");
     expectStartList();
 
     // Moves in the wrong place: the other side's move, a move after the result, a take-back at ply 0.
