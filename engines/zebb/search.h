@@ -62,6 +62,7 @@ extern std::string SearchMoves[256];
 
 extern MoveRec RootBestMove;
 extern int RootScore;
+// The ponder move of the last UCI search (PonderReply), empty when none.
 extern std::string PonderMove;
 extern std::string RootProgress;
 extern int IterScore[kMaxPly + 2];
@@ -88,6 +89,13 @@ std::int64_t Now();
 
 void Think();
 void AllotTime();
+// "ponderhit": the limits of a normal search on the same clock, counted from
+// the start of the ponder search (its time goes toward the move); the search
+// stops at once when such a search would have ended by now.
+void AllotPonderHitTime();
+// The reply in the variation that begins with the best move, when it is legal
+// after it; empty otherwise.
+std::string PonderReply();
 // The tick up to which a weak level waits before it answers.
 std::int64_t WeakDelayEnd();
 void PollInput();

@@ -125,17 +125,12 @@ std::string UciScoreText(int s) {
 }
 
 void SendUciInfo(int depth, bool final) {
-    PonderMove.clear();
     const std::int64_t elapsed = Now() - SearchStartTick;
     std::string line = "info depth " + IntToText(depth) + " score " + UciScoreText(RootScore) + " time " +
                        IntToText(elapsed) + " nodes " + NodesText() + " pv";
     const int limit = final ? 18 : 2;
     int shown = 0;
-    for (int j = 1; j <= PvEnd[1] && shown < limit; ++j, ++shown) {
-        const std::string move = PvCodeToText(PvTable[1][j]);
-        if (shown == 1) PonderMove = move;
-        line += " " + move;
-    }
+    for (int j = 1; j <= PvEnd[1] && shown < limit; ++j, ++shown) line += " " + PvCodeToText(PvTable[1][j]);
     SendLine(line);
 }
 
@@ -157,31 +152,81 @@ void SendCurrMove(int depth, int number, const MoveRec& move) {
              IntToText(number) + " hashfull " + IntToText(full));
 }
 
-void AllotTime() {
+namespace {
+
+// The limits of a search on the engine's clock counted from `origin`; the
+// clock's reserve is kept from `now` on.
+void SetLimits(std::int64_t origin, std::int64_t now) {
     const int side = EngineSide;
     const std::int64_t R = TimeLeft[side];
     const int n = std::max(1, MovesToGo[side] + 1);
-    const std::int64_t now = Now();
-    const std::int64_t before = SearchStartTick;
-    SearchStartTick = now;
     const std::int64_t reserve = R < 1000 ? 500 : (R < 2000 ? 800 : 1200);
     const std::int64_t latest = std::max(R + now - reserve, now + 1);
     if (TimeMode == 0) {
         const long double t = static_cast<long double>(
             Nearest((static_cast<long double>(R) / n) * (0.6L * 0.025L * n + 0.7L) / (0.3L * 0.025L * n + 0.7L)));
-        HardLimit = now + Nearest(1.8L * t);
-        SoftLimit = now + Nearest(0.5L * t);
-        if (UciPondering) SoftLimit = before + Nearest(static_cast<long double>(HardLimit - before) * 0.5L * 0.625L);
-        AbsoluteLimit = std::min(now + static_cast<std::int64_t>(5 * t), latest);
+        HardLimit = origin + Nearest(1.8L * t);
+        SoftLimit = origin + Nearest(0.5L * t);
+        AbsoluteLimit = std::min(origin + static_cast<std::int64_t>(5 * t), latest);
     } else if (TimeMode == 1) {
         std::int64_t t = Nearest(0.025L * static_cast<long double>(R)) + Increment;
         t = std::min(t, Nearest(0.4L * static_cast<long double>(R)));
-        HardLimit = now + Nearest(1.6L * static_cast<long double>(t));
-        SoftLimit = now + Nearest(0.5L * static_cast<long double>(t));
-        AbsoluteLimit = std::min(now + 5 * t, latest);
+        HardLimit = origin + Nearest(1.6L * static_cast<long double>(t));
+        SoftLimit = origin + Nearest(0.5L * static_cast<long double>(t));
+        AbsoluteLimit = std::min(origin + 5 * t, latest);
     } else {
-        HardLimit = SoftLimit = AbsoluteLimit = now + BaseTime - 120;
+        HardLimit = SoftLimit = AbsoluteLimit = origin + BaseTime - 120;
     }
+}
+
+} // namespace
+
+void AllotTime() {
+    SearchStartTick = Now();
+    SetLimits(SearchStartTick, SearchStartTick);
+}
+
+void AllotPonderHitTime() {
+    const std::int64_t now = Now();
+    SetLimits(SearchStartTick, now);
+    // A normal search on this clock would have ended between root moves by now,
+    // unless its score had just dropped; past the absolute limit it ends anyway.
+    const bool dropped = IterDepth >= 2 && RootScore - IterScore[IterDepth - 1] <= -60;
+    if (NodeLimitOn && EngineState != 7 && WeakLevel == 0 && now > HardLimit && !dropped) Stop = true;
+}
+
+std::string PonderReply() {
+    if (RootBestMove.from == 0 || PvEnd[1] < 2 || PvTable[1][1] != PvCode(RootBestMove)) return "";
+    const std::uint16_t reply = PvTable[1][2];
+    MoveRec* const kept[2] = {CurrentMove[1], CurrentMove[2]};
+    const int keptPly = Ply;
+    const int keptMargin = GenMargin;
+    const std::uint8_t keptCheck = InCheck[2];
+    MoveRec best = RootBestMove;
+    Ply = 1;
+    MakeMove(best);
+    Ply = 2;
+    const int side = SideToMove;
+    InCheck[2] = Attacked(KingSquare[side], XSide) ? 1 : 0;
+    GenMargin = 0;
+    GenerateMoves(false);
+    bool legal = false;
+    MoveRec* moves = LevelMoves();
+    for (int i = 0; i < MoveCount[2] && !legal; ++i) {
+        MoveRec& m = moves[i];
+        if (PvCode(m) != reply) continue;
+        MakeMove(m);
+        legal = !Attacked(KingSquare[side], SideToMove);
+        UnmakeMove(m);
+    }
+    Ply = 1;
+    UnmakeMove(best);
+    Ply = keptPly;
+    GenMargin = keptMargin;
+    InCheck[2] = keptCheck;
+    CurrentMove[1] = kept[0];
+    CurrentMove[2] = kept[1];
+    return legal ? PvCodeToText(reply) : "";
 }
 
 std::int64_t WeakDelayEnd() {
@@ -191,7 +236,9 @@ std::int64_t WeakDelayEnd() {
 
 void PollInput() {
     const std::int64_t now = Now();
-    if (now - LastPoll < 100) {
+    // While pondering the interface's word is read at once: the engine's clock
+    // may be running from the moment it is sent.
+    if (now - LastPoll < 100 && !Pondering()) {
         PollInterval += 50;
         PollCountdown = PollInterval;
         return;
@@ -209,8 +256,8 @@ void PollInput() {
             if (GamePly > 900 && !UciMode) SendLine("offer draw");
         } else if (line == "ponderhit") {
             InputLine.clear();
-            AllotTime();
             UciPondering = false;
+            AllotPonderHitTime();
         } else if (line == "isready") {
             InputLine.clear();
             SendLine("readyok");

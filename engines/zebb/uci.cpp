@@ -216,19 +216,21 @@ void UciGo(const std::string& command) {
         SendLine("bestmove 0000");
         return;
     }
+    bool searched = true;
     if (EngineState == 7) {
         SearchStartTick = Now();
         Think();
     } else {
         AllotTime();
         BookProbe(false, RootBestMove);
-        if (RootBestMove.from == 0) {
+        searched = RootBestMove.from == 0;
+        if (searched) {
             Think();
             LearnFromSearch();
-        } else {
-            PonderMove.clear();
         }
     }
+    // A book move comes without a variation.
+    if (searched) PonderMove = PonderReply();
     std::string line = "bestmove " + MoveToText(RootBestMove);
     if (!PonderMove.empty() && RootBestMove.from != 0) line += " ponder " + PonderMove;
     SendLine(line);

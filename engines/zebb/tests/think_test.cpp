@@ -196,13 +196,16 @@ TEST_F(ThinkTest, PollInput) {
     EXPECT_FALSE(Stop);
     EXPECT_EQ(InputLine, "");
     EXPECT_EQ(Count("readyok"), 1);
-    // ponderhit re-allots and ends pondering.
+    // ponderhit re-allots from the ponder search's start and ends pondering.
     UciPondering = true;
-    SearchStartTick = 0;
+    const std::int64_t ponderStart = Now();
+    SearchStartTick = ponderStart;
+    HardLimit = 0;
     Input("ponderhit\n");
     poll();
     EXPECT_FALSE(UciPondering);
-    EXPECT_GT(SearchStartTick, 0);
+    EXPECT_EQ(SearchStartTick, ponderStart);
+    EXPECT_GT(HardLimit, ponderStart);
     EXPECT_FALSE(Stop);
     // "." while analysing.
     EngineState = 7;
