@@ -1,5 +1,6 @@
 #include "app/engine.h"
 
+#include <sstream>
 #include <thread>
 
 #include "board/fen_reader.h"
@@ -66,6 +67,21 @@ void Engine::newGame() {
 void Engine::setPosition(const std::string& fen) {
   FenReader reader(fen);
   position->setUpFrom(reader);
+}
+
+std::string Engine::setSearchablePosition(const std::string& fen) {
+  setPosition(fen);
+  // The search needs a side to move, no pawn on a back rank, and no king en prise.
+  std::istringstream fields(fen);
+  std::string placement, turn;
+  fields >> placement >> turn;
+  const Side& mover = *position->sideToMove;
+  const Bitboard backRanks = 0xff000000000000ffULL;
+  if (turn != "w" && turn != "b") return "no side to move";
+  if ((position->white->pieces[Pawn]->squares | position->black->pieces[Pawn]->squares) & backRanks)
+    return "a pawn on the first or last rank";
+  if (mover.attacksSquareWith(mover.opponent->kingSquare, position->occupancy)) return "the side not to move is in check";
+  return "";
 }
 
 void Engine::restartFrom(const std::string& fen) {

@@ -33,6 +33,9 @@ class Engine {
   void run();
   void newGame();
   void setPosition(const std::string& fen);
+  // Sets the position up from fen as setPosition does (a malformed placement ends the
+  // process); returns why a search cannot take it, empty when it can.
+  std::string setSearchablePosition(const std::string& fen);
   uint64_t nodeCount() const;
   void clearNodeCounts();
   void restartFrom(const std::string& fen);

@@ -267,20 +267,7 @@ void UciProtocol::position(std::istringstream& words) {
     word.clear();
     while (words >> word && word != "moves") fen += " " + word;
     if (word != "moves") word.clear();
-    engine->setPosition(fen);
-    // The search needs a side to move, no pawn on a back rank, and no king en prise.
-    std::istringstream fields(fen);
-    std::string placement, turn;
-    fields >> placement >> turn;
-    const Position& pos = *engine->position;
-    const Side& mover = *pos.sideToMove;
-    const Bitboard backRanks = 0xff000000000000ffULL;
-    if (turn != "w" && turn != "b")
-      return refusePosition("no side to move");
-    if ((pos.white->pieces[Pawn]->squares | pos.black->pieces[Pawn]->squares) & backRanks)
-      return refusePosition("a pawn on the first or last rank");
-    if (mover.attacksSquareWith(mover.opponent->kingSquare, pos.occupancy))
-      return refusePosition("the side not to move is in check");
+    if (std::string fault = engine->setSearchablePosition(fen); !fault.empty()) return refusePosition(fault);
   } else {
     return;
   }

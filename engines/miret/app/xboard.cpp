@@ -183,7 +183,7 @@ bool XBoardProtocol::handleLine(const std::string& line) {
       else pos.sideToMove = command == "white" ? pos.white : pos.black;
     });
   } else if (command == "bk") {
-    printBookListing();
+    if (!refused()) printBookListing();
   } else if (command == "computer") {
     computer = true;
   } else if (command == "cores") {
@@ -206,7 +206,7 @@ bool XBoardProtocol::handleLine(const std::string& line) {
     // may already have replaced ponderMove by a move further on.
     std::lock_guard<std::mutex> guard(engine->stateLock);
     Move hint = worker.ponderingMove ? worker.ponderingMove : worker.ponderMove.load();
-    if (hint) io.writeLine("Hint: " + coordinateText(hint).substr(0, 4));
+    if (hint && !boardRefused) io.writeLine("Hint: " + coordinateText(hint).substr(0, 4));
   } else if (command == "level") {
     level(words);
   } else if (command == "new") {
@@ -293,7 +293,8 @@ void XBoardProtocol::go() {
   std::unique_lock<std::mutex> lock(engine->stateLock);
   SearchWorker& worker = *engine->mainWorker;
   pauseSearch(lock);
-  if (state == StateQuit) return;
+  // A refused board has no move to play: the engine stays as it is.
+  if (state == StateQuit || boardRefused) return;
   state = StateSearch;
   worker.infinite = false;
   if (int32_t m = worker.movesPerTimeControl; m > 0) {
@@ -359,6 +360,7 @@ void XBoardProtocol::newGame() {
   pauseSearch(lock);
   if (state == StateQuit) return;
   state = StateWaiting;
+  boardRefused = false;
   engine->newGame();
   worker.depthLimit = MaxPly;
   worker.ponderMove = 0;
@@ -381,9 +383,18 @@ void XBoardProtocol::undo() {
 
 void XBoardProtocol::setBoard(const std::string& line) {
   changePaused(false, [&] {
-    engine->setPosition(line.size() > 9 ? line.substr(9) : std::string());
+    std::string fault = engine->setSearchablePosition(line.size() > 9 ? line.substr(9) : std::string());
     engine->mainWorker->ponderMove = 0;
+    boardRefused = !fault.empty();
+    if (boardRefused) io.writeLine("tellusererror Illegal position");
   });
+  // An analysis held on a refused board goes on with this one.
+  engine->stateChanged.notify_all();
+}
+
+bool XBoardProtocol::refused() {
+  std::lock_guard<std::mutex> guard(engine->stateLock);
+  return boardRefused;
 }
 
 void XBoardProtocol::printBookListing() {

@@ -44,6 +44,10 @@ class XBoardProtocol final : public Protocol {
   // Plays pendingMove, the opponent's move, as the state asks.
   void playUserMove();
 
+  // Under stateLock: the last "setboard" was refused. Until "new" or a board that is
+  // taken, nothing is searched, hinted or played and every move sent is illegal.
+  bool boardRefused = false;
+
  private:
   // Stops a running search and waits until the control loop sleeps, so the game and the
   // tables can change; a pondering move is taken back. Returns the state found (waiting
@@ -67,6 +71,8 @@ class XBoardProtocol final : public Protocol {
   void remove();
   void undo();
   void setBoard(const std::string& line);
+  // boardRefused, read under the lock.
+  bool refused();
   void stopTo(int32_t newState);
   void quit();
   void printBookListing();

@@ -36,6 +36,13 @@ void XBoardEngine::controlLoop() {
       stateChanged.wait(lock, [&] { return protocol->state != state; });
       continue;
     }
+    if (xboard.boardRefused) {
+      // Nothing to search on a refused board: an analysis waits for one that is taken.
+      idle = true;
+      stateChanged.notify_all();
+      stateChanged.wait(lock, [&] { return protocol->state != state || !xboard.boardRefused; });
+      continue;
+    }
     if (state != StateAnalyse && state != StateSearch) continue;
     worker.stopRequested = false;
     idle = false;
@@ -108,7 +115,7 @@ void XBoardProtocol::playUserMove() {
     return;
   }
   pauseSearch(lock);
-  Move m = legalMove(pendingMove);
+  Move m = boardRefused ? 0 : legalMove(pendingMove);
   if (!m) {
     // The position stays as it was; an analysis or the engine's own search goes on.
     resume(previous, true);

@@ -172,6 +172,8 @@ void PawnEndingProfile::passedPawns(Side& x) {
       continue;
     }
     int ahead = q + x.pushOffset;
+    // A pawn set up on its last rank has no square ahead.
+    if (ahead < 0 || ahead > 63) continue;
     if (pos.board[ahead]) {
       int div = ahead == o.kingSquare ? 2 : 5;
       x.scoreMg -= t.passedPawn[q][0] / div;

@@ -212,6 +212,8 @@ void EvalProfile::passedPawns(Side& x) {
     }
     if (seeing & enemyRooks & behind) add(x, -98, -98);
     int ahead = q + x.pushOffset;
+    // A pawn set up on its last rank has no square ahead.
+    if (!onBoard(ahead)) continue;
     int type = pos.board[ahead];
     if (!type) continue;
     if (contains(o.occupancy, ahead)) {

@@ -102,6 +102,20 @@ TEST_F(ConsoleProgram, SearchCommands) {
   EXPECT_NE(black, out.end());
 }
 
+// The console sets up any board it can read: pawns on their last rank are evaluated and
+// searched without reaching past the board.
+TEST_F(ConsoleProgram, PawnsOnTheirLastRankAreEvaluatedAndSearched) {
+  for (const char* fen : {"PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", "K6k/8/8/8/8/8/pppppppp/pppppppp b - - 0 1",
+                          "P3k3/8/8/8/8/8/8/4K2p w - - 0 1"}) {
+    auto result = session({std::string("setboard ") + fen, "evaluate", "time 1", "move", "quit"});
+    ASSERT_TRUE(result.exited) << fen;
+    EXPECT_EQ(result.code, 0) << fen;
+    EXPECT_TRUE(std::any_of(result.lines.begin(), result.lines.end(),
+                            [](const std::string& line) { return line.find(">score = ") != std::string::npos; }))
+        << fen;
+  }
+}
+
 TEST_F(ConsoleProgram, EndOfInputAndCarriageReturns) {
   auto result = session({"show\r", "perft 1\r"});
   ASSERT_TRUE(result.exited);

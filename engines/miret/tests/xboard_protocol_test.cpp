@@ -448,6 +448,81 @@ TEST_F(XBoardProgram, BookMoveAndListing) {
   EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
+// A board the search cannot take is refused; until "new" or a board that is taken nothing
+// is searched, hinted, listed or played, and every move sent is illegal.
+TEST_F(XBoardProgram, RefusedBoardsPlayNothingUntilNewOrATakenBoard) {
+  ASSERT_TRUE(start(engine));
+  struct Case {
+    const char* fen;
+    const char* move;  // a move of the board as it stands
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "g1g2"},  // the side not to move in check
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d1"},
+      {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "e8d8"},
+      {"PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", "h1g2"},
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "e1d1"},  // no side to move
+  };
+  const std::string thinking = "\\d+ -?\\d+ \\d+ \\d+ .*";
+  const std::regex oneReplyThinking("\\d+ -?\\d+ \\d+ \\d+ Kh1.?g2.*");
+  int ping = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    for (const char* line : {"new", "force", "post", "sd 3"}) engine.send(line);
+    engine.send(std::string("setboard ") + c.fen);
+    EXPECT_EQ(syncLines(engine, ++ping), Lines{"tellusererror Illegal position"});
+    // Each in its own round, so that a search one of them started would report before
+    // the next round ends.
+    for (const Lines& round : {Lines{"go"}, Lines{"hint", "bk"}, Lines{"playother", "analyze", "exit", "force"}}) {
+      for (const std::string& line : round) engine.send(line);
+      EXPECT_EQ(syncLines(engine, ++ping), Lines{}) << round.front();
+    }
+    engine.send(std::string("usermove ") + c.move);
+    EXPECT_EQ(syncLines(engine, ++ping), Lines{std::string("Illegal move: ") + c.move});
+    // An analysis held on the refused board goes on with the next board taken.
+    engine.send("analyze");
+    engine.send("setboard " + OneReplyFen);
+    auto report = engine.expectMatch(thinking);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(std::regex_match(*report, oneReplyThinking)) << *report;
+    EXPECT_EQ(engine.before(), Lines{});
+    engine.send("exit");
+    for (const std::string& line : syncLines(engine, ++ping))
+      EXPECT_TRUE(std::regex_match(line, oneReplyThinking)) << line;
+  }
+  // A refused board, then "new": the engine plays the start position again.
+  engine.send(std::string("setboard ") + cases[0].fen);
+  for (const char* line : {"new", "sd 2", "go"}) engine.send(line);
+  EXPECT_TRUE(engine.expect("tellusererror Illegal position"));
+  auto first = nextMove(engine);
+  ASSERT_TRUE(first);
+  Game game;
+  EXPECT_TRUE(game.play(*first)) << *first;
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+TEST_F(XBoardProgram, MalformedPlacementEndsTheProgram) {
+  struct Case {
+    const char* fen;
+    const char* message;
+  } cases[] = {
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, unknown piecek"},
+      {"4k2k/8/8/8/8/8/8/4K3 b - - 0 1", "Error, unknown piecek"},
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "Error, too few ranks"},
+      {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "Error, unknown piecex"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess p;
+    ASSERT_TRUE(start(p));
+    p.send("force");
+    p.send(std::string("setboard ") + c.fen);
+    auto result = p.readUntilExit();
+    EXPECT_TRUE(result.exited) << c.fen;
+    EXPECT_EQ(result.code, 255) << c.fen;
+    EXPECT_EQ(result.lines, Lines{c.message}) << c.fen;
+  }
+}
+
 // Two engines play each other, one pondering, the test relaying the moves.
 TEST_F(XBoardProgram, SelfPlayGameOfEightyPlies) {
   EngineProcess white, black;
