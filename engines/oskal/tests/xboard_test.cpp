@@ -260,8 +260,13 @@ TEST(OskalXBoard, ARefusedBoardIsShownAndNothingIsPlayedUntilAValidOne) {
     EXPECT_EQ(e.SyncXBoard(4), std::vector<std::string>{});
     e.Send({"setboard " + valid + "b - - 0 1"});
     EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)"));
+    // A refused board ends that analysis.
+    e.Send({std::string("setboard ") + c.fen});
+    e.Until("tellusererror Illegal position");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(e.SyncXBoard(5), std::vector<std::string>{});
     e.Send({"exit"});
-    e.SyncXBoard(5);
+    e.SyncXBoard(6);
     // A valid board is played.
     e.Send({"setboard " + valid + "w - - 0 1", "go"});
     auto lines = e.Until("move ");
