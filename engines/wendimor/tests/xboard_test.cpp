@@ -363,6 +363,12 @@ TEST_F(XBoardTest, ARefusedBoardPlaysNothingUntilAValidOne) {
     EXPECT_EQ(std::count(out.begin(), out.end(), "Illegal move: e2e4"), 1);
     x.Send("setboard " + valid + "b - - 0 1");
     EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ e8[a-h][78] .*)"));
+    // A refused board ends that analysis.
+    x.Send(std::string("setboard ") + fen);
+    x.Until("tellusererror Illegal position");
+    x.Send("foo");
+    out = x.Until("Error (Command unknown or not allowed in analyze mode):foo");
+    EXPECT_EQ(played(out), 0u);
     x.Send("exit");
     x.Sync();
     // A valid board is played, and after another refusal so is "new".
