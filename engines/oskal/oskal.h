@@ -57,8 +57,9 @@ class TOskal {
   bool XBoardMode = true;
   bool Analyzing = false;
   bool PonderOn = false;
-  // UCI: the last "position" held no legal position (a FEN refused, an illegal move):
-  // every "go" answers "bestmove 0000" until one arrives.
+  // The last "position" or "setboard" held no legal position (a FEN refused, an illegal move):
+  // UCI answers every "go" with "bestmove 0000" until one arrives; XBoard plays nothing and
+  // takes no move until "new" or a valid "setboard".
   bool PositionRefused = false;
 
   // Set by the XBoard poll when "new", "force" or "result" ended the search: no move is sent.

@@ -51,6 +51,10 @@ bool CheckResign(TOskal& e, int score, TOutputRoutine out) {
 
 void Analyze(TOskal& e) {
   e.ForceMode = true;
+  if (e.PositionRefused) {
+    e.Analyzing = true;  // the next valid board is analysed
+    return;
+  }
   if (e.GameState() < 0) return;
   e.Analyzing = true;
   e.SearchKind = TSearchKind::kAnalyze;
@@ -60,6 +64,7 @@ void Analyze(TOskal& e) {
 
 void PonderLoop(TOskal& e, TOutputRoutine out) {
   TChessBoardList& d = *e.SearchDriver;
+  if (e.PositionRefused) return;
   for (;;) {
     std::uint32_t p = d.pv.Get(1);
     // A line that came meanwhile is served first.
@@ -92,7 +97,7 @@ void PonderLoop(TOskal& e, TOutputRoutine out) {
 
 void Go(TOskal& e, TOutputRoutine out) {
   e.ForceMode = false;
-  if (e.GameState() < 0) return;
+  if (e.PositionRefused || e.GameState() < 0) return;
   e.DiscardMove = false;
   e.SearchKind = TSearchKind::kThink;
   int score = e.Think();
@@ -121,7 +126,8 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
     if (e.Analyzing) Analyze(e);
   } else if (StartsWith(line, "usermove ")) {
     std::string text = line.substr(9);
-    if (!e.PlayMoveText(text)) {
+    // A refused board takes no move: the kept game is not the interface's board.
+    if (e.PositionRefused || !e.PlayMoveText(text)) {
       out("Illegal move: " + TrimText(text));
       if (e.Analyzing) Analyze(e);  // the move stopped the analysis of the unchanged position
       return true;
@@ -142,6 +148,7 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
     PonderLoop(e, out);
   } else if (line == "new") {
     e.SetupPosition("", "");
+    e.PositionRefused = false;
     e.ClearHash();
     e.ForceMode = false;
     SeedRandom(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -183,8 +190,10 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
     }
     e.SetLevel(base * 1000, increment * 1000, n[0]);
   } else if (StartsWith(line, "setboard ")) {
-    e.SetupPosition(line.substr(9), "");
-    if (e.Analyzing) Analyze(e);
+    // A board that fails keeps the previous game, which is not played on until "new" or a valid board.
+    e.PositionRefused = !e.SetupPosition(line.substr(9), "");
+    if (e.PositionRefused) out("tellusererror Illegal position");
+    else if (e.Analyzing) Analyze(e);
   } else if (StartsWith(line, "ping ")) {
     std::string reply = line;
     reply[1] = 'o';

@@ -227,6 +227,61 @@ TEST(OskalXBoard, AnOutOfRangeResignMarginIsHeldAndNeverResignsAWinningGame) {
   for (const std::string& l : e.SyncXBoard()) EXPECT_EQ(l.find("resigns"), std::string::npos) << l;
 }
 
+// A board that fails to set up keeps the previous game, but nothing is played from it: the
+// interface shows the refusal, and no search, thinking or move comes until a valid board or "new".
+TEST(OskalXBoard, ARefusedBoardIsShownAndNothingIsPlayedUntilAValidOne) {
+  struct Case {
+    const char* what;
+    const char* fen;
+  } cases[] = {
+      {"no black king", "8/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"two white kings", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1"},
+      {"side not to move in check", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+      {"pawn on the last rank", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"malformed side to move", "4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
+      {"malformed board", "4k3/8/8/8/8/8/4K3 w - - 0 1"},
+  };
+  const std::string valid = "4k3/8/8/8/8/8/4P3/4K3 ";
+  XEngine e;
+  e.Send({"post"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The kept game has a legal e7e5 for Black.
+    e.Send({"new", "time 500", "force", "usermove e2e4", std::string("setboard ") + c.fen});
+    EXPECT_EQ(e.SyncXBoard(1), std::vector<std::string>{"tellusererror Illegal position"});
+    e.Send({"go"});
+    std::this_thread::sleep_for(200ms);  // thinking would come at once
+    EXPECT_EQ(e.SyncXBoard(2), std::vector<std::string>{});
+    e.Send({"usermove e7e5", "ponder", "hint", "bk"});
+    EXPECT_EQ(e.SyncXBoard(3), std::vector<std::string>{"Illegal move: e7e5"});
+    // Analysis waits for a valid board, then analyses it.
+    e.Send({"analyze"});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(e.SyncXBoard(4), std::vector<std::string>{});
+    e.Send({"setboard " + valid + "b - - 0 1"});
+    EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)"));
+    // A refused board ends that analysis.
+    e.Send({std::string("setboard ") + c.fen});
+    e.Until("tellusererror Illegal position");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(e.SyncXBoard(5), std::vector<std::string>{});
+    e.Send({"exit"});
+    e.SyncXBoard(6);
+    // A valid board is played.
+    e.Send({"setboard " + valid + "w - - 0 1", "go"});
+    auto lines = e.Until("move ");
+    Referee r(valid + "w - - 0 1");
+    EXPECT_TRUE(r.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
+    // So is the start position after another refusal and "new".
+    e.Send({"force", std::string("setboard ") + c.fen, "new", "usermove e2e4"});
+    lines = e.Until("move ");
+    EXPECT_EQ(CountPrefix(lines, "tellusererror Illegal position"), 1);
+    Referee start;
+    ASSERT_TRUE(start.Play("e2e4"));
+    EXPECT_TRUE(start.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
+  }
+}
+
 TEST(OskalXBoard, ResultTextsAfterTheEnginesMove) {
   // The engine mates with its move: the result follows it.
   XEngine e;

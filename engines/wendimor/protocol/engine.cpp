@@ -153,11 +153,16 @@ bool PlayMoveWord(const std::string& word) {
 
 }  // namespace
 
+// At the very start of its line: an interface sees the refusal only there.
+void ReportIllegalMove(const std::string& word) {
+  std::printf("\nIllegal move: %s\n", (HasSquares(word) ? word.substr(0, 4) : word).c_str());
+}
+
 std::string PlayMoveList(std::string text, bool stop_at_illegal) {
   for (std::string word = TakeWord(text); !word.empty(); word = TakeWord(text)) {
     if (PlayMoveWord(word)) continue;
     if (stop_at_illegal) return word;
-    std::printf("\n Illegal move: %s\n", (HasSquares(word) ? word.substr(0, 4) : word).c_str());
+    ReportIllegalMove(word);
   }
   return {};
 }

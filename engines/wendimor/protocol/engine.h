@@ -38,12 +38,15 @@ int RunEngine(int argc, char** argv);
 // Each handler returns false when the line asks the program to end.
 bool HandleUciCommand(const std::string& line);
 bool HandleXboardCommand(const std::string& line);
-// Set while the last UCI position was refused: "go" then answers "bestmove 0000".
+// Set while the last UCI position or XBoard board was refused: UCI "go" then
+// answers "bestmove 0000"; XBoard plays nothing until "new" or a valid board.
 extern int position_refused;
 void ParsePosition(std::string text);
 // Plays the move words in order. An illegal one is reported and skipped, or with
 // stop_at_illegal ends the list unreported and is returned (empty otherwise).
 std::string PlayMoveList(std::string text, bool stop_at_illegal = false);
+// The line that reports a move word that cannot be played.
+void ReportIllegalMove(const std::string& word);
 void ParseGo(std::string text);
 // Returns 1 when the word is known; -1 when it asks the program to end.
 int HandleConsoleCommand(const std::string& word, const std::string& rest);

@@ -22,8 +22,21 @@ const char* const kFeatures[][2] = {
     {"done", "1"},
 };
 
+// A board that cannot be taken is shown to the user; the start position that
+// stands in for it is not played on until "new" or a valid board.
 void SetBoard(std::string fen) {
   ParseFen(fen.data());
+  position_refused = fen_refusal != nullptr;
+  if (position_refused) std::printf("tellusererror Illegal position\n");
+}
+
+// The interface's moves; none can be played on a refused board.
+void PlayUserMoves(std::string text) {
+  if (!position_refused) {
+    PlayMoveList(text);
+    return;
+  }
+  for (std::string word = TakeWord(text); !word.empty(); word = TakeWord(text)) ReportIllegalMove(word);
 }
 
 // After the engine's move, think on the opponent's time.
@@ -56,9 +69,13 @@ bool Analyze() {
   time_mode = 7;
   pondering = 0;
   while (analyze_state != kAnalyzeOff) {
-    Think();
+    if (position_refused)
+      WaitWithoutPosition();
+    else
+      Think();
     switch (analyze_state) {
-      case kAnalyzeUserMove: PlayMoveList(analysis_line); break;
+      case kAnalyzeExit: analyze_state = kAnalyzeOff; break;
+      case kAnalyzeUserMove: PlayUserMoves(analysis_line); break;
       case kAnalyzeUndo: UnmakeMove(); break;
       case kAnalyzeRemove:
         UnmakeMove();
@@ -66,6 +83,7 @@ bool Analyze() {
         break;
       case kAnalyzeNew:
         NewGame();
+        position_refused = 0;
         ClearHashTable();
         break;
       case kAnalyzeSetBoard: SetBoard(analysis_line); break;
@@ -98,6 +116,7 @@ bool HandleXboardCommand(const std::string& line) {
   } else if (word == "accepted" || word == "random" || word == "otim" || word == "exit") {
   } else if (word == "new") {
     NewGame();
+    position_refused = 0;
     ClearHashTable();
     engine_side = 0;
     time_mode = 1;
@@ -111,11 +130,12 @@ bool HandleXboardCommand(const std::string& line) {
   } else if (word == "go") {
     engine_side = position.side_to_move;
     pondering = 0;
+    if (position_refused) return true;
     Think();
     PonderStep();
   } else if (word == "playother") {
     engine_side = position.side_to_move ^ 1;
-    if (ponder_enabled) {
+    if (ponder_enabled && !position_refused) {
       pondering = 1;
       Think();
       pondering = 0;
@@ -136,7 +156,8 @@ bool HandleXboardCommand(const std::string& line) {
   } else if (word == "time") {
     AllotTime(arg);
   } else if (word == "usermove") {
-    PlayMoveList(rest);
+    PlayUserMoves(rest);
+    if (position_refused) return true;
     if (position.side_to_move == engine_side) {
       pondering = 0;
       Think();

@@ -252,13 +252,17 @@ void CheckInputAndTime() {
     stop_search = 1;
 }
 
-void AnswerWithoutPosition() {
+void WaitWithoutPosition() {
   stop_search = 0;
   time_check_armed = 0;
   while (!stop_search && (pondering || time_mode == 7)) {
     CheckInputAndTime();
     if (!stop_search) Input().waitForInput(50);
   }
+}
+
+void AnswerWithoutPosition() {
+  WaitWithoutPosition();
   std::printf("bestmove 0000\n");
 }
 

@@ -32,6 +32,9 @@ void Think();
 // Answers a UCI "go" when there is no position to search: "bestmove 0000", held
 // like a search until "stop" (or a ponder hit) when the search would be open-ended.
 void AnswerWithoutPosition();
+// Stands in for an open-ended search (ponder, infinite, analysis) when there is
+// no position: reads the input as the search would until it is stopped.
+void WaitWithoutPosition();
 void CheckInputAndTime();
 int InputAvailable();
 std::uint32_t ReadClockMs();

@@ -288,6 +288,107 @@ TEST(WendimorXBoard, Analysis) {
   EXPECT_EQ(r.code, 0);
 }
 
+// A move that cannot be played is reported at the very start of its line, where
+// an interface sees it, and the game stays as it was.
+TEST_F(XBoardTest, AnIllegalMoveIsReportedAndLeavesTheGame) {
+  struct Case {
+    std::string fen;
+    std::vector<std::string> moves;
+    std::string illegal;
+  };
+  const Case cases[] = {
+      {kStartFen, {"e2e4"}, "e2e4"},
+      // The en-passant square is dropped: no pawn stands on d6 behind e6.
+      {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", {}, "d5e6"},
+      {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", {"e1f1", "e8e7"}, "f1e2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen + " " + c.illegal);
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    for (const char* line : {"new", "easy", "sd 3", "force"}) x.Send(line);
+    x.Send("setboard " + c.fen);
+    for (const std::string& m : c.moves) x.Send("usermove " + m);
+    x.Send("usermove " + c.illegal);
+    Lines out = x.Sync();
+    EXPECT_EQ(std::count(out.begin(), out.end(), "Illegal move: " + c.illegal), 1);
+    EXPECT_EQ(CountPrefix(out, " "), 0u);
+    x.Send("go");
+    out = x.Until("move ");
+    SetFen(c.fen);
+    for (const std::string& m : c.moves) ASSERT_TRUE(PlayText(m));
+    EXPECT_TRUE(PlayText(MoveWord(out.back()))) << out.back();
+  }
+}
+
+// A board that cannot be taken is shown to the user, and nothing is played
+// from the start position that stands in for it until "new" or a valid board.
+TEST_F(XBoardTest, ARefusedBoardPlaysNothingUntilAValidOne) {
+  const char* const refused[] = {
+      "8/8/8/8/8/8/8/4K3 w - - 0 1",          // no black king
+      "4k2k/8/8/8/8/8/8/4K3 b - - 0 1",       // two black kings
+      "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",      // the side not to move in check
+      "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",       // a pawn on the first rank
+      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",        // malformed side to move
+      "4k3/8/8/8/8/8/4K3 w - - 0 1",          // malformed board
+  };
+  const std::string valid = "4k3/8/8/8/8/8/4P3/4K3 ";
+  const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+ .*)");
+  auto played = [&](const Lines& lines) {
+    std::size_t n = CountPrefix(lines, "move ");
+    for (const std::string& l : lines) n += std::regex_match(l, thinking);
+    return n;
+  };
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  for (const char* fen : refused) {
+    SCOPED_TRACE(fen);
+    for (const char* line : {"new", "hard", "post", "sd 3", "force"}) x.Send(line);
+    x.Send(std::string("setboard ") + fen);
+    Lines out = x.Sync();
+    EXPECT_EQ(std::count(out.begin(), out.end(), "tellusererror Illegal position"), 1);
+    // The stand-in start position would answer all of these.
+    for (const char* line : {"go", "usermove e2e4", "force", "playother", "force", "hint", "bk"}) x.Send(line);
+    EXPECT_TRUE(x.Quiet("move ", milliseconds(300), &out));
+    Lines rest = x.Sync();
+    out.insert(out.end(), rest.begin(), rest.end());
+    EXPECT_EQ(played(out), 0u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "Illegal move: e2e4"), 1);
+    // Analysis waits for a valid board, then analyses it.
+    x.Send("analyze");
+    x.Send("usermove e2e4");
+    x.Send("foo");
+    out = x.Until("Error (Command unknown or not allowed in analyze mode):foo");
+    EXPECT_EQ(played(out), 0u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "Illegal move: e2e4"), 1);
+    x.Send("setboard " + valid + "b - - 0 1");
+    EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ e8[a-h][78] .*)"));
+    // A refused board ends that analysis.
+    x.Send(std::string("setboard ") + fen);
+    x.Until("tellusererror Illegal position");
+    x.Send("foo");
+    out = x.Until("Error (Command unknown or not allowed in analyze mode):foo");
+    EXPECT_EQ(played(out), 0u);
+    x.Send("exit");
+    x.Sync();
+    // A valid board is played, and after another refusal so is "new".
+    x.Send("setboard " + valid + "w - - 0 1");
+    x.Send("go");
+    out = x.Until("move ");
+    SetFen(valid + "w - - 0 1");
+    EXPECT_TRUE(PlayText(MoveWord(out.back()))) << out.back();
+    x.Send("force");
+    x.Send(std::string("setboard ") + fen);
+    x.Send("new");
+    x.Send("go");
+    out = x.Until("move ");
+    SetFen(kStartFen);
+    EXPECT_TRUE(PlayText(MoveWord(out.back()))) << out.back();
+    x.Send("force");
+    x.Sync();
+  }
+}
+
 TEST_F(XBoardTest, GameBetweenTwoProcesses) {
   enginetest::ScratchDir folder;
   XBoard white(folder.path().string()), black(folder.path().string());
