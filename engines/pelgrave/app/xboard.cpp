@@ -84,6 +84,7 @@ void XBoardInterface_t::SpielZuruecksetzen()
     remisZaehler_ = 0;
     remisAngeboten_ = false;
     motorWeiss_ = false;
+    verweigert_ = false;
 }
 
 void XBoardInterface_t::HandleLine(const char* zeile)
@@ -288,6 +289,8 @@ void XBoardInterface_t::SuchStartMelden(const char* ponderText, bool analyse)
 
 void XBoardInterface_t::DenkenStarten(const char* ponderText)
 {
+    if (verweigert_)
+        return;
     eigeneSuche_ = ponderText == nullptr;
     PositionSenden(ponderText);
     std::string go;
@@ -313,6 +316,10 @@ void XBoardInterface_t::DenkenStarten(const char* ponderText)
 void XBoardInterface_t::AnalyseStarten()
 {
     analyse_ = true;
+    if (verweigert_) {
+        ausgabe_->AnalyseSetzen(true); // the mode holds; the analysis starts with a board
+        return;
+    }
     PositionSenden(nullptr);
     ausgabe_->AnalyseSetzen(true);
     SuchStartMelden(nullptr, true);
@@ -345,7 +352,7 @@ void XBoardInterface_t::Gegnerzug(const char* zeile)
     char text[7] = {};
     std::sscanf(zeile, "%*s %6s", text);
     const std::string feld = Aufgefuellt(text);
-    const Zug_t zug = ZugVonText(feld.c_str(), brett_);
+    const Zug_t zug = verweigert_ ? 0 : ZugVonText(feld.c_str(), brett_);
     if (zug == 0 || !ZugIstLegal(zustand_[index_], brett_, zug)) {
         Drucken("Illegal move: " + feld);
         return;
@@ -451,7 +458,8 @@ void XBoardInterface_t::BrettSetzen(const char* zeile)
     const char* fen = Leer(AbStelle(zeile, 8));
     index_ = 0;
     zugliste_.clear();
-    if (StellungSetzen(fen, zustand_[0], brett_)) {
+    verweigert_ = !StellungSetzen(fen, zustand_[0], brett_);
+    if (!verweigert_) {
         startText_ = std::string("fen ") + fen;
     } else {
         GrundstellungMitZustand(brett_, zustand_[0]);
@@ -465,6 +473,8 @@ void XBoardInterface_t::BrettSetzen(const char* zeile)
 
 void XBoardInterface_t::Hinweis()
 {
+    if (verweigert_)
+        return;
     if (analyse_) {
         const std::string hinweis = ausgabe_->Hinweis();
         if (!hinweis.empty())

@@ -55,6 +55,7 @@ public:
     std::int64_t Restzeit() const { return restzeit_; }
     const std::string& Zugliste() const { return zugliste_; }
     const Stellung_t& Brett() const { return brett_; }
+    bool BrettVerweigert() const { return verweigert_; }
     XboardUciQueue_t& Warteschlange() { return queue_; }
 
 private:
@@ -108,6 +109,8 @@ private:
     bool remisAngeboten_ = false;
     bool motorWeiss_ = false;
     bool beendet_ = false;
+    // A refused "setboard": nothing is searched, hinted or played until "new" or a valid board.
+    bool verweigert_ = false;
     std::string pong_;
     std::int32_t protokoll_ = 1;
     int werte_[4] = {};

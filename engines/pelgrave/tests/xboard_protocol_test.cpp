@@ -126,29 +126,64 @@ TEST_F(XBoardProgramm, ErrorLines)
     EXPECT_TRUE(p.expect("Error (bad parameters): level 5 0"));
 }
 
-// A refused board leaves the start position (never the half-read one); rights without
-// their rooks are dropped and the rest of the board stands.
-TEST_F(XBoardProgramm, RefusedSetboardLeavesTheStartPosition)
+// A refused board is named and nothing is played from the start position it leaves in its
+// place: a move is illegal there, and "go", "playother", "hint" and "analyze" bring no move, hint
+// or thinking until "new" or a valid board. Rights without their rooks are dropped and the rest of
+// the board stands.
+TEST_F(XBoardProgramm, RefusedSetboardPlaysNothingUntilANewBoard)
 {
+    auto ohneZug = [&](const std::string& nach, int nummer) {
+        p.send("ping " + std::to_string(nummer));
+        ASSERT_TRUE(p.expect("pong " + std::to_string(nummer))) << nach;
+        for (const std::string& z : p.before())
+            EXPECT_TRUE(z.rfind("Illegal move: ", 0) == 0) << nach << ": " << z;
+    };
     p.send("new");
+    p.send("post");
+    p.send("sd 3");
     p.send("force");
     int ping = 20;
     for (const char* fen : {"8/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
-                            "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"}) {
+                            "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
+                            "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
         p.send(std::string("setboard ") + fen);
-        EXPECT_TRUE(p.expect(std::string("Error (Illegal position): ") + fen)) << fen;
-        p.send("usermove e7e5");
-        EXPECT_TRUE(p.expect("Illegal move: e7e5  ")) << fen;
+        EXPECT_TRUE(p.expect(std::string("Error (Illegal position): ") + fen));
+        for (const char* zug : {"e7e5", "e2e4"}) {
+            p.send(std::string("usermove ") + zug);
+            EXPECT_TRUE(p.expect(std::string("Illegal move: ") + zug + "  "));
+        }
+        // A search would hold the pong back for its move.
+        p.send("go");
+        ohneZug("go", ++ping);
         p.send("usermove e2e4");
-        p.send("ping " + std::to_string(++ping));
-        ASSERT_TRUE(p.expect("pong " + std::to_string(ping)));
-        EXPECT_EQ(p.before(), std::vector<std::string>{}) << fen;
+        p.send("hint");
+        ohneZug("a move and hint out of force mode", ++ping);
+        p.send("playother");
+        p.send("usermove e2e4");
+        ohneZug("playother", ++ping);
+        p.send("analyze");
+        p.send("usermove e2e4");
+        p.send("hint");
+        p.send("exit");
+        ohneZug("analyze", ++ping);
+        p.send("force");
     }
     p.send("setboard 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1");
     p.send("usermove e8g8");
     p.send("ping 99");
     ASSERT_TRUE(p.expect("pong 99"));
     EXPECT_EQ(p.before(), std::vector<std::string>{});
+    // "new" plays again.
+    p.send("setboard 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    p.send("new");
+    p.send("sd 3");
+    p.send("go");
+    const std::string zug = Zug(p);
+    Stellung_t s{};
+    StellungsInfo_t info;
+    StellungSetzen(nullptr, info, s);
+    EXPECT_TRUE(ZugIstLegal(info, s, ZugVonText(zug.c_str(), s))) << zug;
 }
 
 TEST_F(XBoardProgramm, MoveThenDeferredPong)

@@ -313,6 +313,33 @@ TEST_F(XBoard, SimpleTranslations)
     EXPECT_EQ(test::Fen(xb->Brett()), test::StartFen);
 }
 
+// A refused board starts no search until "new" or a valid board; an analysis asked for
+// meanwhile starts with that board.
+TEST_F(XBoard, RefusedBoardStartsNoSearch)
+{
+    Senden("new");
+    Senden("hard");
+    Senden("setboard 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+    EXPECT_EQ(Gedruckt(), Zeilen{"Error (Illegal position): 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"});
+    EXPECT_TRUE(xb->BrettVerweigert());
+    for (const char* befehl : {"go", "usermove e2e4", "playother", "usermove e2e4", "hint", "bk", "analyze",
+                               "usermove e2e4", "hint", "undo", "remove"}) {
+        Senden(befehl);
+        for (const std::string& z : uci.Nehmen())
+            EXPECT_NE(z.rfind("go", 0), 0u) << befehl << ": " << z;
+    }
+    EXPECT_EQ(Gedruckt(), (Zeilen{"Illegal move: e2e4  ", "Illegal move: e2e4  ", "", "Illegal move: e2e4  "}));
+    EXPECT_EQ(xb->Zugliste(), "");
+    Senden("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_FALSE(xb->BrettVerweigert());
+    EXPECT_EQ(LetztesGo(), "go infinite");
+    Senden("setboard 8/8/8 w - -");
+    EXPECT_EQ(LetztesGo(), "");
+    Senden("new");
+    EXPECT_FALSE(xb->BrettVerweigert());
+    EXPECT_EQ(LetztesGo(), "go infinite");
+}
+
 TEST_F(XBoard, NewUsermoveAndTheEnginesMove)
 {
     Senden("new");

@@ -105,7 +105,7 @@ void XBoardHandler::HandleCommand(const std::string& line)
 void XBoardHandler::UserMove(const std::string& text)
 {
     Position& p = GamePosition();
-    const Move move = p.ParseMove(text);
+    const Move move = boardRefused_ ? 0 : p.ParseMove(text);
     if (move != 0 && p.IsLegalMove(move)) p.MakeGameMove(move);
     else Print("Illegal move: %s\n", text.c_str());
 }
@@ -172,7 +172,7 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
         NewGame();
         std::string fen;
         for (std::size_t i = 1; i < words.size() && fen.size() < 4095; ++i) fen += words[i] + " ";
-        p.SetFen(fen.substr(0, 4095));
+        boardRefused_ = !p.SetFen(fen.substr(0, 4095));
         force_ = true;
     } else if (command == "hard") {
         search.ponderEnabled = true;
@@ -213,6 +213,7 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
         resignCounter_ = 0;
         search.maxDepth = MaxIterations;
         engineSide_ = 0;
+        boardRefused_ = false;
         NewGame();
     } else if (command == "quit") {
         ExitEngine(0);
@@ -282,7 +283,8 @@ bool XBoardHandler::Run()
         const bool ownTurn = p.side == engineSide_;
         const bool ponder = !ownTurn && search.ponderEnabled && search.ponderMove != 0 && p.gamePly != 0;
         const bool analyse = search.mode == ModeInfinite;
-        if (force_ || gameOver_ || !(ownTurn || ponder || analyse)) {
+        // On a refused board only an analysis goes on, and it waits without a search.
+        if (force_ || gameOver_ || (boardRefused_ && !analyse) || !(ownTurn || ponder || analyse)) {
             std::optional<std::string> line = ReadInputLine();
             if (!line) ExitEngine(0);
             EchoToLog(*line);
@@ -303,7 +305,8 @@ bool XBoardHandler::Run()
         search.rootMoveCount = 0;
         search.stopwatch.Restart();
         Move best = 0;
-        search.Think(best, p);
+        if (boardRefused_) search.stop = false;
+        else search.Think(best, p);
         // A ponder or analysis search that ended by itself waits for the
         // reply, the ponder hit or "exit" instead of starting over at once.
         while ((startedAs == ModePonder || startedAs == ModeInfinite) && search.mode == startedAs && !search.stop &&

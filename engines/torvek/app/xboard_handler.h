@@ -19,6 +19,7 @@ public:
     int engineSide() const { return engineSide_; }
     bool forceMode() const { return force_; }
     bool gameOver() const { return gameOver_; }
+    bool boardRefused() const { return boardRefused_; }
 
 private:
     void HandleIdle(const std::string& line, const std::vector<std::string>& words);
@@ -34,6 +35,9 @@ private:
     int resignCounter_ = 0;
     bool force_ = false;
     bool gameOver_ = false;
+    // A refused "setboard": the start position stands in its place, but
+    // nothing is searched or moved there until "new" or a valid board.
+    bool boardRefused_ = false;
     std::string pendingMove_;
     std::string deferred_; // a line to carry out when the search has stopped
 };

@@ -88,11 +88,14 @@ TEST_F(XBoardProgram, MovesErrorsAndPing)
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
 
-TEST_F(XBoardProgram, RefusedSetboardLeavesTheStartPosition)
+// A refused board is named; the start position stands in its place, but
+// until "new" or a valid board nothing is played there: every move is
+// illegal, and "go" and "analyze" bring no search, move or thinking.
+TEST_F(XBoardProgram, RefusedSetboardPlaysNothingUntilANewBoard)
 {
     Start();
-    engine.send("new");
-    engine.send("force");
+    engine.send("post");
+    engine.send("sd 3");
     const struct {
         const char* fen;
         const char* reply;
@@ -100,21 +103,37 @@ TEST_F(XBoardProgram, RefusedSetboardLeavesTheStartPosition)
         {"8/8/8/8/8/8/8/4K3 w - - 0 1", "FEN error: There isn't black king"},
         {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "FEN error: There is more than one white king"},
         {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "FEN error: the side not to move is in check"},
+        {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "FEN error: There is a black pawn at rank 1"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN error: the side to move is neither w nor b"},
     };
     int ping = 10;
+    auto nothingPlayed = [&](const std::string& after) {
+        engine.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(engine.expect("pong " + std::to_string(ping), Wait)) << after;
+        for (const std::string& l : engine.before())
+            EXPECT_EQ(l.rfind("Illegal move: ", 0), 0u) << after << ": " << l;
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        engine.send("new");
+        engine.send("force");
         engine.send("usermove e2e4");
         engine.send(std::string("setboard ") + c.fen);
         engine.send("ping " + std::to_string(++ping));
         ASSERT_TRUE(engine.expect("pong " + std::to_string(ping), Wait));
-        EXPECT_EQ(engine.before(), Lines{c.reply}) << c.fen;
-        // The FEN is dropped whole: the start position, white to move, not the half-read board.
-        engine.send("usermove e7e5");
-        EXPECT_TRUE(engine.expect("Illegal move: e7e5", Wait)) << c.fen;
+        EXPECT_EQ(engine.before(), Lines{c.reply});
+        for (const char* move : {"e7e5", "e2e4"}) {
+            engine.send(std::string("usermove ") + move);
+            EXPECT_TRUE(engine.expect(std::string("Illegal move: ") + move, Wait));
+        }
+        engine.send("go");
+        nothingPlayed("go");
         engine.send("usermove e2e4");
-        engine.send("usermove e7e5");
-        engine.send("new");
-        engine.send("force");
+        nothingPlayed("a move after go");
+        engine.send("analyze");
+        engine.send("usermove e2e4");
+        engine.send("exit");
+        nothingPlayed("analyze");
     }
     // Rights without their rooks are dropped, the rest of the FEN stands.
     engine.send("setboard 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1");
@@ -122,6 +141,14 @@ TEST_F(XBoardProgram, RefusedSetboardLeavesTheStartPosition)
     engine.send("ping 99");
     ASSERT_TRUE(engine.expect("pong 99", Wait));
     EXPECT_EQ(engine.before(), Lines{});
+    // "new" plays again.
+    engine.send("setboard 8/8/8/8/8/8/8/4K3 w - - 0 1");
+    engine.send("new");
+    engine.send("sd 3");
+    engine.send("usermove e2e4");
+    const std::string move = MoveLine();
+    ASSERT_EQ(move.rfind("move ", 0), 0u) << move;
+    EXPECT_TRUE(test::LegalAfter({"e2e4"}, move.substr(5))) << move;
 }
 
 TEST_F(XBoardProgram, PonderingOnTheHint)
