@@ -49,7 +49,7 @@ std::string heldBestMove;
 
 std::string bestMoveLine(Move move) {
     std::string line = "bestmove " + (move ? ProtocolMoveText(move) : std::string("0000"));
-    if (move && PvTable[0][0] == move && PvTable[0][1]) line += " ponder " + ProtocolMoveText(PvTable[0][1]);
+    if (const Move reply = PonderReply(move)) line += " ponder " + ProtocolMoveText(reply);
     return line;
 }
 

@@ -42,6 +42,28 @@ std::string padded(const std::string& text, int width) {
 // Current depth of the iteration in plies.
 int currentDepth() { return engineState.iterationDepth; }
 
+// The root move whose line this search wrote into PvTable[0]; 0 while the row
+// still holds an earlier search's line (or the predicted line kept from it).
+Move rootLineMove = 0;
+
+void takeRootLine(Move m) {
+    UpdatePv(0, m);
+    rootLineMove = m;
+}
+
+// Whether `reply` is a legal move once `best` is made on the board.
+template <int C> bool legalAfter(Move best, Move reply) {
+    if (!makeFor<C>(board.inCheck, 0, best)) return false;
+    const int check = givesCheck<C>(best);
+    ScoredMove list[kMoveListSize];
+    ScoredMove* end = GenerateMovesForSide(1 - C, list, check, epAfter<C>(best));
+    bool legal = std::find_if(list, end, [&](const ScoredMove& s) { return s.move == reply; }) != end &&
+                 makeFor<1 - C>(check, 1, reply);
+    if (legal) unmakeFor<1 - C>(reply);
+    unmakeFor<C>(best);
+    return legal;
+}
+
 template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int length) {
     EngineState& s = engineState;
     PostThinking(s.rootScore, index + 1, length, m);
@@ -69,7 +91,7 @@ template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int 
         if (improves) {
             if (failedLow) break;
             if (tries == 1 && index > 0) s.bestMoveFoundTime = ElapsedTime();
-            UpdatePv(0, m);
+            takeRootLine(m);
             ReportScoreUci(shown<C>(v));
             PostThinking(shown<C>(v), index + 1, length, m);
             s.easyMove = 0;
@@ -91,7 +113,7 @@ template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int 
         }
         const bool inside = C == 0 ? v > alpha : v < beta;
         if (inside || failedHigh) break;
-        UpdatePv(0, m);
+        takeRootLine(m);
         ReportScoreUci(shown<C>(v));
         PostThinking(shown<C>(v), index + 1, length, m);
         s.easyMove = 0;
@@ -106,7 +128,7 @@ template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int 
         failedLow = true;
     }
     if (!s.abortSearch && updatePv) {
-        UpdatePv(0, m);
+        takeRootLine(m);
         ReportScoreUci(shown<C>(v));
     }
     unmakeFor<C>(m);
@@ -138,6 +160,7 @@ template <int C> Move rootSearch() {
         }
         PvTable[0][j] = 0;
     }
+    rootLineMove = 0;
 
     search.followPv = 1;
     MoveStack[0] = game.lastMove;
@@ -237,6 +260,12 @@ int SearchRootMoveWhite(int alpha, int beta, Move m, int index, int length) {
 }
 int SearchRootMoveBlack(int alpha, int beta, Move m, int index, int length) {
     return searchRootMove<1>(alpha, beta, m, index, length);
+}
+
+Move PonderReply(Move best) {
+    if (best == 0 || rootLineMove != best || PvTable[0][0] != best || PvTable[0][1] == 0) return 0;
+    const Move reply = PvTable[0][1];
+    return (board.sideToMove == 0 ? legalAfter<0>(best, reply) : legalAfter<1>(best, reply)) ? reply : 0;
 }
 
 std::string ProtocolMoveText(Move m) {
@@ -363,9 +392,12 @@ int Ponder() {
     EngineState& s = engineState;
     if (s.gameResult != 3) return 0;
     printLine("Pondering ... ");
-    if (PvTable[0][0] == 0 || PvTable[0][1] == 0) printLine("No move to ponder");
+    // The reply of the line this search wrote for the move just played, and none other.
+    const Move played = game.lastMove;
+    const Move predicted = played && rootLineMove == played && PvTable[0][0] == played ? PvTable[0][1] : 0;
+    if (predicted == 0) printLine("No move to ponder");
     s.quietMode = 1;
-    s.ponderMoveText = PvTable[0][0] && PvTable[0][1] ? MoveToText(PvTable[0][1]) : std::string("nomove");
+    s.ponderMoveText = predicted ? MoveToText(predicted) : std::string("nomove");
     if (s.ponderMoveText.size() >= 5)
         s.ponderMoveText[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(s.ponderMoveText[4])));
     if (!MakeMoveFromText(s.ponderMoveText)) {

@@ -29,6 +29,9 @@ void ReportCurrentMove(int index, Move move);
 void ReportScoreUci(int score);
 void CheckResign();
 int Ponder();
+// The ponder move for `best` (a move of the position on the board): the reply
+// of the line this search found for it, when legal after it; else 0.
+Move PonderReply(Move best);
 std::string GuessOpponentMove();
 
 // Move text as the current protocol writes it (UCI: lower-case promotion letter).

@@ -53,6 +53,17 @@ long HashFull() {
 
 int MateMoves(int score) { return score > 0 ? (kMate - score) / 2 + 1 : (-kMate - score) / 2; }
 
+Move ponder_line_head{};
+
+bool PonderMoveFor(const Move& best, Move& ponder) {
+  ponder = PrincipalVariation[0][1];
+  if (IsEmptyMove(best) || IsEmptyMove(ponder) || !SameMove(best, ponder_line_head)) return false;
+  Position saved = position;
+  bool legal = PlayIfLegal(best) && PlayIfLegal(ponder);
+  position = saved;
+  return legal;
+}
+
 int WalkPrincipalVariation(int score, bool print) {
   Position saved = position;
   int limit = std::abs(score) > 9500 ? kMate - std::abs(score) : 30;
@@ -74,6 +85,7 @@ int WalkPrincipalVariation(int score, bool print) {
     }
     PrincipalVariation[0][n] = HashMove();
   }
+  if (n >= 1) ponder_line_head = PrincipalVariation[0][0];
   position = saved;
   return n;
 }

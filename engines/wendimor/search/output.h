@@ -16,4 +16,11 @@ void PrintRootLine(int depth, int score, const Move& move);
 // row 0; prints the moves when print is set. Returns the number of moves walked.
 int WalkPrincipalVariation(int score, bool print);
 
+// The row-0 move whose walk last refilled entry [0][1]: the reply there belongs
+// to that move's line only. Cleared with the row when a search starts.
+extern Move ponder_line_head;
+// The ponder move to send with `best`: entry [0][1] when it came from best's own
+// line and is legal after it; false otherwise.
+bool PonderMoveFor(const Move& best, Move& ponder);
+
 }  // namespace wendimor

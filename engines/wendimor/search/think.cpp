@@ -108,6 +108,7 @@ void PrepareSearch() {
   history_max = 0;
   ClearSquares(PrincipalVariation[0][0]);
   ClearSquares(PrincipalVariation[0][1]);
+  ponder_line_head = Move{};
 }
 
 void Deepen() {
@@ -289,8 +290,8 @@ void Think() {
       PrintMove(best);
     else
       std::printf("0000");
-    const Move& ponder = PrincipalVariation[0][1];
-    if (has_move && !fallback && ponder_enabled && !IsEmptyMove(ponder)) {
+    Move ponder;
+    if (has_move && !fallback && ponder_enabled && PonderMoveFor(best, ponder)) {
       std::printf("ponder ");
       PrintMove(ponder);
     }
