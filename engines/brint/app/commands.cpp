@@ -127,6 +127,7 @@ void set_board(const char* argument)
     const char* fen = std::strncmp(argument, "tarvelund", 9) == 0 ? kTarvelundFen : argument;
     int used = 0;
     const int code = set_board_from_fen(g_state.board, fen, &used);
+    g_state.position_refused = is_error(code);
     if (!is_error(code))
         return;
     const bool xboard = (g_state.mode & (XBOARD | XBOARD_ANALYSIS)) != 0;
@@ -286,7 +287,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
     case CommandId::Undo:
         stop_search_and_ponder();
         game_undo_move();
-        if (g_state.mode == XBOARD_ANALYSIS)
+        if (g_state.mode == XBOARD_ANALYSIS && !g_state.position_refused)
             game_start_search();
         break;
     case CommandId::Remove:

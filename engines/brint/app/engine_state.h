@@ -125,7 +125,8 @@ struct EngineState {
     bool infinite;
     bool bestmove_owed;
     IterationRecord held_result;
-    // UCI: the last "position" was refused; every "go" answers "bestmove 0000" until one is taken.
+    // The last board given ("position" or "setboard") was refused: nothing is searched or played
+    // on the board kept until one is taken (or "new"); a UCI "go" answers "bestmove 0000".
     bool position_refused;
     std::uint64_t node_limit; // 0: none; handed to the search when it starts
     char opponent_name[51];

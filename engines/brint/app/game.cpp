@@ -88,6 +88,7 @@ void game_undo_move()
 void game_new()
 {
     set_start_position(g_state.board);
+    g_state.position_refused = false;
     g_state.game_state = IN_PROGRESS;
     g_state.pondering = false;
     g_state.draw_offered = false;

@@ -31,8 +31,11 @@ void stop_search_and_ponder()
 }
 
 // Starts the engine's search, or prints the result when it has no legal move.
+// A refused board is not searched.
 void start_engine_search()
 {
+    if (g_state.position_refused)
+        return;
     set_time_limits();
     if (!game_start_search()) {
         g_state.game_state = game_result();
@@ -84,6 +87,11 @@ void user_move(const char* argument)
     }
     if (g_state.game_state != IN_PROGRESS) {
         std::printf("Illegal Move {Game is already over. Sorry.} %s", argument);
+        return;
+    }
+    // No move is played on the board kept after a refused one.
+    if (g_state.position_refused) {
+        std::printf("Illegal Move %s", argument);
         return;
     }
     const auto file = [](char c) { return c >= 'a' && c <= 'h'; };

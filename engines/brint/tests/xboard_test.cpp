@@ -180,14 +180,113 @@ TEST(XBoard, PlaysAMoveAndAnswersBadInput)
     // A move that leaves the own king attacked.
     brint.answer("setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
     EXPECT_EQ(brint.answer("usermove e1f2"), (Lines{"Illegal Move e1f2"}));
-    // A refused board leaves the game board as it was.
+    // A refused board: no move is played, not even one legal on the board kept.
     for (const char* fen : {"8/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
                             "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"})
         EXPECT_EQ(brint.answer(std::string("setboard ") + fen),
                   (Lines{"telluser Couldn't parse fen: Board segment of fen notation has errors.", ""}))
             << fen;
     EXPECT_EQ(brint.answer("usermove e1f2"), (Lines{"Illegal Move e1f2"}));
+    EXPECT_EQ(brint.answer("usermove e1d1"), (Lines{"Illegal Move e1d1"}));
+    // A board taken again plays.
+    brint.answer("setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
     EXPECT_EQ(brint.answer("usermove e1d1"), Lines{});
+}
+
+// Whether a line plays a move or shows thinking.
+bool plays_or_thinks(const std::string& line)
+{
+    return line.rfind("move ", 0) == 0 || std::regex_match(line, std::regex(kThinking));
+}
+
+// The top rank of each board the log shows a search start on, and "|" for each refusal logged
+// between them (a search start logs the board's eight ranks, a blank line and "WQC:").
+std::string searches_and_refusals(const std::string& log)
+{
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t refusal = log.find("Couldn't parse fen:", at);
+        const std::size_t castle = log.find("\nWQC:", at);
+        if (refusal == std::string::npos && castle == std::string::npos)
+            return out;
+        if (refusal < castle) {
+            out += "|";
+            at = refusal + 1;
+            continue;
+        }
+        // Back over the blank line and the eight ranks above "WQC:".
+        std::size_t line = castle;
+        for (int rank = 0; rank < 9 && line != std::string::npos && line > 0; ++rank)
+            line = log.rfind('\n', line - 1);
+        line = line == std::string::npos ? 0 : line + 1;
+        out += " " + log.substr(line, log.find('\n', line) - line);
+        at = castle + 1;
+    }
+}
+
+TEST(XBoard, RefusedBoardIsNeitherSearchedNorPlayed)
+{
+    const struct {
+        const char* fen;
+        const char* error;
+    } cases[] = {
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "telluser Couldn't parse fen: Board segment of fen notation has errors."},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+         "telluser Couldn't parse fen: Board segment of fen notation has errors."},
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "telluser Couldn't parse fen: Board segment of fen notation has errors."},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "telluser Couldn't parse fen: FEN string incomplete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Program brint;
+        // The board kept is not the start position, so a search of it shows in the log.
+        for (const char* line : {"xboard", "protover 2", "new", "sd 2", "post", "force",
+                                 "setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "usermove e1e2"})
+            brint.send(line);
+        const Lines refusal = brint.answer(std::string("setboard ") + c.fen);
+        EXPECT_NE(std::find(refusal.begin(), refusal.end(), c.error), refusal.end());
+        const struct {
+            std::vector<const char*> lines; // the last one is answered by "pong"
+            Lines reply;
+        } commands[] = {
+            // "?" stops a search, whose move would come before the next line is taken.
+            {{"go", "?", "force"}, {}},
+            {{"usermove e2e3"}, {"Illegal Move e2e3"}},
+            {{"usermove a1a8"}, {"Illegal Move a1a8"}},
+            {{"hint"}, {"Not implemented yet.", ""}},
+            {{"bk"}, {"Book not yet available."}},
+            {{"playother", "usermove a1a8"}, {"Illegal Move a1a8"}},
+            // Analysis mode answers no "ping": its lines are answered after "exit".
+            {{"analyze", "undo", "usermove a1a2", "exit"}, {"Illegal Move a1a2"}},
+        };
+        for (const auto& command : commands) {
+            for (std::size_t i = 0; i + 1 < command.lines.size(); ++i)
+                brint.send(command.lines[i]);
+            const Lines reply = brint.answer(command.lines.back());
+            EXPECT_EQ(reply, command.reply) << command.lines.front();
+            for (const std::string& line : reply)
+                EXPECT_FALSE(plays_or_thinks(line)) << command.lines.front() << ": " << line;
+        }
+        // A board taken again is searched and played.
+        brint.send("force");
+        brint.send("setboard 3k4/8/8/8/8/8/8/4K2Q w - - 0 1");
+        const auto move = engine_move(brint, {"go"});
+        ASSERT_TRUE(move);
+        for (const std::string& line : brint.engine.before())
+            EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line;
+        // After another refusal, "new" plays from the start position.
+        brint.answer("force");
+        brint.answer(std::string("setboard ") + c.fen);
+        EXPECT_EQ(brint.answer("usermove e2e4"), (Lines{"Illegal Move e2e4"}));
+        brint.answer("new");
+        ASSERT_TRUE(engine_move(brint, {"sd 2", "usermove e2e4"}));
+        brint.send("quit");
+        EXPECT_EQ(brint.engine.readUntilExit(kExitTimeout).code, 0);
+        const std::string log = brint.folder.read("brint_log.txt");
+        // The searches: the board taken after the first refusal, the start position after the second.
+        EXPECT_EQ(searches_and_refusals(log), "| - - - k - - - - | r n b q k b n r ") << log;
+    }
 }
 
 TEST(XBoard, PvprintLogsTheLastIteration)

@@ -188,6 +188,9 @@ void runXboard() {
     ChessServerData serverData;
     server = &serverData;
     int side = 0, goNow = 0;
+    // The last setboard was refused: nothing is searched or played on the game
+    // kept until "new" or a setboard that is taken.
+    bool boardRefused = false;
     int& force = forceMode;
     force = 0;
     // "force" and "result" while an analysis runs are carried out as when idle.
@@ -204,7 +207,7 @@ void runXboard() {
     const std::string& word = commandWord;
 
     for (;;) {
-        if (analyzeMode) {
+        if (analyzeMode && !boardRefused) {
             goNow = 1;
             moveCommitted = 0;
         } else if (commandPending) {
@@ -214,6 +217,10 @@ void runXboard() {
             if (!next) break;
             takeLine(std::move(*next));
             if (word.empty()) continue;
+            // Analysis of a refused board: the loop reads the lines, and those
+            // that would restart the analysis reach the engine move, which
+            // searches nothing.
+            if (analyzeMode) goNow = 1;
         }
 
         if (word == "help") {
@@ -246,6 +253,7 @@ void runXboard() {
         bool fallThrough = false;
         if (word == "new") {
             engine.newGame();
+            boardRefused = false;
             side = 0;
             if (!opponentFromStyle) engine.setOpponentHuman(1);
             if (analyzeMode) {
@@ -326,10 +334,9 @@ void runXboard() {
             continue;
         } else if (word == "setboard") {
             int newSide = -1;
-            if (line.size() > 9) {
-                newSide = engine.setPositionFen(std::string_view(line).substr(9));
-                if (newSide < 0) say("tellusererror Illegal position\n");
-            }
+            if (line.size() > 9) newSide = engine.setPositionFen(std::string_view(line).substr(9));
+            if (newSide < 0) say("tellusererror Illegal position\n");
+            boardRefused = newSide < 0;
             if (newSide >= 0) side = newSide;
             if (setboardPending) {
                 // A setboard that stopped a thinking search starts an analysis.
@@ -341,14 +348,14 @@ void runXboard() {
             } else if (!analyzeMode) {
                 continue;
             }
-            // In analysis a refused position leaves the analysis on the old one.
+            // In analysis a refused position ends the analysis until a board is taken.
             fallThrough = true;
         }
         (void)fallThrough;
 
         // Move test.
         if (isMoveWord(word)) {
-            if (!engine.checkMoveText(word, 0)) {
+            if (boardRefused || !engine.checkMoveText(word, 0)) {
                 std::printf("Illegal move: %s\n", word.c_str());
                 std::fflush(stdout);
                 if (!analyzeMode) continue;
@@ -365,6 +372,10 @@ void runXboard() {
 
         // Engine move.
         goNow = 0;
+        if (boardRefused) {
+            moveCommitted = 1;
+            continue;
+        }
         if (!analyzeMode) {
             if (engine.isRepetition()) {
                 say("1/2-1/2 {Draw by repetition}\n");

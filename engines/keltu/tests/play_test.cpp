@@ -131,12 +131,13 @@ TEST(KeltuPlay, AnalysisRunsUntilExit) {
     p.send({"ping 5"});
     EXPECT_TRUE(p.process.expect("pong 5", wait));
     for (const std::string& l : p.process.before()) EXPECT_TRUE(isThinkingLine(l)) << l;
-    // A refused or empty setboard leaves the analysis on its position.
+    // A refused or empty setboard ends the analysis: nothing is analysed until a board is taken.
     p.send({"setboard 8/8/8 w - - 0 1", "setboard", "ping 6"});
     EXPECT_TRUE(p.process.expect("pong 6", wait));
-    EXPECT_EQ(withoutThinking(p.process.before()), Lines{"tellusererror Illegal position"});
+    EXPECT_EQ(withoutThinking(p.process.before()),
+              (Lines{"tellusererror Illegal position", "tellusererror Illegal position"}));
     p.send({"exit"});
-    for (const std::string& l : p.sync()) EXPECT_TRUE(isThinkingLine(l)) << l;
+    EXPECT_EQ(p.sync(), Lines{});
 
     p.send({"new", "force", "e2e4", "e7e5", "analyze", "remove", "force", "exit", "evale"});
     Lines lines = withoutThinking(p.sync());

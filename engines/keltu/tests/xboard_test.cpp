@@ -60,7 +60,7 @@ TEST(KeltuProgram, CommandsAndMoveTest) {
     p.send({"ping 7", "ping", "human", "usermove", "e2e5", "e2e9", "force", "e2e4", "sd", "time", "level",
             "setboard", "name", "fritz", "otim 100", "?", "\r"});
     EXPECT_EQ(p.sync(), (Lines{"pong 7", "Error (unknown command): human", "Error (unknown command): usermove",
-                               "Illegal move: e2e5", "Illegal move: e2e9"}));
+                               "Illegal move: e2e5", "Illegal move: e2e9", "tellusererror Illegal position"}));
     ASSERT_EQ(::kill(p.pid(), SIGINT), 0);
     p.send({"ping 1"});
     EXPECT_TRUE(p.process.expect("pong 1", wait));
@@ -109,6 +109,47 @@ TEST(KeltuProgram, EvaleShowsTheTrappedBishop) {
         ASSERT_NE(start, std::string::npos);
         const std::size_t end = lines[0].find(" *****", start);
         EXPECT_NE(lines[0].substr(start, end - start).find(",otros=450"), std::string::npos) << lines[0];
+    }
+}
+
+TEST(KeltuProgram, RefusedBoardIsNeitherSearchedNorPlayed) {
+    // The game kept under a refused board is a mate in one: a search of it
+    // would show at once, and a thinking search answers "ping" only after its move.
+    const std::string mateInOne = "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+    const char* refused[] = {"8/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+                             "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
+                             "4k3/8/8/8/8/8/4K3 w - - 0 1"};
+    const struct {
+        Lines commands;
+        Lines expected;
+    } steps[] = {
+        {{"go"}, {}},
+        {{"force", "a1a8"}, {"Illegal move: a1a8"}},
+        {{"hint", "bk"}, {"Error (unknown command): hint", "Error (unknown command): bk"}},
+        {{"playother", "a1a8"}, {"Illegal move: a1a8"}},
+        {{"analyze"}, {}},
+        {{"a1a8", "undo"}, {"Illegal move: a1a8"}},
+        {{"exit", "force"}, {}},
+    };
+    for (const char* fen : refused) {
+        SCOPED_TRACE(fen);
+        Program p;
+        p.enter();
+        p.send({"post", "force", mateInOne, std::string("setboard ") + fen});
+        EXPECT_EQ(p.sync(), Lines{"tellusererror Illegal position"});
+        for (const auto& step : steps) {
+            p.send(step.commands);
+            EXPECT_EQ(p.sync(), step.expected) << step.commands.front();
+        }
+        // A board taken again is played.
+        p.send({mateInOne, "go"});
+        EXPECT_EQ(withoutThinking(p.sync()), (Lines{"move a1a8", "1-0 {White mates}"}));
+        // After another refusal "new" plays from the start position.
+        p.send({std::string("setboard ") + fen, "new", "sd 2", "e2e4"});
+        const Lines reply = withoutThinking(p.sync());
+        ASSERT_EQ(reply.size(), 2u);
+        EXPECT_EQ(reply[0], "tellusererror Illegal position");
+        EXPECT_EQ(reply[1].rfind("move ", 0), 0u) << reply[1];
     }
 }
 
