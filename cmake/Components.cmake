@@ -205,7 +205,9 @@ endfunction()
 # (BAD_POSITIONS_REFUSAL_EXIT_<program>, over XBoard
 # BAD_POSITIONS_XBOARD_REFUSAL_EXIT_<program>; one that exits on a malformed
 # FEN field only: BAD_POSITIONS_MALFORMED_EXIT_<program>, over XBoard
-# BAD_POSITIONS_XBOARD_MALFORMED_EXIT_<program>), and the words it starts with
+# BAD_POSITIONS_XBOARD_MALFORMED_EXIT_<program>), the longest input line of
+# one that ends as "quit" does on a longer line
+# (BAD_POSITIONS_LINE_LIMIT_<program>, over UCI), and the words it starts with
 # in BAD_POSITIONS_ARGS_<program>. Call it after all components are added.
 function(add_bad_positions_tests)
   if(NOT BUILD_TESTING OR NOT TARGET bad_positions)
@@ -232,6 +234,10 @@ function(add_bad_positions_tests)
       get_property(code GLOBAL PROPERTY ${prefix}MALFORMED_EXIT_${name})
       if(NOT "${code}" STREQUAL "")
         list(APPEND command --malformed-exit ${code})
+      endif()
+      get_property(code GLOBAL PROPERTY ${prefix}LINE_LIMIT_${name})
+      if(NOT "${code}" STREQUAL "")
+        list(APPEND command --line-limit ${code})
       endif()
       get_property(words GLOBAL PROPERTY BAD_POSITIONS_ARGS_${name})
       foreach(word IN LISTS words)

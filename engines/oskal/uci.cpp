@@ -142,13 +142,18 @@ bool HandleUci(TOskal& e, const std::string& line, TOutputRoutine out) {
     }
     std::size_t f = position.find("fen ");
     std::string fen = f == std::string::npos ? "" : position.substr(f + 4);
-    // A position that cannot be set up, or a move list with an illegal move, is
-    // no position to answer for: no move of the previous game or of part of the list.
+    // A position that cannot be set up, a move list with an illegal move, or
+    // one longer than the game record, is no position to answer for: no move
+    // of the previous game or of part of the list.
     std::string failed;
     e.PositionRefused = !e.SetupPosition(fen, moves, &failed);
-    if (e.PositionRefused)
-      out(failed.empty() ? "info string position refused: " + TrimText(fen)
-                         : "info string illegal move " + failed + ", position refused");
+    if (e.PositionRefused && failed.empty())
+      out("info string position refused: " + TrimText(fen));
+    else if (e.PositionRefused && e.SearchDriver->PlyCount() >= TChessBoardList::kGamePlies)
+      out("info string move list longer than the game record (" + std::to_string(TChessBoardList::kGamePlies) +
+          " moves), position refused");
+    else if (e.PositionRefused)
+      out("info string illegal move " + failed + ", position refused");
     return true;
   }
   // A bare "go" is a search without limits words too: an interface would wait for its answer.

@@ -11,33 +11,57 @@
 
 namespace enginetest {
 
+namespace {
+
+// A game from the start position whose knights go out and back, `plies` moves
+// long: legal throughout.
+BadPositionCase longMoveList(int plies)
+{
+    static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    BadPositionCase c;
+    c.name = "a move list of " + std::to_string(plies) + " plies";
+    c.position = "position startpos moves";
+    for (int i = 0; i < plies; ++i)
+        c.position += std::string(" ") + cycle[i % 4];
+    c.mayRefuse = true;
+    return c;
+}
+
+} // namespace
+
 const std::vector<BadPositionCase>& badPositionCases()
 {
-    static const std::vector<BadPositionCase> cases = {
-        {"no black king", "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", true, true},
-        {"no white king", "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", true, true},
-        {"two white kings", "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", true, true},
-        {"two black kings", "position fen 4k2k/8/8/8/8/8/8/4K3 b - - 0 1", true, true},
-        {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true, false},
-        {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
-        {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true, false},
-        {"white pawns on the last two ranks", "position fen PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", true, false},
-        {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false, true},
-        {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true, false, true},
-        {"castling rights without their rooks", "position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", false, false},
-        {"en-passant square with a knight in front of it", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", false, false},
-        {"en-passant square for the side to move's own pawn", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - d6 0 1", false, false},
-        // With the en-passant square dropped d5e6 takes nothing on e6: a pawn
-        // goes there only by taking, so the move is no move of the position.
-        {"a diagonal pawn step onto the dropped en-passant square",
-         "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", true, false},
-        {"a move after the step onto the dropped en-passant square",
-         "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", true, false},
-        {"check after a legal pawn push", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6 e5d3", false, false},
-        {"an illegal move in the moves list", "position startpos moves e2e4 e2e4", true, false},
-        {"a move into check in the moves list", "position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", true, false},
-        {"a sound position", "position startpos moves e2e4 c7c5", false, false},
-    };
+    static const std::vector<BadPositionCase> cases = [] {
+        std::vector<BadPositionCase> table = {
+            {"no black king", "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", true, true},
+            {"no white king", "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", true, true},
+            {"two white kings", "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", true, true},
+            {"two black kings", "position fen 4k2k/8/8/8/8/8/8/4K3 b - - 0 1", true, true},
+            {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true, false},
+            {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
+            {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true, false},
+            {"white pawns on the last two ranks", "position fen PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", true, false},
+            {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false, true},
+            {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true, false, true},
+            {"castling rights without their rooks", "position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", false, false},
+            {"en-passant square with a knight in front of it", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", false, false},
+            {"en-passant square for the side to move's own pawn", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - d6 0 1", false, false},
+            // With the en-passant square dropped d5e6 takes nothing on e6: a pawn
+            // goes there only by taking, so the move is no move of the position.
+            {"a diagonal pawn step onto the dropped en-passant square",
+             "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", true, false},
+            {"a move after the step onto the dropped en-passant square",
+             "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", true, false},
+            {"check after a legal pawn push", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6 e5d3", false, false},
+            {"an illegal move in the moves list", "position startpos moves e2e4 e2e4", true, false},
+            {"a move into check in the moves list", "position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", true, false},
+            {"a sound position", "position startpos moves e2e4 c7c5", false, false},
+        };
+        // Lists on either side of common game-record sizes (1,000 and 2,048 moves).
+        for (int plies : {999, 1000, 1001, 2047, 2048, 3000})
+            table.push_back(longMoveList(plies));
+        return table;
+    }();
     return cases;
 }
 
@@ -80,7 +104,8 @@ public:
             result.report = failure_;
         } else if (!result.passed) {
             std::ostringstream out;
-            out << failure_ << "\n  sent: " << case_.position << "\n  lines read:\n";
+            out << failure_ << "\n  sent: " << case_.position.substr(0, 200)
+                << (case_.position.size() > 200 ? " ..." : "") << "\n  lines read:\n";
             std::size_t from = lines_.size() > 20 ? lines_.size() - 20 : 0;
             for (std::size_t i = from; i < lines_.size(); ++i)
                 out << "    < " << lines_[i].substr(0, 200) << "\n";
@@ -231,10 +256,15 @@ private:
                 return fail("no \"bestmove\" after \"go depth 4\" and \"stop\"");
             if (code >= 0 && exit_.exited && exit_.code == code)
                 return true;
+            const bool overLong = config_.lineLimit >= 0 && case_.position.size() > std::size_t(config_.lineLimit);
+            if (overLong && exit_.exited && exit_.code == 0)
+                return true;
             return fail("the engine " + howItEnded() +
-                        (code >= 0 ? " (its refusal is to exit with code " + std::to_string(code) + ")" : ""));
+                        (code >= 0 ? " (its refusal is to exit with code " + std::to_string(code) + ")" : "") +
+                        (overLong ? " (after a line over its limit it ends as \"quit\" does, with code 0)" : ""));
         }
-        if (case_.refused ? !refusal(*best, sentAt) : !legalAnswer(*best))
+        const bool refusing = case_.refused || (case_.mayRefuse && secondWord(*best) == "0000");
+        if (refusing ? !refusal(*best, sentAt) : !legalAnswer(*best))
             return false;
         return quit();
     }
@@ -397,6 +427,8 @@ private:
 
     bool check() override
     {
+        if (case_.mayRefuse)
+            return skip("a move list an engine may refuse is sent over UCI only");
         if (!start() || !handshake())
             return false;
         const XboardBadPosition sent = xboardBadPosition(case_);

@@ -1,7 +1,9 @@
 // bad_positions: sends an engine, over UCI or XBoard, the positions it cannot take and
 // checks its answers (testing/bad_positions.h).
-//   bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM
+//   bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] [--arg WORD]...
+//                 [--case NAME] PROGRAM
 //       --xboard: over XBoard (default UCI)
+//       --line-limit: the longest line the engine reads; a longer one may end it as "quit" does
 //       exits 0 when every case passes, 1 with a report of each failed case
 #include "testing/bad_positions.h"
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
             config.refusalExit = std::atoi(argv[++i]);
         } else if (a == "--malformed-exit" && i + 1 < argc) {
             config.malformedExit = std::atoi(argv[++i]);
+        } else if (a == "--line-limit" && i + 1 < argc) {
+            config.lineLimit = std::atoi(argv[++i]);
         } else if (a == "--arg" && i + 1 < argc) {
             config.args.push_back(argv[++i]);
         } else if (a == "--case" && i + 1 < argc) {
@@ -33,7 +37,8 @@ int main(int argc, char** argv)
         }
     }
     if (config.program.empty()) {
-        std::cerr << "usage: bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--arg WORD]... [--case NAME] PROGRAM\n";
+        std::cerr << "usage: bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] "
+                     "[--arg WORD]... [--case NAME] PROGRAM\n";
         return 2;
     }
     config.program = std::filesystem::absolute(config.program).string();

@@ -99,6 +99,74 @@ TEST(BadPositions, AnEngineSpecifiedToExitMustExitWithItsCodeOnABoardItCannotSet
         EXPECT_EQ(answered.count(c.name), c.exitRequired ? 1u : 0u) << c.name;
 }
 
+// The length of a case's move list.
+std::size_t movesOf(const enginetest::BadPositionCase& c)
+{
+    return enginetest::xboardBadPosition(c).moves.size();
+}
+
+TEST(BadPositions, ALongMoveListIsPlayedWholeOrRefusedButNeverCut)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::set<std::size_t> failing; // the lengths of the long lists that fail
+    } runs[] = {
+        {{}, {}},                       // played whole
+        {{"--refuse-moves", "1000"}, {}}, // refused beyond 1,000 moves
+        // Cut: the answer is for another position (for the other side where
+        // an odd number of moves is dropped); a cut of whole rounds of the
+        // knights' four moves leaves the same position.
+        {{"--cut-moves", "2047"}, {2048, 3000}},
+        {{"--cut-moves", "999"}, {1000, 1001, 2048, 3000}},
+    };
+    for (const auto& run : runs) {
+        auto failed = failures(fake(run.args));
+        for (const auto& c : enginetest::badPositionCases()) {
+            const bool fails = c.mayRefuse && run.failing.count(movesOf(c)) > 0;
+            ASSERT_EQ(failed.count(c.name), fails ? 1u : 0u) << run.args.front() << ": " << c.name << ": " << failed[c.name];
+            if (fails) {
+                EXPECT_NE(failed[c.name].find("is no legal move of the position sent"), std::string::npos) << failed[c.name];
+            }
+        }
+    }
+}
+
+TEST(BadPositions, AnEngineEndedByALineOverItsLimitPassesOnlyWithThatLimitNamed)
+{
+    // 2,047 plies and more make lines of over 10,000 characters.
+    auto config = fake({"--line-limit", "9998"});
+    auto failed = failures(config);
+    for (const auto& c : enginetest::badPositionCases()) {
+        const bool fails = c.position.size() > 9998;
+        ASSERT_EQ(failed.count(c.name), fails ? 1u : 0u) << c.name;
+        if (fails) {
+            EXPECT_NE(failed[c.name].find("the engine exited with code 0"), std::string::npos) << failed[c.name];
+        }
+    }
+    config.lineLimit = 9998;
+    EXPECT_TRUE(failures(config).empty());
+    // A limit above the line excuses no exit.
+    config.lineLimit = 20000;
+    auto above = failures(config);
+    for (const auto& c : enginetest::badPositionCases())
+        EXPECT_EQ(above.count(c.name), failed.count(c.name)) << c.name;
+}
+
+TEST(BadPositions, ARefusalOfAPositionThatMustBePlayedFails)
+{
+    // Refusing every list of more than one move: right only for the long lists
+    // and the positions the rules refuse.
+    auto failed = failures(fake({"--refuse-moves", "1"}));
+    for (const auto& c : enginetest::badPositionCases()) {
+        const bool fails = !c.refused && !c.mayRefuse && movesOf(c) > 1;
+        ASSERT_EQ(failed.count(c.name), fails ? 1u : 0u) << c.name << ": " << failed[c.name];
+        if (fails) {
+            EXPECT_NE(failed[c.name].find("\"bestmove 0000\" is no legal move of the position sent"), std::string::npos)
+                << failed[c.name];
+        }
+    }
+}
+
 TEST(BadPositionsXboard, ACaseIsSentAsItsBoardAndTheMovesAfterIt)
 {
     enginetest::BadPositionCase c{"x", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3"};
@@ -136,9 +204,13 @@ TEST(BadPositionsXboard, ErrorLinesAreThoseAnInterfaceShowsOrTheEnginesOwn)
 TEST(BadPositionsXboard, AnEngineThatRefusesTheBoardAndPlaysNothingUntilNewPasses)
 {
     for (auto faults : {std::vector<std::string>{}, std::vector<std::string>{"--no-ping"}}) {
-        auto failed = failures(fakeXboard(faults));
+        std::set<std::string> skipped;
+        auto failed = failures(fakeXboard(faults), &skipped);
         for (const auto& [name, report] : failed)
             ADD_FAILURE() << name << ": " << report;
+        // Long move lists are a question of UCI's "position" line only.
+        for (const auto& c : enginetest::badPositionCases())
+            EXPECT_EQ(skipped.count(c.name), c.mayRefuse ? 1u : 0u) << c.name;
     }
 }
 
@@ -149,8 +221,9 @@ TEST(BadPositionsXboard, WithoutSetboardTheBoardGoesByEditAndMalformedBoardsAreS
     for (const auto& [name, report] : failed)
         ADD_FAILURE() << name << ": " << report;
     for (const auto& c : enginetest::badPositionCases())
-        EXPECT_EQ(skipped.count(c.name), c.malformed ? 1u : 0u) << c.name;
+        EXPECT_EQ(skipped.count(c.name), c.malformed || c.mayRefuse ? 1u : 0u) << c.name;
 }
+
 
 TEST(BadPositionsXboard, AMoveOfTheStartPositionFailsEachRefusedBoard)
 {

@@ -259,6 +259,28 @@ TEST(UciIllegalMove, NamesTheFirstIllegalMoveOfAPvABestmoveOrItsPonderMove)
         EXPECT_EQ(enginetest::uciIllegalMove(*position, c.line), c.illegal) << c.line;
 }
 
+TEST(UciIllegalMove, APonderMoveIsJudgedInThePositionAfterTheBestmove)
+{
+    const struct {
+        const char* fen;
+        const char* line;
+        const char* illegal;
+    } cases[] = {
+        // Legal in the position searched, but a move of the side that just moved.
+        {"6k1/p4pp1/b3p3/4P3/8/KPB5/P1q5/R7 w - - 4 42", "bestmove c3b4 ponder a1b1",
+         "the ponder move a1b1 is not legal after the bestmove c3b4"},
+        // The reply of another line: after Qb2+ the king may go to d1, after Qd4+ not.
+        {"1k6/1p6/8/2b5/2P5/8/3K4/q7 b - - 1 102", "bestmove a1b2 ponder d2d1", ""},
+        {"1k6/1p6/8/2b5/2P5/8/3K4/q7 b - - 1 102", "bestmove a1d4 ponder d2d1",
+         "the ponder move d2d1 is not legal after the bestmove a1d4"},
+    };
+    for (const auto& c : cases) {
+        auto position = enginetest::chess::readFen(c.fen);
+        ASSERT_TRUE(position) << c.fen;
+        EXPECT_EQ(enginetest::uciIllegalMove(*position, c.line), c.illegal) << c.line;
+    }
+}
+
 // A stand-in engine whose output the test writes (through a named pipe),
 // apart from the lines the driver sends it (which it drops).
 class ScriptedEngine {
@@ -347,6 +369,27 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send("position startpos");
     p.send("go depth 1");
     e.echo("bestmove e1h1");
+}
+
+TEST(EngineProcess, APonderMoveIsJudgedAfterTheBestmoveOfEverySearchWhosePositionIsKnown)
+{
+    ScriptedEngine e;
+    auto& p = e.p;
+    p.send("uci");
+    e.echo("uciok");
+    const std::string position = "position fen 1k6/1p6/8/2b5/2P5/8/3K4/q7 b - - 1 102";
+    // A search by depth, an infinite one stopped, a ponder search after "ponderhit".
+    for (const char* go : {"go depth 3", "go infinite", "go ponder wtime 1000 btime 1000"}) {
+        SCOPED_TRACE(go);
+        p.send(position);
+        p.send(go);
+        p.send(std::string(go).find("ponder") != std::string::npos ? "ponderhit" : "stop");
+        EXPECT_NONFATAL_FAILURE(e.echo("bestmove a1d4 ponder d2d1"),
+                                "the ponder move d2d1 is not legal after the bestmove a1d4");
+        p.send(position);
+        p.send(go);
+        e.echo("bestmove a1b2 ponder d2d1");
+    }
 }
 
 TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)

@@ -9,6 +9,9 @@
 //   --exit-when-refused   a position the rules refuse ends the program with code 255
 //   --two-scores       each search prints an info line with two scores
 //   --no-setboard      XBoard without "setboard": boards come by "edit"
+//   --cut-moves N      a UCI move list longer than N moves is played to move N
+//   --refuse-moves N   a UCI move list longer than N moves is refused
+//   --line-limit N     an input line longer than N characters ends the program as "quit" does
 // Over XBoard it refuses a board the rules refuse with "tellusererror Illegal
 // position" and plays nothing until "new" (the two faults above apply too).
 #include "testing/chess_rules.h"
@@ -28,6 +31,42 @@
 namespace {
 
 using enginetest::chess::Position;
+
+// The number after `option` among the arguments, or -1.
+int numberAfter(int argc, char** argv, const std::string& option)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == option)
+            return std::atoi(argv[i + 1]);
+    return -1;
+}
+
+// A "position" line with at most `keep` moves of its list.
+std::string cutMoves(const std::string& line, int keep)
+{
+    std::istringstream in(line);
+    std::string out, word;
+    int moves = -1; // counting from "moves"
+    while (in >> word && moves < keep) {
+        out += (out.empty() ? "" : " ") + word;
+        if (moves >= 0 || word == "moves")
+            ++moves;
+    }
+    return out;
+}
+
+// The number of moves in a "position" line's list.
+int moveCount(const std::string& line)
+{
+    auto at = line.find(" moves");
+    if (at == std::string::npos)
+        return 0;
+    std::istringstream in(line.substr(at + 6));
+    int n = 0;
+    for (std::string word; in >> word;)
+        ++n;
+    return n;
+}
 
 // The FEN of a board set up by "edit": the castling rights its kings and
 // rooks allow, no en-passant square.
@@ -60,6 +99,9 @@ std::string editedFen(const std::array<char, 64>& board, bool whiteToMove)
 int main(int argc, char** argv)
 {
     std::set<std::string> faults(argv + 1, argv + argc);
+    const int cutAt = numberAfter(argc, argv, "--cut-moves");
+    const int refuseAbove = numberAfter(argc, argv, "--refuse-moves");
+    const int lineLimit = numberAfter(argc, argv, "--line-limit");
     auto has = [&](const char* f) { return faults.count(f) > 0; };
     std::string line;
     bool searching = false, deferred = false;
@@ -74,6 +116,8 @@ int main(int argc, char** argv)
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (lineLimit >= 0 && line.size() > static_cast<std::size_t>(lineLimit))
+            return 0;
         std::string word = line.substr(0, line.find(' '));
         if (word == "uci") {
             say("id name Fake");
@@ -107,9 +151,12 @@ int main(int argc, char** argv)
             searching = false;
         } else if (line == "position" && has("--exit-on-position")) {
             return 1;
+        } else if (word == "position" && refuseAbove >= 0 && moveCount(line) > refuseAbove) {
+            position.reset();
+            say("info string position refused: more than " + std::to_string(refuseAbove) + " moves");
         } else if (word == "position") {
             std::string why;
-            position = enginetest::chess::fromUciPosition(line, &why);
+            position = enginetest::chess::fromUciPosition(cutAt >= 0 ? cutMoves(line, cutAt) : line, &why);
             if (!position && has("--exit-when-refused"))
                 return 255;
             if (!position && has("--start-when-refused"))

@@ -77,6 +77,38 @@ TEST(OskalUci, RootPositionsByCase) {
   }
 }
 
+// The game record holds 1000 moves: a list that fits is played whole, a longer
+// one refused naming its length, not a move of it.
+TEST(OskalUci, MoveListsLongerThanTheGameRecordAreRefused) {
+  static const char* const kCycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Engine e;
+  e.Send({"uci"});
+  e.Until("uciok");
+  for (int plies : {999, 1000, 1001, 3000}) {
+    std::string line = "position startpos moves";
+    Referee r;
+    for (int i = 0; i < plies; ++i) {
+      line += std::string(" ") + kCycle[i % 4];
+      ASSERT_TRUE(r.Play(kCycle[i % 4]));
+    }
+    e.Send({line, "go depth 3"});
+    auto lines = e.Until("bestmove");
+    ASSERT_FALSE(lines.empty()) << plies;
+    if (plies <= 1000) {
+      auto words = Words(lines.back());
+      ASSERT_GE(words.size(), 2u) << lines.back();
+      EXPECT_TRUE(r.Play(words[1])) << plies << ": " << lines.back();
+      for (const auto& l : lines) EXPECT_NE(l.rfind("info string", 0), 0u) << l;
+    } else {
+      std::vector<std::string> expected = {
+          "info string move list longer than the game record (1000 moves), position refused", "bestmove 0000"};
+      EXPECT_EQ(lines, expected) << plies;
+      e.Send({"go depth 3"});
+      EXPECT_EQ(e.Until("bestmove"), std::vector<std::string>{"bestmove 0000"}) << plies;
+    }
+  }
+}
+
 TEST(OskalUci, RefusedPositionsAreAnsweredWithNoMove) {
   struct Case {
     const char* position;

@@ -278,9 +278,14 @@ void UCIAdapter::Position(const String& line)
             SendOutput(Join({String("info string Fatal: illegal fen sent by gui : "), fen}));
     }
     if (Is(token, "moves")) {
-        // The moves after a refused one are not played: the position is refused.
+        // The moves after a refused one are not played: the position is refused,
+        // as is a list longer than the game record holds.
         for (token = words.NextToken(); token.Length() > 0 && !refused; token = words.NextToken())
-            if (s.PlayMove(token.Text(), false) == kIllegalMove) {
+            if (GameRecordFull()) {
+                SendOutput(Join({String("info string Fatal: too many moves sent by gui : the game record holds "),
+                                 String(static_cast<std::int32_t>(kMaxGamePlies))}));
+                refused = true;
+            } else if (s.PlayMove(token.Text(), false) == kIllegalMove) {
                 SendOutput(Join({String("info string Fatal: illegal move sent by gui : "), token}));
                 refused = true;
             }

@@ -21,6 +21,8 @@ inline constexpr int kGameGoesOn = 0, kBlackMated = 1, kWhiteMated = 2, kRepetit
 inline constexpr int kInsufficientMaterial = 4, kStalemate = 5, kFiftyMoves = 6, kIllegalMove = 11;
 inline constexpr int kNoScore = 20001;
 inline constexpr int kMaxGamePlies = 999;
+// With the game record full, PlayGameMove plays no more moves.
+inline bool GameRecordFull() { return gameKeyHistory.gamePlyCount >= kMaxGamePlies; }
 
 // The moves of the game and their scores (process-wide, with GameKeyHistory).
 struct GameMoves {

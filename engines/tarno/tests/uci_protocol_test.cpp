@@ -23,6 +23,7 @@
 #include "book/compressed_book.h"
 #include "tarno_settings/config_file.h"
 #include "tarno_settings/protocol_config.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -465,6 +466,57 @@ TEST_F(UciProtocolTest, RefusedPositionsAnswerTheNullMove)
         engine.send("go depth 2");
         EXPECT_TRUE(LegalIn("4k3/8/8/8/8/8/8/4K2R w K - 0 1", {}, BestMove()));
     }
+}
+
+// The game record holds 999 moves: a list that fits is played whole, a longer
+// one refused by name (never cut to the record and answered there).
+TEST_F(UciProtocolTest, MoveListsLongerThanTheGameRecordAreRefused)
+{
+    Start();
+    Uci();
+    const auto knights = [](int plies) {
+        static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+        std::vector<std::string> moves;
+        for (int i = 0; i < plies; ++i)
+            moves.push_back(cycle[i % 4]);
+        return moves;
+    };
+    const auto positionLine = [](const std::vector<std::string>& moves) {
+        std::string line = "position startpos moves";
+        for (const std::string& m : moves)
+            line += " " + m;
+        return line;
+    };
+    for (int plies : {998, 999}) {
+        SCOPED_TRACE(plies);
+        const std::string line = positionLine(knights(plies));
+        engine.send(line);
+        engine.send("go depth 3");
+        // The test board's plies cannot hold such a game: the shared rules judge.
+        auto sent = enginetest::chess::fromUciPosition(line);
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(enginetest::chess::isLegal(*sent, BestMove()));
+        // With the record full the engine's own move, which a search plays
+        // into it, is not recorded: the game record's error says so.
+        const auto full = std::count(infos.begin(), infos.end(), "Error: Cannot handle more than 1000 moves in a Game");
+        EXPECT_EQ(full, plies == 999 ? 1 : 0);
+        for (const std::string& line : infos)
+            EXPECT_FALSE(line.starts_with("info string")) << line;
+    }
+    // 1,800 plies keep the line within the input reader's 9,998 characters.
+    for (int plies : {1000, 1001, 1800}) {
+        SCOPED_TRACE(plies);
+        engine.send(positionLine(knights(plies)));
+        engine.send("go depth 3");
+        EXPECT_EQ(BestMove(), "0000");
+        EXPECT_EQ(infos, std::vector<std::string>{
+                             "info string Fatal: too many moves sent by gui : the game record holds 999"});
+        engine.send("go depth 3");
+        EXPECT_EQ(BestMove(), "0000");
+    }
+    engine.send("position startpos moves e2e4");
+    engine.send("go depth 3");
+    EXPECT_TRUE(Legal({"e2e4"}, BestMove()));
 }
 
 // An open-ended go on a refused position holds its answer until "stop" or

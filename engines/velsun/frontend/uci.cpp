@@ -98,10 +98,10 @@ void refusePosition(const std::string& reason, const std::string& fen)
     positionRefused = true;
 }
 
-// Sets up the game from FEN text and move words. A refused FEN, or a word of the
-// moves that is no legal move, is named in an "info string" and leaves no
-// position to search.
-void setUpGame(const std::string& fen, std::vector<std::string> moves)
+// Sets up the game from FEN text and move words. A refused FEN, more moves
+// than the game record holds, or a word of the moves that is no legal move, is
+// named in an "info string" and leaves no position to search.
+void setUpGame(const std::string& fen, const std::vector<std::string>& moves)
 {
     Position root;
     std::string refusal;
@@ -109,12 +109,12 @@ void setUpGame(const std::string& fen, std::vector<std::string> moves)
         refusePosition(refusal, fen);
         return;
     }
-    positionRefused = false;
     if (moves.size() > static_cast<std::size_t>(MaxGameMoves)) {
-        std::printf("info string Only the first %d moves are played\n", MaxGameMoves);
-        std::fflush(stdout);
-        moves.resize(MaxGameMoves);
+        refusePosition("more moves than the game record holds",
+                       std::to_string(moves.size()) + " moves, at most " + std::to_string(MaxGameMoves));
+        return;
     }
+    positionRefused = false;
     gamePositions[0] = root;
     gameIndex = 0;
     for (const std::string& move : moves) {
@@ -340,7 +340,7 @@ void positionCommand(const std::vector<std::string>& words)
         ++i;
     for (++i; i < words.size(); ++i)
         moves.push_back(words[i]);
-    setUpGame(fen, std::move(moves));
+    setUpGame(fen, moves);
 }
 
 GoCommand recordGo(const std::vector<std::string>& words)

@@ -222,12 +222,16 @@ TEST_F(Frontend, PositionWords)
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
     EXPECT_EQ(gameIndex, 1);
     EXPECT_EQ(currentPosition().ply, 1);
+    // The game record holds 2047 moves; a longer list is refused whole.
     std::string line = "position startpos moves";
-    for (int i = 0; i < 525; ++i)
-        line += " g1f3 g8f6 f3g1 f6g8";
-    EXPECT_EQ(run(line), "info string Only the first 2047 moves are played\n");
+    for (int i = 0; i < 2047; ++i)
+        line += std::string(" ") + (i % 4 == 0 ? "g1f3" : i % 4 == 1 ? "g8f6" : i % 4 == 2 ? "f3g1" : "f6g8");
+    EXPECT_EQ(run(line), "");
     EXPECT_EQ(gameIndex, 2047);
     EXPECT_EQ(currentPosition().rule50, 2047);
+    EXPECT_EQ(run(line + " g7g6"),
+              "info string Position refused (more moves than the game record holds): 2048 moves, at most 2047\n");
+    EXPECT_EQ(gameIndex, 2047);
 }
 
 TEST_F(Frontend, LinesWaitDuringASearch)

@@ -7,6 +7,7 @@
 #include <regex>
 #include <unistd.h>
 
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
 namespace velsun {
@@ -345,6 +346,48 @@ TEST_F(Program, HashOptions)
     EXPECT_FALSE(std::filesystem::exists(folder / "<empty>.part"));
     engine.send("uci");
     ASSERT_TRUE(engine.expect("option name Hash File Name type string default <empty>"));
+}
+
+// A game of `plies` moves from the start position, knights out and back.
+std::string knightShuffle(int plies)
+{
+    static const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string line = "position startpos moves";
+    for (int i = 0; i < plies; ++i)
+        line += std::string(" ") + cycle[i % 4];
+    return line;
+}
+
+// The game record holds 2047 moves: a list that fits is played whole, a
+// longer one refused whole, never cut.
+TEST_F(Program, MoveListsLongerThanTheGameRecordAreRefused)
+{
+    const auto startAfter = [](int plies) {
+        auto position = enginetest::chess::fromUciPosition(knightShuffle(plies));
+        EXPECT_TRUE(position);
+        return *position;
+    };
+    for (int plies : {2046, 2047}) {
+        SCOPED_TRACE(plies);
+        engine.send(knightShuffle(plies));
+        engine.send("go depth 3");
+        auto best = engine.expectPrefix("bestmove");
+        ASSERT_TRUE(best);
+        EXPECT_TRUE(enginetest::chess::isLegal(startAfter(plies), best->substr(9, best->find(' ', 9) - 9))) << *best;
+        for (const std::string& line : engine.before())
+            EXPECT_FALSE(line.starts_with("info string")) << line;
+    }
+    for (int plies : {2048, 3000}) {
+        SCOPED_TRACE(plies);
+        engine.send(knightShuffle(plies));
+        ASSERT_TRUE(engine.expect("info string Position refused (more moves than the game record holds): " +
+                                  std::to_string(plies) + " moves, at most 2047"));
+        for (int go = 0; go < 2; ++go) {
+            engine.send("go depth 3");
+            EXPECT_EQ(engine.expectPrefix("bestmove"), "bestmove 0000");
+            EXPECT_EQ(engine.before(), Lines{});
+        }
+    }
 }
 
 TEST_F(Program, LongLinesAndLineEnds)

@@ -8,6 +8,9 @@
 // "go" until a valid position arrives; or, for an engine specified to exit on
 // such a board, that exit.
 //
+// A move list longer than an engine's game record may be refused that way too,
+// never cut and answered for the position at the cut.
+//
 // XBoard: the board goes by "setboard" (by "edit" for an engine without it),
 // the moves of the case after it in force mode. A refused board is answered by
 // an error line the interface shows (isXboardErrorLine); then, until "new",
@@ -39,6 +42,11 @@ struct BadPositionCase {
     // A malformed field (board, side to move): an engine specified to exit on
     // one may do so (BadPositionsConfig::malformedExit).
     bool malformed = false;
+    // A position the rules take that an engine may still refuse: a move list
+    // longer than its game record holds. Over UCI a legal move of the
+    // position as sent or a refusal answers it (never an exit); over XBoard
+    // it is not sent.
+    bool mayRefuse = false;
 };
 
 // The table of cases.
@@ -56,6 +64,9 @@ struct BadPositionsConfig {
     // The exit code of an engine specified to exit on a malformed FEN field
     // only (it refuses the other positions and plays on), or -1.
     int malformedExit = -1;
+    // The longest input line the engine reads, or -1: a longer "position"
+    // line may end it as "quit" does (exit code 0).
+    int lineLimit = -1;
     // XBoard: how long a refused board is watched after "go", "analyze" and
     // "playother" for a move or thinking that must not come.
     Milliseconds quietWindow{1000};
