@@ -207,7 +207,8 @@ TEST_F(Program, EveryGoGetsOneBestMove) {
   engine.send("quit");
   auto end = engine.readUntilExit();
   EXPECT_EQ(end.code, 0);
-  EXPECT_TRUE(end.lines.empty());
+  // Its info lines may come out before "quit" is read, its bestmove never.
+  for (const std::string& line : end.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
 }
 
 TEST_F(Program, PositionCommand) {
