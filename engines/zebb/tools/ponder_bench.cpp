@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "testing/engine_process.h"
+#include "testing/referee.h"
 #include "testing/scratch_dir.h"
 
 namespace {
 
 using enginetest::EngineProcess;
-namespace chess = enginetest::chess;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -102,121 +102,67 @@ constexpr int kBaseMs = 5000;
 constexpr int kIncrementMs = 100;
 constexpr int kMaxPlies = 400;
 
-struct GameResult {
-    std::string text;     // how it ended
-    int flagged = -1;     // side that lost on time, -1 when none
-    double worst[2] = {}; // the longest answer of each side (ms)
-    double least[2] = {kBaseMs, kBaseMs}; // the lowest clock each side had left after a move (ms)
-};
-
-// The referee: the end of a game, or "" while it goes on. `seen` collects
-// the positions met so far, for repetitions.
-std::string GameOver(const chess::Position& position, int plies, std::vector<std::string>& seen) {
-    if (chess::legalMoves(position).empty())
-        return chess::inCheck(position, position.whiteToMove) ? "mate" : "stalemate";
-    if (position.halfmoves >= 100) return "fifty moves";
-    std::string key(position.board.begin(), position.board.end());
-    key += position.whiteToMove ? 'w' : 'b';
-    for (bool c : position.castle) key += c ? '1' : '0';
-    key += std::to_string(position.enPassant);
-    seen.push_back(key);
-    if (std::count(seen.begin(), seen.end(), key) >= 3) return "repetition";
-    int heavy = 0, minors = 0;
-    for (char c : position.board) {
-        if (std::strchr("PpRrQq", c)) ++heavy;
-        if (std::strchr("NnBb", c)) ++minors;
-    }
-    if (heavy == 0 && minors <= 1) return "insufficient material";
-    if (plies >= kMaxPlies) return "ply cap";
-    return "";
-}
-
-// Keeps one side's clock: charges an answer, adds the increment.
-bool Charge(GameResult& r, double clock[2], int side, double ms) {
-    r.worst[side] = std::max(r.worst[side], ms);
-    clock[side] -= ms;
-    if (clock[side] < 0) {
-        r.flagged = side;
-        r.text = std::string(side == 0 ? "White" : "Black") + " lost on time";
-        return false;
-    }
-    clock[side] += kIncrementMs;
-    r.least[side] = std::min(r.least[side], clock[side]);
-    return true;
-}
-
 std::string Cs(double ms) { return std::to_string(static_cast<long long>(std::max(0.0, ms) / 10)); }
 
-GameResult XboardGame() {
-    GameResult r;
+using enginetest::Referee;
+
+// Reads the engine's answer to its move: a move, a resignation or a result.
+std::optional<std::string> XboardAnswer(Engine& e, double clockMs) {
+    std::optional<std::string> line;
+    while ((line = e.process.readLine(std::chrono::milliseconds(static_cast<int>(clockMs) + 2000)))) {
+        if (line->rfind("move ", 0) == 0 || *line == "resign" || line->rfind("1-0", 0) == 0 ||
+            line->rfind("0-1", 0) == 0 || line->rfind("1/2-1/2", 0) == 0)
+            break;
+    }
+    return line;
+}
+
+void XboardGame(Referee& game) {
     Engine engines[2];
     for (Engine& e : engines) {
-        if (!e.start()) return {"engine not started"};
+        if (!e.start()) return game.end("engine not started");
         e.send("xboard");
         e.send("protover 2");
         e.until("feature done=1");
         for (const char* line : {"new", "hard", "nopost", "level 0 0:05 0.1", "force"}) e.send(line);
     }
-    chess::Position position = chess::startPosition();
-    double clock[2] = {kBaseMs, kBaseMs};
     std::string last;
-    std::vector<std::string> seen;
-    for (int ply = 0;; ++ply) {
-        if (r.text = GameOver(position, ply, seen); !r.text.empty()) return r;
-        const int side = position.whiteToMove ? 0 : 1;
+    while (game.result().empty()) {
+        const int side = game.mover();
         Engine& e = engines[side];
-        e.send("time " + Cs(clock[side]));
-        e.send("otim " + Cs(clock[1 - side]));
+        e.send("time " + Cs(game.clock(side)));
+        e.send("otim " + Cs(game.clock(1 - side)));
         const Clock::time_point start = Clock::now();
-        if (ply < 2) {
+        if (game.plies() < 2) {
             // Each engine is told its side by "go" on its first move.
-            if (ply == 1) e.send(last);
+            if (game.plies() == 1) e.send(last);
             e.send("go");
         } else {
             e.send(last);
         }
-        std::optional<std::string> line;
-        while ((line = e.process.readLine(std::chrono::milliseconds(static_cast<int>(clock[side]) + 2000)))) {
-            if (line->rfind("move ", 0) == 0 || *line == "resign" || line->rfind("1-0", 0) == 0 ||
-                line->rfind("0-1", 0) == 0 || line->rfind("1/2-1/2", 0) == 0)
-                break;
-        }
-        if (!line) return {"no answer from " + std::string(side == 0 ? "White" : "Black")};
-        if (!Charge(r, clock, side, MsSince(start))) return r;
-        if (line->rfind("move ", 0) != 0) {
-            r.text = *line;
-            return r;
-        }
+        const auto line = XboardAnswer(e, game.clock(side));
+        if (!line) return game.end("no answer from " + std::string(side == 0 ? "White" : "Black"));
+        if (!game.charge(MsSince(start))) return;
+        if (line->rfind("move ", 0) != 0) return game.end(*line);
         last = line->substr(5);
-        if (!chess::makeMove(position, last)) return {"illegal move " + last};
+        game.play(last);
     }
 }
 
-GameResult UciGame() {
-    GameResult r;
+void UciGame(Referee& game) {
     Engine engines[2];
     for (Engine& e : engines) {
-        if (!e.start()) return {"engine not started"};
+        if (!e.start()) return game.end("engine not started");
         e.send("uci");
         e.send("setoption name Ponder value true");
         e.send("ucinewgame");
         e.send("isready");
         e.until("readyok");
     }
-    chess::Position position = chess::startPosition();
-    std::string moves;
     std::string predicted[2]; // the move each side ponders on ("" when it does not ponder)
-    double clock[2] = {kBaseMs, kBaseMs};
     std::string lastMove;
-    auto times = [&] {
-        return "wtime " + std::to_string(static_cast<long long>(clock[0])) + " btime " +
-               std::to_string(static_cast<long long>(clock[1])) + " winc " + std::to_string(kIncrementMs) +
-               " binc " + std::to_string(kIncrementMs);
-    };
-    std::vector<std::string> seen;
-    for (int ply = 0;; ++ply) {
-        if (r.text = GameOver(position, ply, seen); !r.text.empty()) return r;
-        const int side = position.whiteToMove ? 0 : 1;
+    while (game.result().empty()) {
+        const int side = game.mover();
         Engine& e = engines[side];
         Clock::time_point start;
         if (!predicted[side].empty() && predicted[side] == lastMove) {
@@ -227,32 +173,31 @@ GameResult UciGame() {
                 e.send("stop");
                 e.until("bestmove");
             }
-            e.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+            e.send(game.uciPosition());
             start = Clock::now();
-            e.send("go " + times());
+            e.send("go " + game.uciClock());
         }
         predicted[side].clear();
-        const auto line = e.until("bestmove", std::chrono::milliseconds(static_cast<int>(clock[side]) + 2000));
-        if (!line) return {"no answer from " + std::string(side == 0 ? "White" : "Black")};
-        if (!Charge(r, clock, side, MsSince(start))) return r;
+        const auto line = e.until("bestmove", std::chrono::milliseconds(static_cast<int>(game.clock(side)) + 2000));
+        if (!line) return game.end("no answer from " + std::string(side == 0 ? "White" : "Black"));
+        if (!game.charge(MsSince(start))) return;
         char best[16] = {}, ponder[16] = {};
         const int words = std::sscanf(line->c_str(), "bestmove %15s ponder %15s", best, ponder);
         lastMove = best;
-        if (!chess::makeMove(position, lastMove)) return {"illegal move " + lastMove};
-        moves += " " + lastMove;
+        if (!game.play(lastMove)) return;
         if (words == 2) {
             predicted[side] = ponder;
-            e.send("position startpos moves" + moves + " " + ponder);
-            e.send("go ponder " + times());
+            e.send(game.uciPosition() + " " + ponder);
+            e.send("go ponder " + game.uciClock());
         }
     }
 }
 
-void Report(const char* protocol, int n, const GameResult& r) {
-    std::printf("%s game %d: %s (%s); longest answer White %.0f ms, Black %.0f ms; least clock left White %.0f ms, "
-                "Black %.0f ms\n",
-                protocol, n, r.text.c_str(), r.flagged >= 0 ? "LOST ON TIME" : "no loss on time", r.worst[0],
-                r.worst[1], r.least[0], r.least[1]);
+void Report(const char* protocol, int n, Referee& r) {
+    std::printf("%s game %d: %s after %d plies (%s); longest answer White %.0f ms, Black %.0f ms; least clock left "
+                "White %.0f ms, Black %.0f ms\n",
+                protocol, n, r.result().c_str(), r.plies(), r.flagged() >= 0 ? "LOST ON TIME" : "no loss on time",
+                r.longest(0), r.longest(1), r.leastLeft(0), r.leastLeft(1));
 }
 
 } // namespace
@@ -274,11 +219,13 @@ int main(int argc, char** argv) {
     PonderHitTable();
     int lost = 0;
     for (int n = 1; n <= games; ++n) {
-        const GameResult x = XboardGame();
+        Referee x(kBaseMs, kIncrementMs, kMaxPlies);
+        XboardGame(x);
         Report("XBoard (hard)", n, x);
-        const GameResult u = UciGame();
+        Referee u(kBaseMs, kIncrementMs, kMaxPlies);
+        UciGame(u);
         Report("UCI (ponder)", n, u);
-        lost += (x.flagged >= 0) + (u.flagged >= 0);
+        lost += (x.flagged() >= 0) + (u.flagged() >= 0);
     }
     std::printf("games lost on time: %d of %d\n", lost, 2 * games);
     return 0;
