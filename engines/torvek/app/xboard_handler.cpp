@@ -73,7 +73,7 @@ void XBoardHandler::HandleCommand(const std::string& line)
         }
         if (command == "usermove" || IsMoveText(command)) {
             pendingMove_ = command == "usermove" && words.size() > 1 ? second : command;
-            if (pendingMove_ == p.MoveToText(search.ponderMove)) {
+            if (pendingMove_ == ponderHint_) {
                 LogOnly("Search mode switched to normal\n");
                 Timing.allotted = Timing.Allot();
                 LogOnly("Left time: %d Thinking time: %d\n", static_cast<int>(Timing.ownClock),
@@ -298,7 +298,8 @@ bool XBoardHandler::Run()
             search.mode = ModeNormal;
         } else {
             search.mode = ModePonder;
-            LogOnly("Starting pondering -> Hint: %s\n", p.MoveToText(search.ponderMove).c_str());
+            ponderHint_ = p.MoveToText(search.ponderMove);
+            LogOnly("Starting pondering -> Hint: %s\n", ponderHint_.c_str());
             ponderKey = p.key;
         }
         const int startedAs = search.mode;

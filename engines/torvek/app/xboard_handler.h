@@ -39,6 +39,9 @@ private:
     // nothing is searched or moved there until "new" or a valid board.
     bool boardRefused_ = false;
     std::string pendingMove_;
+    // The move pondered on, as text; a ponder search that ended by itself has
+    // cleared the search's own ponder move.
+    std::string ponderHint_;
     std::string deferred_; // a line to carry out when the search has stopped
 };
 

@@ -83,6 +83,26 @@ bool LegalAfter(const std::vector<std::string>& moves, const std::string& text, 
     return p->ParseMove(text) != 0;
 }
 
+std::string CoordinatesOfSan(const std::vector<std::string>& moves, const std::string& san)
+{
+    InitOnce();
+    GameVariant = VariantNormal;
+    SetupCastling(56, 60, 63, 0, 4, 7);
+    auto p = std::make_unique<Position>();
+    p->NewGameBoard();
+    for (const std::string& m : moves) {
+        const Move move = p->ParseMove(m);
+        if (move == 0) return "";
+        p->MakeGameMove(move);
+    }
+    Move list[MoveListSize];
+    p->GenerateMovesForPosition(list);
+    const int count = p->moveCount;
+    for (int i = 0; i < count; ++i)
+        if (p->MoveToSan(list[i]) == san) return p->MoveToText(list[i]);
+    return "";
+}
+
 void BoardTest::SetUp()
 {
     InitOnce();

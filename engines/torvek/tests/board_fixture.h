@@ -32,6 +32,10 @@ std::vector<std::string> KnightShuffle(int plies);
 // position, or from `fen` when one is given (normal chess).
 bool LegalAfter(const std::vector<std::string>& moves, const std::string& text, const std::string& fen = "");
 
+// The coordinate text of the legal move whose SAN is `san` after the game
+// `moves` from the start position, or "" when there is none.
+std::string CoordinatesOfSan(const std::vector<std::string>& moves, const std::string& san);
+
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override;

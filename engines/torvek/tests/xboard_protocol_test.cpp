@@ -191,29 +191,23 @@ TEST_F(XBoardProgram, PonderHitBecomesANormalSearch)
     engine.send("new");
     engine.send("sd 5");
     engine.send("usermove e2e4");
-    MoveLine();
+    const std::string move = MoveLine().substr(5);
+    // The hint (SAN) is the move it ponders on: playing it is a ponder hit,
+    // also when the ponder search has already ended by itself (at depth 5 it
+    // mostly has).
+    const auto hint = engine.expectPrefix("Hint: ", Wait);
+    ASSERT_TRUE(hint);
+    const std::string reply = test::CoordinatesOfSan({"e2e4", move}, hint->substr(6));
+    ASSERT_NE(reply, "") << *hint << " after e2e4 " << move;
+    engine.send("usermove " + reply);
+    const std::string answer = MoveLine().substr(5);
+    EXPECT_TRUE(test::LegalAfter({"e2e4", move, reply}, answer)) << answer;
+    engine.send("force");
     engine.send("quit");
     engine.readUntilExit(Wait);
-    // The hint the engine logged, as coordinates.
     const std::string log = Log();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("Starting pondering -> Hint: ([a-h][1-8][a-h][1-8])")));
-    const std::string hint = m[1];
-
-    enginetest::EngineProcess again;
-    ASSERT_TRUE(again.start(enginetest::programPath("torvek"), {}, scratch.path().string()));
-    again.send("xboard");
-    again.send("new");
-    again.send("sd 5");
-    again.send("usermove e2e4");
-    ASSERT_TRUE(again.expectPrefix("move ", Wait));
-    ASSERT_TRUE(again.expectPrefix("Hint: ", Wait));
-    again.send("usermove " + hint);
-    ASSERT_TRUE(again.expectPrefix("move ", Wait));
-    again.send("force");
-    again.send("quit");
-    again.readUntilExit(Wait);
-    EXPECT_NE(Log().find("Search mode switched to normal"), std::string::npos);
+    EXPECT_NE(log.find("Search mode switched to normal"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Problem with hashPonder"), std::string::npos) << log;
 }
 
 TEST_F(XBoardProgram, AnalysisAndFixedTime)
