@@ -1,7 +1,9 @@
 #include "trans.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "engine_io.h"
@@ -40,16 +42,19 @@ void resizeTransTable(std::int64_t bytes)
     transTableSize(bytes, entries, byteCount);
     // A size that cannot be had (more than the machine's memory, or refused) halves until one fits.
     const std::uint64_t memory = physicalMemory();
+    // Whole huge pages: a large table is filled with far fewer page faults.
+    constexpr std::uint64_t hugePage = 2u << 20;
+    std::uint64_t blockSize = 0;
     for (;;) {
-        t.rawBlock = byteCount + 64 <= memory ? static_cast<unsigned char*>(std::malloc(byteCount + 64)) : nullptr;
+        blockSize = (byteCount + hugePage - 1) / hugePage * hugePage;
+        t.rawBlock = blockSize <= memory ? static_cast<unsigned char*>(std::aligned_alloc(hugePage, blockSize)) : nullptr;
         if (t.rawBlock || entries <= 4) break;
         entries = entries / 8 * 4;
         byteCount = entries * 16;
     }
     if (!t.rawBlock) Fatal("can't alloc the hash table\n");
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(t.rawBlock);
-    t.entries = reinterpret_cast<TransEntry*>((address + 63) & ~std::uintptr_t{63});
-    if (reinterpret_cast<std::uintptr_t>(t.entries) % 64) WriteOutF("error, hash start = %lx\n", static_cast<unsigned long>(address));
+    madvise(t.rawBlock, blockSize, MADV_HUGEPAGE);
+    t.entries = reinterpret_cast<TransEntry*>(t.rawBlock);
     t.entryCount = entries;
     t.byteCount = byteCount;
     PrintLine("DBG: Alloc Hash %llu entries using %llu bytes", static_cast<unsigned long long>(entries),
@@ -63,18 +68,13 @@ void clearTransTable()
     t.current = 1;
     rebuildAge();
     t.filled = 0;
-    for (std::uint64_t i = 0; i < t.entryCount; ++i) {
-        TransEntry& e = t.entries[i];
-        e.check = 0;
-        e.move = MoveNone;
-        e.depth = -128;
-        e.generation = 1;
-        e.moveDepth = -128;
-        e.spare = 0;
-        e.lowerDepth = e.upperDepth = -128;
-        e.lower = -30000;
-        e.upper = 30000;
-    }
+    TransEntry blank{};
+    blank.move = MoveNone;
+    blank.depth = blank.moveDepth = blank.lowerDepth = blank.upperDepth = -128;
+    blank.generation = 1;
+    blank.lower = -30000;
+    blank.upper = 30000;
+    std::fill_n(t.entries, t.entryCount, blank);
 }
 
 void advanceGeneration()

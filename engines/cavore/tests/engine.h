@@ -38,10 +38,10 @@ public:
         return lines;
     }
     // Output after the lines sent, up to a "readyok" answering a sync.
-    Lines sync()
+    Lines sync(enginetest::Milliseconds timeout = Wait)
     {
         process.send("isready");
-        auto line = process.expect("readyok", Wait);
+        auto line = process.expect("readyok", timeout);
         Lines lines = process.before();
         if (!line) lines.push_back("<no readyok>");
         return lines;

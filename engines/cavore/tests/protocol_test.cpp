@@ -248,7 +248,10 @@ TEST(Uci, HashHeldToItsBounds)
 {
     Program p;
     p.send({"uci", "setoption name Hash value 20000"});
-    EXPECT_TRUE(contains(p.sync(), "DBG: Alloc Hash 268435456 entries using 4294967296 bytes"));
+    // Filling 4 GB takes seconds, many more on a loaded machine.
+    const Lines largest = p.sync(4 * Wait);
+    ASSERT_FALSE(contains(largest, "<no readyok>"));
+    EXPECT_TRUE(contains(largest, "DBG: Alloc Hash 268435456 entries using 4294967296 bytes"));
     for (const char* low : {"setoption name Hash value 1", "setoption name Hash value -5"}) {
         p.send({low});
         EXPECT_TRUE(contains(p.sync(), "DBG: Alloc Hash 1048576 entries using 16777216 bytes")) << low;
