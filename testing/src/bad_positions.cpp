@@ -400,13 +400,14 @@ private:
         return read;
     }
 
-    // The limits of a short search; "new" clears them.
+    // The limits of a short search; "new" clears them. XBoard's order: some
+    // engines take "level" for a new time control that clears the depth.
     void limits()
     {
-        send("sd 4");
         send("level 0 1 0");
         send("time 1000");
         send("otim 1000");
+        send("sd 4");
         send("post");
     }
 

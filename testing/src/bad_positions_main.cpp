@@ -1,20 +1,27 @@
 // bad_positions: sends an engine, over UCI or XBoard, the positions it cannot take and
 // checks its answers (testing/bad_positions.h).
 //   bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] [--arg WORD]...
-//                 [--case NAME] PROGRAM
+//                 [--case NAME] [--jobs N] PROGRAM
 //       --xboard: over XBoard (default UCI)
 //       --line-limit: the longest line the engine reads; a longer one may end it as "quit" does
+//       --jobs: cases run at once, each in its own engine (default 4); most of a case is
+//               waiting for lines that must not come, so they overlap well
 //       exits 0 when every case passes, 1 with a report of each failed case
 #include "testing/bad_positions.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     enginetest::BadPositionsConfig config;
     std::string only;
+    int jobs = 4;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--xboard") {
@@ -29,6 +36,8 @@ int main(int argc, char** argv)
             config.args.push_back(argv[++i]);
         } else if (a == "--case" && i + 1 < argc) {
             only = argv[++i];
+        } else if (a == "--jobs" && i + 1 < argc) {
+            jobs = std::max(1, std::atoi(argv[++i]));
         } else if (config.program.empty() && !a.starts_with("--")) {
             config.program = a;
         } else {
@@ -38,16 +47,30 @@ int main(int argc, char** argv)
     }
     if (config.program.empty()) {
         std::cerr << "usage: bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] "
-                     "[--arg WORD]... [--case NAME] PROGRAM\n";
+                     "[--arg WORD]... [--case NAME] [--jobs N] PROGRAM\n";
         return 2;
     }
     config.program = std::filesystem::absolute(config.program).string();
-    int failed = 0, run = 0, skipped = 0;
-    for (const auto& c : enginetest::badPositionCases()) {
-        if (!only.empty() && c.name != only)
-            continue;
-        ++run;
-        auto result = enginetest::runBadPosition(config, c);
+    std::vector<const enginetest::BadPositionCase*> cases;
+    for (const auto& c : enginetest::badPositionCases())
+        if (only.empty() || c.name == only)
+            cases.push_back(&c);
+    // Each case has a fresh engine: a few run side by side, reported in the table's order.
+    std::vector<enginetest::BadPositionResult> results(cases.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < std::min<int>(jobs, static_cast<int>(cases.size())); ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < cases.size();)
+                results[i] = enginetest::runBadPosition(config, *cases[i]);
+        });
+    for (auto& worker : workers)
+        worker.join();
+    const int run = static_cast<int>(cases.size());
+    int failed = 0, skipped = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = *cases[i];
+        const auto& result = results[i];
         if (result.skipped) {
             ++skipped;
             std::cout << "skipped " << c.name << ": " << result.report << std::endl;
