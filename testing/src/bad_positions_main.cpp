@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <locale>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
     for (const auto& c : enginetest::badPositionCases())
         if (only.empty() || c.name == only)
             cases.push_back(&c);
+    // std::regex narrows characters through the global locale's cache, which
+    // the library fills on first use: filled here, the threads only read it.
+    const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
+    for (int c = 0; c < 256; ++c)
+        (void)ctype.narrow(static_cast<char>(c), '\0');
     // Each case has a fresh engine: a few run side by side, reported in the table's order.
     std::vector<enginetest::BadPositionResult> results(cases.size());
     std::atomic<std::size_t> next{0};
