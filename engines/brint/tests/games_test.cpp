@@ -4,9 +4,7 @@
 
 #include <memory>
 #include <random>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "book_writer.h"
 #include "test_support.h"

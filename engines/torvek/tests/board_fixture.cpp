@@ -68,33 +68,37 @@ std::vector<std::string> KnightShuffle(int plies)
     return moves;
 }
 
-bool LegalAfter(const std::vector<std::string>& moves, const std::string& text, const std::string& fen)
+namespace {
+
+// The game `moves` from the start position, or from `fen` (normal chess);
+// null when the FEN or a move is not taken.
+std::unique_ptr<Position> PositionAfter(const std::vector<std::string>& moves, const std::string& fen = "")
 {
     InitOnce();
     GameVariant = VariantNormal;
     SetupCastling(56, 60, 63, 0, 4, 7);
     auto p = std::make_unique<Position>();
-    if (!fen.empty() && !p->SetFen(fen)) return false;
+    if (!fen.empty() && !p->SetFen(fen)) return nullptr;
     for (const std::string& m : moves) {
         const Move move = p->ParseMove(m);
-        if (move == 0) return false;
+        if (move == 0) return nullptr;
         p->MakeGameMove(move);
     }
-    return p->ParseMove(text) != 0;
+    return p;
+}
+
+} // namespace
+
+bool LegalAfter(const std::vector<std::string>& moves, const std::string& text, const std::string& fen)
+{
+    auto p = PositionAfter(moves, fen);
+    return p && p->ParseMove(text) != 0;
 }
 
 std::string CoordinatesOfSan(const std::vector<std::string>& moves, const std::string& san)
 {
-    InitOnce();
-    GameVariant = VariantNormal;
-    SetupCastling(56, 60, 63, 0, 4, 7);
-    auto p = std::make_unique<Position>();
-    p->NewGameBoard();
-    for (const std::string& m : moves) {
-        const Move move = p->ParseMove(m);
-        if (move == 0) return "";
-        p->MakeGameMove(move);
-    }
+    auto p = PositionAfter(moves);
+    if (!p) return "";
     Move list[MoveListSize];
     p->GenerateMovesForPosition(list);
     const int count = p->moveCount;
