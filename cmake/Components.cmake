@@ -101,15 +101,19 @@ __asm__(
   target_sources(${target} PRIVATE "${src}")
 endfunction()
 
-# register_program(<target> "<protocols>" [XBOARD_OPTIONS <option>...]):
+# register_program(<target> "<protocols>" [XBOARD_OPTIONS <option>...] [CHESS960 "<protocols>"]):
 # lists a deliverable for `make run` and for the XBoard smoke test
 # (add_xboard_games). XBOARD_OPTIONS are added to XBoard's command line for the
 # program's smoke games, after the common ones, e.g. a short clock for an
-# engine that knows no depth limit ("sd").
+# engine that knows no depth limit ("sd"). CHESS960 names the protocols over
+# which the program plays Chess960 ("UCI_Chess960", "variant fischerandom"):
+# they get the Chess960 check (add_bad_positions_tests).
 function(register_program target protocols)
-  cmake_parse_arguments(ARG "" "" "XBOARD_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CHESS960" "XBOARD_OPTIONS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY REGISTERED_PROGRAMS "${target}\t${protocols}")
   set_property(GLOBAL PROPERTY XBOARD_OPTIONS_${target} ${ARG_XBOARD_OPTIONS})
+  string(REPLACE ", " ";" chess960 "${ARG_CHESS960}")
+  set_property(GLOBAL PROPERTY CHESS960_PROTOCOLS_${target} ${chess960})
 endfunction()
 
 # Writes the lines of a global list property to a file of the build tree.
@@ -200,7 +204,9 @@ endfunction()
 
 # add_bad_positions_tests(): for every registered program, the CTest tests
 # bad_positions.<program>.uci and bad_positions.<program>.xboard, one for each
-# protocol it speaks: the positions it cannot take (testing/bad_positions.h).
+# protocol it speaks: the positions it cannot take (testing/bad_positions.h);
+# and chess960.<program>.<protocol> for each protocol over which it plays
+# Chess960 (register_program's CHESS960): Chess960 positions, castling and all.
 # An engine that exits on such a board names its code in testing/CMakeLists.txt
 # (BAD_POSITIONS_REFUSAL_EXIT_<program>, over XBoard
 # BAD_POSITIONS_XBOARD_REFUSAL_EXIT_<program>; one that exits on a malformed
@@ -245,6 +251,18 @@ function(add_bad_positions_tests)
       endforeach()
       add_test(NAME bad_positions.${name}.${mode} COMMAND ${command} $<TARGET_FILE:${name}>)
       set_tests_properties(bad_positions.${name}.${mode} PROPERTIES TIMEOUT 600)
+      get_property(chess960 GLOBAL PROPERTY CHESS960_PROTOCOLS_${name})
+      if(protocol IN_LIST chess960)
+        set(command $<TARGET_FILE:bad_positions> --chess960)
+        if(mode STREQUAL "xboard")
+          list(APPEND command --xboard)
+        endif()
+        foreach(word IN LISTS words)
+          list(APPEND command --arg ${word})
+        endforeach()
+        add_test(NAME chess960.${name}.${mode} COMMAND ${command} $<TARGET_FILE:${name}>)
+        set_tests_properties(chess960.${name}.${mode} PROPERTIES TIMEOUT 600)
+      endif()
     endforeach()
   endforeach()
 endfunction()

@@ -65,6 +65,41 @@ const std::vector<BadPositionCase>& badPositionCases()
     return cases;
 }
 
+const std::vector<BadPositionCase>& chess960Cases()
+{
+    static const std::vector<BadPositionCase> cases = {
+        {"a start position, castling as rook files", "position fen qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w HEhe - 0 1"},
+        {"a start position, castling as KQkq", "position fen qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w KQkq - 0 1"},
+        {"the standard start position, castling short", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1"},
+        {"kings next to their rooks castle short, KQkq",
+         "position fen bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w KQkq - 0 1 moves b2b4 b7b6 c1a3 b8c6 d2d3 g8f6 b4b5 "
+         "c6a5 b1d2 c7c6 c2c4 c6b5 c4b5 d7d6 g1f3 c8d7 d1b1 d8c8 e1f1"},
+        {"kings next to their rooks castle short, rook files",
+         "position fen bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w FDfd - 0 1 moves b2b4 b7b6 c1a3 b8c6 d2d3 g8f6 b4b5 "
+         "c6a5 b1d2 c7c6 c2c4 c6b5 c4b5 d7d6 g1f3 c8d7 d1b1 d8c8 e1f1"},
+        {"kings on b1 and b8 castle long, KQkq", "position fen rk2r1n1/ppp2ppp/8/8/8/8/PPP2PPP/RK2R1N1 w KQkq - 0 1 moves b1a1 b8a8"},
+        {"kings on b1 and b8 castle long, rook files",
+         "position fen rk2r1n1/ppp2ppp/8/8/8/8/PPP2PPP/RK2R1N1 w EAea - 0 1 moves b1a1 b8a8"},
+        {"kings on g1 and g8 castle, only the rook moves, rook files",
+         "position fen rnbbqnkr/pppppppp/8/8/8/8/PPPPPPPP/RNBBQNKR w HAha - 0 1 moves g2g3 g7g6 f1e3 f8e6 g1h1 g8h8"},
+        {"kings on g1 and g8 castle, only the rook moves, KQkq",
+         "position fen rnbbqnkr/pppppppp/8/8/8/8/PPPPPPPP/RNBBQNKR w KQkq - 0 1 moves g2g3 g7g6 f1e3 f8e6 g1h1 g8h8"},
+        // Castling long would leave the king on c1 to the rook on a1: Rd1 would
+        // otherwise mate.
+        {"a rook that shields its king on the back rank, KQkq", "position fen 2nkn3/2p1p3/8/8/8/8/8/rR2K3 w Q - 0 1"},
+        {"a rook that shields its king on the back rank, rook file", "position fen 2nkn3/2p1p3/8/8/8/8/8/rR2K3 w B - 0 1"},
+        {"a middle game with rights on both wings, KQkq",
+         "position fen nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12"},
+        {"a middle game with rights on both wings, rook files",
+         "position fen nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w GBgb - 0 12"},
+        {"rooks inside the wings castle, rook files", "position fen 1r2k1r1/6p1/8/8/8/8/6P1/1R2K1R1 w GBgb - 0 1 moves e1g1 e8b8"},
+        {"rooks inside the wings castle, KQkq", "position fen 1r2k1r1/6p1/8/8/8/8/6P1/1R2K1R1 w KQkq - 0 1 moves e1g1 e8b8"},
+        {"a middle game with rights left, rook files",
+         "position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"},
+    };
+    return cases;
+}
+
 namespace {
 
 std::vector<std::string> wordsOf(const std::string& line)
@@ -236,6 +271,8 @@ private:
         keep(engine_.before());
         if (!ok)
             return fail("no \"uciok\" after \"uci\"");
+        if (config_.chess960)
+            engine_.send("setoption name UCI_Chess960 value true");
         engine_.send("isready");
         ok = engine_.expect("readyok").has_value();
         keep(engine_.before());
@@ -303,24 +340,16 @@ private:
     bool legalAnswer(const std::string& best)
     {
         std::string why;
-        auto position = chess::fromUciPosition(case_.position, &why);
+        auto position = chess::fromUciPosition(case_.position, &why, config_.chess960);
         if (!position)
             return fail("the table's position is refused by the rules: " + why);
+        if (secondWord(best) == "0000" && config_.chess960)
+            return fail("\"" + best + "\": the position, castling and all, must be taken");
         if (!chess::isLegal(*position, secondWord(best)))
             return fail("\"" + best + "\" is no legal move of the position sent");
         return true;
     }
 };
-
-// A move in an engine's "move" line as the rules module writes it (e7e8q).
-std::string coordinateMove(std::string move)
-{
-    std::string out;
-    for (char c : move)
-        if (c != '=')
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // A line that plays, hints or shows thinking: "move ...", "Hint: ...", or
 // thinking output "<ply> <score> <time> <nodes> ...".
@@ -434,9 +463,12 @@ private:
             return false;
         const XboardBadPosition sent = xboardBadPosition(case_);
         std::optional<chess::Position> board = chess::startPosition();
+        board->chess960 = config_.chess960;
         if (!sent.fen.empty())
-            board = chess::readFen(sent.fen);
+            board = chess::readFen(sent.fen, nullptr, config_.chess960);
         send("new");
+        if (config_.chess960)
+            send("variant fischerandom");
         limits();
         send("force");
         if (!sent.fen.empty() && (!sendBoard(sent.fen) || skipped_))
@@ -448,7 +480,11 @@ private:
         chess::Position position = *board;
         int illegal = 0;
         for (const auto& move : sent.moves) {
-            send(moveCommand(move));
+            // Castling as XBoard writes it.
+            const char* castling = move == chess::castlingMove(position, true)    ? "O-O"
+                                   : move == chess::castlingMove(position, false) ? "O-O-O"
+                                                                                   : nullptr;
+            send(moveCommand(castling && config_.chess960 ? castling : move));
             if (!chess::makeMove(position, move))
                 ++illegal;
         }
@@ -464,6 +500,8 @@ private:
         if (errors < illegal)
             return fail(std::to_string(illegal) + " illegal move(s) sent, " + std::to_string(errors) +
                         " error line(s) read");
+        if (config_.chess960 && errors > 0)
+            return fail("an error line answers the Chess960 board or its moves");
         return legalMoveOf(position, "the position sent", true) && quit();
     }
 
@@ -482,7 +520,7 @@ private:
         lines_.push_back(*line);
         if (*line == "resign")
             return true;
-        if (!chess::isLegal(position, coordinateMove(secondWord(*line))))
+        if (!chess::isLegal(position, xboardMoveText(position, secondWord(*line))))
             return fail("\"" + *line + "\" is no legal move of " + what);
         return true;
     }
@@ -617,6 +655,19 @@ std::optional<XboardEdit> xboardEditCommands(const std::string& fen)
     edit.commands.insert(edit.commands.end(), black.begin(), black.end());
     edit.commands.push_back(".");
     return edit;
+}
+
+std::string xboardMoveText(const chess::Position& position, const std::string& move)
+{
+    if (move == "O-O" || move == "0-0")
+        return chess::castlingMove(position, true);
+    if (move == "O-O-O" || move == "0-0-0")
+        return chess::castlingMove(position, false);
+    std::string out;
+    for (char c : move)
+        if (c != '=')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 bool isXboardErrorLine(const std::string& line)

@@ -1,8 +1,9 @@
 // bad_positions: sends an engine, over UCI or XBoard, the positions it cannot take and
-// checks its answers (testing/bad_positions.h).
-//   bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] [--arg WORD]...
+// checks its answers (testing/bad_positions.h); or, with --chess960, Chess960 positions.
+//   bad_positions [--xboard] [--chess960] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] [--arg WORD]...
 //                 [--case NAME] [--jobs N] PROGRAM
 //       --xboard: over XBoard (default UCI)
+//       --chess960: the Chess960 cases, played as Chess960
 //       --line-limit: the longest line the engine reads; a longer one may end it as "quit" does
 //       --jobs: cases run at once, each in its own engine (default 4); most of a case is
 //               waiting for lines that must not come, so they overlap well
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--xboard") {
             config.protocol = enginetest::BadPositionsProtocol::xboard;
+        } else if (a == "--chess960") {
+            config.chess960 = true;
         } else if (a == "--refusal-exit" && i + 1 < argc) {
             config.refusalExit = std::atoi(argv[++i]);
         } else if (a == "--malformed-exit" && i + 1 < argc) {
@@ -47,13 +50,13 @@ int main(int argc, char** argv)
         }
     }
     if (config.program.empty()) {
-        std::cerr << "usage: bad_positions [--xboard] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] "
+        std::cerr << "usage: bad_positions [--xboard] [--chess960] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] "
                      "[--arg WORD]... [--case NAME] [--jobs N] PROGRAM\n";
         return 2;
     }
     config.program = std::filesystem::absolute(config.program).string();
     std::vector<const enginetest::BadPositionCase*> cases;
-    for (const auto& c : enginetest::badPositionCases())
+    for (const auto& c : config.chess960 ? enginetest::chess960Cases() : enginetest::badPositionCases())
         if (only.empty() || c.name == only)
             cases.push_back(&c);
     // std::regex narrows characters through the global locale's cache, which

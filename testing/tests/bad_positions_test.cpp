@@ -9,7 +9,7 @@ using enginetest::BadPositionsConfig;
 std::map<std::string, std::string> failures(const BadPositionsConfig& config, std::set<std::string>* skipped = nullptr)
 {
     std::map<std::string, std::string> failed;
-    for (const auto& c : enginetest::badPositionCases()) {
+    for (const auto& c : config.chess960 ? enginetest::chess960Cases() : enginetest::badPositionCases()) {
         auto result = enginetest::runBadPosition(config, c);
         if (result.skipped && skipped)
             skipped->insert(c.name);
@@ -244,6 +244,83 @@ TEST(BadPositionsXboard, AnEngineSpecifiedToExitPassesByItsExitOnly)
         ASSERT_EQ(failed.count(c.name), boardRefused(c) ? 1u : 0u) << c.name;
         if (boardRefused(c)) {
             EXPECT_NE(failed[c.name].find("the engine exited with code 255"), std::string::npos) << failed[c.name];
+        }
+    }
+}
+
+TEST(Chess960Check, EachCaseIsAChess960PositionTheRulesTakeWithItsCastlingMoves)
+{
+    int rookFiles = 0, wings = 0, castlingLists = 0;
+    for (const auto& c : enginetest::chess960Cases()) {
+        std::string why;
+        auto position = enginetest::chess::fromUciPosition(c.position, &why, true);
+        ASSERT_TRUE(position) << c.name << ": " << why;
+        EXPECT_FALSE(c.refused || enginetest::chess::legalMoves(*position).empty()) << c.name;
+        auto sent = enginetest::xboardBadPosition(c);
+        auto board = sent.fen.empty() ? enginetest::chess::fromUciPosition("position startpos", nullptr, true)
+                                      : enginetest::chess::readFen(sent.fen, nullptr, true);
+        ASSERT_TRUE(board) << c.name;
+        bool castles = false;
+        for (const auto& move : sent.moves) {
+            castles = castles || move == enginetest::chess::castlingMove(*board, true) ||
+                      move == enginetest::chess::castlingMove(*board, false);
+            ASSERT_TRUE(enginetest::chess::makeMove(*board, move)) << c.name << ": " << move;
+        }
+        castlingLists += castles ? 1 : 0;
+        if (!sent.fen.empty()) {
+            const std::string field = sent.fen.substr(sent.fen.find(' ') + 3, sent.fen.find(' ', sent.fen.find(' ') + 3) -
+                                                                                  sent.fen.find(' ') - 3);
+            (field.find_first_of("KQkq") != std::string::npos ? wings : rookFiles) += 1;
+        }
+    }
+    EXPECT_GE(rookFiles, 5);
+    EXPECT_GE(wings, 5);
+    EXPECT_GE(castlingLists, 7);
+}
+
+enginetest::BadPositionsConfig chess960(std::vector<std::string> faults, bool xboard)
+{
+    BadPositionsConfig config = xboard ? fakeXboard(std::move(faults)) : fake(std::move(faults));
+    config.chess960 = true;
+    return config;
+}
+
+TEST(Chess960Check, AnEngineThatPlaysChess960PassesOverBothProtocols)
+{
+    for (bool xboard : {false, true}) {
+        for (const auto& [name, report] : failures(chess960({}, xboard)))
+            ADD_FAILURE() << (xboard ? "XBoard " : "UCI ") << name << ": " << report;
+    }
+}
+
+TEST(Chess960Check, EachMisreadCastlingFieldOrIllegalCastleFailsTheCasesThatShowIt)
+{
+    using Names = std::set<std::string>;
+    const struct {
+        const char* fault;
+        Names failing;
+        bool exactly; // no other case fails
+    } cases[] = {
+        {"--960-files-dropped",
+         {"kings next to their rooks castle short, rook files", "kings on b1 and b8 castle long, rook files",
+          "kings on g1 and g8 castle, only the rook moves, rook files", "rooks inside the wings castle, rook files"},
+         true},
+        {"--960-kq-corners", {"kings next to their rooks castle short, KQkq", "rooks inside the wings castle, KQkq"}, true},
+        {"--960-castles",
+         {"a rook that shields its king on the back rank, KQkq", "a rook that shields its king on the back rank, rook file"},
+         false},
+    };
+    for (bool xboard : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.fault) + (xboard ? " over XBoard" : " over UCI"));
+            Names failed;
+            for (const auto& [name, report] : failures(chess960({c.fault}, xboard)))
+                failed.insert(name);
+            for (const auto& name : c.failing)
+                EXPECT_EQ(failed.count(name), 1u) << name;
+            if (c.exactly) {
+                EXPECT_EQ(failed, c.failing);
+            }
         }
     }
 }

@@ -12,6 +12,10 @@
 //   --cut-moves N      a UCI move list longer than N moves is played to move N
 //   --refuse-moves N   a UCI move list longer than N moves is refused
 //   --line-limit N     an input line longer than N characters ends the program as "quit" does
+// Chess960 ("UCI_Chess960" true, "variant fischerandom"), with its faults:
+//   --960-files-dropped   castling rights written as rook files are dropped
+//   --960-kq-corners      K/Q/k/q name the h- and a-file rooks
+//   --960-castles         a castling right of the side to move is played, legal or not
 // Over XBoard it refuses a board the rules refuse with "tellusererror Illegal
 // position" and plays nothing until "new" (the two faults above apply too).
 #include "testing/chess_rules.h"
@@ -94,6 +98,32 @@ std::string editedFen(const std::array<char, 64>& board, bool whiteToMove)
     return fen + (whiteToMove ? " w" : " b") + " KQkq - 0 1";
 }
 
+// The castling field of a FEN as a faulty Chess960 reader takes it. `line`
+// holds the FEN from its word `at` on.
+std::string faultyCastling(const std::string& line, std::size_t at, bool dropFiles, bool corners)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.size() <= at + 2 || (at == 2 && words[1] != "fen"))
+        return line;
+    std::string& field = words[at + 2];
+    std::string out;
+    for (char c : field) {
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool file = letter >= 'a' && letter <= 'h';
+        if (dropFiles && file)
+            continue;
+        out += !corners || file ? c : c == 'K' ? 'H' : c == 'Q' ? 'A' : c == 'k' ? 'h' : c == 'q' ? 'a' : c;
+    }
+    field = out.empty() ? "-" : out;
+    std::string joined;
+    for (const auto& w : words)
+        joined += (joined.empty() ? "" : " ") + w;
+    return joined;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,9 +139,22 @@ int main(int argc, char** argv)
     auto say = [](const std::string& text) { std::cout << text << std::endl; };
     std::optional<enginetest::chess::Position> position = enginetest::chess::startPosition();
     std::string best = "0000";
-    auto bestFor = [](const std::optional<enginetest::chess::Position>& p) {
+    bool chess960 = false;
+    auto bestFor = [&](const std::optional<enginetest::chess::Position>& p) {
+        if (p && has("--960-castles"))
+            for (int right : {p->whiteToMove ? 0 : 2, p->whiteToMove ? 1 : 3})
+                if (p->castle[right])
+                    for (int king = 0; king < 64; ++king)
+                        if (p->board[king] == (p->whiteToMove ? 'K' : 'k'))
+                            return std::string{static_cast<char>('a' + king % 8), static_cast<char>('1' + king / 8),
+                                               static_cast<char>('a' + p->castleRook[right] % 8),
+                                               static_cast<char>('1' + p->castleRook[right] / 8)};
         auto moves = p ? enginetest::chess::legalMoves(*p) : std::vector<std::string>{};
         return moves.empty() ? std::string("0000") : moves.front();
+    };
+    // A board as this engine reads it, its faults and all.
+    auto readBoard = [&](const std::string& text, std::size_t fenAt) {
+        return chess960 ? faultyCastling(text, fenAt, has("--960-files-dropped"), has("--960-kq-corners")) : text;
     };
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -125,6 +168,8 @@ int main(int argc, char** argv)
             say("option name Style type combo default Solid var Solid var Risky");
             say("option name Clear Hash type button");
             say("uciok");
+        } else if (line == "setoption name UCI_Chess960 value true" || line == "variant fischerandom") {
+            chess960 = true;
         } else if (word == "isready") {
             say("readyok");
             if (deferred)
@@ -156,7 +201,8 @@ int main(int argc, char** argv)
             say("info string position refused: more than " + std::to_string(refuseAbove) + " moves");
         } else if (word == "position") {
             std::string why;
-            position = enginetest::chess::fromUciPosition(cutAt >= 0 ? cutMoves(line, cutAt) : line, &why);
+            position =
+                enginetest::chess::fromUciPosition(readBoard(cutAt >= 0 ? cutMoves(line, cutAt) : line, 2), &why, chess960);
             if (!position && has("--exit-when-refused"))
                 return 255;
             if (!position && has("--start-when-refused"))
@@ -169,6 +215,7 @@ int main(int argc, char** argv)
                                  : "feature ping=1 usermove=1" + setboard + " playother=1 myname=\"Fake = 1\" done=1");
         } else if (word == "new") {
             position = enginetest::chess::startPosition();
+            chess960 = false;
             force = false;
             engineWhite = false;
         } else if (word == "force") {
@@ -176,7 +223,8 @@ int main(int argc, char** argv)
         } else if (word == "setboard" || word == "edit") {
             std::string why;
             if (word == "setboard") {
-                position = enginetest::chess::readFen(line.substr(std::min(line.size(), std::size_t{9})), &why);
+                position = enginetest::chess::readFen(readBoard(line, 1).substr(std::min(line.size(), std::size_t{9})), &why,
+                                                      chess960);
             } else {
                 std::array<char, 64> board;
                 board.fill('.');
@@ -216,6 +264,8 @@ int main(int argc, char** argv)
             say("1 0 0 1 " + bestFor(position));
         } else if (word == "usermove" || enginetest::isCoordinateMove(word)) {
             std::string move = word == "usermove" ? line.substr(std::min(line.size(), std::size_t{9})) : word;
+            if (position && (move == "O-O" || move == "O-O-O"))
+                move = enginetest::chess::castlingMove(*position, move == "O-O");
             if (!position || !enginetest::chess::makeMove(*position, move)) {
                 say("Illegal move: " + move);
             } else if (!force && engineWhite == position->whiteToMove) {

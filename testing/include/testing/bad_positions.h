@@ -20,6 +20,7 @@
 // error line and the game stays as it was, so "go" brings a legal move of the
 // position reached by the other moves (or a resignation).
 
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
 #include <optional>
@@ -52,12 +53,22 @@ struct BadPositionCase {
 // The table of cases.
 const std::vector<BadPositionCase>& badPositionCases();
 
+// Chess960 positions (start positions and middle games with castling rights,
+// castling fields written as rook files and as KQkq, move lists with castling
+// in UCI's form, the king taking its rook): none is refused. The engine plays
+// Chess960 ("UCI_Chess960" set to true over UCI, "variant fischerandom" after
+// "new" over XBoard, where the list's castling moves go as "O-O" and
+// "O-O-O"); every move of a list must be taken and the position answered by
+// a legal move.
+const std::vector<BadPositionCase>& chess960Cases();
+
 enum class BadPositionsProtocol { uci, xboard };
 
 struct BadPositionsConfig {
     std::string program;           // full path of the engine
     std::vector<std::string> args; // its command line
     BadPositionsProtocol protocol = BadPositionsProtocol::uci;
+    bool chess960 = false; // the cases are chess960Cases(), played as Chess960
     // The exit code of an engine specified to exit on a board it cannot set
     // up, or -1 for an engine that refuses it and plays on.
     int refusalExit = -1;
@@ -100,6 +111,12 @@ struct XboardEdit {
     std::vector<std::string> commands;
 };
 std::optional<XboardEdit> xboardEditCommands(const std::string& fen);
+
+// A move of an XBoard "move" line in coordinate notation as the rules module
+// writes it in `position`: "O-O" and "O-O-O" (or with zeros) become the
+// castling move, "=" and upper case go (e7e8q). Empty for a castling that is
+// not legal there.
+std::string xboardMoveText(const chess::Position& position, const std::string& move);
 
 // Whether an XBoard interface shows `line` to its user as an error, or it is
 // the engine's own error text: "Error...", "Illegal move..." (of any case),
