@@ -196,14 +196,13 @@ int writeFen(const Board& b, char* buffer, std::size_t size) {
     } else {
         const int order[4] = {kWhiteShort, kWhiteLong, kBlackShort, kBlackLong};
         const char normal[4] = {'K', 'Q', 'k', 'q'};
+        // Without the Chess960 mode K and Q stand for rooks on h and a; other rooks (a Chess960
+        // position) keep their file letter, so the field reads back in either mode.
         for (int i = 0; i < 4; ++i) {
             if (!(b.castling & order[i])) continue;
-            if (!chess960Text) {
-                s += normal[i];
-            } else {
-                int f = (i % 2 == 0) ? b.shortRookFile : b.longRookFile;
-                s += static_cast<char>((i < 2 ? 'A' : 'a') + f);
-            }
+            const int f = (i % 2 == 0) ? b.shortRookFile : b.longRookFile;
+            if (!chess960Text && f == (i % 2 == 0 ? 7 : 0)) s += normal[i];
+            else s += static_cast<char>((i < 2 ? 'A' : 'a') + f);
         }
     }
     s += ' ';
