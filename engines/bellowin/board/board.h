@@ -110,7 +110,7 @@ const StepList& stepsOf(int code);
 extern std::int32_t pieceSquareMiddle[12][64];
 extern std::int32_t pieceSquareEnd[12][64];
 
-// Chess960 castling-text mode (UCI_Chess960).
+// Chess960 mode (UCI_Chess960): castling texts and the FEN castling field.
 extern bool chess960Text;
 
 void clear(Board& board);
@@ -119,6 +119,8 @@ void copy(Board& destination, const Board& source);
 PositionKeys computeKeys(const Board& board);
 void makeMove(PositionKeys& keys, Board& board, Move move, UndoRecord& undo);
 void unmakeMove(Board& board, const UndoRecord& undo, Move move);
+// Castling letters A-H / a-h name the rook's file. K/Q/k/q name the rook on file h/a, and
+// with the Chess960 mode on the outermost rook of the short/long wing.
 int readFen(Board& board, const char* text);
 // What a readFen error code stands for.
 const char* fenErrorText(int code);

@@ -35,6 +35,16 @@ bool epSquareStands(const Board& b, int square) {
     return false;
 }
 
+// In Chess960 K and Q name the rook of the wing nearest the board's edge: the file of the
+// first rook of the colour on its back rank, walking from the corner towards the king; -1
+// when there is none.
+int outermostRookFile(const Board& b, int colour, int kingFile, bool isLong) {
+    const int base = colour == kWhite ? 36 : 148, step = isLong ? 1 : -1;
+    for (int f = isLong ? 0 : 7; f != kingFile && f >= 0 && f <= 7; f += step)
+        if (b.squares[base + f] == ((colour << 3) | kRook)) return f;
+    return -1;
+}
+
 }  // namespace
 
 int readFen(Board& target, const char* text) {
@@ -98,13 +108,17 @@ int readFen(Board& target, const char* text) {
             char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             rookFile = lower == 'k' ? 7 : lower == 'q' ? 0 : lower - 'a';
             const int kingFile = fileOf(kingSquare(b, colour));
-            const bool isLong = rookFile < kingFile;
+            const int base = colour == kWhite ? 36 : 148;
+            bool isLong = rookFile < kingFile;
+            if (chess960Text && (lower == 'k' || lower == 'q')) {
+                isLong = lower == 'q';
+                rookFile = outermostRookFile(b, colour, kingFile, isLong);
+            }
             const int bit = (isLong ? 4 : 1) << colour;
             if (b.castling & bit) return -23;
             // A right without its king and rook on the back rank is dropped.
-            const int base = colour == kWhite ? 36 : 148;
             if (rankOf(kingSquare(b, colour)) != (colour == kWhite ? 0 : 7)) continue;
-            if (b.squares[base + rookFile] != ((colour << 3) | kRook)) continue;
+            if (rookFile < 0 || b.squares[base + rookFile] != ((colour << 3) | kRook)) continue;
             int& wingFile = isLong ? b.longRookFile : b.shortRookFile;
             if (wingFile >= 0 && wingFile != rookFile) return -25;
             if (b.kingFile >= 0 && b.kingFile != kingFile) return -26;
@@ -182,14 +196,13 @@ int writeFen(const Board& b, char* buffer, std::size_t size) {
     } else {
         const int order[4] = {kWhiteShort, kWhiteLong, kBlackShort, kBlackLong};
         const char normal[4] = {'K', 'Q', 'k', 'q'};
+        // Without the Chess960 mode K and Q stand for rooks on h and a; other rooks (a Chess960
+        // position) keep their file letter, so the field reads back in either mode.
         for (int i = 0; i < 4; ++i) {
             if (!(b.castling & order[i])) continue;
-            if (!chess960Text) {
-                s += normal[i];
-            } else {
-                int f = (i % 2 == 0) ? b.shortRookFile : b.longRookFile;
-                s += static_cast<char>((i < 2 ? 'A' : 'a') + f);
-            }
+            const int f = (i % 2 == 0) ? b.shortRookFile : b.longRookFile;
+            if (!chess960Text && f == (i % 2 == 0 ? 7 : 0)) s += normal[i];
+            else s += static_cast<char>((i < 2 ? 'A' : 'a') + f);
         }
     }
     s += ' ';

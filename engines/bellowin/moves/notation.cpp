@@ -46,7 +46,12 @@ char* moveToText(Move move, char* buffer) {
     char* p = buffer;
     const int from = moveFrom(move);
     int to = moveTo(move);
-    if ((move & kCastle) && !chess960Text) to = to < from ? from - 2 : from + 2;
+    // Castling is written as the king taking its own rook, and without the Chess960 mode from
+    // the classical squares as the king's two-square move (e1g1). A Chess960 placement keeps the
+    // rook's square in both modes: a king's target there can be a plain king move (b1c1) or
+    // off the board (g1 to i1), and the reader takes king-takes-rook in both modes.
+    const bool classical = fileOf(from) == 4 && (fileOf(to) == 0 || fileOf(to) == 7);
+    if ((move & kCastle) && !chess960Text && classical) to = to < from ? from - 2 : from + 2;
     p = squareText(from, p);
     p = squareText(to, p);
     if (movePromotion(move) >= kKnight && movePromotion(move) <= kQueen) *p++ = kPromotionLetters[movePromotion(move)];

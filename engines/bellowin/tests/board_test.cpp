@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "moves/movegen.h"
@@ -74,6 +75,67 @@ TEST(Fen, CastlingFilesAndRights) {
     EXPECT_STREQ(text, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1");
     writeFen(board, text, sizeof text);
     EXPECT_STREQ(text, "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1");
+}
+
+class Chess960Fen : public ::testing::Test {
+protected:
+    void TearDown() override { chess960Text = false; }
+};
+
+// With the Chess960 mode K and Q name the outermost rook of the wing, file letters their file;
+// without it K and Q stand for the rooks on h and a. The field is written as file letters in
+// the Chess960 mode, as KQkq for rooks on h and a without it, and reads back to the same rights.
+TEST_F(Chess960Fen, CastlingFieldForms) {
+    const char* const kGame = "bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w ";
+    const char* const kTwoPerWing = "1r1rk1r1/pppppppp/8/8/8/8/PPPPPPPP/1R1RK1R1 w ";
+    const struct {
+        std::string board;
+        const char* field;
+        bool chess960;
+        int castling, shortFile, longFile, kingFile;
+        const char* written;
+    } cases[] = {
+        {kGame, "KQkq", true, 15, 5, 3, 4, "FDfd"},
+        {kGame, "FDfd", true, 15, 5, 3, 4, "FDfd"},
+        {kGame, "KQfd", true, 15, 5, 3, 4, "FDfd"},
+        {kGame, "FDfd", false, 15, 5, 3, 4, "FDfd"},
+        {kGame, "KQkq", false, 0, -1, -1, -1, "-"},
+        {"qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w ", "KQkq", true, 15, 7, 4, 6, "HEhe"},
+        {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w ", "KQkq", true, 15, 2, 0, 1, "CAca"},
+        {kTwoPerWing, "KQkq", true, 15, 6, 1, 4, "GBgb"},
+        {kTwoPerWing, "GDgd", true, 15, 6, 3, 4, "GDgd"},
+        {kTwoPerWing, "KQkq", false, 0, -1, -1, -1, "-"},
+        {"r1r1k1rr/8/8/8/8/8/8/R1R1K1RR w ", "KQkq", true, 15, 7, 0, 4, "HAha"},
+        {"r1r1k1rr/8/8/8/8/8/8/R1R1K1RR w ", "KQkq", false, 15, 7, 0, 4, "KQkq"},
+        {"rk5r/8/8/8/8/8/8/RK5R w ", "HAha", false, 15, 7, 0, 1, "KQkq"},
+        // A wing without a rook beyond the king loses its right.
+        {"4k3/8/8/8/8/8/8/R3K3 w ", "KQ", true, 8, -1, 0, 4, "A"},
+        {"4k3/8/8/8/8/8/8/6RK w ", "K", true, 0, -1, -1, -1, "-"},
+    };
+    for (const auto& c : cases) {
+        const std::string fen = c.board + c.field + " - 0 1";
+        SCOPED_TRACE(fen + (c.chess960 ? " (Chess960)" : ""));
+        chess960Text = c.chess960;
+        Board board;
+        ASSERT_EQ(readFen(board, fen.c_str()), 0);
+        EXPECT_EQ(board.castling, c.castling);
+        EXPECT_EQ(board.shortRookFile, c.shortFile);
+        EXPECT_EQ(board.longRookFile, c.longFile);
+        EXPECT_EQ(board.kingFile, c.kingFile);
+        char text[128];
+        writeFen(board, text, sizeof text);
+        EXPECT_EQ(text, c.board + c.written + " - 0 1");
+        Board again;
+        ASSERT_EQ(readFen(again, text), 0);
+        EXPECT_EQ(again.castling, board.castling);
+        EXPECT_EQ(again.shortRookFile, board.shortRookFile);
+        EXPECT_EQ(again.longRookFile, board.longRookFile);
+    }
+    chess960Text = true;
+    Board board;
+    // K and F name the same rook; the outermost rooks of the two colours stand on different files.
+    EXPECT_EQ(readFen(board, "bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w KFkq - 0 1"), -23);
+    EXPECT_EQ(readFen(board, "4k2r/8/8/8/8/8/8/4K1R1 w Kk - 0 1"), -25);
 }
 
 // Rights without their king and rook at home, and en-passant squares without the pawn

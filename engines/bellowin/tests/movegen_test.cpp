@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "testing/chess_rules.h"
 #include "collect_sink.h"
 #include "io/log_sink.h"
 #include "moves/movegen.h"
@@ -65,6 +66,64 @@ TEST(Perft, DeepEndgamesWithEnPassantAndCastling) {
         std::uint64_t cumulative5 = perftCount(board, 5), cumulative6 = perftCount(board, 6);
         EXPECT_EQ(cumulative6 - cumulative5, c.depth6);
     }
+}
+
+// Chess960 positions, their castling fields written as rook files and as KQkq (the outermost
+// rook of each wing), counted against the test rules.
+class Chess960Perft : public ::testing::Test {
+protected:
+    void SetUp() override { chess960Text = true; }
+    void TearDown() override { chess960Text = false; }
+};
+
+TEST_F(Chess960Perft, BothCastlingFieldFormsCountAsTheTestRules) {
+    const struct {
+        const char* board;
+        const char* files;
+        const char* outermost;
+        const char* rest;
+        int depth;
+    } cases[] = {
+        {"qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w", "HEhe", "KQkq", "- 0 1", 4},
+        {"bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w", "FDfd", "KQkq", "- 0 1", 4},
+        // The refereed game before White's short castling e1f1.
+        {"b1r1kr1b/p2qpppp/1p1p1n2/nP6/8/Q2P1N2/P2NPPPP/BR2KR1B w", "Ff", "Kk", "- 4 10", 3},
+        // King on b1 beside its long rook; king between two rooks beside it.
+        {"rk3r2/ppp2ppp/3p4/4p3/4P3/3P4/PPP2PPP/RK3R2 w", "FAfa", "KQkq", "- 0 1", 3},
+        {"rkr4b/pppppppp/8/8/8/8/PPPPPPPP/RKR4B w", "CAca", "KQkq", "- 0 1", 3},
+        // King on g1 beside its short rook; the bishop on a6 guards f1 on the long castling's way.
+        {"1r4kr/pp3ppp/b1p1p3/3p4/3P4/2P1P3/PP3PPP/1R4KR w", "HBhb", "KQkq", "- 0 1", 3},
+        // The b1 rook shields the king from the a1 queen: no long castling.
+        {"nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w", "GBgb", "KQkq", "- 0 12", 3},
+        // Two rooks on the short wing: the outer one castles once the inner one has left.
+        {"1r2k1rr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/1R2K1RR w", "HBhb", "KQkq", "- 0 1", 3},
+    };
+    for (const auto& c : cases) {
+        int rights = -1;  // the same rights from both forms
+        for (const char* field : {c.files, c.outermost}) {
+            const std::string fen = std::string(c.board) + " " + field + " " + c.rest;
+            SCOPED_TRACE(fen);
+            std::string why;
+            const auto rules = enginetest::chess::readFen(fen, &why, true);
+            ASSERT_TRUE(rules) << why;
+            Board board;
+            ASSERT_EQ(readFen(board, fen.c_str()), 0);
+            EXPECT_NE(board.castling, 0);
+            if (rights >= 0) {
+                EXPECT_EQ(board.castling, rights);
+            }
+            rights = board.castling;
+            std::uint64_t previous = 0;
+            for (int d = 1; d <= c.depth; ++d) {
+                const std::uint64_t total = perftCount(board, d);
+                EXPECT_EQ(total - previous, enginetest::chess::perft(*rules, d)) << "depth " << d;
+                previous = total;
+            }
+        }
+    }
+    Board board;
+    ASSERT_EQ(readFen(board, "nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12"), 0);
+    EXPECT_EQ(perftCount(board, 1), 35u);
 }
 
 }  // namespace

@@ -72,6 +72,35 @@ TEST_F(NotationTest, CoordinateTextAndCastlingModes) {
     EXPECT_STREQ(c, "h7h8n");
 }
 
+// Castling from Chess960 squares is written as the king taking its rook in both modes: the
+// king's two-square move would leave the board (from b1 or g1) or read back as another move
+// (e8c8 is castling with the a8 rook).
+TEST_F(NotationTest, Chess960CastlingTextInBothModes) {
+    const struct {
+        const char* fen;
+        const char* text;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1"},
+        {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1"},
+        {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1"},
+        {"1r2k3/8/8/8/8/8/8/4K3 b b - 0 1", "e8b8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        for (bool chess960 : {false, true}) {
+            chess960Text = chess960;
+            Board b = at(c.fen);
+            Move castle = 0;
+            Move list[kMaxMoves];
+            for (Move* m = list, *end = generateLegal(b, list); m != end; ++m)
+                if (*m & kCastle) castle = *m;
+            ASSERT_NE(castle, 0u);
+            EXPECT_STREQ(moveToText(castle), c.text);
+            EXPECT_EQ(parseCoordinateMove(b, c.text), castle);
+        }
+    }
+}
+
 TEST_F(NotationTest, CoordinateReaderKinds) {
     Board b = at("4k3/4P3/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(parseCoordinateMove(b, "e5d6"), makeMoveWord(makeSquare(4, 4), makeSquare(3, 5)) | kEnPassant);

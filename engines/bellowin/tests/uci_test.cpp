@@ -6,6 +6,7 @@
 #include "moves/movegen.h"
 #include "moves/notation.h"
 #include "program.h"
+#include "testing/chess_rules.h"
 
 namespace bellowin {
 namespace {
@@ -249,6 +250,52 @@ TEST_F(Uci, FieldsThatCannotStandAreDroppedAndThePositionPlayed) {
     for (const char* moves : {" moves d5e6", " moves d5e6 e5d3"})
         EXPECT_EQ(go({std::string("position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1") + moves, "go depth 4"}),
                   (Lines{"info string Illegal move d5e6 in the move list, position refused", "bestmove 0000"}));
+}
+
+// With UCI_Chess960 on, K/k and Q/q name the outermost rook of each wing and file letters
+// their file; off, KQkq stands for the rooks on h and a.
+TEST_F(Uci, Chess960CastlingFields) {
+    const std::string game = "position fen bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w ";
+    const std::string moves =
+        " - 0 1 moves b2b4 b7b6 c1a3 b8c6 d2d3 g8f6 b4b5 c6a5 b1d2 c7c6 c2c4 c6b5 c4b5 d7d6 g1f3 c8d7 d1b1 d8c8 e1f1";
+    const std::string twoRooks = "position fen 1rr1k3/3p4/8/8/8/8/3P4/1RR1K3 w ";
+    const std::string refused = "info string Illegal move e1f1 in the move list, position refused";
+    const struct {
+        std::string position;
+        const char* probe;  // "go" words and the move they must give, or none
+        const char* answer;
+    } cases[] = {
+        {game + "KQkq" + moves, "go depth 1 searchmoves e8f8", "e8f8"},
+        {game + "FDfd" + moves, "go depth 1 searchmoves e8f8", "e8f8"},
+        // Two rooks on the long wing: Q is the outer one, which castles once the inner one has
+        // left; the letter C names the inner one.
+        {twoRooks + "Qq - 0 1 moves c1c4 c8c5", "go depth 1 searchmoves e1b1", "e1b1"},
+        {"position fen 1rr1k3/2pp4/8/8/8/8/2PP4/1RR1K3 w Cc - 0 1 moves e1c1", "go depth 1 searchmoves e8c8", "e8c8"},
+    };
+    startUci();
+    send({"setoption name UCI_Chess960 value true"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        const Lines out = go({c.position, "go depth 4"});
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(countPrefix(out, "info string"), 0);
+        std::string why;
+        const auto rules = enginetest::chess::fromUciPosition(c.position, &why, true);
+        ASSERT_TRUE(rules) << why;
+        const std::vector<std::string> legal = enginetest::chess::legalMoves(*rules);
+        EXPECT_NE(std::find(legal.begin(), legal.end(), wordAfter(out.back(), "bestmove")), legal.end()) << out.back();
+        if (c.probe) {
+            EXPECT_EQ(wordAfter(go({c.probe}).back(), "bestmove"), c.answer);
+        }
+    }
+    EXPECT_EQ(go({twoRooks + "Qq - 0 1 moves e1c1", "go depth 4"}),
+              (Lines{"info string Illegal move e1c1 in the move list, position refused", "bestmove 0000"}));
+
+    // Off, KQkq names no rook of this board; file letters still do, and castling from these
+    // squares is written as the king taking its rook.
+    send({"setoption name UCI_Chess960 value false"});
+    EXPECT_EQ(go({game + "KQkq" + moves, "go depth 4"}), (Lines{refused, "bestmove 0000"}));
+    EXPECT_EQ(wordAfter(go({game + "FDfd" + moves, "go depth 1 searchmoves e8f8"}).back(), "bestmove"), "e8f8");
 }
 
 // A clock at or below zero is out of time: the search answers at once, without "stop".
