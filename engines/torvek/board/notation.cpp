@@ -202,18 +202,11 @@ bool Position::SetFen(const std::string& fen)
         fail("the side to move is neither w nor b");
     }
 
-    // Castling rights.
+    // Castling rights: read once the rooks are known.
     skipSpaces();
-    int requested = 0;
-    for (; at < fen.size() && fen[at] != ' '; ++at) {
-        switch (fen[at]) {
-        case 'K': requested |= WhiteShortRight; break;
-        case 'Q': requested |= WhiteLongRight; break;
-        case 'k': requested |= BlackShortRight; break;
-        case 'q': requested |= BlackLongRight; break;
-        default: break;
-        }
-    }
+    const std::size_t castlingStart = at;
+    while (at < fen.size() && fen[at] != ' ') ++at;
+    const std::string castlingField = fen.substr(castlingStart, at - castlingStart);
 
     // En-passant square.
     skipSpaces();
@@ -288,20 +281,42 @@ bool Position::SetFen(const std::string& fen)
         if (!valid) enPassant = NoSquare;
     }
 
-    // Castling rooks: Fischer random takes the rooks on the king's row (the
-    // long one nearest the king on its left, the short one farthest right);
-    // normal castling moves the corner rooks of a king on e1/e8.
+    // Castling rooks and the rights that name them. Normal castling moves the
+    // corner rooks of a king on e1/e8, named by K, Q, k, q. Fischer random
+    // castles with a rook of the king's row: K and Q (k and q) name the
+    // outermost one on that wing, a file letter A-H (a-h) the one on that
+    // file, on whichever wing it stands.
+    int requested = 0;
     for (int colour = 0; colour < 2; ++colour) {
         const int king = initialKing[colour];
         const int row = colour == 0 ? 7 : 0;
         const int rook = colour == 0 ? WhiteRook : BlackRook;
+        const int rights[2] = {colour == 0 ? WhiteLongRight : BlackLongRight,
+                               colour == 0 ? WhiteShortRight : BlackShortRight};
         if (king < 0 || RowOf(king) != row) continue;
-        if (GameVariant == VariantFischerRandom) {
-            for (int f = 0; f < 8; ++f)
-                if (board[8 * row + f] == rook) castleRook[2 * colour + (f <= FileOf(king) ? 0 : 1)] = 8 * row + f;
+        const bool chess960 = GameVariant == VariantFischerRandom;
+        if (chess960) {
+            for (int f = 0; f < 8; ++f) {
+                if (board[8 * row + f] != rook) continue;
+                if (f > FileOf(king)) castleRook[2 * colour + 1] = 8 * row + f;
+                else if (castleRook[2 * colour] < 0) castleRook[2 * colour] = 8 * row + f;
+            }
         } else if (FileOf(king) == 4) {
             if (board[8 * row] == rook) castleRook[2 * colour] = 8 * row;
             if (board[8 * row + 7] == rook) castleRook[2 * colour + 1] = 8 * row + 7;
+        }
+        for (const char c : castlingField) {
+            if ((std::isupper(static_cast<unsigned char>(c)) != 0) != (colour == 0)) continue;
+            const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (letter == 'K' || letter == 'Q') {
+                requested |= rights[letter == 'K' ? 1 : 0];
+            } else if (chess960 && letter >= 'A' && letter <= 'H') {
+                const int square = 8 * row + (letter - 'A');
+                if (board[square] != rook) continue;
+                const int wing = FileOf(square) > FileOf(king) ? 1 : 0;
+                castleRook[2 * colour + wing] = square;
+                requested |= rights[wing];
+            }
         }
     }
     // A right without its king and rook is dropped; the rest of the FEN stands.

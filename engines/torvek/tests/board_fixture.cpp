@@ -40,9 +40,11 @@ void Place(Position& p, const std::string& placement, char side, int castling, i
         int king = p.initialKing[colour];
         int row = colour == 0 ? 7 : 0;
         if (king < 0 || RowOf(king) != row) continue;
-        for (int f = 0; f < 8; ++f)
-            if (p.board[8 * row + f] == (colour == 0 ? WhiteRook : BlackRook))
-                p.castleRook[2 * colour + (f <= FileOf(king) ? 0 : 1)] = 8 * row + f;
+        for (int f = 0; f < 8; ++f) {
+            if (p.board[8 * row + f] != (colour == 0 ? WhiteRook : BlackRook)) continue;
+            if (f > FileOf(king)) p.castleRook[2 * colour + 1] = 8 * row + f;
+            else if (p.castleRook[2 * colour] < 0) p.castleRook[2 * colour] = 8 * row + f;
+        }
     }
     p.side = side == 'w' ? WhiteSide : BlackSide;
     p.castling = castling;

@@ -17,7 +17,8 @@ void InitOnce();
 
 // Board field in FEN letters ("r3k2r/8/..."), side 'w' or 'b', castling word,
 // en-passant square. Kings found become the initial king squares; rooks on
-// the kings' back rows become castling rooks as the FEN reader finds them.
+// the kings' back rows become castling rooks as the FEN reader finds them for K,
+// Q, k, q in Fischer random (the outermost one on each wing).
 void Place(Position& p, const std::string& placement, char side = 'w', int castling = 0,
            int enPassant = NoSquare);
 

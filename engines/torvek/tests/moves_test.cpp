@@ -5,6 +5,7 @@
 #include <string>
 
 #include "moves/perft.h"
+#include "testing/chess_rules.h"
 #include "tests/board_fixture.h"
 
 namespace torvek {
@@ -240,6 +241,51 @@ TEST_F(BoardTest, PerftCounts)
         }
         EXPECT_EQ(p.key, p.ComputeKey());
     }
+}
+
+// Chess960 move trees against the rules module of the tests, each position
+// with its castling field as rook files and as K, Q, k, q.
+TEST_F(BoardTest, FischerRandomPerftMatchesTheRules)
+{
+    GameVariant = VariantFischerRandom;
+    const struct {
+        const char* name;
+        const char* board; // up to the castling field
+        const char* files;
+        const char* letters;
+        const char* rest;
+        int depth;
+    } cases[] = {
+        {"start position", "qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w", "HEhe", "KQkq", "- 0 1", 4},
+        {"rooks beside the king", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w", "GBgb", "KQkq", "- 0 1", 4},
+        {"black to move", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 b", "GBgb", "KQkq", "- 0 1", 4},
+        {"middle game", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w", "HFhf", "KQkq", "- 2 9", 3},
+        {"middle game 2", "2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w", "HEhe", "KQkq", "- 1 9", 3},
+        {"open middle game", "r1k4r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R1K4R w", "HAha", "KQkq", "- 0 1", 4},
+        {"king next to its rook", "rk5r/pppp1ppp/8/8/8/8/PPPP1PPP/RK5R w", "HAha", "KQkq", "- 0 1", 4},
+        {"king on g1", "1r4kr/ppp2ppp/8/8/8/8/PPP2PPP/1R4KR w", "HBhb", "KQkq", "- 0 1", 4},
+        {"king and rook swap", "1r3kr1/pppp1ppp/8/8/8/8/PPPP1PPP/1R3KR1 w", "GBgb", "KQkq", "- 0 1", 4},
+        {"two rooks on the long wing", "rr2k3/pp3ppp/8/8/8/8/PP3PPP/RR2K3 w", "Bb", "Qq", "- 0 1", 4},
+        {"inner rook of a king on b1", "1kr4r/pp3ppp/8/8/8/8/PP3PPP/1KR4R w", "Cc", "Kk", "- 0 1", 4},
+        {"rook shields the king", "nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w", "GBgb", "KQkq",
+         "- 0 12", 3},
+    };
+    for (const auto& c : cases) {
+        for (const char* field : {c.files, c.letters}) {
+            const std::string fen = std::string(c.board) + " " + field + " " + c.rest;
+            SCOPED_TRACE(std::string(c.name) + ": " + fen);
+            std::string why;
+            const auto rules = enginetest::chess::readFen(fen, &why, true);
+            ASSERT_TRUE(rules) << why;
+            ASSERT_TRUE(p.SetFen(fen));
+            for (int depth = 1; depth <= c.depth; ++depth)
+                EXPECT_EQ(CountLegalTree(p, depth), enginetest::chess::perft(*rules, depth)) << "depth " << depth;
+            EXPECT_EQ(p.key, p.ComputeKey());
+        }
+    }
+    // Long castling would put the king on c1, attacked by a1 once b1 is empty.
+    ASSERT_TRUE(p.SetFen("nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12"));
+    EXPECT_EQ(CountLegalTree(p, 1), 35u);
 }
 
 class PerftSlow : public BoardTest {};

@@ -91,6 +91,57 @@ TEST_F(TextTest, FenFields)
     EXPECT_EQ(p.castling, 0);
 }
 
+// Chess960 castling fields: K, Q, k, q name the outermost rook of a wing, a
+// file letter the rook on that file; the rook squares found and the rights.
+TEST_F(TextTest, FischerRandomCastlingFields)
+{
+    GameVariant = VariantFischerRandom;
+    const struct {
+        const char* name;
+        const char* fen;
+        const char* rooks; // white long, white short, black long, black short; "--" none
+        int castling;
+    } cases[] = {
+        {"files", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "b1g1b8g8", 240},
+        {"letters", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", "b1g1b8g8", 240},
+        {"start position", "qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w HEhe - 0 1", "e1h1e8h8", 240},
+        {"one side's files", "qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR b Hh - 0 1", "e1h1e8h8",
+         WhiteShortRight | BlackShortRight},
+        {"inner rook by its file", "r1r1k3/8/8/8/8/8/8/R1R1K3 w Cc - 0 1", "c1--c8--",
+         WhiteLongRight | BlackLongRight},
+        {"outer rook by Q", "r1r1k3/8/8/8/8/8/8/R1R1K3 w Qq - 0 1", "a1--a8--", WhiteLongRight | BlackLongRight},
+        {"outer short rook by K", "4kr1r/8/8/8/8/8/8/4KR1R w Kk - 0 1", "--h1--h8",
+         WhiteShortRight | BlackShortRight},
+        {"inner short rook by its file", "4kr1r/8/8/8/8/8/8/4KR1R w Ff - 0 1", "--f1--f8",
+         WhiteShortRight | BlackShortRight},
+        {"king next to its rook", "6kr/8/8/8/8/8/8/RK6 w Ah - 0 1", "a1----h8", WhiteLongRight | BlackShortRight},
+        {"file without a rook", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w HAgb - 0 1", "b1g1b8g8",
+         BlackShortRight | BlackLongRight},
+        {"king's own file", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w Ee - 0 1", "b1g1b8g8", 0},
+        {"rook off the back rank", "4k3/8/8/8/8/8/7R/4K3 w H - 0 1", "--------", 0},
+    };
+    auto rookSquares = [&] {
+        std::string text;
+        for (int r : p.castleRook)
+            text += r < 0 ? std::string("--")
+                          : std::string{static_cast<char>('a' + FileOf(r)), static_cast<char>('0' + 8 - RowOf(r))};
+        return text;
+    };
+    for (const auto& c : cases) {
+        output.clear();
+        ASSERT_TRUE(p.SetFen(c.fen)) << c.name << ": " << output;
+        EXPECT_EQ(rookSquares(), c.rooks) << c.name;
+        EXPECT_EQ(p.castling, c.castling) << c.name;
+        EXPECT_EQ(p.key, p.ComputeKey()) << c.name;
+    }
+    // Normal chess reads only K, Q, k, q.
+    GameVariant = VariantNormal;
+    ASSERT_TRUE(p.SetFen("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"));
+    EXPECT_EQ(p.castling, 0);
+    ASSERT_TRUE(p.SetFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+    EXPECT_EQ(p.castling, 240);
+}
+
 TEST_F(TextTest, FenRefusals)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/xboard_handler.h"
 #include "search/time_control.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "tests/board_fixture.h"
 #include "tests/scratch.h"
@@ -44,6 +45,14 @@ protected:
         auto after = engine.readLine(Wait);
         EXPECT_EQ(after.value_or("(none)"), "");
         return *line;
+    }
+    // A Chess960 board as XBoard sets one up.
+    void SetUpChess960(const std::string& fen)
+    {
+        engine.send("new");
+        engine.send("variant fischerandom");
+        engine.send("force");
+        engine.send("setboard " + fen);
     }
     std::string Log() { return test::TextFilesUnder(scratch.path()); }
     test::ScratchFolder scratch;
@@ -149,6 +158,106 @@ TEST_F(XBoardProgram, RefusedSetboardPlaysNothingUntilANewBoard)
     const std::string move = MoveLine();
     ASSERT_EQ(move.rfind("move ", 0), 0u) << move;
     EXPECT_TRUE(test::LegalAfter({"e2e4"}, move.substr(5))) << move;
+}
+
+// The rules module's text of a move Torvek wrote: its castling ("O-O",
+// "O-O-O") is the king taking its own rook there.
+std::string RulesText(const enginetest::chess::Position& position, const std::string& text)
+{
+    if (text != "O-O" && text != "O-O-O") return text;
+    return enginetest::chess::castlingMove(position, text == "O-O");
+}
+
+// Chess960 boards as XBoard sends them, castling rights as rook files or as
+// K, Q, k, q: both keep the rights.
+TEST_F(XBoardProgram, FischerRandomCastlingFields)
+{
+    Start();
+    const struct {
+        const char* fen;
+        const char* count;
+    } cases[] = {
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "   1  25             25"},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", "   1  25             25"},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 b GBgb - 0 1", "   1  25             25"},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w - - 0 1", "   1  24             24"},
+        {"qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w HEhe - 0 1", "   1  20             20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SetUpChess960(c.fen);
+        engine.send("perft 1");
+        ASSERT_TRUE(engine.expect("Results for perft 1", Wait));
+        EXPECT_EQ(engine.before(), Lines{""});
+        EXPECT_EQ(engine.readLine(Wait).value_or("(none)"), "Depth Nodes          Total nodes");
+        EXPECT_EQ(engine.readLine(Wait).value_or("(none)"), c.count);
+        EXPECT_TRUE(engine.expectPrefix("telluser Nodes: ", Wait));
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// The opponent's castling as XBoard writes it in Chess960 is taken in force
+// mode, and the engine answers with a legal move.
+TEST_F(XBoardProgram, FischerRandomCastlingMovesAreTaken)
+{
+    Start();
+    engine.send("easy");
+    const struct {
+        const char* fen;
+        std::vector<const char*> moves; // as sent
+        std::vector<const char*> rules; // the same moves for the rules module
+        const char* refused;            // sent first: castling onto an attacked square
+    } cases[] = {
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", {"usermove O-O-O"}, {"e1b1"}, "usermove O-O"},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 b KQkq - 0 1", {"O-O-O"}, {"e8b8"}, "O-O"},
+        {"r1k4r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R1K4R w HAha - 0 1", {"usermove O-O", "usermove O-O-O"},
+         {"c1h1", "c8a8"}, nullptr},
+    };
+    int ping = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        std::string why;
+        auto rules = enginetest::chess::readFen(c.fen, &why, true);
+        ASSERT_TRUE(rules) << why;
+        SetUpChess960(c.fen);
+        if (c.refused) {
+            engine.send(c.refused);
+            const std::string text = std::string(c.refused).substr(std::string(c.refused).rfind(' ') + 1);
+            EXPECT_TRUE(engine.expect("Illegal move: " + text, Wait));
+            EXPECT_EQ(enginetest::chess::castlingMove(*rules, text == "O-O"), "");
+        }
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            engine.send(c.moves[i]);
+            ASSERT_TRUE(enginetest::chess::makeMove(*rules, c.rules[i])) << c.rules[i];
+        }
+        engine.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(engine.expect("pong " + std::to_string(ping), Wait));
+        EXPECT_EQ(engine.before(), Lines{}) << "no Illegal move line";
+        engine.send("sd 3");
+        engine.send("go");
+        const std::string move = MoveLine();
+        ASSERT_EQ(move.rfind("move ", 0), 0u) << move;
+        EXPECT_TRUE(enginetest::chess::isLegal(*rules, RulesText(*rules, move.substr(5)))) << move;
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// Castling is the only legal move: the engine writes it as "O-O".
+TEST_F(XBoardProgram, FischerRandomEngineCastles)
+{
+    Start();
+    for (const char* fen : {"k4r2/8/8/8/8/7p/7P/6KR w H - 0 1", "k4r2/8/8/8/8/7p/7P/6KR w K - 0 1",
+                            "6kr/7p/7P/8/8/8/8/K4R2 b h - 0 1"}) {
+        SCOPED_TRACE(fen);
+        SetUpChess960(fen);
+        engine.send("sd 3");
+        engine.send("go");
+        EXPECT_EQ(MoveLine(), "move O-O");
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
 
 TEST_F(XBoardProgram, PonderingOnTheHint)
