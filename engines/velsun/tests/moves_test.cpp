@@ -299,14 +299,23 @@ TEST_F(Moves, MakeMoveFields)
 
 TEST_F(Moves, ChessNineSixtyCastling)
 {
-    options.chess960 = 1;
-    // A rook behind the castling rook attacks the king's destination along the rank.
+    // A rook behind the castling rook attacks the king's destination along the
+    // rank: refused with the option on or off, since the set-up is not standard.
     Position pos = fromFen("4k3/8/8/8/8/8/8/rR2K3 w B -");
     Position child;
-    EXPECT_FALSE(makeMove(pos, child, moveAt("e1", "b1", Castle)));
-    options.chess960 = 0;
-    EXPECT_TRUE(makeMove(pos, child, moveAt("e1", "b1", Castle)));
+    for (int chess960 : {1, 0}) {
+        options.chess960 = chess960;
+        EXPECT_TRUE(castling.chess960);
+        EXPECT_FALSE(makeMove(pos, child, moveAt("e1", "b1", Castle))) << chess960;
+    }
+    // With the standard king and rooks make move trusts the generator's path
+    // test (which does not offer this castling through an attacked c1) unless
+    // the option is on.
+    pos = fromFen("2r1k3/8/8/8/8/8/8/R3K2R w KQ -");
+    EXPECT_FALSE(castling.chess960);
+    EXPECT_TRUE(makeMove(pos, child, moveAt("e1", "a1", Castle)));
     options.chess960 = 1;
+    EXPECT_FALSE(makeMove(pos, child, moveAt("e1", "a1", Castle)));
     // King on g1, rook on h1: only the rook moves.
     pos = fromFen("4k3/8/8/8/8/8/8/6KR w H -");
     ASSERT_TRUE(makeMove(pos, child, moveAt("g1", "h1", Castle)));
