@@ -1,5 +1,6 @@
 #include "testing/chess_rules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -8,8 +9,9 @@ namespace enginetest::chess {
 namespace {
 
 struct Move {
-    int from, to;
-    char promotion; // 'q', 'r', 'b', 'n' or 0
+    int from, to;        // a castling move: the king's square and, as written, its destination or rook's square
+    char promotion;      // 'q', 'r', 'b', 'n' or 0
+    int castling = -1;   // the right a castling move uses (Position::castle), or -1
 };
 
 int fileOf(int sq) { return sq % 8; }
@@ -122,16 +124,29 @@ void pseudoMoves(const Position& p, std::vector<Move>& out)
         }
         }
     }
-    // Castling: the right, the squares between empty, the king's path unattacked.
-    const int home = white ? 4 : 60;
-    const bool them = !white;
-    if (p.board[home] == (white ? 'K' : 'k') && !attacked(p, home, them)) {
-        if (p.castle[white ? 0 : 2] && p.board[home + 1] == '.' && p.board[home + 2] == '.' &&
-            !attacked(p, home + 1, them) && !attacked(p, home + 2, them))
-            out.push_back({home, home + 2, 0});
-        if (p.castle[white ? 1 : 3] && p.board[home - 1] == '.' && p.board[home - 2] == '.' && p.board[home - 3] == '.' &&
-            !attacked(p, home - 1, them) && !attacked(p, home - 2, them))
-            out.push_back({home, home - 2, 0});
+    // Castling: the right, every square king and rook cross or reach empty
+    // but for those two, the king's path unattacked from its square on. The
+    // legality filter then sees a king that its rook shielded.
+    const int king = kingSquare(p, white);
+    if (king < 0 || attacked(p, king, !white))
+        return;
+    for (int right : {white ? 0 : 2, white ? 1 : 3}) {
+        const int rook = p.castleRook[right];
+        if (!p.castle[right] || p.board[rook] != (white ? 'R' : 'r'))
+            continue;
+        const bool kingSide = right % 2 == 0;
+        const int backRank = white ? 0 : 56;
+        const int kingTo = backRank + (kingSide ? 6 : 2), rookTo = backRank + (kingSide ? 5 : 3);
+        const int low = std::min({king, rook, kingTo, rookTo}), high = std::max({king, rook, kingTo, rookTo});
+        bool free = true;
+        for (int s = low; s <= high && free; ++s)
+            free = s == king || s == rook || p.board[s] == '.';
+        for (int s = king; s != kingTo && free;) {
+            s += kingTo > king ? 1 : -1;
+            free = !attacked(p, s, !white);
+        }
+        if (free)
+            out.push_back({king, p.chess960 ? rook : kingTo, 0, right});
     }
 }
 
@@ -140,7 +155,7 @@ Position played(const Position& p, const Move& m)
     Position n = p;
     const char piece = p.board[m.from];
     const bool white = p.whiteToMove;
-    const bool capture = p.board[m.to] != '.';
+    const bool capture = p.board[m.to] != '.' && m.castling < 0;
     n.board[m.to] = m.promotion ? (white ? static_cast<char>(std::toupper(m.promotion)) : m.promotion) : piece;
     n.board[m.from] = '.';
     n.enPassant = -1;
@@ -150,18 +165,17 @@ Position played(const Position& p, const Move& m)
         if (rankOf(m.to) - rankOf(m.from) == 2 * (white ? 1 : -1))
             n.enPassant = step(m.from, 0, white ? 1 : -1);
     }
-    if (lower(piece) == 'k' && (m.to - m.from == 2 || m.from - m.to == 2)) {
-        const bool kingSide = m.to > m.from;
-        const int rookFrom = kingSide ? m.from + 3 : m.from - 4, rookTo = kingSide ? m.from + 1 : m.from - 1;
-        n.board[rookTo] = n.board[rookFrom];
-        n.board[rookFrom] = '.';
+    if (m.castling >= 0) {
+        const int backRank = white ? 0 : 56;
+        const bool kingSide = m.castling % 2 == 0;
+        n.board[m.from] = n.board[p.castleRook[m.castling]] = '.';
+        n.board[backRank + (kingSide ? 6 : 2)] = piece;
+        n.board[backRank + (kingSide ? 5 : 3)] = white ? 'R' : 'r';
     }
-    // A right goes once its king or rook leaves home or its rook is taken.
-    constexpr int kRights[4][2] = {{4, 7}, {4, 0}, {60, 63}, {60, 56}};
+    // A right goes once its king moves or its rook leaves or is taken.
     for (int i = 0; i < 4; ++i)
-        for (int sq : kRights[i])
-            if (m.from == sq || m.to == sq)
-                n.castle[i] = false;
+        if ((lower(piece) == 'k' && (i < 2) == white) || m.from == p.castleRook[i] || m.to == p.castleRook[i])
+            n.castle[i] = false;
     n.halfmoves = lower(piece) == 'p' || capture ? 0 : p.halfmoves + 1;
     if (!white)
         ++n.fullmoves;
@@ -219,11 +233,63 @@ bool readCount(const std::string& word, int& value)
     return true;
 }
 
+// Reads a castling field into `p` (its board set): nullopt when it is
+// malformed. A right whose king or rook is not where it must be is dropped.
+bool readCastling(const std::string& field, Position& p)
+{
+    if (field == "-")
+        return true;
+    for (char c : field) {
+        if (!p.chess960) {
+            auto at = std::string_view("KQkq").find(c);
+            if (at == std::string_view::npos || p.castle[at])
+                return false;
+            p.castle[at] = true;
+            continue;
+        }
+        const bool white = std::isupper(static_cast<unsigned char>(c));
+        const char letter = lower(c);
+        if (letter != 'k' && letter != 'q' && (letter < 'a' || letter > 'h'))
+            return false;
+        const int backRank = white ? 0 : 56;
+        const char rook = white ? 'R' : 'r';
+        int king = -1;
+        for (int f = 0; f < 8; ++f)
+            if (p.board[backRank + f] == (white ? 'K' : 'k'))
+                king = backRank + f;
+        // K and Q: the outermost rook of that wing; a letter: the rook on that file.
+        int square = -1;
+        bool kingSide = letter == 'k';
+        if (letter == 'k' || letter == 'q') {
+            for (int f = 0; f < 8; ++f) {
+                const int s = backRank + (kingSide ? 7 - f : f);
+                if (s == king)
+                    break;
+                if (p.board[s] == rook) {
+                    square = s;
+                    break;
+                }
+            }
+        } else {
+            square = backRank + (letter - 'a');
+            kingSide = king >= 0 && square > king;
+        }
+        const int right = (white ? 0 : 2) + (kingSide ? 0 : 1);
+        if (p.castle[right])
+            return false;
+        if (king < 0 || square < 0 || square == king || p.board[square] != rook)
+            continue; // dropped
+        p.castle[right] = true;
+        p.castleRook[right] = square;
+    }
+    return true;
+}
+
 } // namespace
 
 Position startPosition() { return *readFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
 
-std::optional<Position> readFen(const std::string& fen, std::string* why)
+std::optional<Position> readFen(const std::string& fen, std::string* why, bool chess960)
 {
     std::istringstream in(fen);
     std::vector<std::string> fields;
@@ -232,6 +298,7 @@ std::optional<Position> readFen(const std::string& fen, std::string* why)
     if (fields.size() < 4 || fields.size() > 6)
         return refuse(why, "a FEN of " + std::to_string(fields.size()) + " fields");
     Position p;
+    p.chess960 = chess960;
     p.board.fill('.');
     int rank = 7, file = 0;
     for (char c : fields[0]) {
@@ -255,14 +322,8 @@ std::optional<Position> readFen(const std::string& fen, std::string* why)
     if (fields[1] != "w" && fields[1] != "b")
         return refuse(why, "a malformed side to move");
     p.whiteToMove = fields[1] == "w";
-    if (fields[2] != "-") {
-        for (char c : fields[2]) {
-            auto at = std::string_view("KQkq").find(c);
-            if (at == std::string_view::npos || p.castle[at])
-                return refuse(why, "a malformed castling field");
-            p.castle[at] = true;
-        }
-    }
+    if (!readCastling(fields[2], p))
+        return refuse(why, "a malformed castling field");
     if (fields[3] != "-") {
         const std::string& ep = fields[3];
         if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
@@ -285,10 +346,9 @@ std::optional<Position> readFen(const std::string& fen, std::string* why)
     if (inCheck(p, !p.whiteToMove))
         return refuse(why, "the side not to move is in check");
 
-    // Fields that cannot hold are dropped.
-    constexpr int kRights[4][2] = {{4, 7}, {4, 0}, {60, 63}, {60, 56}};
-    for (int i = 0; i < 4; ++i)
-        if (p.board[kRights[i][0]] != (i < 2 ? 'K' : 'k') || p.board[kRights[i][1]] != (i < 2 ? 'R' : 'r'))
+    // Fields that cannot hold are dropped (Chess960 rights already are).
+    for (int i = 0; i < 4 && !chess960; ++i)
+        if (p.board[i < 2 ? 4 : 60] != (i < 2 ? 'K' : 'k') || p.board[p.castleRook[i]] != (i < 2 ? 'R' : 'r'))
             p.castle[i] = false;
     if (p.enPassant >= 0) {
         const int forward = p.whiteToMove ? 1 : -1; // toward the side that made the double step
@@ -300,7 +360,7 @@ std::optional<Position> readFen(const std::string& fen, std::string* why)
     return p;
 }
 
-std::optional<Position> fromUciPosition(const std::string& command, std::string* why)
+std::optional<Position> fromUciPosition(const std::string& command, std::string* why, bool chess960)
 {
     std::istringstream in(command);
     std::vector<std::string> words;
@@ -312,11 +372,12 @@ std::optional<Position> fromUciPosition(const std::string& command, std::string*
     std::optional<Position> p;
     if (words[1] == "startpos") {
         p = startPosition();
+        p->chess960 = chess960;
     } else if (words[1] == "fen") {
         std::string fen;
         for (; i < words.size() && words[i] != "moves"; ++i)
             fen += (fen.empty() ? "" : " ") + words[i];
-        p = readFen(fen, why);
+        p = readFen(fen, why, chess960);
         if (!p)
             return p;
     } else {
@@ -344,6 +405,15 @@ std::vector<std::string> legalMoves(const Position& position)
     for (const Move& m : legal(position))
         out.push_back(text(m));
     return out;
+}
+
+std::string castlingMove(const Position& position, bool kingSide)
+{
+    const int right = (position.whiteToMove ? 0 : 2) + (kingSide ? 0 : 1);
+    for (const Move& m : legal(position))
+        if (m.castling == right)
+            return text(m);
+    return {};
 }
 
 bool isLegal(const Position& position, const std::string& move)

@@ -327,7 +327,7 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     sentPosition_.reset();
     searchPosition_.reset();
     searchesOwed_ = 0;
-    chess960_ = false;
+    chess960_ = 0;
     engineInUci_ = false;
     readySent_ = readyRead_ = quietUntil_ = 0;
     for (const auto& a : args)
@@ -378,19 +378,28 @@ void EngineProcess::noteSent(const std::string& sent)
         searchesOwed_ = 0;
         sentPosition_.reset();
     } else if (word == "position") {
-        sentPosition_ = chess::fromUciPosition(line);
+        if (chess960_ >= 0)
+            sentPosition_ = chess::fromUciPosition(line, nullptr, chess960_ == 1);
+        else
+            sentPosition_.reset();
     } else if (word == "go") {
         // With another search still owed a bestmove, it is not known which
         // position the next bestmove answers; a second go without a new
         // position may search the board after the engine's own move.
-        bool known = searchesOwed_ == 0 && !chess960_ && readyRead_ >= quietUntil_;
+        bool known = searchesOwed_ == 0 && readyRead_ >= quietUntil_;
         searchPosition_ = known ? sentPosition_ : std::nullopt;
         sentPosition_.reset();
         ++searchesOwed_;
     } else if (word == "setoption") {
-        // Any value but "false" may switch castling to king-takes-rook texts.
-        if (lowered(line).starts_with("setoption name uci_chess960 "))
-            chess960_ = chess960_ || !lowered(line).ends_with(" value false");
+        // Chess960 writes castling as the king taking its rook; a position
+        // sent before the switch is read anew by the engine, unknown here.
+        // A value neither "true" nor "false" leaves it unknown.
+        if (const std::string l = lowered(line); l.starts_with("setoption name uci_chess960 ")) {
+            chess960_ = l == "setoption name uci_chess960 value true"    ? 1
+                        : l == "setoption name uci_chess960 value false" ? 0
+                                                                          : -1;
+            sentPosition_.reset();
+        }
     } else if (word == "isready") {
         ++readySent_;
     } else if (word == "ucinewgame") {

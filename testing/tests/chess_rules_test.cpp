@@ -111,4 +111,117 @@ TEST(ChessRules, UciPositionCommandsAndMoveSequences)
     EXPECT_FALSE(chess::isLegal(chess::startPosition(), "e2e5"));
 }
 
+TEST(ChessRules, Chess960PerftCounts)
+{
+    const struct {
+        const char* fen;
+        std::vector<std::uint64_t> counts;
+    } cases[] = {
+        // Standard boards give chess's counts.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {20, 400, 8902}},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w HAha - 0 1", {48, 2039, 97862}},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {48, 2039, 97862}},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", {21, 528, 12189}},
+        {"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", {21, 807, 18002}},
+        // The queen-side castle would leave the king on c1 to the queen on a1.
+        {"nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12", {35}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", {25}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", {25}},
+    };
+    for (const auto& c : cases) {
+        auto p = chess::readFen(c.fen, nullptr, true);
+        ASSERT_TRUE(p) << c.fen;
+        for (std::size_t d = 0; d < c.counts.size(); ++d)
+            EXPECT_EQ(chess::perft(*p, static_cast<int>(d + 1)), c.counts[d]) << c.fen << " depth " << d + 1;
+    }
+}
+
+TEST(ChessRules, Chess960CastlingFieldsAndMoves)
+{
+    // Both ways of writing the field name the same rooks.
+    auto files = chess::readFen("qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w HEhe - 0 1", nullptr, true);
+    auto wings = chess::readFen("qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w KQkq - 0 1", nullptr, true);
+    ASSERT_TRUE(files && wings);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(files->castle[i] && wings->castle[i]) << i;
+        EXPECT_EQ(files->castleRook[i], wings->castleRook[i]) << i;
+    }
+    EXPECT_EQ(files->castleRook[1], 4);
+
+    const struct {
+        const char* fen;
+        const char* move;   // the castling move as written, or "" for none
+        bool kingSide;
+        const char* after;  // the back rank after it
+    } moves[] = {
+        {"4k3/8/8/8/8/8/8/4KR2 w F - 0 1", "e1f1", true, "5RK1"},            // king next to its rook
+        {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1", false, "2KR4"},            // king on b1
+        {"4k3/8/8/8/8/8/8/6KR w K - 0 1", "g1h1", true, "5RK1"},             // the king stays, the rook moves
+        {"4k3/8/8/8/8/8/8/R1K5 w Q - 0 1", "c1a1", false, "2KR4"},           // the king stays on c1
+        {"4k3/8/8/8/8/8/8/1R3RK1 w B - 0 1", "", false, ""},                 // the other rook stands in the way
+        {"2bkn3/2p1p3/8/8/8/8/8/qR2K3 w Q - 0 1", "", false, ""},            // the rook shields the king from a1
+        {"4k3/8/8/8/8/8/8/RN2K2R w HA - 0 1", "e1h1", true, "RN3RK1"},
+        {"4k3/8/8/8/8/8/8/RN2K2R w HA - 0 1", "", false, ""},                // b1 is taken
+        {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8a8", false, "2kr4"},
+        {"r3k3/8/8/8/8/8/8/2R1K3 b q - 0 1", "", false, ""},                 // c8 is attacked
+        {"rk6/8/8/8/8/8/8/4K3 b a - 0 1", "b8a8", false, "2kr4"},
+    };
+    for (const auto& m : moves) {
+        auto p = chess::readFen(m.fen, nullptr, true);
+        ASSERT_TRUE(p) << m.fen;
+        const std::string move = chess::castlingMove(*p, m.kingSide);
+        EXPECT_EQ(move, m.move) << m.fen;
+        if (move.empty())
+            continue;
+        EXPECT_TRUE(chess::makeMove(*p, move)) << m.fen;
+        const int rank = p->whiteToMove ? 7 : 0; // the side that castled
+        std::string back;
+        for (int f = 0, empty = 0; f < 8; ++f) {
+            char c = p->board[rank * 8 + f];
+            if (c == '.')
+                ++empty;
+            if (c != '.' || f == 7) {
+                if (empty)
+                    back += static_cast<char>('0' + empty);
+                if (c != '.')
+                    back += c;
+                empty = 0;
+            }
+        }
+        EXPECT_EQ(back, m.after) << m.fen;
+        EXPECT_FALSE(p->castle[rank == 0 ? 0 : 2] || p->castle[rank == 0 ? 1 : 3]) << m.fen;
+    }
+
+    // Standard chess reads only KQkq and writes the king's two-square step.
+    EXPECT_FALSE(chess::readFen("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"));
+    auto standard = chess::readFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_TRUE(standard);
+    EXPECT_EQ(chess::castlingMove(*standard, true), "e1g1");
+    EXPECT_EQ(chess::castlingMove(*standard, false), "e1c1");
+    standard->chess960 = true;
+    EXPECT_EQ(chess::castlingMove(*standard, true), "e1h1");
+
+    // Malformed: a letter that names no file, two rights of one wing.
+    std::string why;
+    for (const char* field : {"X", "HG", "KH", "Kk1"}) {
+        EXPECT_FALSE(chess::readFen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + field + " - 0 1", &why, true)) << field;
+        EXPECT_EQ(why, "a malformed castling field") << field;
+    }
+    // A right without its rook or with the king off the back rank is dropped.
+    auto dropped = chess::readFen("4k3/8/8/8/8/8/4K3/R6R w HAc - 0 1", nullptr, true);
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->castle[0] || dropped->castle[1] || dropped->castle[2] || dropped->castle[3]);
+
+    // UCI: the king takes its rook; the standard step is no move then.
+    auto game = chess::fromUciPosition(
+        "position fen bnqrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BNQRKRNB w KQkq - 0 1 moves b2b4 b7b6 c1a3 b8c6 d2d3 g8f6 "
+        "b4b5 c6a5 b1d2 c7c6 c2c4 c6b5 c4b5 d7d6 g1f3 c8d7 d1b1 d8c8 e1f1",
+        &why, true);
+    ASSERT_TRUE(game) << why;
+    EXPECT_EQ(game->board[6], 'K');
+    EXPECT_EQ(game->board[5], 'R');
+    EXPECT_FALSE(chess::fromUciPosition("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", &why, true));
+    EXPECT_TRUE(chess::fromUciPosition("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1", &why, true));
+}
+
 } // namespace

@@ -364,11 +364,24 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send("go depth 1");
     p.send("position startpos moves e2e4");
     e.echo("bestmove e2e4 ponder e7e5");
-    // Castling may be written otherwise once UCI_Chess960 is set (to any value but false).
+    // A value of UCI_Chess960 the driver cannot read leaves castling unjudged ...
     p.send("setoption name uci_chess960 value 1");
     p.send("position startpos");
     p.send("go depth 1");
     e.echo("bestmove e1h1");
+    // ... "true" judges it as Chess960 writes it, the king taking its rook.
+    const std::string castles = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    p.send("setoption name UCI_Chess960 value true");
+    p.send(castles);
+    p.send("go depth 1");
+    e.echo("bestmove e1h1");
+    p.send(castles);
+    p.send("go depth 1");
+    EXPECT_NONFATAL_FAILURE(e.echo("bestmove e1g1"), "the bestmove e1g1 is not legal");
+    p.send("setoption name UCI_Chess960 value false");
+    p.send(castles);
+    p.send("go depth 1");
+    e.echo("bestmove e1g1");
 }
 
 TEST(EngineProcess, APonderMoveIsJudgedAfterTheBestmoveOfEverySearchWhosePositionIsKnown)

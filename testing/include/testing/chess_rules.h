@@ -1,7 +1,8 @@
 #pragma once
 // The rules of chess for tests: reading a FEN, legal moves in coordinate
-// notation, making moves, the in-check test. Small and plain, so that a test
-// can judge an engine's moves without trusting any engine's code.
+// notation, making moves, the in-check test; standard chess and Chess960.
+// Small and plain, so that a test can judge an engine's moves without
+// trusting any engine's code.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,11 @@ struct Position {
     int enPassant = -1;  // the square a pawn may take on, or -1
     int halfmoves = 0;
     int fullmoves = 1;
+    // Chess960: a castling move is written as the king taking its own rook
+    // (e1h1), and each right names its rook's square. Castling takes the king
+    // to the g- or c-file and the rook to the f- or d-file, as in chess.
+    bool chess960 = false;
+    int castleRook[4] = {7, 0, 63, 56};
 };
 
 // Reads a FEN (the move counters may be left out). An en-passant square counts
@@ -28,7 +34,13 @@ struct Position {
 // dropped. A position an engine may refuse gives nullopt with `why` saying
 // what is wrong: a malformed board, side or field, a side without exactly one
 // king, a pawn on the first or last rank, the side not to move in check.
-std::optional<Position> readFen(const std::string& fen, std::string* why = nullptr);
+//
+// Chess960 castling fields name rooks two ways: by file letter (White A-H,
+// Black a-h: "HAha") or as K/Q/k/q for the outermost rook on that wing (the
+// king's h-side and a-side); a right holds with its king on the back rank and
+// its rook there on that wing. Two rights of one wing of one side are
+// malformed. In standard chess only KQkq are read.
+std::optional<Position> readFen(const std::string& fen, std::string* why = nullptr, bool chess960 = false);
 
 // The start position.
 Position startPosition();
@@ -36,14 +48,21 @@ Position startPosition();
 // The position of a UCI "position" command ("position startpos|fen <FEN>
 // [moves <move>...]"); nullopt, with `why`, for a command whose board is
 // refused (readFen) or whose moves include one that is not legal where it is
-// played.
-std::optional<Position> fromUciPosition(const std::string& command, std::string* why = nullptr);
+// played. With `chess960`, castling moves are written king takes rook.
+std::optional<Position> fromUciPosition(const std::string& command, std::string* why = nullptr,
+                                        bool chess960 = false);
 
 // True when the side `white` (or not) has its king attacked.
 bool inCheck(const Position& position, bool white);
 
-// The legal moves in coordinate notation (e2e4, e7e8q, e1g1 for castling).
+// The legal moves in coordinate notation (e2e4, e7e8q, e1g1 for castling;
+// in Chess960 e1h1, the king taking its rook).
 std::vector<std::string> legalMoves(const Position& position);
+
+// The castling move of the side to move on the king's h-side (`kingSide`) or
+// a-side as legalMoves writes it, or empty when it is not legal: what an
+// XBoard "O-O" or "O-O-O" means.
+std::string castlingMove(const Position& position, bool kingSide);
 
 // Whether `move` (coordinate notation) is legal in `position`.
 bool isLegal(const Position& position, const std::string& move);

@@ -172,7 +172,7 @@ private:
     std::optional<chess::Position> sentPosition_;   // of the last "position" line
     std::optional<chess::Position> searchPosition_; // of the search owed a bestmove
     int searchesOwed_ = 0;                          // "go" lines not yet answered by "bestmove"
-    bool chess960_ = false;
+    int chess960_ = 0; // UCI_Chess960: 1 on, 0 off, -1 set to a value the driver cannot read
     int readySent_ = 0, readyRead_ = 0; // "isready" lines written, "readyok" lines read
     int quietUntil_ = 0;                // moves are judged again once this many "readyok" were read
     bool engineInUci_ = false; // a line only UCI has was read in this session
