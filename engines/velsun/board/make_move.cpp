@@ -137,7 +137,8 @@ bool makeMove(const Position& parent, Position& child, Move move)
         child.key = k;
         child.ply += 1;
         child.occupied = child.bb[0][0] | child.bb[1][0];
-        if (!options.chess960)
+        // With the standard king and rooks the generator's path test suffices.
+        if (!options.chess960 && !castling.chess960)
             return true;
         return !isKingAttacked(child, m);
     }

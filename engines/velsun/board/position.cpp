@@ -222,6 +222,7 @@ bool readFen(Position& result, const std::string& fenText, std::string* refusal)
         geo.castlePathEmpty[right] =
             squareRange(std::min({k, r, hSide ? rookTo : kingTo}), std::max({k, r, hSide ? kingTo : rookTo}));
         geo.castlePathSafe[right] = squareRange(k, kingTo);
+        geo.chess960 = geo.chess960 || k != onFirstRank(colour, 4) || r != onFirstRank(colour, hSide ? 7 : 0);
     }
     for (int right = 0; right < 4; ++right)
         geo.castleKeep[right] = ~((Bitboard{1} << geo.kingSquare[right / 2]) | (Bitboard{1} << geo.rookSquare[right]));

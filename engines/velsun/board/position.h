@@ -73,6 +73,10 @@ struct CastlingGeometry {
     Bitboard castlePathEmpty[4];
     Bitboard castlePathSafe[4];
     Bitboard castleKeep[4];
+    // A granted right whose king or rook stands off the standard squares: the
+    // rook may then shield the king's new square (rook b1, enemy queen a1),
+    // so make move tests the king after castling even with UCI_Chess960 off.
+    bool chess960;
 };
 extern CastlingGeometry castling;
 

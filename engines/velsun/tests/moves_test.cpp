@@ -7,6 +7,7 @@
 #include "moves/generate.h"
 #include "moves/perft.h"
 #include "test_positions.h"
+#include "testing/chess_rules.h"
 
 namespace velsun {
 namespace {
@@ -60,6 +61,48 @@ TEST_F(Moves, PerftCounts)
         Position pos = fromFen(cases[i].fen);
         for (std::size_t d = 0; d < 3; ++d)
             EXPECT_EQ(perft(pos, static_cast<int>(d + 1)), cases[i].counts[d]) << cases[i].fen;
+    }
+}
+
+// Chess960 set-ups against the independent rules module of the test driver,
+// with UCI_Chess960 off (as the perft tool runs) and on.
+TEST_F(Moves, Chess960PerftCounts)
+{
+    const struct {
+        const char* fen;
+        int depth;
+    } cases[] = {
+        // Start positions: rooks by file, by KQkq, a king beside its rook, on b1 and on g1.
+        {"qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w HEhe - 0 1", 4},
+        {"qbbnrnkr/pppppppp/8/8/8/8/PPPPPPPP/QBBNRNKR w KQkq - 0 1", 3},
+        {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1", 4},
+        {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 4},
+        // Middle games with castling rights left.
+        {"r1k1r2q/p1ppp1pp/1pn2pn1/8/8/1PN2PN1/P1PPP1PP/R1K1R2Q w KQkq - 0 1", 3},
+        {"rk2r3/ppp2ppp/2nbbn2/3pp1q1/3PP1Q1/2NBBN2/PPP2PPP/RK2R3 w EAea - 0 1", 3},
+        {"1r2k1r1/pbppnp1p/1p2p1pb/8/8/1P2P1PB/PBPPNP1P/1R2K1R1 w GBgb - 0 1", 3},
+        // Castling rooks that shield the king's new square on the back rank.
+        {"nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12", 3},
+        {"2bkn3/2p1p3/8/8/8/8/8/qR2K3 w Q - 0 1", 4},
+        {"Qr2k3/8/8/8/8/8/8/4K3 b b - 0 1", 4},
+        {"rr2k3/8/8/8/8/8/8/qR2K2R w KQ - 0 1", 4},
+        // King and rook swap squares; kings on b1 and f1 with both rights.
+        {"3k1r2/8/8/8/8/8/8/2RK4 w Cf - 0 1", 4},
+        {"1k1r3r/8/8/8/8/8/8/RK5R w KQkq - 0 1", 3},
+        {"r4k1r/8/8/8/3b4/8/8/R4K1R w KQkq - 0 1", 3},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const auto rules = enginetest::chess::readFen(c.fen, &why, true);
+        ASSERT_TRUE(rules) << c.fen << ": " << why;
+        const Position pos = fromFen(c.fen);
+        for (int d = 1; d <= c.depth; ++d) {
+            const std::uint64_t expected = enginetest::chess::perft(*rules, d);
+            for (int chess960 : {0, 1}) {
+                options.chess960 = chess960;
+                EXPECT_EQ(perft(pos, d), expected) << c.fen << " depth " << d << " UCI_Chess960 " << chess960;
+            }
+        }
     }
 }
 
@@ -299,14 +342,23 @@ TEST_F(Moves, MakeMoveFields)
 
 TEST_F(Moves, ChessNineSixtyCastling)
 {
-    options.chess960 = 1;
-    // A rook behind the castling rook attacks the king's destination along the rank.
+    // A rook behind the castling rook attacks the king's destination along the
+    // rank: refused with the option on or off, since the set-up is not standard.
     Position pos = fromFen("4k3/8/8/8/8/8/8/rR2K3 w B -");
     Position child;
-    EXPECT_FALSE(makeMove(pos, child, moveAt("e1", "b1", Castle)));
-    options.chess960 = 0;
-    EXPECT_TRUE(makeMove(pos, child, moveAt("e1", "b1", Castle)));
+    for (int chess960 : {1, 0}) {
+        options.chess960 = chess960;
+        EXPECT_TRUE(castling.chess960);
+        EXPECT_FALSE(makeMove(pos, child, moveAt("e1", "b1", Castle))) << chess960;
+    }
+    // With the standard king and rooks make move trusts the generator's path
+    // test (which does not offer this castling through an attacked c1) unless
+    // the option is on.
+    pos = fromFen("2r1k3/8/8/8/8/8/8/R3K2R w KQ -");
+    EXPECT_FALSE(castling.chess960);
+    EXPECT_TRUE(makeMove(pos, child, moveAt("e1", "a1", Castle)));
     options.chess960 = 1;
+    EXPECT_FALSE(makeMove(pos, child, moveAt("e1", "a1", Castle)));
     // King on g1, rook on h1: only the rook moves.
     pos = fromFen("4k3/8/8/8/8/8/8/6KR w H -");
     ASSERT_TRUE(makeMove(pos, child, moveAt("g1", "h1", Castle)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "testing/scratch_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -364,6 +365,107 @@ TEST_F(SearchProgram, EveryPrintedLineIsLegal)
             ASSERT_TRUE(std::regex_match(best, m, std::regex("bestmove (\\S+)( ponder (\\S+))?"))) << best;
             EXPECT_TRUE(legalLine(root, " pv " + m[1].str() + (m[3].matched ? " " + m[3].str() : "")));
         }
+    }
+}
+
+// Chess960 set-ups in which the castling rook shields the king's new square
+// on the back rank: castling queen-side would put the king on c1, attacked from
+// a1 once the rook has left b1. Each castle is the most attractive move there
+// (a mate, or a rook check), and it must be played neither with UCI_Chess960
+// on nor off (Velsun writes it king-takes-rook with the option on, as the king's
+// two-square move with it off).
+struct ShieldedCastle {
+    const char* fen;
+    bool chess960;
+    const char* castle;
+};
+const ShieldedCastle ShieldedCastles[] = {
+    {"2bkn3/2p1p3/8/8/8/8/8/qR2K3 w Q - 0 1", true, "e1b1"},
+    {"2rkr3/2p1p3/8/8/8/8/8/qR2K3 w Q - 0 1", true, "e1b1"},
+    {"2rkr3/2p1p3/8/8/8/8/8/qR2K3 w Q - 0 1", false, "e1c1"},
+    {"nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12", true, "e1b1"},
+    {"nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12", false, "e1c1"},
+};
+
+// The legal moves of a "position" line by the driver's rules, castling written
+// king-takes-rook, sorted.
+std::vector<std::string> chess960Moves(const std::string& position)
+{
+    std::string why;
+    const auto rules = enginetest::chess::fromUciPosition(position, &why, true);
+    EXPECT_TRUE(rules) << position << ": " << why;
+    std::vector<std::string> legal = rules ? enginetest::chess::legalMoves(*rules) : std::vector<std::string>{};
+    std::sort(legal.begin(), legal.end());
+    return legal;
+}
+
+void useChess960(enginetest::EngineProcess& engine, bool on)
+{
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok"));
+    engine.send(std::string("setoption name UCI_Chess960 value ") + (on ? "true" : "false"));
+}
+
+TEST_F(SearchProgram, CastlingIntoAShieldedCheckIsNeverPlayed)
+{
+    for (bool chess960 : {true, false}) {
+        useChess960(engine, chess960);
+        for (const ShieldedCastle& c : ShieldedCastles) {
+            if (c.chess960 != chess960)
+                continue;
+            SCOPED_TRACE(std::string(c.fen) + (chess960 ? " with" : " without") + " UCI_Chess960");
+            const std::string position = std::string("position fen ") + c.fen;
+            const std::vector<std::string> legal = chess960Moves(position);
+            for (int depth : {1, 4, 6}) {
+                engine.send(position);
+                Lines lines;
+                const std::string move = bestMoveOf(search("go depth " + std::to_string(depth), lines));
+                EXPECT_NE(move, c.castle) << "depth " << depth;
+                // The rules module writes castling king-takes-rook.
+                if (chess960) {
+                    EXPECT_TRUE(std::binary_search(legal.begin(), legal.end(), move)) << move << " depth " << depth;
+                }
+            }
+            // The castle is not among the root moves at all.
+            engine.send(position);
+            Lines lines;
+            EXPECT_EQ(search(std::string("go depth 3 searchmoves ") + c.castle, lines), "bestmove 0000");
+        }
+        engine.kill();
+        start(engine);
+    }
+}
+
+// One line per root move from the fifth iteration on: the root moves of a
+// Chess960 position are its legal moves, castling written king-takes-rook
+// (e1b1 the legal castle of the last, none in the first two).
+TEST_F(SearchProgram, RootMovesOfChess960Positions)
+{
+    useChess960(engine, true);
+    engine.send("setoption name MultiPV value 218");
+    const struct {
+        const char* fen;
+        std::size_t moves;
+    } cases[] = {
+        {"nrb1k1rb/3p2p1/p3p1n1/2P4p/PpP1Pp2/BP4PP/3Q1P2/qR2KNRB w KQkq - 0 12", 35},
+        {"2rkr3/2p1p3/8/8/8/8/8/qR2K3 w Q - 0 1", 8},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const std::string position = std::string("position fen ") + c.fen;
+        engine.send(position);
+        Lines lines;
+        search("go depth 5", lines);
+        std::vector<std::string> roots;
+        const std::regex multi(R"(info multipv \d+ depth 5 .* pv (\S+).*)");
+        std::smatch m;
+        for (const std::string& line : lines)
+            if (std::regex_match(line, m, multi))
+                roots.push_back(m[1]);
+        EXPECT_EQ(roots.size(), c.moves);
+        std::sort(roots.begin(), roots.end());
+        EXPECT_EQ(roots, chess960Moves(position));
     }
 }
 
