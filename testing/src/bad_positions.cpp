@@ -96,6 +96,15 @@ const std::vector<BadPositionCase>& chess960Cases()
         {"rooks inside the wings castle, KQkq", "position fen 1r2k1r1/6p1/8/8/8/8/6P1/1R2K1R1 w KQkq - 0 1 moves e1g1 e8b8"},
         {"a middle game with rights left, rook files",
          "position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"},
+        // Castling is the only mate, so the answer shows how the engine writes
+        // it: the rook passes its king on g1 to f1; the king's c1 takes c2
+        // from the king on d3.
+        {"castling mates, the rook passing its king, KQkq", "position fen 4rkr1/4p1p1/8/8/8/8/8/6KR w K - 0 1"},
+        {"castling mates, the rook passing its king, rook file", "position fen 4rkr1/4p1p1/8/8/8/8/8/6KR w H - 0 1"},
+        {"castling long from the standard squares mates", "position fen 8/8/8/7B/2ppp3/2pkp3/8/R3K3 w Q - 0 1"},
+        // K is the outer rook, which the inner one blocks: no castling.
+        {"K names the outermost rook of two on a wing",
+         "position fen 4k3/8/8/8/8/8/8/4K1RR w K - 0 1 moves e1g1", true},
     };
     return cases;
 }
@@ -500,7 +509,7 @@ private:
         if (errors < illegal)
             return fail(std::to_string(illegal) + " illegal move(s) sent, " + std::to_string(errors) +
                         " error line(s) read");
-        if (config_.chess960 && errors > 0)
+        if (config_.chess960 && errors > illegal)
             return fail("an error line answers the Chess960 board or its moves");
         return legalMoveOf(position, "the position sent", true) && quit();
     }

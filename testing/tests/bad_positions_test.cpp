@@ -254,8 +254,12 @@ TEST(Chess960Check, EachCaseIsAChess960PositionTheRulesTakeWithItsCastlingMoves)
     for (const auto& c : enginetest::chess960Cases()) {
         std::string why;
         auto position = enginetest::chess::fromUciPosition(c.position, &why, true);
+        if (c.refused) {
+            EXPECT_FALSE(position) << c.name;
+            continue;
+        }
         ASSERT_TRUE(position) << c.name << ": " << why;
-        EXPECT_FALSE(c.refused || enginetest::chess::legalMoves(*position).empty()) << c.name;
+        EXPECT_FALSE(enginetest::chess::legalMoves(*position).empty()) << c.name;
         auto sent = enginetest::xboardBadPosition(c);
         auto board = sent.fen.empty() ? enginetest::chess::fromUciPosition("position startpos", nullptr, true)
                                       : enginetest::chess::readFen(sent.fen, nullptr, true);

@@ -59,7 +59,8 @@ const std::vector<BadPositionCase>& badPositionCases();
 // Chess960 ("UCI_Chess960" set to true over UCI, "variant fischerandom" after
 // "new" over XBoard, where the list's castling moves go as "O-O" and
 // "O-O-O"); every move of a list must be taken and the position answered by
-// a legal move.
+// a legal move. One list has a castling move the rules refuse (K naming the
+// outermost rook, which the inner one blocks): refused as in the table above.
 const std::vector<BadPositionCase>& chess960Cases();
 
 enum class BadPositionsProtocol { uci, xboard };
