@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine_list.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -162,19 +163,8 @@ Row measure(const std::string& name, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> names(argv + 1, argv + argc);
-    std::string bin;
-    if (names.size() >= 2 && names[0] == "--bin") {
-        bin = names[1];
-        names.erase(names.begin(), names.begin() + 2);
-    }
-    if (names.empty())
-        names = kEngines;
     std::printf("%-10s %12s %12s %8s %7s %10s\n", "engine", "first 1 s", "second 1 s", "kernel", "cpu s", "readyok ms");
-    for (const std::string& name : names) {
-        const std::string path = bin.empty() ? enginetest::programPath(name) : bin + "/" + name;
-        if (::access(path.c_str(), X_OK) != 0)
-            continue;
+    for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
         Row r = measure(name, path);
         std::printf("%-10s %12s %12s %8s %7s %10s\n", r.engine.c_str(), r.first.c_str(), r.second.c_str(),
                     r.kernel.c_str(), r.cpu.c_str(), r.ready.c_str());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "eval/eval_tables.h"
+#include "platform/memory.h"
 
 namespace dvin {
 
@@ -14,6 +15,24 @@ int hashAge = 0;
 
 namespace {
 u64 bucketCount = 0;
+void* hashBlock = nullptr;  // the allocation that holds hashTable
+
+// Buckets start on a large-page boundary: whole large pages, and no bucket
+// splits a cache line.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// A zeroed table of `count` buckets with every page mapped, or null.
+HashBucket* allocateTable(u64 count)
+{
+    const std::size_t bytes = count * sizeof(HashBucket);
+    hashBlock = std::calloc(1, bytes + kLargePage);
+    if (!hashBlock)
+        return nullptr;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(hashBlock) + kLargePage - 1) & ~(kLargePage - 1);
+    HashBucket* table = reinterpret_cast<HashBucket*>(start);
+    platform::prefaultPages(table, bytes);
+    return table;
+}
 }
 
 u64 hashtable_bucketCount(std::int64_t megabytes)
@@ -40,12 +59,13 @@ void hashtable_clear()
 void hashtable_resize(std::int64_t megabytes)
 {
     u64 count = hashtable_bucketCount(megabytes);
-    std::free(hashTable);
+    std::free(hashBlock);
+    hashBlock = nullptr;
     hashTable = nullptr;
     // A table that does not fit is halved until one does.
     u64 wanted = count;
     while (!hashTable) {
-        hashTable = static_cast<HashBucket*>(std::aligned_alloc(64, count * sizeof(HashBucket)));
+        hashTable = allocateTable(count);
         if (!hashTable && count > 1)
             count /= 2;
         else if (!hashTable)
@@ -56,7 +76,8 @@ void hashtable_resize(std::int64_t megabytes)
                     static_cast<unsigned long long>(count * sizeof(HashBucket) >> 20));
     bucketCount = count;
     hashMask = count - 1;
-    hashtable_clear();
+    // A fresh table is all zero bytes, as hashtable_clear leaves it.
+    hashAge = 0;
 }
 
 void hashtable_init()

@@ -1,4 +1,7 @@
 // Transposition table sizing, store and probe.
+#include <algorithm>
+#include <cstring>
+
 #include "fixture.h"
 #include "search/hashtable.h"
 
@@ -116,6 +119,23 @@ TEST_F(HashTableTest, MissAndClear)
     hashtable_clear();
     EXPECT_EQ(hashAge, 0);
     EXPECT_FALSE(probe(1).hit);
+}
+
+// A new table is the cleared one whatever the memory held before: every byte
+// zero and age 0; its buckets do not split cache lines.
+TEST_F(HashTableTest, ResizeGivesAClearedTable)
+{
+    for (std::int64_t mb : {1, 32}) {
+        std::memset(static_cast<void*>(hashTable), 0xA5, (hashMask + 1) * sizeof(HashBucket));
+        hashAge = 11;
+        hashtable_resize(mb);
+        EXPECT_EQ(hashMask + 1, hashtable_bucketCount(mb));
+        EXPECT_EQ(hashAge, 0);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(hashTable) % 64, 0u);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(hashTable);
+        const std::size_t size = (hashMask + 1) * sizeof(HashBucket);
+        EXPECT_EQ(std::count(bytes, bytes + size, 0), std::ptrdiff_t(size)) << mb << " MB";
+    }
 }
 
 } // namespace

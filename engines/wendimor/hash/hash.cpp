@@ -1,16 +1,42 @@
 #include "hash/hash.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <new>
-#include <stdexcept>
+#include <limits>
+#include <type_traits>
 
 #include "board/position.h"
+#include "platform/memory.h"
 #include "search/search_tables.h"
 
 namespace wendimor {
 
-std::vector<HashEntry> HashTable;
-std::vector<PawnHashEntry> PawnHashTable;
+template <typename Entry>
+void EntryTable<Entry>::Free::operator()(Entry* p) const {
+  std::free(p);
+}
+
+template <typename Entry>
+bool EntryTable<Entry>::Make(std::uint64_t count, const Entry& blank) {
+  static_assert(std::is_trivially_copyable_v<Entry>);
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) return false;
+  const std::size_t bytes = count * sizeof(Entry);
+  std::unique_ptr<Entry, Free> fresh(static_cast<Entry*>(std::malloc(bytes)));
+  if (!fresh) return false;
+  // Large pages where the system gives them, all mapped in one go, before
+  // the entries are written.
+  platform::prefaultPages(fresh.get(), bytes);
+  std::fill_n(fresh.get(), count, blank);
+  entries_ = std::move(fresh);
+  count_ = count;
+  return true;
+}
+
+template class EntryTable<HashEntry>;
+template class EntryTable<PawnHashEntry>;
+
+EntryTable<HashEntry> HashTable;
+EntryTable<PawnHashEntry> PawnHashTable;
 std::uint64_t hash_entries, pawn_hash_entries;
 int hash_score;
 HashCounters hash_counters;
@@ -26,18 +52,19 @@ u64 Occupancy() { return position.white_pieces | position.black_pieces; }
 
 HashEntry& EntryOf(u64 key) { return HashTable[key % hash_entries]; }
 
-template <typename Entry>
-bool Allocate(std::vector<Entry>& table, std::uint64_t& count, std::uint64_t new_count) {
-  try {
-    std::vector<Entry> fresh(new_count);
-    table.swap(fresh);
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  count = new_count;
-  return true;
+// A new table's entries: key 0 and depth -1 (empty), the rest zero, as a
+// cleared zero block reads.
+HashEntry BlankEntry() {
+  HashEntry e{};
+  SetEntryDepthType(e, -1, 0);
+  return e;
+}
+
+// A new pawn entry: a key no pawn configuration has, the rest zero.
+PawnHashEntry BlankPawnEntry() {
+  PawnHashEntry e{};
+  e.key = ~u64{0};
+  return e;
 }
 
 }  // namespace
@@ -124,14 +151,15 @@ std::uint64_t PawnHashEntriesFor(std::uint64_t megabytes) {
 }
 
 bool ResizeHashTable(std::uint64_t megabytes) {
-  if (!Allocate(HashTable, hash_entries, HashEntriesFor(megabytes))) return false;
-  ClearHashTable();
+  if (!HashTable.Make(HashEntriesFor(megabytes), BlankEntry())) return false;
+  hash_entries = HashTable.size();
+  hash_counters.used = 0;
   return true;
 }
 
 bool ResizePawnHashTable(std::uint64_t megabytes) {
-  if (!Allocate(PawnHashTable, pawn_hash_entries, PawnHashEntriesFor(megabytes))) return false;
-  ClearPawnHashTable();
+  if (!PawnHashTable.Make(PawnHashEntriesFor(megabytes), BlankPawnEntry())) return false;
+  pawn_hash_entries = PawnHashTable.size();
   return true;
 }
 

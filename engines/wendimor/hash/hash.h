@@ -1,8 +1,9 @@
 // Position keys, the main hash table and the pawn hash table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "board/move.h"
 #include "board/tables.h"
@@ -43,8 +44,31 @@ struct HashCounters {
 inline constexpr int kEntryBytes = 40;
 inline constexpr int kPawnEntryBytes = 88;
 
-extern std::vector<HashEntry> HashTable;
-extern std::vector<PawnHashEntry> PawnHashTable;
+// A table of entries in one block whose pages are all mapped when it is made,
+// so a large table is set in seconds and no first touch falls in a search.
+template <typename Entry>
+class EntryTable {
+ public:
+  // `count` copies of `blank`; false (the table as it was) when memory is short.
+  bool Make(std::uint64_t count, const Entry& blank);
+
+  bool empty() const { return count_ == 0; }
+  std::uint64_t size() const { return count_; }
+  Entry& operator[](std::uint64_t i) { return entries_.get()[i]; }
+  const Entry& operator[](std::uint64_t i) const { return entries_.get()[i]; }
+  Entry* begin() { return entries_.get(); }
+  Entry* end() { return entries_.get() + count_; }
+
+ private:
+  struct Free {
+    void operator()(Entry* p) const;
+  };
+  std::unique_ptr<Entry, Free> entries_;
+  std::uint64_t count_ = 0;
+};
+
+extern EntryTable<HashEntry> HashTable;
+extern EntryTable<PawnHashEntry> PawnHashTable;
 extern std::uint64_t hash_entries, pawn_hash_entries;
 extern int hash_score;
 extern HashCounters hash_counters;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "fixture.h"
 
 namespace wendimor::test {
@@ -121,6 +123,34 @@ TEST_F(HashTest, EntryCountsFromSizes) {
   EXPECT_EQ(PawnHashEntriesFor(4), 47662u);
   EXPECT_EQ(sizeof(HashEntry), 40u);
   EXPECT_EQ(sizeof(PawnHashEntry), 88u);
+}
+
+// A new table reads as cleared whatever its entries held: key 0 and depth -1
+// (the pawn table: key all ones, nothing passed, no scores), the rest zero.
+TEST_F(HashTest, ResizedTablesAreBlank) {
+  for (HashEntry& e : HashTable) {
+    e = HashEntry{~u64{0}, 0x5555, 0, 123, Find("e2e4")};
+    SetEntryDepthType(e, 7, kLowerBound);
+  }
+  for (PawnHashEntry& e : PawnHashTable) e = PawnHashEntry{5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  hash_counters.used = 9;
+  ASSERT_TRUE(ResizeHashTable(2));
+  ASSERT_TRUE(ResizePawnHashTable(2));
+  EXPECT_EQ(hash_entries, HashEntriesFor(2));
+  EXPECT_EQ(HashTable.size(), hash_entries);
+  EXPECT_EQ(pawn_hash_entries, PawnHashEntriesFor(2));
+  EXPECT_EQ(hash_counters.used, 0u);
+  const auto blank = [](const HashEntry& e) {
+    return e.key == 0 && e.occupancy == 0 && e.depth_type == 0x3FFu && e.score == 0 && e.move.word == 0;
+  };
+  EXPECT_TRUE(std::all_of(HashTable.begin(), HashTable.end(), blank));
+  const auto blankPawns = [](const PawnHashEntry& e) {
+    return e.key == ~u64{0} && e.black_passed == 0 && e.white_passed == 0 && e.black_pawn_score == 0 &&
+           e.white_pawn_score == 0;
+  };
+  EXPECT_TRUE(std::all_of(PawnHashTable.begin(), PawnHashTable.end(), blankPawns));
+  EXPECT_EQ(HashProbe(0, 0), kHashNothing);
+  EXPECT_EQ(PawnHashProbe(), 0);
 }
 
 TEST_F(HashTest, FailedAllocationKeepsTheTable) {
