@@ -3,6 +3,7 @@
 
 #include "moves/legal.h"
 #include "test_util.h"
+#include "testing/chess960_perft.h"
 
 namespace pelgrave {
 namespace {
@@ -57,6 +58,24 @@ TEST(PerftRules, DepthZeroAndCacheLength)
     EXPECT_EQ(PerftCache(24 * 1000).Laenge(), 512u);
     EXPECT_EQ(PerftCache(23).Laenge(), 0u);
     EXPECT_EQ(PerftCache(24).Laenge(), 1u);
+}
+
+// Castling fields as rook files and as KQkq, against the rules module's count.
+TEST(PerftChess960, AgreesWithTheRulesModule)
+{
+    StartInit();
+    PerftCache cache(0);
+    for (const auto& c : enginetest::chess::kChess960PerftCases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.fen);
+        std::string why;
+        const std::uint64_t expected = enginetest::chess::referencePerft(c, &why);
+        ASSERT_TRUE(why.empty()) << why;
+        Stellung_t s{};
+        StellungsInfo_t info;
+        ASSERT_TRUE(StellungSetzen(c.fen, info, s));
+        EXPECT_TRUE(s.chess960);
+        EXPECT_EQ(PerftZaehlen(cache, info, s, c.depth), expected) << "depth " << c.depth;
+    }
 }
 
 } // namespace

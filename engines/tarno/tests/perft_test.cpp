@@ -11,6 +11,7 @@
 #include "board/move_generation.h"
 #include "board_checker.h"
 #include "perft_count.h"
+#include "testing/chess960_perft.h"
 #include "testing/engine_process.h"
 
 namespace tarno {
@@ -110,6 +111,19 @@ TEST_F(PerftTest, TreesKeepInvariantsAndAgreeWithTheGameModel)
             return;
         EXPECT_EQ(positions, 1 + c.counts[0] + c.counts[1]);
         EXPECT_TRUE(test::BoardSnapshot::Of(b) == before);
+    }
+}
+
+// Castling fields as rook files and as KQkq, against the rules module's count.
+TEST_F(PerftTest, Chess960AgreesWithTheRulesModule)
+{
+    for (const auto& c : enginetest::chess::kChess960PerftCases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.fen);
+        std::string why;
+        const std::uint64_t expected = enginetest::chess::referencePerft(c, &why);
+        ASSERT_TRUE(why.empty()) << why;
+        Board& b = Set(c.fen, 3);
+        EXPECT_EQ(static_cast<std::uint64_t>(Perft(b, c.depth)), expected) << "depth " << c.depth;
     }
 }
 

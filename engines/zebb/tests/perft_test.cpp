@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "testing/chess960_perft.h"
 #include "testing/engine_process.h"
 
 namespace zebb::test {
@@ -19,6 +20,19 @@ TEST_F(PerftTest, KnownCounts) {
         ASSERT_TRUE(Load(c.fen)) << c.fen;
         for (std::size_t d = 0; d < c.counts.size(); ++d)
             EXPECT_EQ(Perft(static_cast<int>(d + 1)), c.counts[d]) << c.fen << " depth " << d + 1;
+    }
+}
+
+// Castling fields as rook files and as KQkq, against the rules module's count.
+TEST_F(PerftTest, Chess960AgreesWithTheRulesModule) {
+    for (const auto& c : enginetest::chess::kChess960PerftCases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.fen);
+        std::string why;
+        const std::uint64_t expected = enginetest::chess::referencePerft(c, &why);
+        ASSERT_TRUE(why.empty()) << why;
+        ASSERT_TRUE(Load(c.fen));
+        EXPECT_TRUE(Chess960);
+        EXPECT_EQ(Perft(c.depth), expected) << "depth " << c.depth;
     }
 }
 
