@@ -106,11 +106,14 @@ private:
                                               : "no move within " + std::to_string(bound.count()) + " ms of \"go\" " +
                                                     what + " (\"st " + std::to_string(config_.seconds) + "\")");
         lines_.push_back(*line);
-        // Coordinate notation as the rules write it: e7e8q, not e7e8=Q.
+        // Coordinate notation as the rules write it: e7e8q, not e7e8=Q; e1g1, not O-O.
         std::string move;
         for (char c : line->substr(5))
             if (c != '=' && c != ' ')
                 move += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char rank = position.whiteToMove ? '1' : '8';
+        if (move == "o-o" || move == "o-o-o")
+            move = std::string{'e', rank, move.size() == 3 ? 'g' : 'c', rank};
         return chess::makeMove(position, move) || fail("\"" + *line + "\" is no legal move " + what);
     }
 
