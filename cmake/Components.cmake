@@ -267,6 +267,27 @@ function(add_bad_positions_tests)
   endforeach()
 endfunction()
 
+# add_fixed_time_tests(): for every registered program that speaks XBoard, the
+# CTest test fixed_time.<program>.xboard: "st 1" holds through "force", a reply
+# and the next "go" (testing/fixed_time.h). A program whose XBoard side has no
+# "st" is left out with the reason in FIXED_TIME_LEFT_OUT_<program>
+# (testing/CMakeLists.txt). Call it after all components are added.
+function(add_fixed_time_tests)
+  if(NOT BUILD_TESTING OR NOT TARGET fixed_time)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
+  foreach(entry IN LISTS programs)
+    read_program_entry("${entry}" name protocols)
+    get_property(left_out GLOBAL PROPERTY FIXED_TIME_LEFT_OUT_${name})
+    if(NOT "XBoard" IN_LIST protocols OR NOT "${left_out}" STREQUAL "")
+      continue()
+    endif()
+    add_test(NAME fixed_time.${name}.xboard COMMAND $<TARGET_FILE:fixed_time> $<TARGET_FILE:${name}>)
+    set_tests_properties(fixed_time.${name}.xboard PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()
+
 # hardware_bit_count(<target>): the target's sources count bits with the
 # processor's population-count instruction (every x86-64 processor the engines
 # run on has it; without the flag std::popcount is a library call).

@@ -12,6 +12,7 @@
 //   --cut-moves N      a UCI move list longer than N moves is played to move N
 //   --refuse-moves N   a UCI move list longer than N moves is refused
 //   --line-limit N     an input line longer than N characters ends the program as "quit" does
+//   --st-lost-on-force "force" after "st" loses the move time: "go" then never answers
 // Chess960 ("UCI_Chess960" true, "variant fischerandom"), with its faults:
 //   --960-files-dropped   castling rights written as rook files are dropped
 //   --960-kq-corners      K/Q/k/q name the h- and a-file rooks
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     std::string line;
     bool searching = false, deferred = false;
     bool xboard = false, force = false, engineWhite = false;
+    bool moveTime = false, endless = false; // "st" in force; "go" searches without end
     auto say = [](const std::string& text) { std::cout << text << std::endl; };
     std::optional<enginetest::chess::Position> position = enginetest::chess::startPosition();
     std::string best = "0000";
@@ -218,8 +220,13 @@ int main(int argc, char** argv)
             chess960 = false;
             force = false;
             engineWhite = false;
+            endless = false;
+        } else if (word == "st" || word == "level") {
+            moveTime = word == "st";
+            endless = false;
         } else if (word == "force") {
             force = true;
+            endless = endless || (moveTime && has("--st-lost-on-force"));
         } else if (word == "setboard" || word == "edit") {
             std::string why;
             if (word == "setboard") {
@@ -247,6 +254,8 @@ int main(int argc, char** argv)
                 say("tellusererror Illegal position");
             if (!position && has("--start-when-refused"))
                 position = enginetest::chess::startPosition();
+        } else if (word == "go" && endless) {
+            force = false;
         } else if (word == "go" || word == "playother") {
             force = false;
             bool toMove = position ? position->whiteToMove : true;

@@ -242,6 +242,14 @@ void WinboardAdapter::SetLimit(const Limit& limit)
     ApplyWhenIdle();
 }
 
+void WinboardAdapter::ClearHash()
+{
+    MainSearch().ClearHash();
+    // The clock went back to the level's base time; the limit in force holds on it.
+    pending_.limit = limit_.kind != Limit::kNone;
+    ApplyWhenIdle();
+}
+
 void WinboardAdapter::Level(Tokenizer& words)
 {
     Limit l;
@@ -306,14 +314,11 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
         AbandonSearch();
         s.LearnFromGame();
         s.SetChess960(1);
-        s.ClearHash();
+        ClearHash();
         s.NewGame();
         positionRefused_ = false;
         forceMode = false;
         engineWhite = false;
-        // The limit in force goes on into the new game, on the clock just reset.
-        pending_.limit = limit_.kind != Limit::kNone;
-        ApplyWhenIdle();
     } else if (is("sd")) {
         Limit l;
         l.kind = Limit::kDepth;
@@ -366,10 +371,10 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     } else if (is("force")) {
         forceMode = true;
         AbandonSearch();
-        s.ClearHash();
+        ClearHash();
     } else if (is("setboard")) {
         AbandonSearch();
-        s.ClearHash();
+        ClearHash();
         String fen = words.RestOfLine();
         positionRefused_ = !s.SetPosition(fen.Text());
         if (!positionRefused_) {

@@ -41,7 +41,8 @@ public:
 
 private:
     // The time limit in force: "level", "sd" or "st" (exclusive), kept until
-    // "new", "level" or the next "sd"/"st", so that "time" cannot undo "sd"/"st".
+    // "level" or the next "sd"/"st" (through "new", "force" and "setboard"),
+    // so that neither "time" nor a cleared hash table undoes "sd"/"st".
     struct Limit {
         enum Kind { kNone, kLevel, kDepth, kMoveTime } kind = kNone;
         int movesToGo = 0;
@@ -68,6 +69,10 @@ private:
     void MoveCommand(const String& move);
     void Level(tarno_support::Tokenizer& words);
     void SetLimit(const Limit& limit);
+    // Search::ClearHash, which also sets the clock back to the level's base
+    // time (and so would zero the seconds of "st"), then the limit in force
+    // again: "new", "force" and "setboard" keep "st", "sd" and the level.
+    void ClearHash();
     // Applies the pending values now when no search runs.
     void ApplyWhenIdle();
     void ApplyPending();

@@ -347,6 +347,46 @@ TEST_F(XBoardTest, SearchLimitsStayInForce)
     EXPECT_TRUE(other.Play(Move(engine)));
 }
 
+// "force" and "setboard" clear the hash table, which sets the clock back to the
+// level's base time: the seconds of "st" must hold through them (no endless
+// search) until "level" replaces them. A middle-game position out of the book.
+TEST_F(XBoardTest, MoveTimeHoldsThroughForceAndSetboardUntilLevel)
+{
+    const std::string fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+    Ready();
+    for (const std::string& line :
+         std::vector<std::string>{"protover 2", "new", "force", "setboard " + fen, "st 1", "post", "go"})
+        engine.send(line);
+    GameBoard game(fen.c_str());
+    std::string move = Move(engine);
+    ASSERT_TRUE(game.Play(move)) << move;
+    ASSERT_FALSE(Thinking(lines).empty()) << "a search, not a book move";
+
+    engine.send("force");
+    const std::string reply = game.Moves().front();
+    ASSERT_TRUE(game.Play(reply));
+    engine.send("usermove " + reply);
+    engine.send("go");
+    move = Move(engine);
+    ASSERT_FALSE(move.empty()) << "st 1 holds through force";
+    EXPECT_TRUE(game.Play(move)) << move;
+
+    // The position again by "setboard" after the limit lines `first`.
+    auto fromSetboard = [&](std::vector<std::string> first) {
+        for (const std::string& line : first)
+            engine.send(line);
+        engine.send("force");
+        engine.send("setboard " + fen);
+        engine.send("go");
+        std::string m = Move(engine);
+        EXPECT_TRUE(GameBoard(fen.c_str()).Play(m)) << "\"" << m << "\"";
+    };
+    fromSetboard({}); // st 1 holds through setboard too
+    // A level without time replaces a move time of 1000 s: the default depth.
+    fromSetboard({"st 1000", "level 0 0 0"});
+    EXPECT_EQ(LastDepth(lines), 5);
+}
+
 TEST_F(XBoardTest, AnalysisStreamsUntilExit)
 {
     Ready();
