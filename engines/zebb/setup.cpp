@@ -39,8 +39,9 @@ void StandardCastleSquares() {
     CastleRookSquare[3] = 88;
 }
 
-// "K"/"Q"/"k"/"q": the rook nearest the king, walking in from the corner. A
-// right without its king on the back rank or a rook on that side is dropped.
+// "K"/"Q"/"k"/"q": the outermost rook of that wing, the first met walking in
+// from the corner (a file letter names an inner one). A right without its king
+// on the back rank or a rook on that side is dropped.
 void CastleFromCorner(int side, bool queenSide) {
     const int b = side == kWhite ? 1 : 8;
     const int king = MakeCode(side, King);
@@ -50,7 +51,7 @@ void CastleFromCorner(int side, bool queenSide) {
     if (kingSquare == 0 || RankOf(kingSquare) != b || Board[kingSquare] != king) return;
     const int step = queenSide ? 10 : -10;
     int found = 0;
-    for (int sq = corner; OnBoard[sq] && (queenSide ? sq < kingSquare : sq > kingSquare); sq += step)
+    for (int sq = corner; found == 0 && OnBoard[sq] && (queenSide ? sq < kingSquare : sq > kingSquare); sq += step)
         if (Board[sq] == rook) found = sq;
     if (found == 0) return;
     if (queenSide) QueenSideLost[side] = 0;

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "testing/chess960_perft.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
 namespace zebb::test {
@@ -33,6 +34,30 @@ TEST_F(PerftTest, Chess960AgreesWithTheRulesModule) {
         ASSERT_TRUE(Load(c.fen));
         EXPECT_TRUE(Chess960);
         EXPECT_EQ(Perft(c.depth), expected) << "depth " << c.depth;
+    }
+}
+
+// Two rooks on one wing: K/Q name the outer one, which the inner one blocks;
+// a file letter picks either. The counts are those of the rules module.
+TEST_F(PerftTest, ChessNineSixtyRightsOfTwoRooksOnAWing) {
+    struct Case { const char* fen; std::uint64_t first; };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4KR1R w K - 0 1", 20},
+        {"4k3/8/8/8/8/8/8/4KR1R w H - 0 1", 20},
+        {"4k3/8/8/8/8/8/8/4KR1R w F - 0 1", 21},
+        {"4k3/8/8/8/8/8/8/4K1RR w K - 0 1", 20},
+        {"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", 21},
+        {"r1r1k3/8/8/8/8/8/8/4K3 b q - 0 1", 22},
+        {"r1r1k3/8/8/8/8/8/8/4K3 b c - 0 1", 23},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto rules = enginetest::chess::readFen(c.fen, &why, true);
+        ASSERT_TRUE(rules) << c.fen << ": " << why;
+        ASSERT_TRUE(Load(c.fen)) << c.fen;
+        EXPECT_EQ(Perft(1), c.first) << c.fen;
+        for (int depth = 1; depth <= 3; ++depth)
+            EXPECT_EQ(Perft(depth), enginetest::chess::perft(*rules, depth)) << c.fen << " depth " << depth;
     }
 }
 

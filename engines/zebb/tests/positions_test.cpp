@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "program.h"
+#include "testing/chess_rules.h"
 
 namespace zebb::test {
 namespace {
@@ -131,6 +132,24 @@ TEST_F(PositionsTest, UciCastlingInTheProtocolsForm) {
     EXPECT_EQ(countPrefix(lines, "info string"), 0);
     reply = BestOf(lines.back());
     EXPECT_TRUE(LegalAfter(fen, {"f1g1"}, reply, true)) << reply;
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST_F(PositionsTest, UciChessNineSixtyKNamesTheOutermostRook) {
+    Program p;
+    p.uci();
+    p.send({"setoption name UCI_Chess960 value true"});
+    // K is the h1 rook, whose castling the g1 rook blocks: e1g1 is no legal move.
+    p.send({"position fen 4k3/8/8/8/8/8/8/4K1RR w K - 0 1 moves e1g1", "go depth 3"});
+    EXPECT_EQ(p.until("bestmove"), (Lines{"info string illegal move e1g1", "bestmove 0000"}));
+    // G names the g1 rook: e1g1 castles, and Black answers.
+    const std::string command = "position fen 4k3/8/8/8/8/8/8/4K1RR w G - 0 1 moves e1g1";
+    p.send({command, "go depth 3"});
+    const Lines lines = p.until("bestmove");
+    EXPECT_EQ(countPrefix(lines, "info string"), 0);
+    std::string why;
+    EXPECT_TRUE(enginetest::chess::fromUciPosition(command + " " + BestOf(lines.back()), &why, true))
+        << lines.back() << ": " << why;
     EXPECT_EQ(p.quit(), 0);
 }
 

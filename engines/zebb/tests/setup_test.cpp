@@ -94,6 +94,33 @@ TEST_F(SetupTest, ChessNineSixtyFromCastlingLetters) {
     EXPECT_EQ(RookList[kWhite][2], 81);
 }
 
+// K/Q/k/q name the outermost rook of the wing, a file letter its own rook.
+TEST_F(SetupTest, CastlingLettersNameTheirRooks) {
+    struct Case { const char* fen; int right; int square; };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4KR1R w K - 0 1", 1, 81},
+        {"4k3/8/8/8/8/8/8/4KR1R w H - 0 1", 1, 81},
+        {"4k3/8/8/8/8/8/8/4KR1R w F - 0 1", 1, 61},
+        {"4k3/8/8/8/8/8/8/4K1RR w K - 0 1", 1, 81},
+        {"4k3/8/8/8/8/8/8/2K2RR1 w K - 0 1", 1, 71},
+        {"4k3/8/8/8/8/8/8/1RR1K3 w Q - 0 1", 0, 21},
+        {"4k3/8/8/8/8/8/8/1RR1K3 w C - 0 1", 0, 31},
+        {"4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1", 0, 11},
+        {"r1r1k3/8/8/8/8/8/8/4K3 b q - 0 1", 2, 18},
+        {"r1r1k3/8/8/8/8/8/8/4K3 b c - 0 1", 2, 38},
+        {"4k1rr/8/8/8/8/8/8/4K3 b k - 0 1", 3, 88},
+        {"4k1rr/8/8/8/8/8/8/4K3 b g - 0 1", 3, 78},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(c.fen)) << c.fen;
+        EXPECT_EQ(CastleRookSquare[c.right], c.square) << c.fen;
+        const int side = c.right / 2;
+        EXPECT_EQ(c.right % 2 == 0 ? QueenSideLost[side] : KingSideLost[side], 0) << c.fen;
+        // The castling rook takes its slot in the rook list.
+        EXPECT_EQ(RookList[side][c.right % 2 + 1], c.square) << c.fen;
+    }
+}
+
 TEST_F(SetupTest, SlotsOfStartRankAndDoubleStepPawns) {
     ASSERT_TRUE(Load("4k3/8/8/8/3pP3/8/P7/4K3 b - e3 0 1"));
     EXPECT_EQ(PawnList[kWhite][1], 12);
