@@ -142,6 +142,7 @@ int Programm(int argc, char** argv)
             auto xboardAusgabe = std::make_unique<XBoardAusgabe_t>(zeitvorgabe.get());
             innererUci =
                 std::make_unique<UciInterface_t>(suche.get(), optionen, zeitvorgabe.get(), xboardAusgabe.get());
+            innererUci->RochadeAlsKoenigSchlaegtTurm(false);
             auto xboard = std::make_unique<XBoardInterface_t>(innererUci.get(), &innererUci->Optionen(),
                                                               xboardAusgabe.get());
             xboardAusgabe->interpreter = xboard.get();

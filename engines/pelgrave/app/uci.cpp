@@ -176,6 +176,12 @@ void UciInterface_t::Position(const char* zeile)
         rest = fen;
     }
     verweigert_ = false;
+    if (optionen_.Anzahl() > OptChess960 && optionen_.An(OptChess960)) {
+        // A Chess960 game: castling is written in its notation even where the position looks standard.
+        stellung_.chess960 = 1;
+        if (koenigSchlaegtTurm_)
+            stellung_.koenigSchlaegtTurm = 1;
+    }
     const char* zuege = std::strstr(rest, "moves");
     if (!zuege)
         return;

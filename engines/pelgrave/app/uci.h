@@ -32,6 +32,10 @@ public:
 
     Optionen_t& Optionen() { return optionen_; }
     const Stellung_t& Position() const { return stellung_; }
+    // Whether castling in a Chess960 game ("UCI_Chess960" on) is written as the king taking its
+    // rook in every position, as UCI interfaces read it; off for the XBoard adapter, which reads
+    // "O-O" and "O-O-O" after a KQkq castling field.
+    void RochadeAlsKoenigSchlaegtTurm(bool an) { koenigSchlaegtTurm_ = an; }
 
 private:
     // Stops the running search and waits until it has ended and reported its move
@@ -57,6 +61,7 @@ private:
     // The last "position" was refused: every "go" answers "bestmove 0000" until one is taken.
     bool verweigert_ = false;
     bool antwortOffen_ = false; // an infinite or ponder go on it holds its answer for "stop"
+    bool koenigSchlaegtTurm_ = true;
     std::unique_ptr<Wartung_t> wartung_; // objects of the "book" and "time" commands
 };
 

@@ -85,6 +85,13 @@ void XBoardInterface_t::SpielZuruecksetzen()
     remisAngeboten_ = false;
     motorWeiss_ = false;
     verweigert_ = false;
+    chess960_ = false;
+}
+
+void XBoardInterface_t::Chess960Markieren()
+{
+    if (chess960_)
+        brett_.chess960 = 1;
 }
 
 void XBoardInterface_t::HandleLine(const char* zeile)
@@ -132,8 +139,9 @@ bool XBoardInterface_t::Befehl(const char* wort, const char* zeile)
         if (analyse_)
             AnalyseStarten();
     } else if (ist("variant")) {
-        Uci(std::strstr(zeile, "fischerandom") ? "setoption name UCI_Chess960 value true"
-                                               : "setoption name UCI_Chess960 value false");
+        chess960_ = std::strstr(zeile, "fischerandom") != nullptr;
+        Uci(chess960_ ? "setoption name UCI_Chess960 value true" : "setoption name UCI_Chess960 value false");
+        Chess960Markieren();
     } else if (ist("quit")) {
         Uci("setoption name NoOutput value true");
         Uci("quit");
@@ -339,6 +347,7 @@ void XBoardInterface_t::BrettNeuAufbauen()
     index_ = 0;
     if (startText_ == "startpos" || !StellungSetzen(startText_.c_str() + 4, zustand_[0], brett_))
         GrundstellungMitZustand(brett_, zustand_[0]);
+    Chess960Markieren();
     for (std::size_t i = 0; i + FeldBreite <= zugliste_.size(); i += FeldBreite) {
         const std::string feld = zugliste_.substr(i, FeldBreite);
         if (!Ziehen(ZugVonText(feld.c_str(), brett_)))
@@ -466,6 +475,7 @@ void XBoardInterface_t::BrettSetzen(const char* zeile)
         Fehler("Illegal position", fen);
         startText_ = "startpos";
     }
+    Chess960Markieren();
     hinweisZug_ = 0;
     if (analyse_)
         AnalyseStarten();

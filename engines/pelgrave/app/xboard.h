@@ -73,6 +73,8 @@ private:
     void SuchStartMelden(const char* ponderText, bool analyse);
     bool Ziehen(Zug_t zug);
     void BrettNeuAufbauen();
+    // In a Chess960 game the board's castling is written "O-O"/"O-O-O" even from standard squares.
+    void Chess960Markieren();
 
     void Protover(const char* zeile);
     void Gegnerzug(const char* zeile);
@@ -111,6 +113,7 @@ private:
     bool beendet_ = false;
     // A refused "setboard": nothing is searched, hinted or played until "new" or a valid board.
     bool verweigert_ = false;
+    bool chess960_ = false; // "variant fischerandom" since the last "new"
     std::string pong_;
     std::int32_t protokoll_ = 1;
     int werte_[4] = {};

@@ -109,6 +109,40 @@ TEST_F(Uci, PositionCommands)
     EXPECT_TRUE(p.expectMatch("info depth 1 time [0-9]+ nodes 20"));
 }
 
+// Castling texts: with "UCI_Chess960" on the king takes its rook whatever form the castling
+// field has (and in standard-looking positions); off, the king's move of two squares.
+TEST_F(Uci, CastlingTextsFollowUciChess960)
+{
+    const struct {
+        bool chess960;
+        const char* position;
+        const char* go;
+        const char* bestmove;
+    } faelle[] = {
+        // KQkq field with the king on g1: castling (the only mate) keeps it there.
+        {true, "position fen 4rkr1/4p1p1/8/8/8/8/8/6KR w K - 0 1", "go depth 3", "g1h1"},
+        {true, "position fen 4rkr1/4p1p1/8/8/8/8/8/6KR w H - 0 1", "go depth 3", "g1h1"},
+        // Standard squares, long castling mates.
+        {true, "position fen 8/8/8/7B/2ppp3/2pkp3/8/R3K3 w Q - 0 1", "go depth 3", "e1a1"},
+        {false, "position fen 8/8/8/7B/2ppp3/2pkp3/8/R3K3 w Q - 0 1", "go depth 3", "e1c1"},
+        // A game from the start position; the move list and searchmoves read either form.
+        {true, "position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5", "go depth 3 searchmoves e1g1", "e1h1"},
+        {false, "position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5", "go depth 3 searchmoves e1h1", "e1g1"},
+        {true, "position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1g1", "go depth 3 searchmoves e8g8", "e8h8"},
+        {false, "position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1h1", "go depth 3 searchmoves e8h8", "e8g8"},
+        {true, "position Chess960 518 moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5", "go depth 3 searchmoves O-O", "e1h1"},
+    };
+    for (const auto& f : faelle) {
+        p.send(std::string("setoption name UCI_Chess960 value ") + (f.chess960 ? "true" : "false"));
+        p.send(f.position);
+        p.send(f.go);
+        EXPECT_EQ(Bestmove(), f.bestmove) << f.position << ", " << f.go;
+        const std::vector<std::string>& info = p.before();
+        ASSERT_FALSE(info.empty()) << f.position;
+        EXPECT_NE(info.back().find(std::string(" pv ") + f.bestmove), std::string::npos) << info.back();
+    }
+}
+
 // Whether `text` is a legal move after `zuege` from `fen`, playing them all on the way.
 bool LegalNach(const std::string& fen, const std::vector<std::string>& zuege, const std::string& text)
 {

@@ -246,6 +246,33 @@ TEST_F(XBoardProgramm, ResultLinesAndNoSearchAfterThem)
 }
 
 // After the game has ended, "hint" offers nothing: not the hint of the move before.
+// Castling in a Chess960 game is "O-O"/"O-O-O" after a KQkq field (also from the standard
+// squares) and king takes rook after rook files; in a normal game the king's move. Each castling mates.
+TEST_F(XBoardProgramm, CastlingTextsOfTheVariant)
+{
+    const struct {
+        const char* variant;
+        const char* fen;
+        const char* zug;
+    } faelle[] = {
+        {"fischerandom", "4rkr1/4p1p1/8/8/8/8/8/6KR w K - 0 1", "O-O"},
+        {"fischerandom", "4rkr1/4p1p1/8/8/8/8/8/6KR w H - 0 1", "g1h1"},
+        {"fischerandom", "8/8/8/7B/2ppp3/2pkp3/8/R3K3 w Q - 0 1", "O-O-O"},
+        {"fischerandom", "8/8/8/7B/2ppp3/2pkp3/8/R3K3 w A - 0 1", "e1a1"},
+        {"normal", "8/8/8/7B/2ppp3/2pkp3/8/R3K3 w Q - 0 1", "e1c1"},
+    };
+    for (const auto& f : faelle) {
+        p.send("new");
+        p.send(std::string("variant ") + f.variant);
+        p.send("sd 3");
+        p.send("force");
+        p.send(std::string("setboard ") + f.fen);
+        p.send("go");
+        EXPECT_EQ(Zug(p), f.zug) << f.variant << ", " << f.fen;
+        EXPECT_TRUE(p.expect("1-0 {White mates}")) << f.fen;
+    }
+}
+
 TEST_F(XBoardProgramm, NoHintAfterTheGameEnds)
 {
     int ping = 0;
