@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace cavore {
 
@@ -46,7 +47,7 @@ void WriteOut(const std::string& text, std::FILE* out)
 {
     std::lock_guard<std::mutex> lock(outputLock);
     std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    platform::flushOutput(out);  // standard output nobody reads any more ends the engine as "quit"
 }
 
 void WriteOutF(const char* fmt, ...)

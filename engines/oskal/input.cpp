@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace oskal {
@@ -44,7 +45,8 @@ void SendLine(const std::string& text) {
     ssize_t n = ::write(1, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // the interface has gone
+      platform::outputFailed();  // the interface has gone: ends the engine as "quit"
+      return;
     }
     p += n;
     left -= static_cast<std::size_t>(n);

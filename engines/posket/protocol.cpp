@@ -11,6 +11,7 @@
 #include "hash.h"
 #include "option.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/input.h"
 #include "platform/sync.h"
 #include "search.h"
@@ -38,7 +39,7 @@ void set_input(platform::InputReader* reader) { input = reader; }
 void Print(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    platform::flushOutput();  // nobody reading any more ends the engine as "quit"
 }
 
 void SendInfo(const std::string& text) { Print(text + "\n"); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace zebb {
@@ -114,7 +115,7 @@ void ReadLineWait() {
 void SendLine(const std::string& text) {
     std::fputs(text.c_str(), OutputFile);
     std::fputc('\n', OutputFile);
-    std::fflush(OutputFile);
+    platform::flushOutput(OutputFile);  // standard output nobody reads any more ends the engine as "quit"
     if (LogOn) LogLine("into WB< " + text);
 }
 

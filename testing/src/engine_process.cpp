@@ -422,6 +422,15 @@ void EngineProcess::closeInput()
     in_ = -1;
 }
 
+void EngineProcess::closeOutput()
+{
+    if (out_ >= 0)
+        ::close(out_);
+    out_ = -1;
+    outputEnded_ = true;
+    buffer_.clear();
+}
+
 bool EngineProcess::fillBuffer(Clock::time_point deadline)
 {
     if (outputEnded_ || out_ < 0)
@@ -585,14 +594,24 @@ ExitResult EngineProcess::readUntilExit(Milliseconds timeout)
             break;
     }
     // Output is closed; the exit follows at once for a program that ends.
-    while (running() && Clock::now() < deadline) {
+    ExitResult ended = waitForExit(std::chrono::milliseconds(remainingMs(deadline)));
+    ended.lines = std::move(result.lines);
+    return ended;
+}
+
+ExitResult EngineProcess::waitForExit(Milliseconds timeout)
+{
+    ExitResult result;
+    auto deadline = Clock::now() + timeout;
+    while (running()) {
         if (reap(false, &result))
             return result;
+        if (Clock::now() >= deadline) {
+            kill();
+            result.exited = false;
+            return result;
+        }
         ::usleep(2000);
-    }
-    if (running()) {
-        kill();
-        result.exited = false;
     }
     return result;
 }

@@ -76,6 +76,29 @@ TEST(EngineProcess, ClosingInputEndsAProgramThatReadsToTheEnd)
     EXPECT_EQ(result.lines, (std::vector<std::string>{"bye"}));
 }
 
+TEST(EngineProcess, AfterClosingOutputTheChildsNextWriteFailsWhileItsInputStaysOpen)
+{
+    // The echo program keeps the default SIGPIPE action: its next line kills it.
+    EngineProcess p;
+    ASSERT_TRUE(p.start(echo()));
+    p.send("one");
+    EXPECT_EQ(p.readLine(), "echo: one");
+    p.closeOutput();
+    EXPECT_TRUE(p.outputEnded());
+    EXPECT_EQ(p.readLine(10ms), std::nullopt);
+    p.send("silent");
+    auto quiet = p.waitForExit(100ms);
+    EXPECT_FALSE(quiet.exited) << "a child that writes nothing runs on and is killed at the deadline";
+    EXPECT_EQ(quiet.signal, 0);
+    ASSERT_TRUE(p.start(echo()));
+    p.closeOutput();
+    p.send("two");
+    auto result = p.waitForExit();
+    EXPECT_FALSE(result.exited);
+    EXPECT_EQ(result.signal, SIGPIPE);
+    EXPECT_FALSE(p.running());
+}
+
 TEST(EngineProcess, AProgramThatDoesNotEndIsKilledAtTheDeadline)
 {
     EngineProcess p;

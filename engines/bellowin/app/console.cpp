@@ -11,6 +11,7 @@
 #include "io/input.h"
 #include "io/log_sink.h"
 #include "moves/notation.h"
+#include "platform/console.h"
 #include "search/tables.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -214,7 +215,7 @@ void ConsoleObserver::progress(std::uint32_t elapsed, int, int, int, std::uint64
     clockText(elapsed, clock, sizeof clock);
     std::printf("  %s %" PRIu64 "k (%u knps)\r", clock, nodes / 1000,
                 static_cast<unsigned>(elapsed ? nodes / elapsed : 0));
-    std::fflush(stdout);
+    platform::flushOutput();
     last_ = elapsed;
 }
 
@@ -223,7 +224,7 @@ void ConsoleObserver::bestMove(Move move, Move) {
     Board b;
     copy(b, root_);
     std::printf("Move: %s\n", move ? moveToSan(b, move, san) : moveToText(0));
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void ConsoleObserver::principalVariation(std::uint32_t elapsed, int depth, int selectiveDepth, int score,
@@ -247,7 +248,7 @@ void ConsoleObserver::principalVariation(std::uint32_t elapsed, int depth, int s
         }
     }
     std::printf("\n");
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void runConsole() {
@@ -256,12 +257,12 @@ void runConsole() {
     clear(c.board);
     readFen(c.board, kStartFen);
     printBanner();
-    std::fflush(stdout);
+    platform::flushOutput();
     char line[kLineSize];
     for (;;) {
         if (readLine(line) < 0) endProgram();
         command(c, line);
-        std::fflush(stdout);
+        platform::flushOutput();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "io/input.h"
 #include "moves/movegen.h"
 #include "moves/notation.h"
+#include "platform/console.h"
 
 namespace bellowin {
 
@@ -97,7 +98,7 @@ public:
             for (int i = 0; i < 64; ++i)
                 if (depths_[i] != 0) list += (list.empty() ? "" : ", ") + std::to_string(i + 1);
             sink_.print("\nSearch tree browser, depths: %s\n\n", list.c_str());
-            std::fflush(stdout);
+            platform::flushOutput();
             if (readLine(line) < 0) endProgram();
             TokenCursor t(line);
             if (t.equals("q") || t.equals("x")) break;
@@ -171,7 +172,7 @@ private:
                         typeText(n.type), kindText(n.kind), n.firstChild == 0 ? "* " : "");
         }
         sink_.print("\n");
-        std::fflush(stdout);
+        platform::flushOutput();
     }
 
     Result browse(long offset) {
@@ -192,7 +193,7 @@ private:
         show(nodes);
         char line[kLineSize];
         for (;;) {
-            std::fflush(stdout);
+            platform::flushOutput();
             if (readLine(line) < 0) endProgram();
             TokenCursor t(line);
             if (t.equals("b")) return kNormal;

@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "io/input.h"
 #include "moves/notation.h"
+#include "platform/console.h"
 #include "search/fun_search.h"
 #include "search/tables.h"
 
@@ -93,7 +94,7 @@ void doPosition(UciState& s, TokenCursor& t) {
     if (s.lineCut) {
         // Only part of it was read: neither its position nor its moves can be trusted.
         std::printf("info string Position command longer than %d characters, position refused\n", kLineSize - 1);
-        std::fflush(stdout);
+        platform::flushOutput();
         s.refused = true;
         while (t.hasToken()) t.next();
         return;
@@ -113,7 +114,7 @@ void doPosition(UciState& s, TokenCursor& t) {
         }
         if (error != 0) {
             std::printf("info string Illegal start position (error %d: %s)\n", error, fenErrorText(error));
-            std::fflush(stdout);
+            platform::flushOutput();
             s.refused = true;
             while (t.hasToken()) t.next();
             return;
@@ -134,7 +135,7 @@ void doPosition(UciState& s, TokenCursor& t) {
             char shown[16];
             t.copy(sizeof shown, shown);
             std::printf("info string Illegal move %s in the move list, position refused\n", shown);
-            std::fflush(stdout);
+            platform::flushOutput();
             s.refused = true;
             break;
         }
@@ -230,7 +231,7 @@ void processLine(UciState& s, const char* line) {
         else if (t.equals("ucinewgame")) clearTable();
         else if (t.equals("isready")) {
             std::printf("readyok\n");
-            std::fflush(stdout);
+            platform::flushOutput();
         } else if (t.equals("quit")) {
             s.quit = true;
             return;
@@ -280,7 +281,7 @@ int UciObserver::poll() {
     if (firstWordIs(line, "ponderhit")) return 2;
     if (firstWordIs(line, "isready")) {
         std::printf("readyok\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         return 0;
     }
     // Anything else waits until the search has ended.
@@ -314,7 +315,7 @@ void UciObserver::progress(std::uint32_t elapsed, int depth, int selectiveDepth,
     text += uciScore(score) + nodePart(nodes, elapsed);
     if (hashFill > 0) text += " hashfull " + std::to_string(hashFill);
     std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
+    platform::flushOutput();
     lastTime_ = elapsed;
 }
 
@@ -322,7 +323,7 @@ void UciObserver::bestMove(Move move, Move ponder) {
     char a[8], b[8];
     if (ponder) std::printf("bestmove %s ponder %s\n", moveText(move, a), moveText(ponder, b));
     else std::printf("bestmove %s\n", moveText(move, a));
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void UciObserver::principalVariation(std::uint32_t elapsed, int depth, int selectiveDepth, int score,
@@ -337,7 +338,7 @@ void UciObserver::principalVariation(std::uint32_t elapsed, int depth, int selec
     char buffer[8];
     for (int i = 0; i < kMaxPly && moves[i]; ++i) text += std::string(" ") + moveToText(moves[i], buffer);
     std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void runUci() {
@@ -359,10 +360,10 @@ void runUci() {
     s.position->observer = s.observer.get();
     std::printf("id name %s\nid author %s", kEngineName, kEngineAuthor);
     std::printf("\n");
-    std::fflush(stdout);
+    platform::flushOutput();
     createUciOptions(s.options, s.values, s.settings, about, true);
     std::printf("uciok\n");
-    std::fflush(stdout);
+    platform::flushOutput();
     char line[kLineSize];
     while (!s.quit) {
         if (!s.deferred.empty()) {

@@ -13,6 +13,7 @@
 #include "app/xboard.h"
 #include "app/search_control.h"
 #include "board/text.h"
+#include "platform/console.h"
 #include "platform/sync.h"
 #include "search/search_state.h"
 
@@ -143,7 +144,7 @@ void protover(const char* argument)
     } else {
         std::printf("Sorry, Brint requires version 2 of the XBoard protocol.\nNothing will work.\n");
     }
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 // Copies at most `capacity - 1` characters.
@@ -173,7 +174,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         break;
     case CommandId::IsReady:
         std::printf("readyok\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         break;
     case CommandId::SetOption:
         uci_setoption(argument);
@@ -196,7 +197,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
     case CommandId::Xboard:
         g_state.mode = XBOARD;
         std::printf("\n\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         break;
     case CommandId::Hash:
     case CommandId::KHash:
@@ -206,7 +207,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         break;
     case CommandId::Ping:
         std::printf("pong %s\n", argument);
-        std::fflush(stdout);
+        platform::flushOutput();
         break;
     case CommandId::Sd:
         set_max_depth(argument);

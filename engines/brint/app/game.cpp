@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "board/text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/search.h"
 #include "search/search_state.h"
 
@@ -103,7 +104,7 @@ void print_result()
     const std::int32_t code = g_state.game_state;
     if (code >= 0 && code <= 13)
         std::fputs(result_texts[code], stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 std::int32_t simplify_result(std::int32_t code)
@@ -124,7 +125,7 @@ void print_move(Move move)
     char text[16];
     m_sprint(MTT_COORDINATE, nullptr, text, move);
     std::printf("move %s\n", text);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void print_bestmove(const IterationRecord& r)
@@ -139,7 +140,7 @@ void print_bestmove(const IterationRecord& r)
     }
     line += "\n";
     std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 bool should_kibitz()

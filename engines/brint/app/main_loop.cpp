@@ -59,7 +59,7 @@ void end_workers_at_exit()
 
 void terminate_process(int code)
 {
-    std::fflush(stdout);
+    platform::flushOutput();
     log_flush();
     _exit(code);
 }
@@ -119,7 +119,7 @@ int program_main()
             if (search_monitor(keep_running, platform::monotonicMs(), result))
                 end_of_search(result, g_state.stop_code);
         }
-        std::fflush(stdout);
+        platform::flushOutput();
         if (!keep_running) {
             game_set_threads(0);
             // The input reader's thread may still wait in a read: end without unwinding.

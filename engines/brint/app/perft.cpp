@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace brint {
 
@@ -54,7 +55,7 @@ void perft_command(const char* argument)
     std::printf("Found %llu games ", static_cast<unsigned long long>(games));
     std::printf("in %llu ms (%.0f nodes/second).\n", static_cast<unsigned long long>(elapsed),
                 static_cast<double>(games) * 1000.0 / static_cast<double>(elapsed));
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 } // namespace brint

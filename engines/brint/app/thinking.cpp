@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "board/text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/search_state.h"
 
 namespace brint {
@@ -64,7 +65,7 @@ std::string uci_info_line(const IterationRecord& r)
 void print_uci_info(const IterationRecord& r)
 {
     std::fputs(uci_info_line(r).c_str(), stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 std::string xboard_thinking_line(const IterationRecord& r)

@@ -19,6 +19,7 @@
 #include "board/movegen.h"
 #include "board/text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace brint {
 
@@ -138,7 +139,7 @@ void uci_identify()
     for (const char* line : option_lines)
         std::printf("%s\n", line);
     std::printf("uciok\n");
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void uci_setoption(const char* argument)
@@ -208,7 +209,7 @@ void uci_position(const char* argument)
             const std::string text = trimmed(argument, argument + std::strlen(argument));
             log_printf("Couldn't parse position %s\n", text.c_str());
             std::printf("info string Couldn't parse position %s\n", text.c_str());
-            std::fflush(stdout);
+            platform::flushOutput();
             return;
         }
         rest = fen + used;
@@ -226,7 +227,7 @@ void uci_position(const char* argument)
                 found = legal[k] == move;
         if (!found || board.stack_pos >= kMaxGamePlies) {
             std::printf("info string Couldn't parse move %s\n", words[i].c_str());
-            std::fflush(stdout);
+            platform::flushOutput();
             return;
         }
         make_move(board, move);
@@ -310,7 +311,7 @@ void uci_go(const char* argument)
             g_state.bestmove_owed = true;
         } else {
             std::printf("bestmove 0000\n");
-            std::fflush(stdout);
+            platform::flushOutput();
         }
         return;
     }
@@ -324,7 +325,7 @@ void uci_go(const char* argument)
         g_state.pondering = false;
         g_state.infinite = false;
         std::printf("bestmove 0000\n");
-        std::fflush(stdout);
+        platform::flushOutput();
     }
 }
 

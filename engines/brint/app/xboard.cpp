@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/search_state.h"
 
 namespace brint {
@@ -156,7 +157,7 @@ void print_status()
     std::printf("stat01: %llu %llu %d %d %d %s\n", static_cast<unsigned long long>(elapsed / 10),
                 static_cast<unsigned long long>(total_nodes()), g_search.iteration.load(),
                 g_state.root_move_count - g_search.root_move_number.load(), g_state.root_move_count, root);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void result_command(const char* argument)
@@ -178,7 +179,7 @@ void result_command(const char* argument)
         const char* text = "The engine lost on time and is quitting. Please send the log file brint_log.txt to its "
                            "developers.\n";
         std::printf("%s", text);
-        std::fflush(stdout);
+        platform::flushOutput();
         log_printf("%s", text);
         terminate_process(1);
     }

@@ -12,6 +12,7 @@
 #include "search/search_state.h"
 #include "search/workers.h"
 #include "app/main_loop.h"
+#include "platform/console.h"
 #include <cstdio>
 
 namespace brint {
@@ -160,7 +161,7 @@ void start_root_search()
     CpuContext* cpu = idle_pop();
     if (cpu == nullptr) {
         std::printf("Couldn't get idle CPU! something is amiss . . .\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         terminate_process(1);
     }
     start_root_search(*cpu);

@@ -13,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "hash/hash_tables.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/parallel.h"
 #include "search/picker.h"
 #include "search/search_state.h"
@@ -546,7 +547,7 @@ std::int32_t negascout(CpuContext& cpu)
                 break;
             default:
                 std::printf("reached end of negascout()! you screwed something up.\n");
-                std::fflush(stdout);
+                platform::flushOutput();
                 terminate_process(1);
             }
             break;

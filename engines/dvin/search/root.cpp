@@ -6,6 +6,7 @@
 
 #include "eval/evaluate.h"
 #include "moves/move_text.h"
+#include "platform/console.h"
 #include "platform/input.h"
 #include "search/hashtable.h"
 #include "search/search.h"
@@ -31,6 +32,7 @@ void wait_for_release()
 {
     platform::InputReader& in = platform::InputReader::standardInput();
     for (;;) {
+        platform::flushOutput();
         std::optional<std::string> line = in.readLine();
         if (!line)
             engine_exit();

@@ -9,6 +9,7 @@
 #include "moves/move_text.h"
 #include "moves/movegen.h"
 #include "moves/perft.h"
+#include "platform/console.h"
 #include "platform/input.h"
 #include "search/hashtable.h"
 #include "search/root.h"
@@ -24,6 +25,7 @@ bool starts_with(const std::string& line, const char* word)
 
 std::string read_input_line()
 {
+    platform::flushOutput();
     std::optional<std::string> line = platform::InputReader::standardInput().readLine();
     return line ? *line : std::string("quit");
 }
@@ -136,6 +138,9 @@ void InputLoop()
 
 int input_available()
 {
+    // Output is unbuffered: a write that failed since the last poll shows here,
+    // and nobody reading any more puts "quit" before the input.
+    platform::flushOutput();
     platform::InputReader& in = platform::InputReader::standardInput();
     return in.lineWaiting() || in.atEnd() ? 1 : 0;
 }

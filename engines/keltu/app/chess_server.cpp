@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/text.h"
+#include "platform/console.h"
 
 namespace keltu {
 
@@ -40,7 +41,7 @@ std::string takeName(std::string_view text, std::size_t from) {
 void sayLine(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 } // namespace

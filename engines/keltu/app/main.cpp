@@ -7,6 +7,7 @@
 #include "app/uci.h"
 #include "app/xboard.h"
 #include "board/tables.h"
+#include "platform/console.h"
 #include "platform/input.h"
 
 int main() {
@@ -19,7 +20,7 @@ int main() {
     platform::InputReader& input = platform::InputReader::standardInput();
     for (;;) {
         std::printf("// first command can be 'xboard' or 'uci'\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         std::optional<std::string> line = input.readLine();
         if (!line) return 0;
         const std::size_t start = line->find_first_not_of(" \t");

@@ -8,6 +8,7 @@
 #include "app/xboard.h"
 #include "engine/input.h"
 #include "engine/text.h"
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace keltu {
@@ -54,12 +55,12 @@ char charAt(std::string_view line, std::size_t col) { return col < line.size() ?
 
 void say(const char* text) {
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void refusePosition(bool& refused, const std::string& why) {
     std::printf("info string position refused (%s)\n", why.c_str());
-    std::fflush(stdout);
+    platform::flushOutput();
     refused = true;
 }
 
@@ -198,7 +199,7 @@ void runUci() {
     std::printf("option name Hash type spin default %d min 1 max 4000\n", engine.hashMegabytes());
     for (const char* line : optionLines) std::printf("%s\n", line);
     std::printf("uciok\n");
-    std::fflush(stdout);
+    platform::flushOutput();
     engine.setOpponentHuman(0);
     int side = 0;
     bool refused = false;
@@ -249,7 +250,7 @@ void runUci() {
             std::printf("bestmove %s", engine.bestMoveText[0] ? engine.bestMoveText : "0000");
             if (engine.ponderMoveText[0]) std::printf(" ponder %s", engine.ponderMoveText);
             std::printf("\n");
-            std::fflush(stdout);
+            platform::flushOutput();
             if (quitRequested) break;
         } else if (word == "setoption") {
             applySetOption(engine, line, styleWeights, [&](int mb) { engine.setHashMegabytes(mb); });

@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "eval/evaluate.h"
 #include "engine/text.h"
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace keltu {
@@ -31,7 +32,7 @@ std::optional<int> inRange(const char* what, int v, int lo, int hi, std::optiona
     std::printf("# style file: %s %d is out of range %d..%d, ", what, v, lo, hi);
     if (replacement) std::printf("%d taken\n", *replacement);
     else std::printf("left unset\n");
-    std::fflush(stdout);
+    platform::flushOutput();
     return replacement;
 }
 
@@ -118,12 +119,12 @@ void dumpEvaluation(Engine& engine) {
                     t.pd, t.pr, t.ataque, t.choques, t.clavadas, t.rinconesFeos, t.otros);
     }
     std::printf(" *****evaluacion_total(blanco-negro)=%d******\n", material + bonus[WHITE] - bonus[BLACK]);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void say(const char* text) {
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 } // namespace
@@ -183,7 +184,7 @@ void runXboard() {
     engine.setWeights(styleWeights);
     std::printf("Hashtable: %d MB.\n", engine.hashMegabytes());
     std::printf("%d positions in book.\n", engine.bookPositions);
-    std::fflush(stdout);
+    platform::flushOutput();
     static ChessServerData* server = nullptr;
     ChessServerData serverData;
     server = &serverData;
@@ -201,7 +202,7 @@ void runXboard() {
     auto answerHeldPings = [] {
         for (int n : heldPings) std::printf("pong %d\n", n);
         heldPings.clear();
-        std::fflush(stdout);
+        platform::flushOutput();
     };
     const std::string& line = inputLine;
     const std::string& word = commandWord;
@@ -225,7 +226,7 @@ void runXboard() {
 
         if (word == "help") {
             for (const char* h : helpLines) std::printf("%s\n", h);
-            std::fflush(stdout);
+            platform::flushOutput();
             continue;
         }
         if (word == "fritz" || word == "?" || word == "otim") continue;
@@ -246,7 +247,7 @@ void runXboard() {
                 std::printf("feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature playother=1\n"
                             "feature colors=0\nfeature myname=\"Keltu %s\"\nfeature done=1\n",
                             version);
-                std::fflush(stdout);
+                platform::flushOutput();
             }
             continue;
         }
@@ -329,7 +330,7 @@ void runXboard() {
         } else if (word == "ping") {
             if (const auto n = numberAt(line, 5)) {
                 std::printf("pong %d\n", *n);
-                std::fflush(stdout);
+                platform::flushOutput();
             }
             continue;
         } else if (word == "setboard") {
@@ -357,7 +358,7 @@ void runXboard() {
         if (isMoveWord(word)) {
             if (boardRefused || !engine.checkMoveText(word, 0)) {
                 std::printf("Illegal move: %s\n", word.c_str());
-                std::fflush(stdout);
+                platform::flushOutput();
                 if (!analyzeMode) continue;
             } else {
                 engine.playMoveText(word, 0);
@@ -366,7 +367,7 @@ void runXboard() {
             }
         } else if (!goNow) {
             std::printf("Error (unknown command): %s\n", word.c_str());
-            std::fflush(stdout);
+            platform::flushOutput();
             continue;
         }
 
@@ -406,7 +407,7 @@ void runXboard() {
         } else {
             if (engine.shouldOfferDraw()) say("offer draw\n");
             std::printf("move %s\n", engine.bestMoveText);
-            std::fflush(stdout);
+            platform::flushOutput();
             if (engine.givesMate) say(side == 1 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
             else if (engine.isRepetition()) say("1/2-1/2 {Draw by repetition}\n");
             else if (engine.fiftyMoveDraw()) say("1/2-1/2 {Draw by 50th move rule}\n");

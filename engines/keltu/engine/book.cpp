@@ -6,6 +6,7 @@
 
 #include "engine/text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace keltu {
 
@@ -70,7 +71,7 @@ void TextBook::probe(std::uint32_t key1, std::uint32_t key2) {
         if (echo) {
             std::printf("%s  %c%c%c%c 100%%\n", uciMode ? "info string" : "0 0 0 0", at(p), at(p + 1), at(p + 2),
                         at(p + 3));
-            std::fflush(stdout);
+            platform::flushOutput();
         }
         return;
     }
@@ -100,7 +101,7 @@ void TextBook::probe(std::uint32_t key1, std::uint32_t key2) {
     }
     if (echo) {
         std::printf("\n");
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     choose(static_cast<int>((random.next() + programMs()) % 100));
 }

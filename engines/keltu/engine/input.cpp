@@ -5,6 +5,7 @@
 
 #include "engine/search_state.h"
 #include "engine/text.h"
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace keltu {
@@ -46,7 +47,7 @@ namespace {
 
 void say(const char* text) {
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 // The number after "ping ", when there is one.
@@ -79,7 +80,7 @@ int analysisWord() {
     if (w == "ping") {
         if (const auto n = pingNumber()) {
             std::printf("pong %d\n", *n);
-            std::fflush(stdout);
+            platform::flushOutput();
         }
     } else if ((w == "force" || w == "result") && carryOutIdleCommand) {
         carryOutIdleCommand();

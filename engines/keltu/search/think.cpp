@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "platform/console.h"
 #include "platform/sync.h"
 #include "search/movegen.h"
 #include "search/search.h"
@@ -83,7 +84,7 @@ void printThinking(SearchState& s, int bound) {
         if (mate) std::printf(" M%d", mateMoves);
         std::printf("\n");
     }
-    std::fflush(stdout);
+    platform::flushOutput();
     if (elapsed >= 100) {
         s.pollInterval = (nps / 5 + s.pollInterval) / 2;
         s.npsKnown = 1;
@@ -268,7 +269,7 @@ int rootSearch(SearchState& s) {
         if (!uciMode || !s.npsKnown) return;
         std::printf("info currmovenumber %d currmove %s depth %d\n", number, b.moveToCoord(moves[i].from, moves[i].to),
                     s.depth);
-        std::fflush(stdout);
+        platform::flushOutput();
     };
 
     for (;;) {
@@ -431,7 +432,7 @@ void think(SearchState& s, GameRecord& game) {
         s.clearTranspositionTable();
         if (uciMode) {
             std::printf("info string  Hash cleared.\n");
-            std::fflush(stdout);
+            platform::flushOutput();
         }
     }
     if (!pondering) s.expectedKey = keyAt(s.rootPly);

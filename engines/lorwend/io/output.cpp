@@ -1,5 +1,7 @@
 #include "io/output.h"
 
+#include "platform/console.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -30,7 +32,8 @@ void Write(bool flush, const char* format, va_list args) {
     }
     std::lock_guard<std::mutex> guard(OutputLock());
     std::fwrite(text, 1, static_cast<std::size_t>(length), stdout);
-    if (flush) std::fflush(stdout);
+    // A flush that fails because nobody reads any more ends the engine as "quit".
+    if (flush) platform::flushOutput();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace miret {
@@ -46,6 +47,8 @@ void ConsoleIo::readLineByteByByte(std::string& text) {
 void ConsoleIo::writeLine(const std::string& text) {
   std::lock_guard<std::mutex> guard(outputLock);
   std::cout << text << '\n' << std::flush;
+  // Nobody reading any more ends the engine as "quit".
+  if (!std::cout) platform::outputFailed();
 }
 
 bool nextLine(const std::string& text, std::string& line, size_t& position) {

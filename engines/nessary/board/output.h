@@ -1,6 +1,8 @@
 #pragma once
 // Console output: every write goes out at once (the interface reads lines as they come).
 
+#include "platform/console.h"
+
 #include <cstdio>
 #include <string>
 
@@ -8,7 +10,7 @@ namespace nessary {
 
 inline void print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    platform::flushOutput();  // nobody reading any more ends the engine as "quit"
 }
 inline void printLine(const std::string& text) { print(text + "\n"); }
 

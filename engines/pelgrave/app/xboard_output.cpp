@@ -46,13 +46,7 @@ bool XBoardAusgabe_t::Stumm() const
     return index >= 0 && optionen->Wert(index) != 0;
 }
 
-void XBoardAusgabe_t::ZeileOhneStumm(const char* text)
-{
-    std::lock_guard<std::mutex> lock(sperre);
-    std::fputs(text, ziel_);
-    std::fputc('\n', ziel_);
-    std::fflush(ziel_);
-}
+void XBoardAusgabe_t::ZeileOhneStumm(const char* text) { Schreiben(text); }
 
 void XBoardAusgabe_t::Direkt(const char* text) { ZeileOhneStumm(text); }
 

@@ -42,6 +42,9 @@ public:
     std::atomic<std::uint8_t> zweitesFlag{0};
 
 protected:
+    // The text and a line end, flushed, muted or not.
+    void Schreiben(const char* text);
+
     std::mutex sperre;
     std::FILE* ziel_;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace sabeline {
@@ -124,13 +125,14 @@ void send(const char* format, ...)
     char line[OUTPUT_LINE_SIZE];
     FORMAT_INTO(line, format);
     if (!output_capture)
-        std::fflush(stdout);
+        platform::flushOutput();
     std::size_t n = std::strlen(line);
     write_raw(line, n);
     write_raw("\n", 1);
-    // The interface sees every line at once, also while the engine thinks.
+    // The interface sees every line at once, also while the engine thinks;
+    // once nobody reads them any more, the engine ends as on "quit".
     if (!output_capture)
-        std::fflush(stdout);
+        platform::flushOutput();
     if (log_enabled) {
         std::string logged = "--> ";
         logged += line;
@@ -174,7 +176,7 @@ void exit_process(int code)
 
 void flush_output()
 {
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 bool same_text(const char* a, const char* b)

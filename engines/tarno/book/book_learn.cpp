@@ -6,6 +6,7 @@
 
 #include "book/book_iterator.h"
 #include "book/book_moves.h"
+#include "platform/console.h"
 #include "tarno_settings/file_replace.h"
 #include "tarno_support/errors.h"
 
@@ -33,7 +34,7 @@ void PrintToStandardOutput(const char* line)
 {
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 int LearnedWeight(int weight, int kind, int ply, bool engineWhite)

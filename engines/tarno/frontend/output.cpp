@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/console.h"
 #include "tarno_support/std_file.h"
 
 namespace tarno {
@@ -35,7 +36,7 @@ void WriteRecord(Log& log, const String& text)
 void WriteStdout(const String& line)
 {
     std::printf("%s\n", line.Text());
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void LogLine(const String& line, bool incoming)

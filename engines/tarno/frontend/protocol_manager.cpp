@@ -11,6 +11,7 @@
 #include "book/book_manage.h"
 #include "frontend/output.h"
 #include "frontend/search_threads.h"
+#include "platform/console.h"
 #include "platform/input.h"
 #include "search/hash_table.h"
 #include "search/search.h"
@@ -276,7 +277,7 @@ String ProtocolManager::ReadInputLine()
                 SendOutput(Concat("Fatal error while reading from sdtin ", String(std::strerror(error))));
             else
                 SendOutput(String("Error: EOF encountered, quit program"));
-            std::fflush(stdout);
+            platform::flushOutput();
             _exit(error != 0 ? 1 : 0);
         }
         lineBuffer += more;
@@ -332,7 +333,7 @@ int TarnoMain(int argc, char** argv)
     manager.config = config;
     manager.PrintBanner();
     int code = manager.RunInputLoop();
-    std::fflush(stdout);
+    platform::flushOutput();
     return code;
 }
 

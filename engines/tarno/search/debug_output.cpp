@@ -5,6 +5,7 @@
 #include "board/position_text.h"
 #include "eval/evaluation.h"
 #include "frontend/output.h"
+#include "platform/console.h"
 #include "search/hash_table.h"
 #include "search/reports.h"
 #include "search/search.h"
@@ -113,7 +114,7 @@ void Search::PrintMPSettings()
     std::printf(" Optimal amount moves played(mpmovesplayed)  : %d\n", s.mpmovesplayed);
     std::printf(" Optimal min depth          (mpoptimaldepth) : %d\n", s.mpoptimaldepth);
     std::printf(" Optimal min moves          (mpoptimalmoves) : %d\n", s.mpoptimalmoves);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 } // namespace tarno

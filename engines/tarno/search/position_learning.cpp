@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console.h"
 #include "search/hash_table.h"
 #include "tarno_support/std_file.h"
 
@@ -82,7 +83,7 @@ int PositionLearning::Load()
         file.Close();
     } catch (const tarno_support::String& error) {
         std::printf("%s\n", error.Text());
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     return lines;
 }
@@ -171,7 +172,7 @@ void PositionLearning::Store(std::uint32_t keyHigh, std::uint32_t keyLow, int sc
         file.Close();
     } catch (const tarno_support::String& error) {
         std::printf("Error:%s\n", error.Text());
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     Insert(keyHigh, keyLow, depth, score);
 }

@@ -10,6 +10,7 @@
 #include "board/placement.h"
 #include "board/position_text.h"
 #include "frontend/winboard_adapter.h"
+#include "platform/console.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
 
@@ -81,7 +82,7 @@ int Search::PlayGameMove(BoardMove move, int score)
     GameKeyHistory& history = gameKeyHistory;
     if (history.gamePlyCount >= kMaxGamePlies) {
         std::printf("Error: Cannot handle more than 1000 moves in a Game\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         return kGameGoesOn;
     }
     int code = kGameGoesOn;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/position_text.h"
+#include "platform/console.h"
 #include "search/search.h"
 #include "search/search_settings.h"
 #include "search/split_search.h"
@@ -69,7 +70,7 @@ BenchResult RunSearchBench(int depth, bool verbose, int threads)
         if (verbose) {
             std::printf("%-80s %s %lld\n", fen, MoveToText(s.rootMoves.moves[0].move).Text(),
                         static_cast<long long>(n));
-            std::fflush(stdout);
+            platform::flushOutput();
         }
     }
     result.milliseconds = tarno_support::Timer::WallMs() - start;

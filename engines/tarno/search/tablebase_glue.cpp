@@ -6,6 +6,7 @@
 
 #include "board/make_move.h"
 #include "board/move_generation.h"
+#include "platform/console.h"
 #include "search/hash_table.h"
 #include "search/search.h"
 #include "search/search_settings.h"
@@ -88,7 +89,7 @@ void AllocTablebaseCache(int megabytes)
         cacheBuffer.reset(new (std::nothrow) std::uint8_t[bytes]);
     if (cacheBuffer && tb::InitTablebaseCache(cacheBuffer.get(), static_cast<std::uint32_t>(bytes)) == 1) {
         std::printf("Using %.3f MB cache for TBs\n", static_cast<double>(bytes) / (1 << 20));
-        std::fflush(stdout);
+        platform::flushOutput();
         return;
     }
     tb::InitTablebaseCache(nullptr, 0); // switch the library's cache off before the buffer goes

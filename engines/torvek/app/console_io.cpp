@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/log_file.h"
+#include "platform/console.h"
 #include "platform/input.h"
 
 namespace torvek {
@@ -85,7 +86,7 @@ void WriteOutput(const std::string& text)
         return;
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    platform::flushOutput();  // nobody reading any more ends the engine as "quit"
 }
 
 void Print(const char* format, ...)

@@ -12,6 +12,7 @@
 #include "frontend/threads.h"
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
+#include "platform/console.h"
 #include "syzygy/registry.h"
 #include "tt/transposition_table.h"
 
@@ -94,7 +95,7 @@ void syzygyProbeLimitHook(std::int32_t n)
 {
     options.syzygyProbeLimit = std::clamp(n, 0, 6);
     std::printf("info string Probing tablebases up to %d-man.\n", std::min<int>(options.syzygyProbeLimit, tbLargest));
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void syzygyPathHook(const std::string& path)
@@ -108,7 +109,7 @@ void bookFileHook(const std::string& name)
 {
     options.bookFile = name;
     std::printf("info string Book file is %s\n", name.c_str());
-    std::fflush(stdout);
+    platform::flushOutput();
     openBook();
 }
 
@@ -118,7 +119,7 @@ void logFileHook(const std::string& text)
     closeLog();
     if (!options.logFileName.empty()) {
         std::printf("info string Log file is %s\n", options.logFileName.c_str());
-        std::fflush(stdout);
+        platform::flushOutput();
         openLog(options.logFileName);
     }
 }
@@ -292,7 +293,7 @@ void setOptionCommand(const std::vector<std::string>& words, const std::string& 
     SetOptionResult result = applySetOption(words, line);
     if (!result.found) {
         std::printf("info string %s not recognized\n", result.name.c_str());
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     if (!result.changed)
         return;
@@ -301,7 +302,7 @@ void setOptionCommand(const std::vector<std::string>& words, const std::string& 
     if (!searchRunning && requestedThreads != activeThreads) {
         resizeThreadPool();
         std::printf("info string Threads now set to %d\n", activeThreads);
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     if (options.tableMemory > options.hashMegabytes)
         options.tableMemory = options.hashMegabytes;

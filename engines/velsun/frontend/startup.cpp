@@ -16,6 +16,7 @@
 #include "frontend/threads.h"
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
+#include "platform/console.h"
 #include "tt/transposition_table.h"
 
 namespace velsun {
@@ -146,7 +147,7 @@ std::uint64_t runBench(const BenchArguments& bench)
         const double t0 = engineClock();
         for (int d = 5; d <= maxDepth; ++d) {
             std::printf("\n%2d ", d);
-            std::fflush(stdout);
+            platform::flushOutput();
             std::uint64_t nodes = 0;
             for (const char* text : benchPositions) {
                 const std::vector<std::string> words = splitWords(text);
@@ -158,7 +159,7 @@ std::uint64_t runBench(const BenchArguments& bench)
                 startSearch(pos, NoTimeLimit, d, "", NoTimeLimit);
                 nodes += totalNodes();
                 std::printf(".");
-                std::fflush(stdout);
+                platform::flushOutput();
             }
             const double elapsed = engineClock() - t0;
             if (d == 5)
@@ -169,7 +170,7 @@ std::uint64_t runBench(const BenchArguments& bench)
             total += nodes;
         }
         std::printf("\n\n");
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     return total;
 }

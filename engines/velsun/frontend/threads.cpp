@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/options.h"
+#include "platform/console.h"
 #include "platform/memory.h"
 #include "search/root_search.h"
 
@@ -34,7 +35,7 @@ TablePtr<T> allocateTable(std::uint64_t entries)
     if (!table) {
         std::printf("info string Cannot allocate %llu bytes for the thread tables\n",
                     static_cast<unsigned long long>(entries * sizeof(T)));
-        std::fflush(stdout);
+        platform::flushOutput();
         std::exit(1);
     }
     // The zeroed pages are mapped now, not during the first search.

@@ -10,6 +10,7 @@
 #include "frontend/options.h"
 #include "frontend/threads.h"
 #include "frontend/utilities.h"
+#include "platform/console.h"
 #include "platform/input.h"
 #include "search/iterate.h"
 
@@ -88,13 +89,13 @@ void giveOwedAnswer()
         return;
     refusedAnswerOwed = false;
     std::printf("bestmove 0000\n");
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void refusePosition(const std::string& reason, const std::string& fen)
 {
     std::printf("info string Position refused (%s)%s%s\n", reason.c_str(), fen.empty() ? "" : ": ", fen.c_str());
-    std::fflush(stdout);
+    platform::flushOutput();
     positionRefused = true;
 }
 
@@ -134,10 +135,10 @@ void executeLine(const std::string& line, const std::vector<std::string>& words)
         std::printf("id author the Velsun developers\n");
         std::fputs(optionList().c_str(), stdout);
         std::printf("uciok\n");
-        std::fflush(stdout);
+        platform::flushOutput();
     } else if (command == "isready") {
         std::printf("readyok\n");
-        std::fflush(stdout);
+        platform::flushOutput();
     } else if (command == "ponderhit") {
         pondering = false;
         giveOwedAnswer();
@@ -309,7 +310,7 @@ void positionCommand(const std::vector<std::string>& words)
 {
     if (words.size() < 2) {
         std::printf("info string position without startpos or fen ignored\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         return;
     }
     std::string fen;
@@ -376,7 +377,7 @@ void goCommand(const std::vector<std::string>& words)
             return;
         }
         std::printf("bestmove 0000\n");
-        std::fflush(stdout);
+        platform::flushOutput();
         return;
     }
     const GoCommand go = recordGo(words);

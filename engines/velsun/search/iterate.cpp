@@ -16,6 +16,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "moves/picker.h"
+#include "platform/console.h"
 #include "search/node_search.h"
 #include "search/root_search.h"
 #include "search/search_output.h"
@@ -117,7 +118,7 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
     if (requestedThreads != activeThreads) {
         resizeThreadPool();
         std::printf("info string Threads now set to %d\n", activeThreads);
-        std::fflush(stdout);
+        platform::flushOutput();
     }
 
     root.threadIndex = 0;
@@ -236,7 +237,7 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
                 ponderMoveText.clear();
                 if (!benchMode) {
                     std::printf("info string book move is %s\n", bestMoveText.c_str());
-                    std::fflush(stdout);
+                    platform::flushOutput();
                 }
                 break;
             }
@@ -324,7 +325,7 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
     logLine("bestmove: %s\n", bestMoveText.c_str());
     if (!ponderMoveText.empty())
         logLine("ponder: %s\n", ponderMoveText.c_str());
-    std::fflush(stdout);
+    platform::flushOutput();
     searchRunning = false;
     return score;
 }

@@ -10,6 +10,7 @@
 #include "frontend/utilities.h"
 #include "moves/exchange.h"
 #include "moves/generate.h"
+#include "platform/console.h"
 #include "search/iterate.h"
 #include "search/node_search.h"
 #include "search/search_output.h"
@@ -205,7 +206,7 @@ int searchRoot(Position& root, int depth, int alpha, int beta, PvLine& pv)
             searchClock.rootMoveNumber = moves;
             if (announce && !benchMode) {
                 std::printf("info currmove %s currmovenumber %d\n", moveToText(m).c_str(), moves);
-                std::fflush(stdout);
+                platform::flushOutput();
                 movesStarted = moves;
             }
         }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "frontend/utilities.h"
+#include "platform/console.h"
 #include "search/iterate.h"
 #include "search/search_tables.h"
 #include "syzygy/registry.h"
@@ -34,7 +35,7 @@ Figures figures()
 void emit(const std::string& line)
 {
     std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "frontend/uci.h"
 #include "frontend/utilities.h"
 #include "moves/history.h"
+#include "platform/console.h"
 #include "search/iterate.h"
 #include "syzygy/probe.h"
 #include "syzygy/tablebase.h"
@@ -223,7 +224,7 @@ bool pollInputAndTime(int t)
     if (now > searchClock.nextProgress && !benchMode) {
         searchClock.nextProgress = now + 3.0;
         std::printf("info nodes %llu\n", static_cast<unsigned long long>(totalNodes()));
-        std::fflush(stdout);
+        platform::flushOutput();
     }
     return false;
 }

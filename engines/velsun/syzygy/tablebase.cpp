@@ -11,6 +11,7 @@
 
 #include "board/attacks.h"
 #include "board/keys.h"
+#include "platform/console.h"
 #include "syzygy/material_names.h"
 #include "syzygy/registry.h"
 #include "syzygy/probe.h"
@@ -201,7 +202,7 @@ void tbInit(const std::string& path)
     for (const std::string& name : tbMaterialNames())
         registerTable(name);
     std::printf("info string Found %d tablebases (up to %d-man).\n", pieceCount + pawnCount, tbLargest);
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 int tbCount() { return pieceCount + pawnCount; }

@@ -9,6 +9,7 @@
 
 #include "frontend/options.h"
 #include "frontend/uci.h"
+#include "platform/console.h"
 #include "platform/memory.h"
 
 namespace velsun {
@@ -227,7 +228,7 @@ void hashOptionHook(std::int32_t megabytes)
     ttRelease();
     ttAllocate(static_cast<std::uint64_t>(megabytes));
     std::printf("info string Hash table size is now %d meg\n", megabytes);
-    std::fflush(stdout);
+    platform::flushOutput();
     hashAllocatedMegabytes = megabytes;
 }
 
@@ -235,7 +236,7 @@ void clearHashHook()
 {
     ttClear();
     std::printf("info string Clearing Hash\n");
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 namespace {
@@ -252,11 +253,11 @@ void saveHashFile()
     std::FILE* file = name.empty() ? nullptr : std::fopen(temporary.c_str(), "wb");
     if (!file) {
         std::printf("info string failed to open %s\n", name.c_str());
-        std::fflush(stdout);
+        platform::flushOutput();
         return;
     }
     std::printf("info string Saving Hash\n");
-    std::fflush(stdout);
+    platform::flushOutput();
     std::vector<unsigned char> chunk(ChunkBytes);
     const std::uint64_t words = tt.byteSize / 4;
     bool ok = true;
@@ -278,11 +279,11 @@ void saveHashFile()
     if (!ok || error) {
         std::filesystem::remove(temporary, error);
         std::printf("info string error writing file %s\n", name.c_str());
-        std::fflush(stdout);
+        platform::flushOutput();
         return;
     }
     std::printf("info string Hash Saved\n");
-    std::fflush(stdout);
+    platform::flushOutput();
 }
 
 void loadHashFile()
@@ -318,7 +319,7 @@ void loadHashFile()
         }
         std::fclose(file);
     }
-    std::fflush(stdout);
+    platform::flushOutput();
     for (std::uint64_t bucket = 0; bucket < tt.bucketCount; ++bucket)
         for (int slot = 0; slot < BucketEntries; ++slot) {
             std::uint32_t* w = slotWords(bucket, slot);

@@ -347,6 +347,7 @@ int RunEngine(int argc, char** argv) {
       line = deferred_lines.front();
       deferred_lines.pop_front();
     } else {
+      platform::flushOutput();
       line = in.readLine();
     }
     if (!line) return 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <platform/clock.h>
+#include <platform/console.h>
 #include <platform/input.h>
 
 #include "board/attacks.h"
@@ -221,6 +222,9 @@ int InputAvailable() {
 }
 
 void CheckInputAndTime() {
+  // Output is unbuffered: a write that failed since the last check shows here,
+  // and nobody reading any more puts "quit" before the input.
+  platform::flushOutput();
   platform::InputReader& in = Input();
   if (!poll_input) {
   } else if (engine_mode == 1) {

@@ -112,6 +112,7 @@ std::string InputReader::takeLine()
         buffer_.erase(0, eol + 1);
     }
     stripCarriageReturn(line);
+    midLine_ = false;
     return line;
 }
 
@@ -141,6 +142,8 @@ std::string InputReader::readSome(std::size_t maxBytes)
     std::size_t n = std::min(maxBytes, buffer_.size());
     std::string out = buffer_.substr(0, n);
     buffer_.erase(0, n);
+    if (n > 0)
+        midLine_ = out.back() != '\n';
     return out;
 }
 
@@ -168,6 +171,26 @@ void InputReader::wake()
     {
         std::lock_guard lock(mutex_);
         woken_ = true;
+    }
+    changed_.notify_all();
+}
+
+void InputReader::putFirst(const std::string& line)
+{
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t at = 0;
+        std::string text = line + "\n";
+        if (midLine_) {
+            std::size_t eol = buffer_.find('\n');
+            if (eol == std::string::npos) {
+                at = buffer_.size();
+                text.insert(0, "\n"); // ends the part-read line
+            } else {
+                at = eol + 1;
+            }
+        }
+        buffer_.insert(at, text);
     }
     changed_.notify_all();
 }

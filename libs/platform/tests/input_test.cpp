@@ -151,6 +151,42 @@ TEST_F(PipeInput, ReadLineForTimesOutWithoutALine)
     EXPECT_EQ(reader().readLineFor(kWait), "quit");
 }
 
+TEST_F(PipeInput, LinePutFirstComesBeforeWaitingLinesAtALineStart)
+{
+    write("go\nstop\n");
+    ASSERT_EQ(reader().bytesWaiting(), 8u);
+    reader().putFirst("quit");
+    EXPECT_EQ(reader().readLine(), "quit");
+    EXPECT_EQ(reader().readLine(), "go");
+    // Part of a line handed out: the line put first follows the rest of it.
+    write("position startpos\n");
+    ASSERT_EQ(reader().bytesWaiting(), 23u);
+    EXPECT_EQ(reader().readSome(10), "stop\nposit");
+    reader().putFirst("quit");
+    EXPECT_EQ(reader().readSome(100), "ion startpos\nquit\n");
+    // The rest not yet there: a line end closes the part first.
+    write("isr");
+    ASSERT_EQ(reader().bytesWaiting(), 3u);
+    EXPECT_EQ(reader().readSome(2), "is");
+    reader().putFirst("quit");
+    EXPECT_EQ(reader().readSome(100), "r\nquit\n");
+}
+
+TEST_F(PipeInput, LinePutFirstWakesABlockedReadAndOutlastsTheEndOfInput)
+{
+    auto line = std::async(std::launch::async, [&] { return reader().readLine(); });
+    EXPECT_EQ(line.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    reader().putFirst("quit");
+    EXPECT_EQ(line.get(), "quit");
+    closeWriteEnd();
+    ASSERT_TRUE(reader().waitForInput(kWait));
+    ASSERT_TRUE(reader().atEnd());
+    reader().putFirst("quit");
+    EXPECT_TRUE(reader().lineWaiting());
+    EXPECT_EQ(reader().readLine(), "quit");
+    EXPECT_EQ(reader().readLine(), std::nullopt);
+}
+
 TEST_F(PipeInput, PollerThreadAndReaderThreadShareTheInput)
 {
     // One thread reads lines while another keeps polling, as an engine's

@@ -125,6 +125,9 @@ public:
     void onProtocolFault(std::function<void(const std::string&)> handler) { onFault_ = std::move(handler); }
     // Closes the child's standard input (end of input).
     void closeInput();
+    // Closes the reading end of the child's standard output, as an interface
+    // that stops reading does; its writes then fail. Nothing more is read.
+    void closeOutput();
 
     // Reads lines until one equals `text` exactly; nullopt on timeout or when
     // the output ends. Lines read before it are kept in before().
@@ -148,6 +151,11 @@ public:
     // Closes input, reads the remaining output and waits for the exit; the
     // child is killed if it has not exited by the deadline.
     ExitResult readUntilExit(Milliseconds timeout = defaultTimeout());
+
+    // Waits for the exit with the child's input left open (lines written
+    // before stay sent); the child is killed if it has not exited by the
+    // deadline. Reads nothing: output that still comes is left in the pipe.
+    ExitResult waitForExit(Milliseconds timeout = defaultTimeout());
 
     // Kills the child at once (if it still runs) and reaps it.
     void kill();

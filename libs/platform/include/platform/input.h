@@ -53,6 +53,11 @@ public:
     // input) can be read without blocking.
     bool lineWaiting();
 
+    // Puts `line` (and a line end) before the input not yet read, at a line
+    // start: after the rest of a line that readSome() handed out in part. A
+    // blocked read or wait returns at once; after end of input it is still read.
+    void putFirst(const std::string& line);
+
     // End of input was seen and every buffered byte has been consumed.
     bool atEnd();
 
@@ -79,6 +84,7 @@ private:
     int error_ = 0;
     bool stop_ = false;
     bool woken_ = false; // wake() called since the last waitForInput
+    bool midLine_ = false; // readSome() handed out part of a line
     std::thread thread_;
 };
 
