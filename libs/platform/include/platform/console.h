@@ -18,10 +18,10 @@ void ignoreBrokenPipe();
 
 // Reports a write or flush of standard output that failed with `error`. When
 // nobody reads the output any more (EPIPE, or a pipe whose reader is gone),
-// the line "quit" is put before the
-// unread input of InputReader::standardInput(), once, so the engine ends as
-// it does on "quit": a read blocked on standard input (or a search polling
-// it) gets the line at once. Other errors are left to the caller.
+// the line "quit" is put before the unread input of
+// InputReader::standardInput(), once, so the engine ends as it does on
+// "quit": a read blocked on standard input (or a search polling it) gets the
+// line at once. Other errors are left to the caller.
 void outputFailed(int error = errno);
 
 // Flushes `stream` after a write to it (buffered or not). A failed write or
