@@ -386,8 +386,11 @@ TEST(Uci, Learning)
     p.sync();
     EXPECT_EQ(p.file("learn.bin").size(), 0u);
     const char* const games[] = {"position startpos", "position startpos moves e2e4", "position startpos moves e2e4 e7e5"};
+    // Learning takes a search stopped by its clock past its first iteration:
+    // on a loaded machine that needs more time.
+    const std::string go = "go movetime " + std::to_string(enginetest::scaled(std::chrono::milliseconds(500)).count());
     for (const char* g : games) {
-        p.send({g, "go movetime 500"});
+        p.send({g, go});
         p.until("bestmove");
     }
     const std::string bytes = p.file("learn.bin");
