@@ -378,7 +378,8 @@ void EngineProcess::noteSent(const std::string& sent)
         searchesOwed_ = 0;
         sentPosition_.reset();
     } else if (word == "position") {
-        if (chess960_ >= 0)
+        // Some engines drop a position that arrives during their search.
+        if (chess960_ >= 0 && searchesOwed_ == 0)
             sentPosition_ = chess::fromUciPosition(line, nullptr, chess960_ == 1);
         else
             sentPosition_.reset();
@@ -391,14 +392,16 @@ void EngineProcess::noteSent(const std::string& sent)
         sentPosition_.reset();
         ++searchesOwed_;
     } else if (word == "setoption") {
-        // Chess960 writes castling as the king taking its rook; a position
-        // sent before the switch is read anew by the engine, unknown here.
-        // A value neither "true" nor "false" leaves it unknown.
-        if (const std::string l = lowered(line); l.starts_with("setoption name uci_chess960 ")) {
-            chess960_ = l == "setoption name uci_chess960 value true"    ? 1
-                        : l == "setoption name uci_chess960 value false" ? 0
-                                                                          : -1;
-            sentPosition_.reset();
+        // An option may set up the start position (one engine's does), so
+        // the board after any setoption is unknown until the next position.
+        sentPosition_.reset();
+        // Chess960 writes castling as the king taking its rook.
+        // The name is read without case, the value as sent: engines differ on
+        // "TRUE", so a value other than "true" or "false" leaves it unknown.
+        static const std::string name = "setoption name uci_chess960 ";
+        if (lowered(line.substr(0, name.size())) == name) {
+            const std::string rest = line.substr(name.size());
+            chess960_ = rest == "value true" ? 1 : rest == "value false" ? 0 : -1;
         }
     } else if (word == "isready") {
         ++readySent_;

@@ -355,11 +355,10 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send("ucinewgame");
     p.send("go depth 1");
     e.echo("bestmove e2e4");
-    // "isready" and "setoption" between them keep the position.
+    // "isready" between them keeps the position.
     p.send("position startpos");
     p.send("isready");
     e.echo("readyok");
-    p.send("setoption name Hash value 1");
     p.send("go depth 1");
     EXPECT_NONFATAL_FAILURE(e.echo("bestmove a1a8"), "the bestmove a1a8 is not legal");
     // A second go without a new position may search the board after the engine's own move.
@@ -387,11 +386,28 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send("go depth 1");
     p.send("position startpos moves e2e4");
     e.echo("bestmove e2e4 ponder e7e5");
-    // A value of UCI_Chess960 the driver cannot read leaves castling unjudged ...
-    p.send("setoption name uci_chess960 value 1");
-    p.send("position startpos");
+    // ... nor is it known to be taken: some engines drop a position that
+    // arrives during their search, so the next search is not judged.
     p.send("go depth 1");
-    e.echo("bestmove e1h1");
+    p.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    e.echo("bestmove e2e4");
+    p.send("go depth 1");
+    e.echo("bestmove e2e4");
+    // An option may set up the start position anew.
+    p.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    p.send("setoption name Material value 100");
+    p.send("go depth 1");
+    e.echo("bestmove e2e4");
+    // A value of UCI_Chess960 the driver cannot read leaves castling unjudged ...
+    // (engines differ on "TRUE": one reads it as true, another as false).
+    for (const char* value : {"1", "TRUE", "True"}) {
+        SCOPED_TRACE(value);
+        p.send(std::string("setoption name uci_chess960 value ") + value);
+        p.send("position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5");
+        p.send("go depth 1");
+        e.echo("info depth 1 pv e1g1");
+        e.echo("bestmove e1h1");
+    }
     // ... "true" judges it as Chess960 writes it, the king taking its rook.
     const std::string castles = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     p.send("setoption name UCI_Chess960 value true");
