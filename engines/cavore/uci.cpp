@@ -162,8 +162,11 @@ void SetOption(const std::string& line)
         for (; i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])) && number < 100000000; ++i)
             number = number * 10 + (value[i] - '0');
         if (negative) number = -number;
-        // A table size is held to its advertised bounds (the nearest one).
+        // A table size is held to its advertised bounds (the nearest one);
+        // other values may pass the maximum, but none goes below the minimum:
+        // a negative reduction deepened the null-move search without end.
         if (o->unit == Unit::Megabytes) number = std::clamp<std::int64_t>(number, o->min, o->max);
+        else number = std::max<std::int64_t>(number, o->min);
         storeSpin(*o, toStored(o->unit, number));
         if (o->unit == Unit::Megabytes) resizeTransTable(hashBytes);
         break;

@@ -258,6 +258,20 @@ TEST(Uci, HashHeldToItsBounds)
     }
 }
 
+TEST(Uci, ValuesBelowTheMinimumAreHeldAtIt)
+{
+    // A negative null-move reduction made each null move search deeper than
+    // its node, until the depth overflowed.
+    Program p;
+    p.send({"uci", "setoption name NullReduction value -999999999", "setoption name NullStartDepth value -5",
+            "ucinewgame"});
+    const Lines lines = p.sync();
+    EXPECT_TRUE(contains(lines, "info string NullReduction=0"));
+    EXPECT_TRUE(contains(lines, "info string NullStartDepth=0"));
+    p.send({"position startpos moves e2e4 e7e5 g1f3 b8c6", "go depth 6"});
+    EXPECT_TRUE(p.until("bestmove").back().starts_with("bestmove "));
+}
+
 TEST(Uci, AMoveListWithAnIllegalMoveIsAnsweredWithNoMove)
 {
     Program p;

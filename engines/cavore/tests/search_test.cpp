@@ -95,6 +95,15 @@ TEST_F(Search, SetOptionStoresConvertedValues)
     ASSERT_TRUE(probeTrans(0x1234567800000010ull, m, a, b, c, d));
     SetOption("setoption name Clear Hash");
     EXPECT_FALSE(probeTrans(0x1234567800000010ull, m, a, b, c, d));
+    // Below the minimum the minimum is stored; above the maximum the value as given.
+    SetOption("setoption name NullReduction value -999999999");
+    EXPECT_EQ(tree.nullReduction, 0);
+    SetOption("setoption name LMRMoveNumber value 0");
+    EXPECT_EQ(tree.lmrMoveNumber, 1);
+    SetOption("setoption name NullReduction value 900");
+    EXPECT_EQ(tree.nullReduction, 576);
+    SetOption("setoption name NullReduction value 300");
+    SetOption("setoption name LMRMoveNumber value 3");
     SetOption("setoption name LMRreduction value 100");
     SetOption("setoption name LazyEval value true");
     SetOption("setoption name LazyEvalLimit value 200");
