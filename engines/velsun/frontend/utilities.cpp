@@ -83,7 +83,9 @@ void moveToText(Move move, char* buffer)
     buffer[4] = 0;
     int type = moveType(move);
     if (type == Castle) {
-        if (!options.chess960)
+        // The king's destination names a castle only for a king on the e-file
+        // (from b1 it is a king step, from g1 no move at all).
+        if (!options.chess960 && fileOf(from) == 4)
             buffer[2] = fileOf(from) < fileOf(to) ? 'g' : 'c';
         return;
     }

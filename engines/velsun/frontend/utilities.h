@@ -24,8 +24,8 @@ bool logOpen();
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // UCI text of a move into a 6-byte buffer; "0000" for move 0. Castling is
-// stored king-takes-rook and shown as the king's standard destination unless
-// UCI_Chess960 is on.
+// stored king-takes-rook and shown so, but as the king's standard destination
+// for a king on the e-file while UCI_Chess960 is off.
 void moveToText(Move move, char* buffer);
 std::string moveToText(Move move);
 

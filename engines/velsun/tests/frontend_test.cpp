@@ -329,7 +329,7 @@ TEST_F(Frontend, LatchOpensAtZero)
 
 TEST_F(Frontend, MoveText)
 {
-    const int e1 = 4, h1 = 7, a1 = 0, e7 = 52, e8 = 60, e2 = 12, e4 = 28;
+    const int e1 = 4, h1 = 7, a1 = 0, b1 = 1, g1 = 6, e7 = 52, e8 = 60, e2 = 12, e4 = 28;
     struct Case {
         Move move;
         bool chess960;
@@ -337,6 +337,8 @@ TEST_F(Frontend, MoveText)
     } cases[] = {
         {makeMoveWord(e1, h1, Castle), false, "e1g1"}, {makeMoveWord(e1, a1, Castle), false, "e1c1"},
         {makeMoveWord(e1, h1, Castle), true, "e1h1"},  {makeMoveWord(e1, a1, Castle), true, "e1a1"},
+        {makeMoveWord(b1, a1, Castle), false, "b1a1"}, {makeMoveWord(g1, h1, Castle), false, "g1h1"},
+        {makeMoveWord(b1, g1, Castle), false, "b1g1"},
         {makeMoveWord(e7, e8, PromoQueen), false, "e7e8q"}, {makeMoveWord(e7, e8, PromoKnight), false, "e7e8n"},
         {makeMoveWord(e7, e8, PromoRook), false, "e7e8r"},  {makeMoveWord(e7, e8, PromoBishop), false, "e7e8b"},
         {makeMoveWord(e2, e4, DoublePush), false, "e2e4"},  {0, false, "0000"},

@@ -104,6 +104,22 @@ protected:
         EXPECT_TRUE(best) << go;
         return best.value_or("");
     }
+    // The root moves of a MultiPV search to depth 5 (one line per root move
+    // from the fifth iteration on), sorted.
+    std::vector<std::string> rootMoves(const std::string& position)
+    {
+        engine.send(position);
+        Lines lines;
+        search("go depth 5", lines);
+        std::vector<std::string> roots;
+        const std::regex multi(R"(info multipv \d+ depth 5 .* pv (\S+).*)");
+        std::smatch m;
+        for (const std::string& line : lines)
+            if (std::regex_match(line, m, multi))
+                roots.push_back(m[1]);
+        std::sort(roots.begin(), roots.end());
+        return roots;
+    }
     // No "bestmove" arrived so far: the answer to an "isready" comes first.
     void expectStillSearching()
     {
@@ -436,9 +452,8 @@ TEST_F(SearchProgram, CastlingIntoAShieldedCheckIsNeverPlayed)
     }
 }
 
-// One line per root move from the fifth iteration on: the root moves of a
-// Chess960 position are its legal moves, castling written king-takes-rook
-// (e1b1 the legal castle of the last, none in the first two).
+// The root moves of a Chess960 position are its legal moves, castling written
+// king-takes-rook (e1b1 the legal castle of the first, none in the second).
 TEST_F(SearchProgram, RootMovesOfChess960Positions)
 {
     useChess960(engine, true);
@@ -454,18 +469,36 @@ TEST_F(SearchProgram, RootMovesOfChess960Positions)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         const std::string position = std::string("position fen ") + c.fen;
-        engine.send(position);
-        Lines lines;
-        search("go depth 5", lines);
-        std::vector<std::string> roots;
-        const std::regex multi(R"(info multipv \d+ depth 5 .* pv (\S+).*)");
-        std::smatch m;
-        for (const std::string& line : lines)
-            if (std::regex_match(line, m, multi))
-                roots.push_back(m[1]);
+        const std::vector<std::string> roots = rootMoves(position);
         EXPECT_EQ(roots.size(), c.moves);
-        std::sort(roots.begin(), roots.end());
         EXPECT_EQ(roots, chess960Moves(position));
+    }
+}
+
+// With UCI_Chess960 off, the castling of a king that does not start on the e-file
+// is written king-takes-rook too (the king's destination gave "g1g1" for a king
+// that stays on g1, and "b1c1", a king step, for one on b1), and read so.
+TEST_F(SearchProgram, CastlingOfAKingOffTheEFileIsKingTakesRookWithTheOptionOff)
+{
+    useChess960(engine, false);
+    engine.send("setoption name MultiPV value 218");
+    const struct {
+        const char* fen;
+        std::vector<const char*> castles;
+    } cases[] = {
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", {"g1h1", "g1b1"}},
+        {"rk4r1/8/8/8/8/8/8/RK4R1 w AGag - 0 1", {"b1a1"}}, // g1 is attacked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const std::string position = std::string("position fen ") + c.fen;
+        const std::vector<std::string> legal = chess960Moves(position);
+        EXPECT_EQ(rootMoves(position), legal);
+        for (const char* castle : c.castles) {
+            ASSERT_TRUE(std::binary_search(legal.begin(), legal.end(), castle)) << castle;
+            const std::string after = position + " moves " + castle;
+            EXPECT_EQ(rootMoves(after), chess960Moves(after)) << castle;
+        }
     }
 }
 
