@@ -381,18 +381,7 @@ private:
     {
         send("xboard");
         send("protover 2");
-        // An engine without "done=1" gets the default wait.
-        for (;;) {
-            auto line = engine_.readLine();
-            if (!line) {
-                if (engine_.outputEnded())
-                    return endedAt("the handshake");
-                return true;
-            }
-            lines_.push_back(*line);
-            if (parseXboardFeatures(*line, features_))
-                return true;
-        }
+        return readXboardFeatures(engine_, features_, lines_) || endedAt("the handshake");
     }
 
     // The lines read until the engine has taken every line sent so far: the

@@ -85,9 +85,7 @@ int run(const Config& config)
         engine.send("protover 2");
         enginetest::XboardFeatures features;
         // An engine without "done=1" has had XBoard's two seconds when none comes.
-        waitFor([&](const std::string& line) { return enginetest::parseXboardFeatures(line, features); },
-                enginetest::scaled(Milliseconds(2000)));
-        if (engine.outputEnded())
+        if (!enginetest::readXboardFeatures(engine, features, read, enginetest::scaled(Milliseconds(2000))))
             return report("the output ended in the handshake");
         engine.send("new");
         engine.send("post");

@@ -395,9 +395,9 @@ void EngineProcess::noteSent(const std::string& sent)
         // An option may set up the start position (one engine's does), so
         // the board after any setoption is unknown until the next position.
         sentPosition_.reset();
-        // Chess960 writes castling as the king taking its rook.
-        // The name is read without case, the value as sent: engines differ on
-        // "TRUE", so a value other than "true" or "false" leaves it unknown.
+        // Under UCI_Chess960 castling is the king taking its rook. The name is
+        // read without case, the value as sent: engines differ on "TRUE", so a
+        // value other than "true" or "false" leaves castling unknown.
         static const std::string name = "setoption name uci_chess960 ";
         if (lowered(line.substr(0, name.size())) == name) {
             const std::string rest = line.substr(name.size());

@@ -6,7 +6,6 @@
 #include "testing/xboard_features.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
 
 namespace enginetest {
@@ -67,15 +66,7 @@ private:
     {
         send("xboard");
         send("protover 2");
-        // An engine without "done=1" gets the default wait.
-        for (;;) {
-            auto line = engine_.readLine();
-            if (!line)
-                return !engine_.outputEnded() || fail("the engine's output ended at the handshake");
-            lines_.push_back(*line);
-            if (parseXboardFeatures(*line, features_))
-                return true;
-        }
+        return readXboardFeatures(engine_, features_, lines_) || fail("the engine's output ended at the handshake");
     }
 
     bool sendBoard(const std::string& fen)
@@ -106,14 +97,7 @@ private:
                                               : "no move within " + std::to_string(bound.count()) + " ms of \"go\" " +
                                                     what + " (\"st " + std::to_string(config_.seconds) + "\")");
         lines_.push_back(*line);
-        // Coordinate notation as the rules write it: e7e8q, not e7e8=Q; e1g1, not O-O.
-        std::string move;
-        for (char c : line->substr(5))
-            if (c != '=' && c != ' ')
-                move += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const char rank = position.whiteToMove ? '1' : '8';
-        if (move == "o-o" || move == "o-o-o")
-            move = std::string{'e', rank, move.size() == 3 ? 'g' : 'c', rank};
+        const std::string move = xboardMoveText(position, line->substr(5, line->find(' ', 5) - 5));
         return chess::makeMove(position, move) || fail("\"" + *line + "\" is no legal move " + what);
     }
 

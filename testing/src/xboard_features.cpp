@@ -43,4 +43,19 @@ bool parseXboardFeatures(const std::string& line, XboardFeatures& features)
     return done;
 }
 
+bool readXboardFeatures(EngineProcess& engine, XboardFeatures& features, std::vector<std::string>& read,
+                        Milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto line = left.count() > 0 ? engine.readLine(left) : std::nullopt;
+        if (!line)
+            return !engine.outputEnded();
+        read.push_back(*line);
+        if (parseXboardFeatures(*line, features))
+            return true;
+    }
+}
+
 } // namespace enginetest

@@ -2,7 +2,10 @@
 // The XBoard features an engine announces in its "feature" lines, as far as
 // the test drivers depend on them.
 
+#include "testing/engine_process.h"
+
 #include <string>
+#include <vector>
 
 namespace enginetest {
 
@@ -17,5 +20,12 @@ struct XboardFeatures {
 // Reads the features of one "feature ..." line into `features`; true when
 // the line carried "done=1".
 bool parseXboardFeatures(const std::string& line, XboardFeatures& features);
+
+// Reads the answer to "protover 2" into `features` until a line carries
+// "done=1" or none comes within `timeout` (an engine without "done=1" gets
+// that wait), appending every line read to `read`. False when the output
+// ended first.
+bool readXboardFeatures(EngineProcess& engine, XboardFeatures& features, std::vector<std::string>& read,
+                        Milliseconds timeout = defaultTimeout());
 
 } // namespace enginetest
