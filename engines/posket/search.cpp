@@ -384,10 +384,14 @@ void think(int print)
         const std::int64_t el = depth_time[d];
         const std::uint64_t nps = el ? rnodes * 1000 / std::uint64_t(el) : 0;
         bool next_depth_now = false;
+        // Only a score inside the window is the score of the line in pv[0]; a
+        // bound leaves the line of a move that may not reach it.
+        const bool exact = S > ralpha && S < rbeta;
         if (!multi) {
             if (pv_length[0] > 0) {
                 mate_distance = value_to_mate(S);
-                if (print) {
+                // A mate bound is searched again and reported when exact.
+                if (print && (exact || !mate_distance)) {
                     std::string head = "info depth " + std::to_string(d) + " seldepth " + std::to_string(gSelDepth);
                     std::string rest =
                         " time " + std::to_string(el) + " nodes " + std::to_string(rnodes) + " nps " + std::to_string(nps) + " pv";
@@ -446,7 +450,7 @@ void think(int print)
         }
         if (!(P || I)) {
             if (hard_limit <= depth_time[d]) return;
-            if (d >= 4 && mate_distance != 0 && mate_distance >= -4 && mate_distance <= 4) return;
+            if (exact && d >= 4 && mate_distance != 0 && mate_distance >= -4 && mate_distance <= 4) return;
             bool skip6 = false;
             if (d >= 3 && !F && depth_best[d].u != depth_best[d - 1].u) {
                 ++new_pv_count;

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "fixture.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
 namespace posket::test {
@@ -259,6 +261,75 @@ TEST_F(Play, MateGoalAndAnalysisModeAnswerAtTheirDepth)
             if (l.rfind("info depth ", 0) == 0) last = l;
         EXPECT_EQ(last.rfind("info depth 3 ", 0), 0u) << last;
         EXPECT_NE(last.find(" pv " + best->substr(9)), std::string::npos) << last;
+    }
+}
+
+namespace chess = enginetest::chess;
+
+// Whether the side to move mates in one move.
+bool mates_in_one(const chess::Position& at)
+{
+    for (const auto& m : chess::legalMoves(at)) {
+        chess::Position next = at;
+        chess::makeMove(next, m);
+        if (chess::legalMoves(next).empty() && chess::inCheck(next, next.whiteToMove)) return true;
+    }
+    return false;
+}
+
+// Empty when `line` (the words after "pv"), played from `fen`, gives mate on
+// the side's `n`-th move; otherwise what is wrong. A mate given by a capture
+// below the horizon leaves the last move out of the line: then the side must
+// still mate in one where the line ends.
+std::string mate_line_fault(const std::string& fen, const std::vector<std::string>& line, int n)
+{
+    auto at = chess::readFen(fen);
+    if (!at) return "bad fen";
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!chess::makeMove(*at, line[i])) return "illegal move " + line[i];
+    const int plies = int(line.size());
+    if (plies == 2 * n - 1 && chess::legalMoves(*at).empty() && chess::inCheck(*at, at->whiteToMove)) return "";
+    if (plies == 2 * n - 2 && mates_in_one(*at)) return "";
+    return "no mate in " + std::to_string(n) + " along the line";
+}
+
+// Every announced "score mate N" (N > 0) is a line that mates on the N-th
+// move, the last one begins with the move played, and it is the shortest
+// mate. Most of these positions have the mating move fail high on the
+// aspiration window at depth 4 or later.
+TEST_F(Play, AnnouncedMatesAreTrueAndPlayed)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"r3k2r/pbp2pp1/3b1n2/1p6/3P3p/1B2N1Pq/PP1PQP1P/R1B2RK1 b kq - 0 1", 3},
+        {"4k3/8/K7/5n2/8/8/8/6q1 b - - 0 1", 4},
+        {"7r/1b4k1/p1n1p3/2Pp4/3q1P1P/7K/8/8 b - - 0 1", 3},
+        {"8/P6p/3pn3/4p3/7k/8/7K/q7 b - - 0 1", 3},
+        {"4k3/8/P6R/3P4/1P5p/4P2P/5P2/5K2 w - - 0 1", 4},
+        {"7R/6p1/2B2pk1/P2P4/7P/7P/1BK1P3/8 w - - 0 1", 4},
+        {"8/8/8/1N6/4P3/Q5P1/2k5/5K2 w - - 0 1", 3},
+        {"6k1/8/5Q2/2P5/6K1/8/8/8 w - - 0 1", 4},
+        {"rn2k2r/pp3n1p/5p2/5R2/1bp1p3/3q1PP1/P7/q1B3K1 b kq - 0 1", 3},
+    };
+    for (const auto& [fen, n] : cases) {
+        p.send("ucinewgame");
+        p.send(std::string("position fen ") + fen);
+        p.send("go depth 6");
+        const std::string best = bestmove();
+        ASSERT_FALSE(best.empty()) << fen;
+        const std::regex mate_line(R"(info depth \d+ seldepth \d+ score mate (-?\d+) time \d+ nodes \d+ nps \d+ pv (.*))");
+        std::vector<std::string> last;
+        int announced = 0;
+        for (const auto& l : p.before()) {
+            std::smatch m;
+            if (!std::regex_match(l, m, mate_line) || std::stoi(m[1]) <= 0) continue;
+            std::istringstream in(m[2].str());
+            last.assign(std::istream_iterator<std::string>(in), {});
+            announced = std::stoi(m[1]);
+            EXPECT_EQ(mate_line_fault(fen, last, announced), "") << fen << ": " << l;
+        }
+        EXPECT_EQ(announced, n) << fen;
+        ASSERT_FALSE(last.empty()) << fen;
+        EXPECT_EQ(best, "bestmove " + last[0]) << fen;
     }
 }
 
