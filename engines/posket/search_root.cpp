@@ -168,8 +168,9 @@ int search_root(int alpha, int beta, int depth, bool check, int c1, int c2)
         gen();
     }
     sort_pv();
+    const int root_first = first_move[ply];
     int best = -10000000, legal = 0;
-    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
+    for (int i = root_first; i < first_move[ply + 1]; ++i) {
         sort(i);
         const move m = gen_dat[i].m;
         if (SearchInput.count && !in_list(SearchInput, m)) continue;
@@ -178,7 +179,7 @@ int search_root(int alpha, int beta, int depth, bool check, int c1, int c2)
         if (!makemove(m.b)) continue;
         ++legal;
         if (si.last_iteration_time > 1500 && !si.bench_mode && si.time_left > 119999)
-            ShowRootMoves(m, i - first_move[ply] + 1);
+            ShowRootMoves(m, i - root_first + 1); // ply is 1 here: the move is played
         const bool gives = in_check(side);
         const int nd = depth + (gives && safe ? 2 : 0) - 2;
         int score;

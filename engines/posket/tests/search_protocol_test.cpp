@@ -333,6 +333,40 @@ TEST_F(Play, AnnouncedMatesAreTrueAndPlayed)
     }
 }
 
+// Once the searches have taken 1.5 s, each root move is named with its place
+// in the root list, counted from 1.
+TEST_F(Play, CurrentMoveLinesCountFromOne)
+{
+    // Few moves: the iterations grow slowly past 1.5 s.
+    const std::string fen = "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1";
+    p.send("position fen " + fen);
+    p.send("go infinite");
+    const auto first = p.expectPrefix("info currmove ", enginetest::scaled(ms(60000)));
+    ASSERT_TRUE(first);
+    std::vector<std::string> lines{*first};
+    const auto second = p.expectPrefix("info currmove ", enginetest::scaled(ms(10000)));
+    ASSERT_TRUE(second);
+    lines.insert(lines.end(), p.before().begin(), p.before().end());
+    lines.push_back(*second);
+    p.send("stop");
+    ASSERT_TRUE(p.expectPrefix("bestmove "));
+    lines.insert(lines.end(), p.before().begin(), p.before().end());
+    const auto root = chess::readFen(fen);
+    ASSERT_TRUE(root);
+    const int count = int(chess::legalMoves(*root).size());
+    const std::regex current(R"(info currmove (\S+) currmovenumber (-?\d+))");
+    int seen = 0;
+    for (const auto& l : lines) {
+        std::smatch m;
+        if (!std::regex_match(l, m, current)) continue;
+        ++seen;
+        EXPECT_TRUE(chess::isLegal(*root, m[1].str())) << l;
+        EXPECT_GE(std::stoi(m[2]), 1) << l;
+        EXPECT_LE(std::stoi(m[2]), count) << l;
+    }
+    EXPECT_GE(seen, 1);
+}
+
 // A clock too short for a budget still gets a depth-1 search.
 TEST_F(Play, ShortClockSearchesDepthOne)
 {
