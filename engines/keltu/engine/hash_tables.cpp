@@ -22,8 +22,21 @@ std::size_t fittingHashMegabytes(std::size_t requested, std::uint64_t physicalBy
     return mb;
 }
 
+int scoreToTable(int score, int ply) {
+    if (score > scoreLimit) return score + ply;
+    if (score < -scoreLimit) return score - ply;
+    return score;
+}
+
+int scoreFromTable(int stored, int ply) {
+    if (stored > scoreLimit) return stored - ply;
+    if (stored < -scoreLimit) return stored + ply;
+    return stored;
+}
+
 void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int score, int bound,
                 int from, int to) {
+    score = scoreToTable(score, ply);
     if (entry.key1 == board.hashKey[1] && entry.key2 == board.hashKey[2] &&
         entry.depth == static_cast<std::uint8_t>(depth) &&
         entry.score == static_cast<std::int16_t>(score) &&

@@ -50,8 +50,18 @@ static_assert(bytesPerMb == 1048560);
 std::size_t fittingHashMegabytes(std::size_t requested, std::uint64_t physicalBytes);
 std::uint64_t physicalMemoryBytes();
 
-// Writes an entry; a lower and an upper bound of the same position, depth and
-// score merge into an exact one.
+// Scores beyond +-scoreLimit are mate scores. The table holds them relative
+// to the node that stores them (distance from that node, not from the root),
+// so that a position met at another ply, or after the root has moved, reads
+// back its own distance to mate.
+constexpr int scoreLimit = 19800;
+int scoreToTable(int score, int ply);
+int scoreFromTable(int stored, int ply);
+// The entry's score for a node at `ply`.
+inline int entryScore(const TTEntry& e, int ply) { return scoreFromTable(e.score, ply); }
+
+// Writes an entry (`score` as the search at `ply` sees it); a lower and an
+// upper bound of the same position, depth and score merge into an exact one.
 void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int score, int bound,
                 int from, int to);
 

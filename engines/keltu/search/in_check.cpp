@@ -25,7 +25,7 @@ int searchInCheck(SearchState& s, int ply, int depth, int alpha, int beta, int f
             hashFrom = entry.moveFrom;
             hashTo = entry.moveTo;
         }
-        const int score = entry.score;
+        const int score = entryScore(entry, ply);
         if (entry.depth >= r || score > scoreLimit || score < -scoreLimit) {
             if (entry.bound == BOUND_EXACT) return score;
             if (entry.bound == BOUND_LOWER) {

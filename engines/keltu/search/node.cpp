@@ -80,7 +80,7 @@ Probe probeTable(SearchState& s, Board& b, int ply, int r, int& alpha, int& beta
             p.hashFrom = e.moveFrom;
             p.hashTo = e.moveTo;
         }
-        const int score = e.score;
+        const int score = entryScore(e, ply);
         p.exactUsable = e.bound == BOUND_EXACT && surplus >= -1;
         const bool usable = surplus >= 0 && !(e.bound == BOUND_UPPER && score >= scoreLimit + 1) &&
                             !(e.bound == BOUND_LOWER && score < -scoreLimit);

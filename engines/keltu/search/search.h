@@ -7,7 +7,6 @@
 namespace keltu {
 
 constexpr int mateScore = 28800;
-constexpr int scoreLimit = 19800;  // transposition scores stay within +-scoreLimit
 
 // Node search. (a, b) is the window in the caller's view; the node works with
 // alpha = -b, beta = -a and the caller negates the result. `depth` is the

@@ -133,6 +133,39 @@ TEST_F(KeltuTablesTest, StoreMergesBoundsAndAges) {
     EXPECT_EQ(other.old, 1);
 }
 
+// A mate score is held as the distance from the storing node and read back
+// as the distance from the root of the probing node; other scores pass as
+// they are.
+TEST_F(KeltuTablesTest, MateScoresAreHeldRelativeToTheNode) {
+    SearchState& s = *state;
+    Board& b = board();
+    TTEntry& e = s.hash.ttSlot(b.hashKey[0]);
+    const struct {
+        int storePly, score, held, probePly, read;
+    } cases[] = {
+        {5, 28800 - 9, 28800 - 4, 9, 28800 - 13},   // mate at ply 9, four plies below the node
+        {5, 28800 - 9, 28800 - 4, 3, 28800 - 7},
+        {4, 7 - 28800, 3 - 28800, 2, 5 - 28800},    // mated three plies below the node
+        {4, 7 - 28800, 3 - 28800, 6, 9 - 28800},
+        {3, 28750 - 11, 28750 - 8, 5, 28750 - 13},  // the weaker mate score beyond a known distance
+        {0, 28800 - 3, 28800 - 3, 2, 28800 - 5},
+        {6, scoreLimit, scoreLimit, 2, scoreLimit},
+        {6, -scoreLimit, -scoreLimit, 2, -scoreLimit},
+        {6, 150, 150, 1, 150},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scoreToTable(c.score, c.storePly), c.held) << c.score << " at ply " << c.storePly;
+        storeEntry(e, b, 4, c.storePly, c.score, BOUND_EXACT, 0, 0);
+        EXPECT_EQ(e.score, c.held) << c.score << " at ply " << c.storePly;
+        EXPECT_EQ(entryScore(e, c.storePly), c.score) << c.score << " at ply " << c.storePly;
+        EXPECT_EQ(entryScore(e, c.probePly), c.read) << c.score << " probed at ply " << c.probePly;
+    }
+    // Bounds of one mate stored at one ply still merge.
+    storeEntry(e, b, 4, 3, 28790, BOUND_LOWER, 0, 0);
+    storeEntry(e, b, 4, 3, 28790, BOUND_UPPER, 0, 0);
+    EXPECT_EQ(e.bound, BOUND_EXACT);
+}
+
 TEST_F(KeltuTablesTest, TextHelpers) {
     struct Case {
         const char* text;

@@ -179,6 +179,77 @@ TEST(KeltuUci, OneScorePerLine) {
     EXPECT_EQ(lines.back(), "bestmove a1e1 ponder f8g8");
 }
 
+// Mate distances through the table: a mate score is held relative to the
+// node that found it, so a search from a later root or a transposition at
+// another ply reads back its own distance.
+const std::string rookSacrifice = "3q1rk1/p4pp1/2pb3p/3p4/6Pr/1PNQ4/P1PB1PP1/4RRK1 b - - 0 1";
+const std::string rookLift = "r6k/p1Q4p/2p1b1rq/4p3/B3P3/4P3/PPP3P1/4RRK1 b - - 0 1";
+
+// The moves of the last "info score" line's mate ("mate N"); 0 when that
+// line is no exact mate.
+int reportedMate(const Lines& lines) {
+    const std::regex mate(R"(^info score mate (\d+) depth .*)");
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+        if (l->rfind("info score ", 0) != 0) continue;
+        std::smatch m;
+        return std::regex_match(*l, m, mate) ? std::stoi(m[1]) : 0;
+    }
+    return 0;
+}
+
+// "go movetime 2000" for a position; the lines up to "bestmove".
+Lines searchTwoSeconds(Program& p, const std::string& position) {
+    p.send({"position " + position, "go movetime 2000"});
+    return untilBestmove(p);
+}
+
+TEST(KeltuUci, MateDistanceAfterTheRootHasMoved) {
+    Program p;
+    enterUci(p);
+    const Lines first = searchTwoSeconds(p, "fen " + rookSacrifice);
+    EXPECT_EQ(reportedMate(first), 5) << first.back();
+    EXPECT_EQ(first.back(), "bestmove d6h2 ponder g1h1");
+    // Same game two plies on, no "ucinewgame": the table stays.
+    const Lines second = searchTwoSeconds(p, "fen " + rookSacrifice + " moves d6h2 g1h1");
+    EXPECT_EQ(std::count(second.begin(), second.end(), "info string  Hash cleared."), 0);
+    EXPECT_EQ(reportedMate(second), 4) << second.back();
+}
+
+TEST(KeltuUci, ShortestMateFromAnEmptyTable) {
+    Program p;
+    enterUci(p);
+    const Lines lines = searchTwoSeconds(p, "fen " + rookLift);
+    EXPECT_EQ(reportedMate(lines), 5) << lines.back();
+}
+
+// Along the engine's own line (its best move and the reply it expects) each
+// search in the same process announces one move less, and the last move mates.
+TEST(KeltuUci, MateCountsDownAlongItsOwnLine) {
+    initGlobals();
+    auto probe = std::make_unique<SearchState>();
+    for (const std::string& fen : {rookSacrifice, rookLift}) {
+        Program p;
+        enterUci(p);
+        Board b;
+        ASSERT_GE(b.setFromFen(fen), 0) << fen;
+        std::string moves;
+        for (int mate = 5; mate >= 1; --mate) {
+            p.send({"position fen " + fen + (moves.empty() ? "" : " moves" + moves), "go depth 12"});
+            const Lines lines = untilBestmove(p);
+            ASSERT_EQ(reportedMate(lines), mate) << fen << " moves" << moves;
+            const std::vector<std::string> best = words(lines.back());
+            ASSERT_EQ(best.size(), mate > 1 ? 4u : 2u) << lines.back();
+            ASSERT_TRUE(playMoves(b, {best[1]})) << lines.back();
+            moves += " " + best[1];
+            if (mate == 1) break;
+            ASSERT_TRUE(playMoves(b, {best[3]})) << lines.back();
+            moves += " " + best[3];
+        }
+        EXPECT_EQ(generateAllLegalMoves(*probe, b, b.side, 0), 0) << fen << " moves" << moves;
+        EXPECT_EQ(b.inCheck, 1) << fen << " moves" << moves;
+    }
+}
+
 // "go nodes N" without a clock searches to N nodes (no time limit from a zero clock).
 TEST(KeltuUci, NodeLimitAloneSearchesToIt) {
     Program p;
