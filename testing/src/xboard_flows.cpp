@@ -54,8 +54,12 @@ std::string firstPvWord(const std::string& line)
     }
     static const std::regex number(R"(\d+\.*|\.+)");
     while (in >> word)
-        if (!std::regex_match(word, number))
+        if (!std::regex_match(word, number)) {
+            // Some engines close a move pair with a dot ("e5. Nf3 Nc6.").
+            while (word.size() > 2 && word.back() == '.')
+                word.pop_back();
             return word;
+        }
     return {};
 }
 
@@ -249,35 +253,37 @@ private:
     }
 
     // Thinking of `board`: a thinking line whose pv starts with a move legal
-    // there and not on `before`. An engine whose first thinking line has no
-    // pv the rules read shows instead that it thinks after a window.
+    // there and not on `before` (lines of the board before may still come).
+    // An engine whose thinking lines carry no pv the rules read (none came in
+    // the first wait) shows instead that it thinks after a window.
     bool thinkingOf(const chess::Position& board, const chess::Position* before, const std::string& after)
     {
-        if (readablePv_ == 0) {
-            auto first = await(isXboardThinkingLine, thinkingBound());
-            if (!first)
-                return fail(ended("no thinking line") + " after " + after);
-            const std::string word = firstPvWord(*first);
-            const bool here = !chess::readMove(board, word).empty();
-            const bool earlier = before && !chess::readMove(*before, word).empty();
-            readablePv_ = here || earlier ? 1 : -1;
-            if (readablePv_ < 0 || (here && !earlier))
-                return true;
-        } else if (readablePv_ < 0) {
+        if (noPv_) {
             if (!window(after))
                 return false;
             return await(isXboardThinkingLine, thinkingBound()) ||
                    fail(ended("no thinking line") + " after " + after + " (its lines carry no pv the rules read)");
         }
+        bool thinks = false;
         auto line = await(
             [&](const std::string& l) {
                 if (!isXboardThinkingLine(l))
                     return false;
+                thinks = true;
                 const std::string word = firstPvWord(l);
-                return !chess::readMove(board, word).empty() && (!before || chess::readMove(*before, word).empty());
+                const bool here = !chess::readMove(board, word).empty();
+                const bool earlier = before && !chess::readMove(*before, word).empty();
+                readablePv_ = readablePv_ || here || earlier;
+                return here && !earlier;
             },
             thinkingBound());
-        return line || fail(ended("no thinking line of the new board") + " after " + after);
+        if (line)
+            return true;
+        if (thinks && !readablePv_ && !before) {
+            noPv_ = true;
+            return true;
+        }
+        return fail(ended(thinks ? "no thinking line of the new board" : "no thinking line") + " after " + after);
     }
 
     bool body()
@@ -408,8 +414,12 @@ private:
     bool duringSearch(bool viaNew, bool ponder)
     {
         send("new");
-        if (ponder)
+        // An engine that does not ponder may refuse "hard" by an error line.
+        if (ponder) {
             send("hard");
+            if (!window("\"hard\""))
+                return false;
+        }
         send("force");
         sendMoves(kMiddleGame);
         if (ponder)
@@ -531,7 +541,7 @@ private:
             return fail(ended("no thinking line or error line") + " after " + what);
         if (isXboardThinkingLine(*line)) {
             const std::string word = firstPvWord(*line);
-            if (readablePv_ >= 0 && !word.empty() && chess::readMove(game_, word).empty() &&
+            if (!word.empty() && chess::readMove(game_, word).empty() &&
                 isCoordinateMove(word))
                 return fail("\"" + *line + "\": its pv is no line of the start position (" + what + ")");
         }
@@ -557,7 +567,8 @@ private:
     std::string failure_;
     bool skipped_ = false;
     int probe_ = 0;
-    int readablePv_ = 0; // 1: thinking lines carry a pv the rules read; -1: they do not; 0: not known yet
+    bool readablePv_ = false; // a thinking line carried a pv the rules read
+    bool noPv_ = false;       // the first analysis brought thinking lines without one
 };
 
 } // namespace

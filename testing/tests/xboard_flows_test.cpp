@@ -57,7 +57,7 @@ TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
         {"--no-remove", {"remove"}, "\"Error (unknown command): remove\" in place of a move"},
         {"--stale-move-on-new", {"new-during-search", "new-during-ponder"}, "\"move "},
         {"--stale-move-on-force", {"force-during-search", "force-during-ponder"}, "\"move "},
-        {"--analysis-stops-on-move", {"analysis-follows"}, "no thinking line of the new board after the move e2e4"},
+        {"--analysis-stops-on-move", {"analysis-follows"}, "no thinking line after the move e2e4 in analysis"},
         {"--long-game-silent", {"long-game"}, "no move, error line or result claim after "},
         {"--long-game-unrecorded-move", {"long-game"}, "\"Illegal move: "},
         {"--long-game-move-after-error", {"long-game"}, "\"move "},
