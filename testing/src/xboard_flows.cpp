@@ -3,8 +3,7 @@
 #include "testing/bad_positions.h"
 #include "testing/chess_rules.h"
 #include "testing/fixed_time.h"
-#include "testing/scratch_dir.h"
-#include "testing/xboard_features.h"
+#include "testing/xboard_session.h"
 
 #include <algorithm>
 #include <functional>
@@ -63,44 +62,23 @@ std::string firstPvWord(const std::string& line)
     return {};
 }
 
-class FlowRun {
+class FlowRun : XboardSession {
 public:
     FlowRun(const XboardFlowsConfig& config, std::string flow, int plies = 0)
         : config_(config), flow_(std::move(flow)), plies_(plies)
     {
-        engine_.onProtocolFault([this](const std::string& what) { fail("a line the protocol does not allow: " + what); });
     }
 
     XboardFlowResult run()
     {
-        bool ok = start() && body();
-        if (engine_.running()) {
-            engine_.send("quit");
-            ExitResult exit = engine_.readUntilExit(scaled(Milliseconds(10000)));
-            keep(exit.lines);
-            if (ok && !skipped_ && exit.signal)
-                ok = fail("the engine ended by signal " + std::to_string(exit.signal) + " after \"quit\"");
-        }
         XboardFlowResult result;
+        const bool ok = start(config_.program, config_.args) && body();
         result.skipped = skipped_;
-        result.passed = ok && failure_.empty();
-        if (skipped_) {
+        result.passed = finish(ok && !skipped_) && !skipped_;
+        if (skipped_)
             result.report = failure_;
-        } else if (!result.passed) {
-            std::ostringstream out;
-            out << failure_ << "\n  sent:\n";
-            for (std::size_t i = 0; i < sent_.size(); ++i) {
-                if (i == 20 && sent_.size() > 60) {
-                    out << "    ... " << sent_.size() - 60 << " lines ...\n";
-                    i = sent_.size() - 40;
-                }
-                out << "    > " << sent_[i] << "\n";
-            }
-            out << "  last lines read:\n";
-            for (std::size_t i = lines_.size() > 30 ? lines_.size() - 30 : 0; i < lines_.size(); ++i)
-                out << "    < " << lines_[i].substr(0, 200) << "\n";
-            result.report = out.str();
-        }
+        else if (!result.passed)
+            result.report = report();
         return result;
     }
 
@@ -111,29 +89,12 @@ private:
         return config_.answerBound.count() ? config_.answerBound : scaled(kThinkingBound);
     }
 
-    bool fail(const std::string& what)
-    {
-        if (failure_.empty())
-            failure_ = what;
-        return false;
-    }
-
     bool skip(const std::string& why)
     {
         skipped_ = true;
         failure_ = why;
         return false;
     }
-
-    void keep(const std::vector<std::string>& lines) { lines_.insert(lines_.end(), lines.begin(), lines.end()); }
-
-    void send(const std::string& line)
-    {
-        sent_.push_back(line);
-        engine_.send(line);
-    }
-
-    void sendMove(const std::string& move) { send(features_.usermove ? "usermove " + move : move); }
 
     void sendMoves(const std::vector<std::string>& moves)
     {
@@ -148,15 +109,6 @@ private:
         send("level 0 " + std::to_string(minutes) + " 0");
         send("time " + std::to_string(centiseconds));
         send("otim " + std::to_string(centiseconds));
-    }
-
-    bool start()
-    {
-        if (!engine_.start(config_.program, config_.args, folder_.path().string()))
-            return fail("the program cannot be started");
-        send("xboard");
-        send("protover 2");
-        return readXboardFeatures(engine_, features_, lines_) || fail("the engine's output ended at the handshake");
     }
 
     // Reads until a line `wanted` takes, for at most `bound`; nullopt at the
@@ -236,20 +188,6 @@ private:
         if (!line->starts_with("move "))
             return fail("\"" + *line + "\" in place of a move in " + where);
         return engineMove(*line, where);
-    }
-
-    bool sendBoard(const std::string& fen)
-    {
-        if (features_.setboard) {
-            send("setboard " + fen);
-            return true;
-        }
-        auto edit = xboardEditCommands(fen);
-        if (!edit || edit->blackToMove)
-            return fail("\"edit\" cannot send the board");
-        for (const auto& command : edit->commands)
-            send(command);
-        return true;
     }
 
     // Thinking of `board`: a thinking line whose pv starts with a move legal
@@ -559,12 +497,7 @@ private:
     const XboardFlowsConfig& config_;
     const std::string flow_;
     const int plies_;
-    ScratchDir folder_; // outlives the engine
-    EngineProcess engine_;
-    XboardFeatures features_;
     chess::Position game_ = chess::startPosition(); // the interface's game
-    std::vector<std::string> sent_, lines_;
-    std::string failure_;
     bool skipped_ = false;
     int probe_ = 0;
     bool readablePv_ = false; // a thinking line carried a pv the rules read
