@@ -322,6 +322,48 @@ function(add_fixed_time_tests)
   endforeach()
 endfunction()
 
+# add_xboard_flows_tests(): for every registered program that speaks XBoard,
+# one CTest test xboard_flows.<program>.<flow> per flow (testing/xboard_flows.h);
+# a flow the engine's features rule out is skipped by the check (exit code 77).
+# The long game is tried around the program's game record in plies
+# (XBOARD_FLOWS_RECORD_<program>); flows its XBoard side cannot take are left
+# out, with the reason, in XBOARD_FLOWS_LEFT_OUT_<program> as "<flow>: <why>"
+# entries (testing/CMakeLists.txt). Call it after all components are added.
+function(add_xboard_flows_tests)
+  if(NOT BUILD_TESTING OR NOT TARGET xboard_flows)
+    return()
+  endif()
+  set(flows analysis-follows remove undo new-during-search force-during-search new-during-ponder
+    force-during-ponder long-game analyze-after-result)
+  program_protocols(names modes)
+  foreach(name mode IN ZIP_LISTS names modes)
+    if(NOT mode STREQUAL "xboard")
+      continue()
+    endif()
+    get_property(left_out GLOBAL PROPERTY XBOARD_FLOWS_LEFT_OUT_${name})
+    get_property(records GLOBAL PROPERTY XBOARD_FLOWS_RECORD_${name})
+    foreach(flow IN LISTS flows)
+      set(out FALSE)
+      foreach(entry IN LISTS left_out)
+        if(entry MATCHES "^${flow}:")
+          set(out TRUE)
+        endif()
+      endforeach()
+      if(out)
+        continue()
+      endif()
+      set(command $<TARGET_FILE:xboard_flows> --flow ${flow})
+      if(flow STREQUAL "long-game")
+        foreach(record IN LISTS records)
+          list(APPEND command --record ${record})
+        endforeach()
+      endif()
+      add_test(NAME xboard_flows.${name}.${flow} COMMAND ${command} $<TARGET_FILE:${name}>)
+      set_tests_properties(xboard_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+    endforeach()
+  endforeach()
+endfunction()
+
 # hardware_bit_count(<target>): the target's sources count bits with the
 # processor's population-count instruction (every x86-64 processor the engines
 # run on has it; without the flag std::popcount is a library call).

@@ -364,8 +364,7 @@ private:
 // thinking output "<ply> <score> <time> <nodes> ...".
 bool playsOrThinks(const std::string& line)
 {
-    static const std::regex thinking(R"(\s*\d+[.&]?\s+-?\d+\s+\d+\s+\d+(\s.*)?)");
-    return line.starts_with("move ") || line.starts_with("Hint:") || std::regex_match(line, thinking);
+    return line.starts_with("move ") || line.starts_with("Hint:") || isXboardThinkingLine(line);
 }
 
 class XboardRun : public CaseRun {
@@ -677,6 +676,12 @@ bool isXboardErrorLine(const std::string& line)
     for (char& c : start)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return start == "illegal move";
+}
+
+bool isXboardThinkingLine(const std::string& line)
+{
+    static const std::regex thinking(R"(\s*\d+[.&]?\s+[-+]?\d+\s+\d+\s+\d+(\s.*)?)");
+    return std::regex_match(line, thinking);
 }
 
 BadPositionResult runBadPosition(const BadPositionsConfig& config, const BadPositionCase& c)

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace enginetest::chess {
@@ -453,6 +456,140 @@ int firstIllegalMove(Position position, const std::vector<std::string>& moves)
         if (!makeMove(position, moves[i]))
             return static_cast<int>(i);
     return -1;
+}
+
+std::string readMove(const Position& position, const std::string& written)
+{
+    std::string t = written;
+    while (!t.empty() && std::string("+#!?").find(t.back()) != std::string::npos)
+        t.pop_back();
+    if (t == "O-O" || t == "0-0")
+        return castlingMove(position, true);
+    if (t == "O-O-O" || t == "0-0-0")
+        return castlingMove(position, false);
+    std::string coordinate;
+    for (char c : t)
+        if (c != '=')
+            coordinate += lower(c);
+    if (isLegal(position, coordinate))
+        return coordinate;
+    // Algebraic: [piece][from file][from rank][x]to[=promotion].
+    if (t.size() < 2)
+        return {};
+    char promotion = 0;
+    if (std::string("QRBNqrbn").find(t.back()) != std::string::npos && t.size() >= 3 &&
+        (std::isdigit(static_cast<unsigned char>(t[t.size() - 2])) || t[t.size() - 2] == '=')) {
+        promotion = lower(t.back());
+        t.pop_back();
+        if (t.back() == '=')
+            t.pop_back();
+    }
+    if (t.size() < 2)
+        return {};
+    const char file = t[t.size() - 2], rank = t.back();
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
+        return {};
+    const int to = (rank - '1') * 8 + (file - 'a');
+    std::string head = t.substr(0, t.size() - 2);
+    char kind = 'p';
+    if (!head.empty() && std::string("NBRQK").find(head[0]) != std::string::npos) {
+        kind = lower(head[0]);
+        head.erase(0, 1);
+    }
+    int fromFile = -1, fromRank = -1;
+    for (char c : head) {
+        if (c >= 'a' && c <= 'h')
+            fromFile = c - 'a';
+        else if (c >= '1' && c <= '8')
+            fromRank = c - '1';
+        else if (c != 'x' && c != '-' && c != ':')
+            return {};
+    }
+    std::string found;
+    for (const Move& m : legal(position)) {
+        if (m.castling >= 0 || m.to != to || lower(position.board[m.from]) != kind || m.promotion != promotion ||
+            (fromFile >= 0 && fileOf(m.from) != fromFile) || (fromRank >= 0 && rankOf(m.from) != fromRank))
+            continue;
+        if (!found.empty())
+            return {}; // ambiguous
+        found = text(m);
+    }
+    return found;
+}
+
+namespace {
+
+std::string positionKey(const Position& p)
+{
+    std::string key(p.board.begin(), p.board.end());
+    key += p.whiteToMove ? 'w' : 'b';
+    for (bool right : p.castle)
+        key += right ? '1' : '0';
+    return key + std::to_string(p.enPassant);
+}
+
+// Which irreversible moves the game spends first: single pawn steps, then
+// captures of pawns, then the rest (double steps, promotions, other captures).
+int progressRank(const Position& p, const Move& m)
+{
+    const bool pawn = lower(p.board[m.from]) == 'p';
+    const bool capture = p.board[m.to] != '.' || (pawn && m.to == p.enPassant);
+    if (pawn && !capture && !m.promotion && std::abs(m.to - m.from) == 8)
+        return 0;
+    if (capture && (lower(p.board[m.to]) == 'p' || m.to == p.enPassant))
+        return 1;
+    return 2;
+}
+
+} // namespace
+
+std::vector<std::string> longGame(int plies)
+{
+    // Quiet piece moves wander to positions not seen since the last pawn move
+    // or capture; one of those comes every 96 plies, or where no quiet move
+    // is left.
+    constexpr int kWander = 96;
+    Position p = startPosition();
+    std::set<std::string> seen{positionKey(p)};
+    std::uint32_t random = 20261217;
+    std::vector<std::string> game;
+    while (static_cast<int>(game.size()) < plies) {
+        std::vector<Move> quiet, progress[3];
+        for (const Move& m : legal(p)) {
+            const Position next = played(p, m);
+            if (inCheck(next, next.whiteToMove))
+                continue;
+            if (next.halfmoves == 0)
+                progress[progressRank(p, m)].push_back(m);
+            else if (!seen.count(positionKey(next)))
+                quiet.push_back(m);
+        }
+        // The first choice that leaves the other side a move (no stalemate).
+        std::optional<Move> chosen;
+        auto choose = [&](std::vector<Move>& from) {
+            while (!chosen && !from.empty()) {
+                random = random * 1103515245u + 12345u;
+                const std::size_t at = (random >> 16) % from.size();
+                if (!legal(played(p, from[at])).empty())
+                    chosen = from[at];
+                else
+                    from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        };
+        if (p.halfmoves < kWander)
+            choose(quiet);
+        for (auto& moves : progress)
+            choose(moves);
+        if (!chosen)
+            break;
+        const Move m = *chosen;
+        p = played(p, m);
+        if (p.halfmoves == 0)
+            seen.clear();
+        seen.insert(positionKey(p));
+        game.push_back(text(m));
+    }
+    return game;
 }
 
 } // namespace enginetest::chess

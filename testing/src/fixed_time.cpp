@@ -2,87 +2,28 @@
 
 #include "testing/bad_positions.h"
 #include "testing/chess_rules.h"
-#include "testing/scratch_dir.h"
-#include "testing/xboard_features.h"
+#include "testing/xboard_session.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace enginetest {
 
 namespace {
 
-class FixedTimeRun {
+class FixedTimeRun : XboardSession {
 public:
-    explicit FixedTimeRun(const FixedTimeConfig& config) : config_(config)
-    {
-        engine_.onProtocolFault([this](const std::string& what) { fail("a line the protocol does not allow: " + what); });
-    }
+    explicit FixedTimeRun(const FixedTimeConfig& config) : config_(config) {}
 
     FixedTimeResult run()
     {
-        bool ok = flow();
-        if (engine_.running()) {
-            engine_.send("quit");
-            ExitResult exit = engine_.readUntilExit();
-            keep(exit.lines);
-            if (ok && exit.signal)
-                ok = fail("the engine ended by signal " + std::to_string(exit.signal) + " after \"quit\"");
-        }
         FixedTimeResult result;
-        result.passed = ok && failure_.empty();
-        if (!result.passed) {
-            std::ostringstream out;
-            out << failure_ << "\n  sent:\n";
-            for (const auto& line : sent_)
-                out << "    > " << line << "\n";
-            out << "  lines read:\n";
-            for (std::size_t i = lines_.size() > 20 ? lines_.size() - 20 : 0; i < lines_.size(); ++i)
-                out << "    < " << lines_[i].substr(0, 200) << "\n";
-            result.report = out.str();
-        }
+        result.passed = finish(flow());
+        if (!result.passed)
+            result.report = report();
         return result;
     }
 
 private:
-    bool fail(const std::string& what)
-    {
-        if (failure_.empty())
-            failure_ = what;
-        return false;
-    }
-
-    void keep(const std::vector<std::string>& lines) { lines_.insert(lines_.end(), lines.begin(), lines.end()); }
-
-    void send(const std::string& line)
-    {
-        sent_.push_back(line);
-        engine_.send(line);
-    }
-
-    void sendMove(const std::string& move) { send(features_.usermove ? "usermove " + move : move); }
-
-    bool handshake()
-    {
-        send("xboard");
-        send("protover 2");
-        return readXboardFeatures(engine_, features_, lines_) || fail("the engine's output ended at the handshake");
-    }
-
-    bool sendBoard(const std::string& fen)
-    {
-        if (features_.setboard) {
-            send("setboard " + fen);
-            return true;
-        }
-        auto edit = xboardEditCommands(fen);
-        if (!edit || edit->blackToMove)
-            return fail("\"edit\" cannot send the board");
-        for (const auto& command : edit->commands)
-            send(command);
-        return true;
-    }
-
     // "go" must bring, within the bound, a legal move of `position`, which
     // is then played on it.
     bool moveOf(chess::Position& position, const std::string& what)
@@ -103,9 +44,7 @@ private:
 
     bool flow()
     {
-        if (!engine_.start(config_.program, config_.args, folder_.path().string()))
-            return fail("the program cannot be started");
-        if (!handshake())
+        if (!start(config_.program, config_.args))
             return false;
         auto board = chess::readFen(kFixedTimeFen);
         if (!board)
@@ -133,11 +72,6 @@ private:
     }
 
     const FixedTimeConfig& config_;
-    ScratchDir folder_; // outlives the engine
-    EngineProcess engine_;
-    XboardFeatures features_;
-    std::vector<std::string> sent_, lines_;
-    std::string failure_;
 };
 
 } // namespace

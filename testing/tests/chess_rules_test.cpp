@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 namespace chess = enginetest::chess;
@@ -222,6 +224,54 @@ TEST(ChessRules, Chess960CastlingFieldsAndMoves)
     EXPECT_EQ(game->board[5], 'R');
     EXPECT_FALSE(chess::fromUciPosition("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", &why, true));
     EXPECT_TRUE(chess::fromUciPosition("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1", &why, true));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChessRulesReadMove, AlgebraicAndCoordinateMovesNameTheLegalMove)
+{
+    using enginetest::chess::readFen;
+    using enginetest::chess::readMove;
+    const auto start = enginetest::chess::startPosition();
+    // A pawn takes, a pawn promotes, White may castle.
+    const auto board = *readFen("4k3/1P6/8/3p4/4P3/8/8/R3K2R w KQ - 0 1");
+    // Both knights reach d2.
+    const auto knights = *readFen("4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1");
+    const struct {
+        const enginetest::chess::Position& position;
+        const char* written;
+        const char* move; // empty: refused
+    } cases[] = {
+        {start, "e2e4", "e2e4"},   {start, "Nf3", "g1f3"},   {start, "Ng1-f3", "g1f3"}, {start, "e4", "e2e4"},
+        {start, "Nf3+", "g1f3"},   {start, "Nd2", ""},       {start, "e5", ""},         {board, "exd5", "e4d5"},
+        {board, "Rad1", "a1d1"},   {board, "Rd1", "a1d1"},   {knights, "Nd2", ""},     {knights, "Nbd2", "b1d2"},       {board, "O-O", "e1g1"},    {board, "0-0-0", "e1c1"},
+        {board, "b8=Q", "b7b8q"},  {board, "b8Q+", "b7b8q"}, {board, "B7B8Q", "b7b8q"}, {board, "b8", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readMove(c.position, c.written), c.move) << c.written;
+}
+
+TEST(ChessRulesLongGame, ALongGameIsLegalWithoutRepetitionOrFiftyMoveDraw)
+{
+    const auto game = enginetest::chess::longGame(4200);
+    ASSERT_EQ(game.size(), 4200u);
+    EXPECT_EQ(enginetest::chess::longGame(100), std::vector<std::string>(game.begin(), game.begin() + 100));
+    auto position = enginetest::chess::startPosition();
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < game.size(); ++i) {
+        ASSERT_TRUE(enginetest::chess::makeMove(position, game[i])) << "ply " << i + 1 << ": " << game[i];
+        std::string key(position.board.begin(), position.board.end());
+        key += position.whiteToMove ? 'w' : 'b';
+        for (bool right : position.castle)
+            key += right ? '1' : '0';
+        key += std::to_string(position.enPassant);
+        EXPECT_TRUE(seen.insert(key).second) << "ply " << i + 1 << " repeats a position";
+        EXPECT_LT(position.halfmoves, 100) << "ply " << i + 1;
+        EXPECT_FALSE(enginetest::chess::inCheck(position, position.whiteToMove)) << "ply " << i + 1;
+        EXPECT_FALSE(enginetest::chess::legalMoves(position).empty()) << "ply " << i + 1;
+    }
 }
 
 } // namespace

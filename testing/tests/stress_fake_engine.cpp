@@ -13,6 +13,22 @@
 //   --refuse-moves N   a UCI move list longer than N moves is refused
 //   --line-limit N     an input line longer than N characters ends the program as "quit" does
 //   --st-lost-on-force "force" after "st" loses the move time: "go" then never answers
+// XBoard flows (testing/xboard_flows.h): "undo", "remove", "analyze" (a thinking
+// line "1 0 0 1 <move>" for each board: after a move, "undo", "new", a board),
+// "exit", "hard" (it ponders after its move until the next command), "?",
+// "result"; a "go" with more than 300 s on the clock ("time") searches until
+// "?", and "new" or "force" ends that search with no move. Its faults:
+//   --no-remove           "remove" is an unknown command
+//   --stale-move-on-new   "new" during a search or ponder search sends the old search's move
+//   --stale-move-on-force the same for "force", which also plays it on the board
+//   --analysis-stops-on-move  a move in analysis ends it silently
+//   --record N            a game record of N plies: a move past it is refused by an
+//                         error line, a "go" that would move past it too
+//   --long-game-silent    with --record: the "go" that cannot move is not answered
+//   --long-game-unrecorded-move  with --record: it sends a move it does not record
+//   --long-game-move-after-error with --record: an error line, then a move it does not record
+//   --silent-after-result after "result" only "ping" is answered
+//   --no-analyze          announces analyze=0
 // Chess960 ("UCI_Chess960" true, "variant fischerandom"), with its faults:
 //   --960-files-dropped   castling rights written as rook files are dropped
 //   --960-kq-corners      K/Q/k/q name the h- and a-file rooks
@@ -133,6 +149,7 @@ int main(int argc, char** argv)
     const int cutAt = numberAfter(argc, argv, "--cut-moves");
     const int refuseAbove = numberAfter(argc, argv, "--refuse-moves");
     const int lineLimit = numberAfter(argc, argv, "--line-limit");
+    const int record = numberAfter(argc, argv, "--record");
     auto has = [&](const char* f) { return faults.count(f) > 0; };
     std::string line;
     bool searching = false, deferred = false;
@@ -158,12 +175,72 @@ int main(int argc, char** argv)
     auto readBoard = [&](const std::string& text, std::size_t fenAt) {
         return chess960 ? faultyCastling(text, fenAt, has("--960-files-dropped"), has("--960-kq-corners")) : text;
     };
+    // XBoard flows: the positions before each move of the game, the analysis,
+    // a search that waits for "?", a ponder search, the clock in centiseconds.
+    std::vector<Position> history;
+    bool analyzing = false, pending = false, pondering = false, hard = false, afterResult = false;
+    long clockLeft = 0;
+    auto thinking = [&] {
+        if (analyzing && position)
+            say("1 0 0 1 " + bestFor(position));
+    };
+    auto play = [&](const std::string& move) {
+        history.push_back(*position);
+        return enginetest::chess::makeMove(*position, move);
+    };
+    auto recordFull = [&] { return record >= 0 && static_cast<int>(history.size()) >= record; };
+    // The engine's move, when it is its turn.
+    auto engineMove = [&](bool now) {
+        if (!position || engineWhite != position->whiteToMove || analyzing)
+            return;
+        best = bestFor(position);
+        if (best == "0000")
+            return;
+        if (recordFull()) {
+            if (has("--long-game-silent"))
+                return;
+            if (!has("--long-game-unrecorded-move"))
+                say("Error (game record full): no move");
+            if (has("--long-game-unrecorded-move") || has("--long-game-move-after-error"))
+                say("move " + best);
+            return;
+        }
+        if (!now && clockLeft > 30000) {
+            pending = true;
+            return;
+        }
+        pending = false;
+        play(best);
+        say("move " + best);
+        pondering = hard;
+    };
+    // A search or ponder search ended by `command`.
+    auto endSearch = [&](const std::string& command) {
+        if (pending || pondering) {
+            std::optional<Position> searched = position;
+            if (pondering && searched && !enginetest::chess::legalMoves(*searched).empty())
+                enginetest::chess::makeMove(*searched, enginetest::chess::legalMoves(*searched).front());
+            const std::string stale = bestFor(searched);
+            if (stale != "0000" && command == "new" && has("--stale-move-on-new"))
+                say("move " + stale);
+            if (stale != "0000" && command == "force" && has("--stale-move-on-force")) {
+                say("move " + stale);
+                if (pending)
+                    play(stale);
+            }
+        }
+        pending = pondering = false;
+    };
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (lineLimit >= 0 && line.size() > static_cast<std::size_t>(lineLimit))
             return 0;
         std::string word = line.substr(0, line.find(' '));
+        if (afterResult && has("--silent-after-result") && word != "ping")
+            continue;
+        if (word == "new" || word == "force" || word == "setboard" || word == "edit" || word == "quit")
+            endSearch(word);
         if (word == "uci") {
             say("id name Fake");
             say("option name Hash type spin default 16 min 1 max 1024");
@@ -213,6 +290,8 @@ int main(int argc, char** argv)
                 say("info string position refused: " + why);
         } else if (word == "protover") {
             std::string setboard = has("--no-setboard") ? " setboard=0" : " setboard=1";
+            if (has("--no-analyze"))
+                setboard += " analyze=0";
             say(has("--no-ping") ? "feature myname=\"Fake = 1\"" + setboard + " playother=1 done=1"
                                  : "feature ping=1 usermove=1" + setboard + " playother=1 myname=\"Fake = 1\" done=1");
         } else if (word == "new") {
@@ -221,6 +300,35 @@ int main(int argc, char** argv)
             force = false;
             engineWhite = false;
             endless = false;
+            history.clear();
+            afterResult = false;
+            thinking();
+        } else if (word == "remove" && has("--no-remove")) {
+            say("Error (unknown command): remove");
+        } else if (word == "time") {
+            clockLeft = std::atol(line.c_str() + 4);
+        } else if (word == "hard" || word == "easy") {
+            hard = word == "hard";
+            pondering = pondering && hard;
+        } else if (word == "?") {
+            if (pending)
+                engineMove(true);
+        } else if (word == "result") {
+            afterResult = true;
+            force = true;
+            pending = pondering = false;
+        } else if (word == "analyze" && position) {
+            analyzing = true;
+            thinking();
+        } else if (word == "exit") {
+            analyzing = false;
+        } else if (word == "undo" || (word == "remove" && !has("--no-remove"))) {
+            pending = pondering = false;
+            for (int n = word == "undo" ? 1 : 2; n > 0 && !history.empty(); --n) {
+                position = history.back();
+                history.pop_back();
+            }
+            thinking();
         } else if (word == "st" || word == "level") {
             moveTime = word == "st";
             endless = false;
@@ -254,35 +362,35 @@ int main(int argc, char** argv)
                 say("tellusererror Illegal position");
             if (!position && has("--start-when-refused"))
                 position = enginetest::chess::startPosition();
+            history.clear();
+            thinking();
         } else if (word == "go" && endless) {
             force = false;
         } else if (word == "go" || word == "playother") {
             force = false;
             bool toMove = position ? position->whiteToMove : true;
             engineWhite = word == "go" ? toMove : !toMove;
-            if (position && engineWhite == position->whiteToMove) {
-                best = bestFor(position);
-                if (best != "0000") {
-                    enginetest::chess::makeMove(*position, best);
-                    say("move " + best);
-                }
-            }
+            engineMove(false);
         } else if (word == "hint" && position) {
             say("Hint: " + bestFor(position));
-        } else if (word == "analyze" && position) {
-            say("1 0 0 1 " + bestFor(position));
         } else if (word == "usermove" || enginetest::isCoordinateMove(word)) {
             std::string move = word == "usermove" ? line.substr(std::min(line.size(), std::size_t{9})) : word;
             if (position && (move == "O-O" || move == "O-O-O"))
                 move = enginetest::chess::castlingMove(*position, move == "O-O");
-            if (!position || !enginetest::chess::makeMove(*position, move)) {
+            pending = pondering = false;
+            if (position && recordFull() && enginetest::chess::isLegal(*position, move)) {
+                say("Error (game record full): " + move);
+            } else if (!position || !play(move)) {
+                if (position)
+                    history.pop_back();
                 say("Illegal move: " + move);
-            } else if (!force && engineWhite == position->whiteToMove) {
-                best = bestFor(position);
-                if (best != "0000") {
-                    enginetest::chess::makeMove(*position, best);
-                    say("move " + best);
-                }
+            } else if (analyzing && has("--analysis-stops-on-move")) {
+                analyzing = false;
+                force = true;
+            } else if (analyzing) {
+                thinking();
+            } else if (!force) {
+                engineMove(false);
             }
         } else if (word == "ping" && !has("--no-ping")) {
             say("pong" + line.substr(4));

@@ -124,4 +124,8 @@ std::string xboardMoveText(const chess::Position& position, const std::string& m
 // "tellusererror ...", "telluser ...", "FEN error...".
 bool isXboardErrorLine(const std::string& line);
 
+// Whether `line` is a line of XBoard thinking output: "<ply> <score> <time>
+// <nodes> [<pv>]" (the ply may carry a "." or "&", the score a sign).
+bool isXboardThinkingLine(const std::string& line);
+
 } // namespace enginetest

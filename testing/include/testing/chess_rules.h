@@ -77,4 +77,18 @@ std::uint64_t perft(const Position& position, int depth);
 // `position` (each one played in turn), or -1 when all are.
 int firstIllegalMove(Position position, const std::vector<std::string>& moves);
 
+// The legal move `written` names in `position`, in coordinate notation, or empty:
+// coordinate notation ("e2e4", "e7e8q", "e7e8=Q", upper case too) or
+// algebraic ("Nf3", "exd5", "Rad1", "e8=Q+", "O-O", "0-0-0"; check and
+// annotation marks after it are ignored). Standard chess only.
+std::string readMove(const Position& position, const std::string& written);
+
+// A legal game from the start position, up to `plies` moves long, in which no
+// position occurs twice and fewer than 100 plies pass without a pawn move or
+// a capture (no repetition or fifty-move draw to claim), no move gives check
+// and the side to move always has a move. The same game for every call; it
+// may end before `plies` where it runs out of pawn moves and captures (some
+// 4,000 plies).
+std::vector<std::string> longGame(int plies);
+
 } // namespace enginetest::chess

@@ -1,0 +1,83 @@
+#pragma once
+// XBoard between moves as interfaces drive it: the engine must keep playing
+// the interface's game through take-backs, commands during a search, analysis
+// that follows the board, games longer than its record and a game's end.
+//
+// Each flow runs a fresh engine in a scratch folder, after "xboard" and
+// "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
+// "setboard" (by "edit" without it). A window in which nothing may come is
+// framed by "ping" where the engine announces ping=1, otherwise it lasts
+// XboardFlowsConfig::quietWindow. Every move the engine sends is judged by
+// the rules module (chess_rules.h).
+//
+//   analysis-follows  "new", "post", "analyze": thinking of the start board;
+//                     a move (e2e4), "undo", a board set and "new" each
+//                     restart it on the new board (a thinking line whose pv
+//                     starts with a move legal there and not on the board
+//                     before; without a readable pv, thinking after "ping");
+//                     "exit" ends it. Skipped for an engine with analyze=0.
+//   remove            the engine moves, a reply, its move, "remove", another
+//                     reply legal only after the take-back: taken, and
+//                     answered by a legal move of the game taken back.
+//   undo              four moves in force mode, "undo" twice, a move legal
+//                     only after the take-back, "go": a legal answer there.
+//   new-during-search, force-during-search
+//                     a middle game on a ten-minute clock, "go", after a
+//                     second "new" or "force": no move comes; "go" then
+//                     answers with a legal move of the start position or of
+//                     the middle game.
+//   new-during-ponder, force-during-ponder
+//                     the same with "hard", while the engine ponders after
+//                     its move; an engine that does not ponder passes.
+//   long-game         a legal game without repetition (chess::longGame) of
+//                     each length sent in force mode, "time 30000", "otim
+//                     30000", "go": either the moves are taken and "go"
+//                     brings a legal move that the engine records (a legal
+//                     reply to it is not refused as illegal), or a move that
+//                     does not fit is refused by an error line and "go" brings
+//                     an error line or a result claim and no move, again for
+//                     a second "go", until "new". Silence fails.
+//   analyze-after-result
+//                     "new", "result 1-0 {...}", "post", "analyze": thinking or
+//                     an error line; "exit", "new", a clock, "go": a legal
+//                     move, and a legal move again after a reply; the same
+//                     with "force" before "analyze". Skipped for analyze=0.
+
+#include "testing/engine_process.h"
+
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+struct XboardFlowsConfig {
+    std::string program;           // full path of the engine
+    std::vector<std::string> args; // its command line
+    // long-game: the engine's game records in plies; each is tried two plies
+    // either side, and farLength plies too.
+    std::vector<int> records;
+    int farLength = 3000;
+    // The window in which nothing may come, for an engine without "ping".
+    Milliseconds quietWindow{1000};
+    // How long a search or ponder search runs before "new" or "force".
+    Milliseconds searchPause{1000};
+    // The wait for a move or a thinking line; 0 for 30 s (a move) and 10 s
+    // (a thinking line), scaled.
+    Milliseconds answerBound{0};
+    // long-game: the wait for an answer to "go" before "?" asks for the move.
+    Milliseconds moveNow{3000};
+};
+
+struct XboardFlowResult {
+    bool passed = false;
+    bool skipped = false; // the engine's protocol side cannot take the flow
+    std::string report;   // on failure: what was wrong, the lines sent and read; on a skip: why
+};
+
+// The flows' names, in the order above.
+const std::vector<std::string>& xboardFlowNames();
+
+// Runs one flow (in a fresh engine; long-game in one per length).
+XboardFlowResult runXboardFlow(const XboardFlowsConfig& config, const std::string& flow);
+
+} // namespace enginetest

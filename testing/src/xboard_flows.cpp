@@ -1,0 +1,539 @@
+#include "testing/xboard_flows.h"
+
+#include "testing/bad_positions.h"
+#include "testing/chess_rules.h"
+#include "testing/fixed_time.h"
+#include "testing/xboard_session.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace enginetest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A middle game out of the books, White to move.
+const std::vector<std::string> kMiddleGame = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                                              "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+// The fixed-time board with Black to move: its moves are none of the start
+// position's.
+const char* const kBlackBoard = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R b KQ - 0 8";
+
+// How long a move of a one-minute game may take, and the first line of a
+// search or analysis; bounds of a failure only.
+constexpr Milliseconds kMoveBound{30000};
+constexpr Milliseconds kThinkingBound{10000};
+
+std::string secondWord(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word;
+    in >> word >> word;
+    return in ? word : std::string();
+}
+
+bool isResultClaim(const std::string& line)
+{
+    return line.starts_with("1-0 {") || line.starts_with("0-1 {") || line.starts_with("1/2-1/2 {") ||
+           line == "resign";
+}
+
+// The first move of a thinking line's pv (after move numbers), or empty.
+std::string firstPvWord(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word;
+    for (int i = 0; i < 4 && in >> word; ++i) {
+    }
+    static const std::regex number(R"(\d+\.*|\.+)");
+    while (in >> word)
+        if (!std::regex_match(word, number)) {
+            // Some engines close a move pair with a dot ("e5. Nf3 Nc6.").
+            while (word.size() > 2 && word.back() == '.')
+                word.pop_back();
+            return word;
+        }
+    return {};
+}
+
+class FlowRun : XboardSession {
+public:
+    FlowRun(const XboardFlowsConfig& config, std::string flow, int plies = 0)
+        : config_(config), flow_(std::move(flow)), plies_(plies)
+    {
+    }
+
+    XboardFlowResult run()
+    {
+        XboardFlowResult result;
+        const bool ok = start(config_.program, config_.args) && body();
+        result.skipped = skipped_;
+        result.passed = finish(ok && !skipped_) && !skipped_;
+        if (skipped_)
+            result.report = failure_;
+        else if (!result.passed)
+            result.report = report();
+        return result;
+    }
+
+private:
+    Milliseconds moveBound() const { return config_.answerBound.count() ? config_.answerBound : scaled(kMoveBound); }
+    Milliseconds thinkingBound() const
+    {
+        return config_.answerBound.count() ? config_.answerBound : scaled(kThinkingBound);
+    }
+
+    bool skip(const std::string& why)
+    {
+        skipped_ = true;
+        failure_ = why;
+        return false;
+    }
+
+    void sendMoves(const std::vector<std::string>& moves)
+    {
+        for (const auto& move : moves) {
+            sendMove(move);
+            chess::makeMove(game_, move);
+        }
+    }
+
+    void clock(int centiseconds, int minutes)
+    {
+        send("level 0 " + std::to_string(minutes) + " 0");
+        send("time " + std::to_string(centiseconds));
+        send("otim " + std::to_string(centiseconds));
+    }
+
+    // Reads until a line `wanted` takes, for at most `bound`; nullopt at the
+    // bound or the end of output. Every line read is kept.
+    std::optional<std::string> await(const std::function<bool(const std::string&)>& wanted, Milliseconds bound)
+    {
+        const auto until = Clock::now() + bound;
+        for (;;) {
+            auto left = std::chrono::duration_cast<Milliseconds>(until - Clock::now());
+            auto line = left.count() > 0 ? engine_.readLine(left) : std::nullopt;
+            if (!line)
+                return std::nullopt;
+            lines_.push_back(*line);
+            if (wanted(*line))
+                return line;
+        }
+    }
+
+    std::string ended(const std::string& otherwise) const
+    {
+        return engine_.outputEnded() ? "the engine's output ended" : otherwise;
+    }
+
+    // The lines read in a window in which the engine has taken every line
+    // sent: until the answer to "ping", or for quietWindow without it.
+    std::optional<std::vector<std::string>> window(const std::string& after)
+    {
+        const std::size_t from = lines_.size();
+        if (features_.ping) {
+            const std::string pong = "pong " + std::to_string(++probe_);
+            send("ping " + std::to_string(probe_));
+            if (!await([&](const std::string& line) { return line == pong; }, defaultTimeout())) {
+                fail(ended("no \"" + pong + "\"") + " after " + after);
+                return std::nullopt;
+            }
+        } else {
+            await([](const std::string&) { return false; }, config_.quietWindow);
+            if (engine_.outputEnded()) {
+                fail("the engine's output ended after " + after);
+                return std::nullopt;
+            }
+        }
+        return std::vector<std::string>(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end());
+    }
+
+    // A window after `after` in which no move may come.
+    bool noMove(const std::string& after)
+    {
+        auto read = window(after);
+        if (!read)
+            return false;
+        for (const auto& line : *read)
+            if (line.starts_with("move "))
+                return fail("\"" + line + "\" after " + after);
+        return true;
+    }
+
+    // Plays the move of a "move" line on the game; false when it is no legal
+    // move there.
+    bool engineMove(const std::string& line, const std::string& where)
+    {
+        const std::string move = chess::readMove(game_, xboardMoveText(game_, secondWord(line)));
+        if (move.empty() || !chess::makeMove(game_, move))
+            return fail("\"" + line + "\" is no legal move of " + where);
+        return true;
+    }
+
+    // The engine's next move, legal in the game (and played on it); an error
+    // line or a result before it fails.
+    bool moveOf(const std::string& where)
+    {
+        auto line = await([](const std::string& l) { return l.starts_with("move ") || isXboardErrorLine(l) ||
+                                                            isResultClaim(l); },
+                          moveBound());
+        if (!line)
+            return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " in " + where);
+        if (!line->starts_with("move "))
+            return fail("\"" + *line + "\" in place of a move in " + where);
+        return engineMove(*line, where);
+    }
+
+    // Thinking of `board`: a thinking line whose pv starts with a move legal
+    // there and not on `before` (lines of the board before may still come).
+    // An engine whose thinking lines carry no pv the rules read (none came in
+    // the first wait) shows instead that it thinks after a window.
+    bool thinkingOf(const chess::Position& board, const chess::Position* before, const std::string& after)
+    {
+        if (noPv_) {
+            if (!window(after))
+                return false;
+            return await(isXboardThinkingLine, thinkingBound()) ||
+                   fail(ended("no thinking line") + " after " + after + " (its lines carry no pv the rules read)");
+        }
+        bool thinks = false;
+        auto line = await(
+            [&](const std::string& l) {
+                if (!isXboardThinkingLine(l))
+                    return false;
+                thinks = true;
+                const std::string word = firstPvWord(l);
+                const bool here = !chess::readMove(board, word).empty();
+                const bool earlier = before && !chess::readMove(*before, word).empty();
+                readablePv_ = readablePv_ || here || earlier;
+                return here && !earlier;
+            },
+            thinkingBound());
+        if (line)
+            return true;
+        if (thinks && !readablePv_ && !before) {
+            noPv_ = true;
+            return true;
+        }
+        return fail(ended(thinks ? "no thinking line of the new board" : "no thinking line") + " after " + after);
+    }
+
+    bool body()
+    {
+        game_ = chess::startPosition();
+        if (flow_ == "analysis-follows")
+            return analysisFollows();
+        if (flow_ == "remove")
+            return remove();
+        if (flow_ == "undo")
+            return undo();
+        if (flow_ == "new-during-search" || flow_ == "force-during-search")
+            return duringSearch(flow_.starts_with("new"), false);
+        if (flow_ == "new-during-ponder" || flow_ == "force-during-ponder")
+            return duringSearch(flow_.starts_with("new"), true);
+        if (flow_ == "long-game")
+            return longGame();
+        if (flow_ == "analyze-after-result")
+            return analyzeAfterResult(false) && analyzeAfterResult(true);
+        return fail("no flow \"" + flow_ + "\"");
+    }
+
+    bool analysisFollows()
+    {
+        if (!features_.analyze)
+            return skip("the engine announces analyze=0");
+        send("new");
+        send("post");
+        send("analyze");
+        const chess::Position start = game_;
+        if (!thinkingOf(start, nullptr, "\"analyze\""))
+            return false;
+        sendMoves({"e2e4"});
+        const chess::Position e4 = game_;
+        if (!thinkingOf(e4, &start, "the move e2e4 in analysis"))
+            return false;
+        send("undo");
+        if (!thinkingOf(start, &e4, "\"undo\" in analysis"))
+            return false;
+        const std::string fen = features_.setboard ? kBlackBoard : kFixedTimeFen;
+        if (!sendBoard(fen))
+            return false;
+        const chess::Position board = *chess::readFen(fen);
+        if (!thinkingOf(board, &start, "a board set in analysis"))
+            return false;
+        send("new");
+        if (!thinkingOf(start, &board, "\"new\" in analysis"))
+            return false;
+        send("exit");
+        if (!window("\"exit\""))
+            return false;
+        auto late = await(isXboardThinkingLine, config_.quietWindow);
+        return !late || fail("\"" + *late + "\" after \"exit\" ended the analysis");
+    }
+
+    // A move of `moves` from `preferred`, else the first.
+    static std::string pick(const std::vector<std::string>& moves, std::initializer_list<const char*> preferred)
+    {
+        for (const char* move : preferred)
+            if (std::find(moves.begin(), moves.end(), move) != moves.end())
+                return move;
+        return moves.empty() ? std::string() : moves.front();
+    }
+
+    // A move of `game` that is not legal in `without` (the game without the
+    // take-back), preferring one of the piece the take-back's move moved.
+    static std::string onlyAfterTakeBack(const chess::Position& game, const chess::Position& without,
+                                         const std::string& takenBack)
+    {
+        std::string found;
+        for (const auto& move : chess::legalMoves(game)) {
+            if (move == takenBack || chess::isLegal(without, move))
+                continue;
+            if (move.substr(0, 2) == takenBack.substr(0, 2))
+                return move;
+            if (found.empty())
+                found = move;
+        }
+        return found;
+    }
+
+    bool remove()
+    {
+        send("new");
+        clock(6000, 1);
+        send("go");
+        if (!moveOf("the start position after \"go\""))
+            return false;
+        const chess::Position afterM1 = game_;
+        const std::string r1 = pick(chess::legalMoves(game_), {"g8f6", "b8c6", "e7e6", "d7d5"});
+        send("time 6000");
+        send("otim 6000");
+        sendMoves({r1});
+        if (!moveOf("the game after the reply " + r1))
+            return false;
+        const chess::Position without = game_;
+        send("remove");
+        game_ = afterM1;
+        const std::string again = onlyAfterTakeBack(afterM1, without, r1);
+        if (again.empty())
+            return fail("no reply is legal only after the take-back");
+        send("time 6000");
+        send("otim 6000");
+        sendMoves({again});
+        return moveOf("the game after \"remove\" and the reply " + again);
+    }
+
+    bool undo()
+    {
+        send("new");
+        send("force");
+        sendMoves({"e2e4", "e7e5", "g1f3", "b8c6"});
+        const chess::Position without = game_;
+        send("undo");
+        send("undo");
+        game_ = chess::startPosition();
+        for (const char* move : {"e2e4", "e7e5"})
+            chess::makeMove(game_, move);
+        const std::string again = onlyAfterTakeBack(game_, without, "g1f3");
+        if (again.empty())
+            return fail("no move is legal only after the take-back");
+        sendMoves({again});
+        clock(6000, 1);
+        send("go");
+        return moveOf("the game after two \"undo\" and the move " + again);
+    }
+
+    bool duringSearch(bool viaNew, bool ponder)
+    {
+        send("new");
+        // An engine that does not ponder may refuse "hard" by an error line.
+        if (ponder) {
+            send("hard");
+            if (!window("\"hard\""))
+                return false;
+        }
+        send("force");
+        sendMoves(kMiddleGame);
+        if (ponder)
+            clock(6000, 1);
+        else
+            clock(60000, 10);
+        send("go");
+        if (ponder && !moveOf("the middle game"))
+            return false;
+        // The search (or ponder search) runs.
+        auto early = await([](const std::string& line) { return line.starts_with("move "); }, config_.searchPause);
+        if (early)
+            return fail("\"" + *early + "\" " +
+                        (ponder ? "on the opponent's time" : "within a second on a ten-minute clock"));
+        const std::string command = viaNew ? "new" : "force";
+        send(command);
+        if (!noMove("\"" + command + "\" during a " + (ponder ? "ponder search" : "search")))
+            return false;
+        if (viaNew)
+            game_ = chess::startPosition();
+        clock(6000, 1);
+        send("go");
+        return moveOf(viaNew ? "the start position after \"new\" and \"go\""
+                             : std::string("the game after \"force\" and \"go\""));
+    }
+
+    // An answer to "go" in the long game: a move, an error line or a result
+    // claim; "?" after a while asks for the move.
+    std::optional<std::string> answer()
+    {
+        auto decisive = [](const std::string& l) {
+            return l.starts_with("move ") || isXboardErrorLine(l) || isResultClaim(l);
+        };
+        auto line = await(decisive, config_.moveNow);
+        if (!line && !engine_.outputEnded()) {
+            send("?");
+            line = await(decisive, moveBound());
+        }
+        return line;
+    }
+
+    bool longGame()
+    {
+        const std::vector<std::string> moves = chess::longGame(plies_);
+        if (static_cast<int>(moves.size()) < plies_)
+            return fail("the rules make no game of " + std::to_string(plies_) + " plies");
+        const std::string what = "a game of " + std::to_string(plies_) + " plies";
+        send("new");
+        send("force");
+        sendMoves(moves);
+        auto read = window(what + " in force mode");
+        if (!read)
+            return false;
+        bool refused = false;
+        for (const auto& line : *read) {
+            if (line.starts_with("move "))
+                return fail("\"" + line + "\" in force mode (" + what + ")");
+            refused = refused || isXboardErrorLine(line) || isResultClaim(line);
+        }
+        send("time 30000");
+        send("otim 30000");
+        send("go");
+        auto line = answer();
+        if (!line)
+            return fail(ended("no move, error line or result claim") + " after \"go\" on " + what);
+        if (!line->starts_with("move ")) {
+            // Refused: no move comes, a second "go" is refused too, "new" plays.
+            if (!noMove("the refusal \"" + *line + "\" of \"go\" on " + what))
+                return false;
+            send("go");
+            auto again = answer();
+            if (!again)
+                return fail(ended("no error line or result claim") + " after a second \"go\" on " + what);
+            if (again->starts_with("move "))
+                return fail("\"" + *again + "\" after a second \"go\" on " + what + ", which it refused");
+            send("new");
+            game_ = chess::startPosition();
+            clock(6000, 1);
+            send("go");
+            return moveOf("the start position after \"new\", following the refused " + what);
+        }
+        if (refused)
+            return fail("\"" + *line + "\" on " + what + ", whose moves it refused");
+        if (!engineMove(*line, what))
+            return false;
+        // The engine must have recorded its move: a legal reply is taken.
+        auto replies = chess::legalMoves(game_);
+        if (replies.empty())
+            return true;
+        const std::string reply = replies.front();
+        sendMoves({reply});
+        auto next = answer();
+        if (!next)
+            return fail(ended("no move, error line or result claim") + " after the reply " + reply + " to \"" +
+                        *line + "\" on " + what);
+        if (std::regex_search(*next, std::regex("illegal", std::regex::icase)))
+            return fail("\"" + *next + "\": the engine's own move \"" + *line + "\" is not in its record (" + what +
+                        ")");
+        if (!next->starts_with("move "))
+            return true;
+        return engineMove(*next, what + " and the reply " + reply);
+    }
+
+    bool analyzeAfterResult(bool force)
+    {
+        if (!features_.analyze)
+            return skip("the engine announces analyze=0");
+        const std::string what = force ? "\"result\", \"force\" and \"analyze\"" : "\"result\" and \"analyze\"";
+        send("new");
+        game_ = chess::startPosition();
+        send("result 1-0 {White wins}");
+        if (force)
+            send("force");
+        send("post");
+        send("analyze");
+        auto line = await([](const std::string& l) { return isXboardThinkingLine(l) || isXboardErrorLine(l); },
+                          thinkingBound());
+        if (!line)
+            return fail(ended("no thinking line or error line") + " after " + what);
+        if (isXboardThinkingLine(*line)) {
+            const std::string word = firstPvWord(*line);
+            if (!word.empty() && chess::readMove(game_, word).empty() &&
+                isCoordinateMove(word))
+                return fail("\"" + *line + "\": its pv is no line of the start position (" + what + ")");
+        }
+        send("exit");
+        send("new");
+        clock(6000, 1);
+        send("go");
+        if (!moveOf("the start position after " + what + ", \"exit\", \"new\" and \"go\""))
+            return false;
+        const std::string reply = pick(chess::legalMoves(game_), {"e7e5", "d7d5", "g8f6"});
+        sendMoves({reply});
+        return moveOf("the game after " + what + ", \"new\", \"go\" and the reply " + reply);
+    }
+
+    const XboardFlowsConfig& config_;
+    const std::string flow_;
+    const int plies_;
+    chess::Position game_ = chess::startPosition(); // the interface's game
+    bool skipped_ = false;
+    int probe_ = 0;
+    bool readablePv_ = false; // a thinking line carried a pv the rules read
+    bool noPv_ = false;       // the first analysis brought thinking lines without one
+};
+
+} // namespace
+
+const std::vector<std::string>& xboardFlowNames()
+{
+    static const std::vector<std::string> names = {
+        "analysis-follows",    "remove",           "undo",
+        "new-during-search",   "force-during-search", "new-during-ponder",
+        "force-during-ponder", "long-game",        "analyze-after-result"};
+    return names;
+}
+
+XboardFlowResult runXboardFlow(const XboardFlowsConfig& config, const std::string& flow)
+{
+    if (flow != "long-game") {
+        FlowRun run(config, flow);
+        return run.run();
+    }
+    std::set<int> lengths{config.farLength};
+    for (int record : config.records)
+        for (int plies = record - 2; plies <= record + 2; ++plies)
+            if (plies > 0)
+                lengths.insert(plies);
+    XboardFlowResult result;
+    for (int plies : lengths) {
+        FlowRun run(config, flow, plies);
+        result = run.run();
+        if (!result.passed)
+            return result;
+    }
+    return result;
+}
+
+} // namespace enginetest
