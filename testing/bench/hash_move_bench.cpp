@@ -54,13 +54,13 @@ std::optional<long long> valueAfter(const std::string& line, const std::string& 
 }
 
 // Nodes per second of the last info line that tells them ("nps", or else
-// "nodes" and "time").
+// "nodes" and "time": one engine writes "nps 0" beside both).
 std::optional<long long> lastNps(const std::vector<std::string>& lines)
 {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         if (it->rfind("info ", 0) != 0)
             continue;
-        if (auto nps = valueAfter(*it, "nps"))
+        if (auto nps = valueAfter(*it, "nps"); nps && *nps > 0)
             return nps;
         auto nodes = valueAfter(*it, "nodes");
         auto time = valueAfter(*it, "time");
@@ -79,17 +79,27 @@ std::optional<long long> median(std::vector<long long> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Starts the engine in `folder` and has it answer "uci"; what went wrong, or
+// empty.
+std::string startUci(EngineProcess& engine, const std::string& path, const enginetest::ScratchDir& folder)
+{
+    // Engine lines outside UCI's grammar are not this benchmark's concern.
+    engine.onProtocolFault([](const std::string&) {});
+    if (!engine.start(path, {}, folder.path().string()))
+        return "(no start)";
+    engine.send("uci");
+    if (!engine.expect("uciok", 30s))
+        return "(no uciok)";
+    return "";
+}
+
 // The largest "Hash" the engine offers; nullopt when it does not start or
 // has no "Hash" option.
 std::optional<long long> hashMaximum(const std::string& path)
 {
     enginetest::ScratchDir folder;
     EngineProcess engine;
-    engine.onProtocolFault([](const std::string&) {});
-    if (!engine.start(path, {}, folder.path().string()))
-        return std::nullopt;
-    engine.send("uci");
-    if (!engine.expect("uciok", 30s))
+    if (!startUci(engine, path, folder).empty())
         return std::nullopt;
     std::optional<long long> maximum;
     for (const std::string& line : engine.before())
@@ -112,16 +122,9 @@ Game play(const std::string& path, int megabytes)
     Game game;
     enginetest::ScratchDir folder;
     EngineProcess engine;
-    engine.onProtocolFault([](const std::string&) {});
-    if (!engine.start(path, {}, folder.path().string())) {
-        game.failure = "(no start)";
+    game.failure = startUci(engine, path, folder);
+    if (!game.failure.empty())
         return game;
-    }
-    engine.send("uci");
-    if (!engine.expect("uciok", 30s)) {
-        game.failure = "(no uciok)";
-        return game;
-    }
     engine.send("setoption name Hash value " + std::to_string(megabytes));
     engine.send("ucinewgame");
     engine.send("isready");
