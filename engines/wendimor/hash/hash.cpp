@@ -41,6 +41,7 @@ std::uint64_t hash_entries, pawn_hash_entries;
 int hash_score;
 HashCounters hash_counters;
 PawnInfo pawn_info;
+std::uint32_t hash_search;
 
 namespace {
 
@@ -77,6 +78,13 @@ int EntryDepth(const HashEntry& e) {
 int EntryType(const HashEntry& e) {
   std::uint32_t v = e.depth_type >> 10 & 0x3F;
   return static_cast<int>(v & 0x20 ? v | ~0x3Fu : v);
+}
+
+int AgedDepth(const HashEntry& e) {
+  int depth = EntryDepth(e);
+  if (depth < 0) return depth;
+  std::uint32_t age = hash_search - e.search;
+  return age > static_cast<std::uint32_t>(depth) ? -1 : depth - static_cast<int>(age);
 }
 
 void SetEntryDepthType(HashEntry& e, int depth, int type) {
@@ -172,10 +180,16 @@ void ClearHashTable() {
 }
 
 void AgeHashTable() {
-  for (HashEntry& e : HashTable) {
-    int depth = EntryDepth(e);
-    if (depth >= 0) SetEntryDepthType(e, depth - 1, EntryType(e));
+  if (hash_search == std::numeric_limits<std::uint32_t>::max()) {
+    // Before the count wraps, each entry's age goes into its depth field and
+    // its stamp restarts with the count, so no old entry reads as new.
+    for (HashEntry& e : HashTable) {
+      SetEntryDepthType(e, AgedDepth(e), EntryType(e));
+      e.search = 0;
+    }
+    hash_search = 0;
   }
+  ++hash_search;
   hash_counters.used = 0;
 }
 
@@ -197,7 +211,7 @@ int HashProbe(int depth, int ply) {
   ++hash_counters.hits;
   int type = EntryType(e);
   if (type != kUpperBound) hash_move = e.move;
-  if (EntryDepth(e) < depth) return kHashNothing;
+  if (AgedDepth(e) < depth) return kHashNothing;
   hash_score = e.score;
   if (type == kExact && std::abs(hash_score) > kMateBound) hash_score += hash_score > 0 ? -ply : ply;
   return type;
@@ -206,7 +220,7 @@ int HashProbe(int depth, int ply) {
 void HashStore(int depth, int ply, int score, int type) {
   if (HashTable.empty()) return;
   HashEntry& e = EntryOf(position.key);
-  int stored_depth = EntryDepth(e);
+  int stored_depth = AgedDepth(e);
   if (stored_depth > depth && stored_depth >= 0) return;
   if (type != kExact && std::abs(score) > kMateBound) return;
   if (stored_depth < 0)
@@ -219,6 +233,7 @@ void HashStore(int depth, int ply, int score, int type) {
   if (type == kExact && std::abs(score) > kMateBound) score += score > 0 ? ply : -ply;
   e.score = score;
   SetEntryDepthType(e, depth, type);
+  e.search = hash_search;
 }
 
 Move HashMove() {

@@ -20,6 +20,7 @@ struct HashEntry {
   std::uint32_t depth_type;  // depth bits 0-9, type bits 10-15, both signed
   std::int32_t score;
   Move move;
+  std::uint32_t search;  // hash_search when it was stored; fills the padding
 };
 
 struct PawnHashEntry {
@@ -43,6 +44,7 @@ struct HashCounters {
 
 inline constexpr int kEntryBytes = 40;
 inline constexpr int kPawnEntryBytes = 88;
+static_assert(sizeof(HashEntry) == kEntryBytes);
 
 // A table of entries in one block whose pages are all mapped when it is made,
 // so a large table is set in seconds and no first touch falls in a search.
@@ -72,9 +74,16 @@ extern EntryTable<PawnHashEntry> PawnHashTable;
 extern std::uint64_t hash_entries, pawn_hash_entries;
 extern int hash_score;
 extern HashCounters hash_counters;
+// The number of the running search (AgeHashTable counts it; past 2^32 - 1 it
+// starts again at 1).
+extern std::uint32_t hash_search;
 extern PawnInfo pawn_info;
 
+// The stored depth field.
 int EntryDepth(const HashEntry& e);
+// The depth as probes and stores see it: a depth of 0 or more loses one per
+// search started since the entry was stored, down to -1 (empty).
+int AgedDepth(const HashEntry& e);
 int EntryType(const HashEntry& e);
 void SetEntryDepthType(HashEntry& e, int depth, int type);
 
@@ -91,6 +100,8 @@ bool ResizeHashTable(std::uint64_t megabytes);
 bool ResizePawnHashTable(std::uint64_t megabytes);
 
 void ClearHashTable();
+// Starts a new search: every entry's aged depth is one lower. Touches no
+// entry, except once in 2^32 searches when the stamps would wrap.
 void AgeHashTable();
 void ClearPawnHashTable();
 int HashProbe(int depth, int ply);

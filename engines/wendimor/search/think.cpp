@@ -101,7 +101,6 @@ void PrepareSearch() {
   stats = SearchStats{};
   hash_counters = HashCounters{};
   current_score = 0;
-  // The pass over the whole table comes before the clock starts.
   AgeHashTable();
   search_start_ms = ReadClockMs();
   last_iteration_end_ms = search_start_ms;

@@ -69,16 +69,120 @@ TEST_F(HashTest, UpperBoundKeepsTheOldMoveAndHidesIt) {
   EXPECT_EQ(MoveFrom(HashMove()), MoveTo(HashMove()));
 }
 
-TEST_F(HashTest, AgeingLowersDepths) {
-  HashStore(0, 0, 10, kExact);
-  AgeHashTable();
-  EXPECT_EQ(HashProbe(0, 0), kHashNothing);
-  EXPECT_EQ(EntryDepth(HashTable[position.key % hash_entries]), -1);
+// The depth of an entry as probes and stores see it after k searches, stored
+// with the search count at several points, also right before it wraps: each
+// search lowers a depth of 0 or more by one, 0 becomes -1 (empty) and stays.
+TEST_F(HashTest, AgedDepthAfterSearchesIsOneLowerPerSearch) {
+  struct Case {
+    int stored, searches, seen;
+  };
+  const Case cases[] = {{0, 0, 0},     {0, 1, -1},      {0, 3, -1},        {1, 1, 0},        {5, 1, 4},
+                        {5, 2, 3},     {5, 5, 0},       {5, 6, -1},        {5, 40, -1},      {511, 1, 510},
+                        {511, 300, 211}, {511, 511, 0}, {511, 512, -1},   {511, 1000, -1},  {-1, 3, -1}};
+  const std::uint32_t starts[] = {0, 7, 0xFFFFFFFFu - 3, 0xFFFFFFFFu};
+  for (std::uint32_t start : starts)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "stored " << c.stored << " at search " << start << ", " << c.searches
+                                      << " searches");
+      ClearHashTable();
+      hash_search = start;
+      HashStore(c.stored, 0, 25, kExact);
+      for (int i = 0; i < c.searches; ++i) AgeHashTable();
+      const HashEntry& e = HashTable[position.key % hash_entries];
+      EXPECT_EQ(AgedDepth(e), c.seen);
+      // A probe is answered down to the aged depth (an entry aged to -1 still
+      // answers a probe at -1), and hands over its move at any depth.
+      EXPECT_EQ(HashProbe(c.seen, 0), kExact);
+      EXPECT_EQ(hash_score, 25);
+      EXPECT_EQ(HashProbe(c.seen + 1, 0), kHashNothing);
+    }
+}
+
+// Whether a store replaces the entry at its index, and how it is counted,
+// follows the aged depth: an entry deeper than the store is kept while it is
+// not empty.
+TEST_F(HashTest, ReplacementFollowsTheAgedDepth) {
+  struct Case {
+    int stored, searches, store;
+    bool replaced, counted_used;
+  };
+  const Case cases[] = {{6, 0, 5, false, false}, {6, 1, 5, true, false},  {6, 2, 3, false, false},
+                        {6, 3, 3, true, false},  {6, 6, 0, true, false},  {6, 6, -1, false, false},
+                        {6, 7, 0, true, true},   {6, 7, -1, true, true},  {0, 1, -1, true, true},
+                        {3, 0, 9, true, false},  {511, 511, 0, true, false}, {511, 512, 0, true, true}};
+  ASSERT_TRUE(ResizeHashTable(0));  // one entry: every position shares it
+  for (std::uint32_t start : {0u, 0xFFFFFFFFu - 2})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", " << c.searches << " searches, store at "
+                                      << c.store << ", search count from " << start);
+      ClearHashTable();
+      hash_search = start;
+      SetFen(kStartFen);
+      HashStore(c.stored, 0, 70, kExact);
+      for (int i = 0; i < c.searches; ++i) AgeHashTable();
+      hash_counters = HashCounters{};
+      Play("e2e4");
+      HashStore(c.store, 0, 11, kLowerBound);
+      EXPECT_EQ(HashProbe(c.store, 0), c.replaced ? kLowerBound : kHashNothing);
+      EXPECT_EQ(hash_counters.used, c.replaced && c.counted_used ? 1u : 0u);
+      EXPECT_EQ(hash_counters.replacements, c.replaced && !c.counted_used ? 1u : 0u);
+      UnmakeMove();
+      EXPECT_EQ(HashProbe(-1, 0), c.replaced ? kHashNothing : kExact);
+    }
+}
+
+// Each entry ages from the search that stored it; storing again renews it.
+TEST_F(HashTest, EntriesAgeFromTheirOwnSearch) {
+  hash_search = 0xFFFFFFFFu - 1;
   HashStore(5, 0, 10, kExact);
+  Play("e2e4");
   AgeHashTable();
-  EXPECT_EQ(EntryDepth(HashTable[position.key % hash_entries]), 4);
-  EXPECT_EQ(HashProbe(4, 0), kExact);
-  EXPECT_EQ(HashProbe(5, 0), kHashNothing);
+  AgeHashTable();
+  HashStore(5, 0, 20, kExact);
+  AgeHashTable();
+  EXPECT_EQ(AgedDepth(HashTable[position.key % hash_entries]), 4);
+  UnmakeMove();
+  ASSERT_NE(position.key % hash_entries, PositionHistory[1].position.key % hash_entries);
+  EXPECT_EQ(AgedDepth(HashTable[position.key % hash_entries]), 2);
+  HashStore(5, 0, 30, kExact);
+  AgeHashTable();
+  EXPECT_EQ(AgedDepth(HashTable[position.key % hash_entries]), 4);
+}
+
+// An entry left alone for 2^32 searches and more reads as empty, not as
+// freshly stored: the search count wraps to a small number again.
+TEST_F(HashTest, LongUntouchedEntriesStayEmptyPastTheCounterWrap) {
+  hash_search = 5;
+  HashStore(511, 0, 10, kExact);
+  hash_search = 0xFFFFFFF0u;  // as after that many searches
+  Play("e2e4");
+  HashStore(30, 0, 10, kExact);
+  for (int i = 0; i < 0x17; ++i) AgeHashTable();
+  EXPECT_LT(hash_search, 0x17u);
+  EXPECT_EQ(AgedDepth(HashTable[position.key % hash_entries]), 30 - 0x17);
+  UnmakeMove();
+  ASSERT_NE(position.key % hash_entries, PositionHistory[1].position.key % hash_entries);
+  EXPECT_EQ(AgedDepth(HashTable[position.key % hash_entries]), -1);
+  EXPECT_EQ(HashProbe(0, 0), kHashNothing);
+}
+
+// Clearing and resizing empty the table whatever the search count.
+TEST_F(HashTest, ClearAndResizeEmptyAgedTables) {
+  hash_search = 0xFFFFFFFFu - 1;
+  for (bool resize : {false, true}) {
+    HashStore(9, 0, 10, kExact);
+    AgeHashTable();
+    ASSERT_EQ(HashProbe(8, 0), kExact);
+    if (resize)
+      ASSERT_TRUE(ResizeHashTable(2));
+    else
+      ClearHashTable();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(HashProbe(-1, 0), kHashNothing);
+      EXPECT_EQ(MoveFrom(HashMove()), MoveTo(HashMove()));
+      AgeHashTable();
+    }
+  }
 }
 
 TEST_F(HashTest, DeeperEntrySurvivesAShallowerStoreAtItsIndex) {
@@ -129,7 +233,7 @@ TEST_F(HashTest, EntryCountsFromSizes) {
 // (the pawn table: key all ones, nothing passed, no scores), the rest zero.
 TEST_F(HashTest, ResizedTablesAreBlank) {
   for (HashEntry& e : HashTable) {
-    e = HashEntry{~u64{0}, 0x5555, 0, 123, Find("e2e4")};
+    e = HashEntry{~u64{0}, 0x5555, 0, 123, Find("e2e4"), 77};
     SetEntryDepthType(e, 7, kLowerBound);
   }
   for (PawnHashEntry& e : PawnHashTable) e = PawnHashEntry{5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -141,7 +245,8 @@ TEST_F(HashTest, ResizedTablesAreBlank) {
   EXPECT_EQ(pawn_hash_entries, PawnHashEntriesFor(2));
   EXPECT_EQ(hash_counters.used, 0u);
   const auto blank = [](const HashEntry& e) {
-    return e.key == 0 && e.occupancy == 0 && e.depth_type == 0x3FFu && e.score == 0 && e.move.word == 0;
+    return e.key == 0 && e.occupancy == 0 && e.depth_type == 0x3FFu && e.score == 0 && e.move.word == 0 &&
+           e.search == 0;
   };
   EXPECT_TRUE(std::all_of(HashTable.begin(), HashTable.end(), blank));
   const auto blankPawns = [](const PawnHashEntry& e) {

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,56 @@ TEST(WendimorUciSearch, NodeLimitEndsTheSearchNearTheLimit) {
     EXPECT_GE(nodes, limit);
     EXPECT_LE(nodes, limit + 3000) << "go nodes " << limit;
   }
+}
+
+// The main table between searches: each search lowers the depth of the
+// entries earlier ones stored by one, so a repeated search of the start
+// position answers its early iterations from the table after one search in
+// between and nothing after seven (all its entries empty then, however many
+// searches follow); "ucinewgame" and a new "Hash" size empty the table.
+TEST(WendimorUciSearch, RepeatedSearchReadsTheTableAsAgedByTheSearchesBetween) {
+  // (depth, nodes) of each "info depth" line of a depth 7 search of the start
+  // position that follows a first one and the commands given.
+  const auto repeat = [](const std::vector<std::string>& between) {
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    u.Send("position startpos");
+    u.Send("go depth 7");
+    u.Until("bestmove");
+    for (const std::string& line : between) {
+      u.Send(line);
+      if (StartsWith(line, "go")) u.Until("bestmove");
+    }
+    u.Send("position startpos");
+    u.Send("go depth 7");
+    std::vector<std::pair<int, long>> counts;
+    const std::regex counted(R"(^info depth (\d+) .* nodes (\d+) .*)");
+    std::smatch m;
+    for (const std::string& l : u.Until("bestmove"))
+      if (std::regex_match(l, m, counted)) counts.emplace_back(std::stoi(m[1]), std::stol(m[2]));
+    return counts;
+  };
+  const auto searches = [](int n) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) {
+      lines.push_back("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+      lines.push_back("go depth 1");
+    }
+    return lines;
+  };
+  // Nodes of the first depth 5 line.
+  const auto depth5 = [](const std::vector<std::pair<int, long>>& counts) {
+    for (const auto& [depth, nodes] : counts)
+      if (depth == 5) return nodes;
+    ADD_FAILURE() << "no depth 5 line";
+    return -1L;
+  };
+  EXPECT_LT(depth5(repeat(searches(1))), 1000);  // a pass over the root moves per iteration
+  const auto aged_out = repeat(searches(6));
+  EXPECT_GT(depth5(aged_out), 1000);
+  EXPECT_EQ(repeat(searches(40)), aged_out);
+  EXPECT_GT(depth5(repeat({"ucinewgame"})), 1000);
+  EXPECT_GT(depth5(repeat({"setoption name Hash value 16"})), 1000);
 }
 
 // --- Positions the engine cannot take, and fields it drops.
