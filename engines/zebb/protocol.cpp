@@ -44,6 +44,8 @@ void EngineMoves() {
     if (RootBestMove.from == 0) {
         Think();
         LearnFromSearch();
+        // The line that ended the search ended its game: nothing is played.
+        if (SearchAbandoned) return;
     }
     if (Resigned && !resignedBefore) {
         // The game is over once the engine has resigned: no move follows.
@@ -170,6 +172,10 @@ void ZebbMain() {
     std::string words[5];
     int count = 0;
     while (true) {
+        if (InputLine.empty() && !HeldLines.empty()) {
+            InputLine = HeldLines.front();
+            HeldLines.pop_front();
+        }
         ReadLine();
         if (InputLine.empty() && InputEnded) ExitProgram();
         int code = 0;

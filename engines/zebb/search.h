@@ -23,6 +23,9 @@ extern bool NodeLimitReached;
 extern int PollInterval;
 extern int PollCountdown;
 extern bool Stop;
+// The line that stopped the search ends the game it was for ("new", "force",
+// "setboard", "exit", "quit", end of input): no move, no resignation follows.
+extern bool SearchAbandoned;
 extern bool MateFound;
 extern int IterDepth;
 

@@ -106,6 +106,32 @@ bool InSearchMoves(const MoveRec& m) {
 
 void Sleep1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+std::string FirstWord(const std::string& line) {
+    const std::size_t b = line.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    const std::size_t e = line.find(' ', b);
+    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+bool HeldDuringSearch(const std::string& line) {
+    const std::string w = FirstWord(line);
+    return w == "time" || w == "otim" || w == "post" || w == "nopost";
+}
+
+bool EndsTheGame(const std::string& line) {
+    const std::string w = FirstWord(line);
+    return w == "new" || w == "force" || w == "setboard" || w == "exit" || w == "quit";
+}
+
+// Ends the search for the line just read; behind held lines it waits its turn.
+void StopForLine() {
+    Stop = true;
+    if (!HeldLines.empty()) {
+        HeldLines.push_back(InputLine);
+        InputLine.clear();
+    }
+}
+
 } // namespace
 
 std::string NodesText() {
@@ -247,8 +273,9 @@ void PollInput() {
     PollCountdown = PollInterval;
     ReadLine();
     if (InputEnded && InputLine.empty()) {
-        // Nothing more will come: end the search like a stopping line would.
+        // Nothing more will come: end the search as "quit" would.
         Stop = true;
+        SearchAbandoned = !UciMode;
     } else if (!InputLine.empty()) {
         const std::string& line = InputLine;
         if (line == "draw") {
@@ -265,9 +292,20 @@ void PollInput() {
             InputLine.clear();
             if (EngineState == 7 && !UciMode)
                 SendLine("stat01: " + IntToText((now - SearchStartTick) / 10) + " " + NodesText() + RootProgress);
+        } else if (!UciMode && EngineState != 7 && HeldDuringSearch(line)) {
+            // The search keeps the clock and output it started with.
+            HeldLines.push_back(line);
+            InputLine.clear();
+        } else if (!UciMode && EndsTheGame(line)) {
+            SearchAbandoned = true;
+            StopForLine();
         } else if (NodeLimitOn) {
-            Stop = true;
-            if (line == "?") InputLine.clear();
+            if (line == "?") {
+                Stop = true;
+                InputLine.clear();
+            } else {
+                StopForLine();
+            }
         }
     }
     if (NodeLimitOn && EngineState != 7 && WeakLevel == 0 && !Pondering() && now > AbsoluteLimit) Stop = true;
@@ -294,7 +332,7 @@ void Think() {
     NodesLow = NodesHigh = 0;
     PollInterval = PollCountdown = 250;
     PvEnd[1] = 0;
-    Stop = NodeLimitOn = NodeLimitReached = MateFound = false;
+    Stop = NodeLimitOn = NodeLimitReached = MateFound = SearchAbandoned = false;
     EvalEstimate[1] = -EvaluateNoisy();
     StaticEval[1] = static_cast<std::int16_t>(EvalEstimate[1]);
     RootProgress = " 1 1 2";
@@ -473,7 +511,7 @@ void Think() {
             Sleep1();
         }
     }
-    if (ResignOn && !Resigned && !Pondering() && !UciMode && EngineState != 7 && WeakLevel == 0) {
+    if (ResignOn && !Resigned && !SearchAbandoned && !Pondering() && !UciMode && EngineState != 7 && WeakLevel == 0) {
         if (GamePly > 0 && RootScore > -32666 && RootScore < -800) {
             Resigned = true;
             SendLine("resign");

@@ -9,6 +9,7 @@ namespace zebb {
 
 std::string InputLine;
 std::string PartialLine;
+std::deque<std::string> HeldLines;
 char InputBuffer[kInputBufferSize];
 int BufferedBytes = 0;
 bool InputIsPipe = true;
@@ -58,6 +59,7 @@ void WBinoutStart(platform::InputReader* reader, std::FILE* output, bool pipe) {
     LogOn = false;
     InputLine.clear();
     PartialLine.clear();
+    HeldLines.clear();
     BufferedBytes = 0;
     InputEnded = false;
 }

@@ -2,6 +2,7 @@
 // Line input and output with the interface, and the traffic log.
 
 #include <cstdio>
+#include <deque>
 #include <string>
 
 namespace platform { class InputReader; }
@@ -12,6 +13,9 @@ constexpr int kInputBufferSize = 5000;
 
 extern std::string InputLine;
 extern std::string PartialLine;
+// Lines read while the engine thinks that are carried out once the search has
+// ended, in the order they came; the line that ended the search goes last.
+extern std::deque<std::string> HeldLines;
 extern char InputBuffer[kInputBufferSize];
 extern int BufferedBytes;
 extern bool InputIsPipe;

@@ -28,6 +28,10 @@ int poll_input = 1;
 
 namespace {
 
+// Set by a line that ends the game the search was for ("new", "force", ...):
+// its move is neither sent nor played.
+int search_abandoned = 0;
+
 platform::InputReader& Input() { return platform::InputReader::standardInput(); }
 
 void ClearSquares(Move& m) { m.word &= ~0xFFFFu; }
@@ -95,6 +99,7 @@ bool PlayFromBook() {
 
 void PrepareSearch() {
   stop_search = 0;
+  search_abandoned = 0;
   null_move_active = 0;
   time_check_armed = 0;
   selective_depth = 0;
@@ -139,7 +144,7 @@ void Deepen() {
       if (time_mode == 4 && static_cast<std::int64_t>(stats.nodes) >= node_limit) break;
     }
   }
-  if (time_mode != 3 && !pondering) PrintThinking(depth, current_score, kFinalLine);
+  if (time_mode != 3 && !pondering && !search_abandoned) PrintThinking(depth, current_score, kFinalLine);
 }
 
 // A mate score claims a result only when the game has ended: the engine's move
@@ -186,6 +191,26 @@ void HandleAnalysisLine(std::string line) {
   else if (word == "setboard") end_with(kAnalyzeSetBoard);
   else if (word == "quit") end_with(kAnalyzeQuit);
   else std::printf("Error (Command unknown or not allowed in analyze mode):%s\n", word.c_str());
+}
+
+// A line read while a game search or ponder search runs. Clock and output lines
+// wait for the search to end: it keeps the limits it started with. "?" moves
+// now; a line that ends the game drops the search's move; any other line ends
+// the search with its move. A line that ends the search goes back to the input,
+// so that a ponder search begun after the move ends on it too.
+void HandleXboardLineInSearch(std::string line) {
+  platform::stripCarriageReturn(line);
+  std::string rest = line;
+  std::string word = TakeWord(rest);
+  if (word == "time" || word == "otim" || word == "post" || word == "nopost") {
+    deferred_lines.push_back(line);
+    return;
+  }
+  stop_search = 1;
+  if (word == "?") return;
+  if (word == "new" || word == "force" || word == "setboard" || word == "exit" || word == "quit")
+    search_abandoned = 1;
+  Input().putFirst(line);
 }
 
 void HandleUciLineInSearch(std::string line) {
@@ -244,6 +269,17 @@ void CheckInputAndTime() {
       analyze_state = kAnalyzeQuit;
       stop_search = 1;
     }
+  } else if (engine_mode == 2) {
+    while (!stop_search && in.lineWaiting()) {
+      std::optional<std::string> line = in.readLine();
+      if (!line) break;
+      HandleXboardLineInSearch(*line);
+    }
+    // Nobody is left to take a move: as "quit".
+    if (in.atEnd()) {
+      stop_search = 1;
+      search_abandoned = 1;
+    }
   } else if (InputAvailable()) {
     stop_search = 1;
   }
@@ -276,6 +312,8 @@ void Think() {
   }
   PrepareSearch();
   Deepen();
+  // The game the search was for is gone: no move and no result claim for it.
+  if (search_abandoned) return;
   if (engine_mode == 0 && ics_mode == 0 && post_enabled == 1) ShowStatistics();
 
   Move best = PrincipalVariation[0][0];

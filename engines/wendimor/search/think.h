@@ -21,7 +21,8 @@ enum AnalyzeState {
   kAnalyzeQuit = 8,
 };
 
-// UCI lines read during a search that are carried out after it, in order.
+// Lines read during a search that are carried out after it, in order: UCI
+// commands, and the XBoard clock and output lines.
 extern std::deque<std::string> deferred_lines;
 // 0 while a benchmark runs: the search then never looks at the input.
 extern int poll_input;

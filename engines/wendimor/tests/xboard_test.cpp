@@ -1,5 +1,6 @@
 // The XBoard protocol: features, clocks, playing, pondering, analysis, and a
 // game between two processes.
+#include <testing/chess_rules.h>
 #include <testing/engine_process.h>
 #include <testing/scratch_dir.h>
 
@@ -57,6 +58,30 @@ std::string MoveWord(const std::string& line) {
   std::string w, m;
   in >> w >> m;
   return m;
+}
+
+namespace chess = enginetest::chess;
+
+// A middle game with White to move, which the engine thinks on for long.
+const char* const kMiddleGame[] = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                                   "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+
+chess::Position MiddleGame() {
+  chess::Position p = chess::startPosition();
+  for (const char* m : kMiddleGame) EXPECT_TRUE(chess::makeMove(p, m)) << m;
+  return p;
+}
+
+void SendMiddleGame(XBoard& x) {
+  for (const char* line : {"new", "force", "post"}) x.Send(line);
+  for (const char* m : kMiddleGame) x.Send(std::string("usermove ") + m);
+}
+
+// The middle game on a clock of 600 s a side: the search would take 17 s.
+void StartLongSearch(XBoard& x) {
+  SendMiddleGame(x);
+  for (const char* line : {"level 0 10 0", "time 60000", "otim 60000", "go"}) x.Send(line);
+  EXPECT_TRUE(x.e.expectMatch(R"(^6 -?\d+ \d+ \d+ .*)")) << "no search";
 }
 
 TEST(WendimorXBoard, ProtocolStartAndFeatures) {
@@ -228,6 +253,83 @@ TEST_F(XBoardTest, PonderingBetweenMovesNoMoveWithinShortWindow) {
   EXPECT_EQ(CountPrefix(next, "move "), 1u);
   x.Send("easy");
   EXPECT_EQ(CountPrefix(x.Sync(), "move "), 0u);
+}
+
+// A line that ends the game the engine thinks for stops the search, and its
+// move is neither sent nor played; the next search is one of the new game.
+TEST(WendimorXBoard, ALineThatEndsTheGameDropsTheSearchsMove) {
+  const std::string board = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  struct Case {
+    std::string line;
+    chess::Position next;  // the position of the next "go"
+  };
+  const Case cases[] = {
+      {"new", chess::startPosition()},
+      {"force", MiddleGame()},
+      {"setboard " + board, *chess::readFen(board)},
+      {"exit", MiddleGame()},
+      {"quit", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    StartLongSearch(x);
+    x.Send(c.line);
+    EXPECT_TRUE(x.Quiet("move ", milliseconds(1000)));
+    if (c.line == "quit") {
+      enginetest::ExitResult r = x.e.readUntilExit();
+      EXPECT_TRUE(r.exited);
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(CountPrefix(r.lines, "move "), 0u);
+      continue;
+    }
+    x.Send("sd 3");
+    x.Send("go");
+    Lines out = x.Until("move ");
+    EXPECT_EQ(CountPrefix(out, "move "), 1u);
+    EXPECT_TRUE(chess::isLegal(c.next, MoveWord(out.back()))) << out.back();
+  }
+}
+
+// Clock and output lines wait until the search has ended: it goes on with the
+// limits it started with. "?" makes it move at once.
+TEST(WendimorXBoard, ClockLinesDuringASearchWaitAndQuestionMarkMoves) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  x.Send("easy");
+  StartLongSearch(x);
+  for (const char* line : {"time 100", "otim 100", "nopost", "post"}) x.Send(line);
+  EXPECT_TRUE(x.Quiet("move ", milliseconds(1000)));
+  x.Send("?");
+  Lines out = x.Until("move ");
+  EXPECT_TRUE(chess::isLegal(MiddleGame(), MoveWord(out.back()))) << out.back();
+  // The clock line is carried out after the move.
+  EXPECT_EQ(x.Until("Tiempo asignado").back(), "Tiempo asignado:28");
+}
+
+// "new" or "force" while the engine ponders after its move brings no move;
+// the next "go" searches the game the interface has.
+TEST(WendimorXBoard, NewOrForceDuringAPonderSearchBringsNoMove) {
+  for (const char* line : {"new", "force"}) {
+    SCOPED_TRACE(line);
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    SendMiddleGame(x);
+    for (const char* l : {"hard", "sd 4", "go"}) x.Send(l);
+    Lines out = x.Until("move ");
+    chess::Position next = MiddleGame();
+    ASSERT_TRUE(chess::makeMove(next, MoveWord(out.back()))) << out.back();
+    if (std::string(line) == "new") next = chess::startPosition();
+    EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ \( [a-h][1-8][a-h][1-8] \) .*)")) << "no ponder search";
+    x.Send(line);
+    EXPECT_TRUE(x.Quiet("move ", milliseconds(1000)));
+    x.Send("sd 3");
+    x.Send("go");
+    out = x.Until("move ");
+    EXPECT_EQ(CountPrefix(out, "move "), 1u);
+    EXPECT_TRUE(chess::isLegal(next, MoveWord(out.back()))) << out.back();
+  }
 }
 
 TEST(WendimorXBoard, UndoRemoveAndIcs) {

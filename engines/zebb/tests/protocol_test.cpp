@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 #include "program.h"
+#include "testing/chess_rules.h"
 
 namespace zebb::test {
 namespace {
@@ -126,6 +127,114 @@ TEST_F(ProtocolTest, PonderingGivesOneMovePerTurn) {
     EXPECT_TRUE(LegalAfter({moves.begin(), moves.end()}, reply)) << reply;
     EXPECT_EQ(countPrefix(p.ping(7), "move "), 0);
     EXPECT_EQ(p.quit(), 0);
+}
+
+namespace chess = enginetest::chess;
+
+// A middle game with White to move, which the engine thinks on for long.
+const char* const kMiddleGame[] = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                                   "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+
+chess::Position MiddleGame() {
+    chess::Position p = chess::startPosition();
+    for (const char* m : kMiddleGame) EXPECT_TRUE(chess::makeMove(p, m)) << m;
+    return p;
+}
+
+void SendMiddleGame(Program& p) {
+    p.send({"new", "force", "post"});
+    for (const char* m : kMiddleGame) p.send({m});
+}
+
+// The middle game on a clock of 600 s a side: the search would take 15 s or more.
+void StartLongSearch(Program& p) {
+    SendMiddleGame(p);
+    p.send({"level 0 10 0", "time 60000", "otim 60000", "go"});
+    EXPECT_TRUE(p.process.expectMatch(R"(6 -?\d+ \d+ \d+( \S+)+)")) << "no search";
+}
+
+bool NoMoveWithin(Program& p, int ms) { return !p.process.expectPrefix("move ", enginetest::Milliseconds(ms)); }
+
+// A line that ends the game the engine thinks for stops the search, and its
+// move is neither sent nor played; the next search is one of the new game.
+TEST_F(ProtocolTest, ALineThatEndsTheGameDropsTheSearchsMove) {
+    const std::string board = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+    struct Case {
+        std::string line;
+        chess::Position next; // the position of the next "go"
+    };
+    const Case cases[] = {
+        {"new", chess::startPosition()},
+        {"force", MiddleGame()},
+        {"setboard " + board, *chess::readFen(board)},
+        {"exit", MiddleGame()},
+        {"quit", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Program p;
+        p.xboard();
+        StartLongSearch(p);
+        p.send({c.line});
+        EXPECT_TRUE(NoMoveWithin(p, 1000));
+        if (c.line == "quit") {
+            const enginetest::ExitResult end = p.process.readUntilExit(Wait);
+            EXPECT_EQ(end.code, 0);
+            EXPECT_EQ(countPrefix(end.lines, "move "), 0);
+            continue;
+        }
+        p.send({"sd 3", "go"});
+        const Lines out = p.until("move ");
+        EXPECT_EQ(countPrefix(out, "move "), 1);
+        EXPECT_TRUE(chess::isLegal(c.next, MoveOf(out.back()))) << out.back();
+        EXPECT_EQ(p.quit(), 0);
+    }
+}
+
+// Clock and output lines wait until the search has ended: it goes on with the
+// limits it started with, and they hold for the next one. "?" moves at once.
+TEST_F(ProtocolTest, ClockLinesDuringASearchWaitAndQuestionMarkMoves) {
+    Program p;
+    p.xboard();
+    StartLongSearch(p);
+    p.send({"time 100", "otim 100", "post", "nopost"});
+    EXPECT_TRUE(NoMoveWithin(p, 1000));
+    p.send({"?"});
+    const std::string mine = MoveOf(p.until("move ").back());
+    chess::Position game = MiddleGame();
+    ASSERT_TRUE(chess::makeMove(game, mine)) << mine;
+    // On the one-second clock and without thinking lines.
+    const std::string reply = chess::legalMoves(game).front();
+    ASSERT_TRUE(chess::makeMove(game, reply));
+    p.send({reply});
+    const Lines out = p.until("move ");
+    EXPECT_TRUE(chess::isLegal(game, MoveOf(out.back()))) << out.back();
+    for (const std::string& l : out) EXPECT_FALSE(std::regex_match(l, std::regex(R"(\d+ -?\d+ \d+ \d+( \S+)+)"))) << l;
+    EXPECT_EQ(p.quit(), 0);
+}
+
+// "new" or "force" while the engine ponders after its move brings no move;
+// the next "go" searches the game the interface has.
+TEST_F(ProtocolTest, NewOrForceDuringAPonderSearchBringsNoMove) {
+    for (const std::string line : {"new", "force"}) {
+        SCOPED_TRACE(line);
+        Program p;
+        p.xboard();
+        SendMiddleGame(p);
+        p.send({"hard", "sd 4", "go"});
+        const std::string mine = MoveOf(p.until("move ").back());
+        chess::Position next = MiddleGame();
+        ASSERT_TRUE(chess::makeMove(next, mine)) << mine;
+        if (line == "new") next = chess::startPosition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        p.send({line});
+        EXPECT_TRUE(NoMoveWithin(p, 1000));
+        p.send({"sd 3", "go"});
+        const Lines out = p.until("move ");
+        EXPECT_EQ(countPrefix(out, "move "), 1);
+        EXPECT_TRUE(chess::isLegal(next, MoveOf(out.back()))) << out.back();
+        EXPECT_EQ(p.quit(), 0);
+    }
 }
 
 TEST_F(ProtocolTest, ConsoleNumbersItsMoves) {
