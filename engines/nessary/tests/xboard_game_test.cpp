@@ -26,10 +26,21 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// A legal game of `plies` moves from the start position that no draw ends: no
-// capture where another move can be had, no placement twice with the same side
-// to move, and a pawn move whenever one can be had after 60 plies without one.
-// The moves come from a fixed sequence: the same game every run.
+// Whether the side to move can end the game with its move (mate or stalemate).
+bool endsInOne(const chess::Position& p) {
+    for (const std::string& m : chess::legalMoves(p)) {
+        chess::Position next = p;
+        chess::makeMove(next, m);
+        if (chess::legalMoves(next).empty()) return true;
+    }
+    return false;
+}
+
+// A legal game of `plies` moves from the start position that no draw ends and
+// no move can end: no capture where another move can be had, no placement
+// twice with the same side to move, a pawn move whenever one can be had after
+// 60 plies without one, and never a mate or stalemate in one. The moves come
+// from a fixed sequence: the same game every run.
 std::vector<std::string> longGame(int plies) {
     chess::Position p = chess::startPosition();
     const auto key = [](const chess::Position& q) {
@@ -48,22 +59,23 @@ std::vector<std::string> longGame(int plies) {
             if (seen.count(key(next))) continue;
             (p.board[to] != '.' || (isPawn && to == p.enPassant) ? capture : isPawn ? pawn : other).push_back(m);
         }
-        std::vector<std::string>& pick = (p.halfmoves >= 60 && !pawn.empty()) || other.empty() ? pawn : other;
-        if (pick.empty()) pick.swap(capture);
-        for (;;) {
-            if (pick.empty()) return moves;  // the caller sees the game too short
-            seed = seed * 1103515245u + 12345u;
-            const size_t i = (seed >> 16) % pick.size();
-            chess::Position next = p;
-            chess::makeMove(next, pick[i]);
-            if (!chess::legalMoves(next).empty()) {
-                moves.push_back(pick[i]);
-                seen.insert(key(next));
-                p = next;
-                break;
+        std::vector<std::string>* groups[] = {&other, &pawn, &capture};
+        if (p.halfmoves >= 60) std::swap(groups[0], groups[1]);
+        std::string chosen;
+        for (std::vector<std::string>* group : groups) {
+            while (chosen.empty() && !group->empty()) {
+                seed = seed * 1103515245u + 12345u;
+                const size_t i = (seed >> 16) % group->size();
+                chess::Position next = p;
+                chess::makeMove(next, (*group)[i]);
+                if (!chess::legalMoves(next).empty() && !endsInOne(next)) chosen = (*group)[i];
+                group->erase(group->begin() + static_cast<std::ptrdiff_t>(i));
             }
-            pick.erase(pick.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        if (chosen.empty()) break;  // the caller sees the game too short
+        chess::makeMove(p, chosen);
+        seen.insert(key(p));
+        moves.push_back(chosen);
     }
     return moves;
 }
