@@ -65,6 +65,8 @@ class TChessBoardList {
   const TBoard& Current() const { return records_[plyCount_].board; }
   const TBoard& Record(int ply) const { return records_[ply].board; }
   int PlyCount() const { return plyCount_; }
+  // The game record has no room for another game move.
+  bool GameFull() const { return plyCount_ >= kGamePlies; }
 
   // ---- Search ----
   // time -1: no limit. Returns the score of the best root move.

@@ -43,7 +43,7 @@ bool TOskal::PlayMoveText(const std::string& input) {
   if (text.size() > 5) return false;
   std::int32_t parsed = ParseMoveText(text);
   if (parsed < 0) return false;
-  if (SearchDriver->PlyCount() >= TChessBoardList::kGamePlies) return false;
+  if (SearchDriver->GameFull()) return false;
   TBoard& board = SearchDriver->Current();
   std::uint32_t list[kMaxMoves];
   int n = GenerateMoves(board, list, InCheck(board, BlackToMove), true, true, BlackToMove);

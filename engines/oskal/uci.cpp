@@ -149,7 +149,7 @@ bool HandleUci(TOskal& e, const std::string& line, TOutputRoutine out) {
     e.PositionRefused = !e.SetupPosition(fen, moves, &failed);
     if (e.PositionRefused && failed.empty())
       out("info string position refused: " + TrimText(fen));
-    else if (e.PositionRefused && e.SearchDriver->PlyCount() >= TChessBoardList::kGamePlies)
+    else if (e.PositionRefused && e.SearchDriver->GameFull())
       out("info string move list longer than the game record (" + std::to_string(TChessBoardList::kGamePlies) +
           " moves), position refused");
     else if (e.PositionRefused)

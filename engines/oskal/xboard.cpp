@@ -66,6 +66,8 @@ void PonderLoop(TOskal& e, TOutputRoutine out) {
   TChessBoardList& d = *e.SearchDriver;
   if (e.PositionRefused) return;
   for (;;) {
+    // The predicted move and the answer to it both go into the game record.
+    if (d.PlyCount() + 2 > TChessBoardList::kGamePlies) return;
     std::uint32_t p = d.pv.Get(1);
     // A line that came meanwhile is served first.
     if (p == 0 || !PendingLines().empty()) return;
@@ -95,9 +97,14 @@ void PonderLoop(TOskal& e, TOutputRoutine out) {
   }
 }
 
-void Go(TOskal& e, TOutputRoutine out) {
+// `command`: the line that puts the engine on move, named when its move cannot be played.
+void Go(TOskal& e, const std::string& command, TOutputRoutine out) {
   e.ForceMode = false;
   if (e.PositionRefused || e.GameState() < 0) return;
+  if (e.SearchDriver->GameFull()) {
+    out("Error (game record full): " + command);
+    return;
+  }
   e.DiscardMove = false;
   e.SearchKind = TSearchKind::kThink;
   int score = e.Think();
@@ -128,7 +135,8 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
     std::string text = line.substr(9);
     // A refused board takes no move: the kept game is not the interface's board.
     if (e.PositionRefused || !e.PlayMoveText(text)) {
-      out("Illegal move: " + TrimText(text));
+      out((!e.PositionRefused && d.GameFull() ? "Illegal move (game record full): " : "Illegal move: ") +
+          TrimText(text));
       if (e.Analyzing) Analyze(e);  // the move stopped the analysis of the unchanged position
       return true;
     }
@@ -136,14 +144,14 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
       std::string end = e.GameEndText();
       if (!end.empty() && !e.Analyzing && !e.ForceMode) out(end);
     } else if (!e.ForceMode) {
-      Go(e, out);
+      Go(e, TrimText(text), out);
     } else if (e.Analyzing) {
       Analyze(e);
     }
   } else if (line == "analyze") {
     Analyze(e);
   } else if (line == "go") {
-    Go(e, out);
+    Go(e, line, out);
   } else if (line == "ponder") {
     PonderLoop(e, out);
   } else if (line == "new") {
@@ -224,7 +232,8 @@ void XBoardSearchPoll(TOskal& e, bool report) {
   bool ownSearch = e.SearchKind == TSearchKind::kThink || (e.SearchKind == TSearchKind::kPonder && !pondering);
   if (line == "exit" || line == "quit" || line == "?" || line == "new") {
     PendingLines().push_back(line);
-    if (line == "new") {
+    // The game ends with them: the search's move is not played.
+    if (line == "new" || line == "quit") {
       e.DiscardMove = true;
       d.searchState.store(kSearching);
       d.stop.store(true);

@@ -90,7 +90,7 @@ void ResetGameRecord() {
 
 int MakeMoveFromText(const std::string& input) {
     if (engineState.gameResult != 3) return 0;
-    if (board.gamePly >= kGameRecordSize) return 0;
+    if (GameRecordFull()) return 0;
     SelectMoveRoutines();
     std::string text = input;
     if (text.size() >= 5 && text[4] == '=') text.erase(4, 1);

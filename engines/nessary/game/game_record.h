@@ -41,6 +41,8 @@ using WordSource = std::function<bool(std::string&)>;
 
 std::string MoveToText(Move move);
 int MakeMoveFromText(const std::string& text);
+// The record holds no further game move: none may be played until it has room.
+inline bool GameRecordFull() { return board.gamePly >= kGameRecordSize; }
 void UndoMove();
 // After the side to move made `move` on the board at ply 0: the key of the new
 // position into the history, then the game record, the side flip and the game-end test.

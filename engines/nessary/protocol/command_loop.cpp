@@ -158,6 +158,13 @@ int ExecuteCommand(const std::string& w) {
         s.analyzeMode = 0;
     } else if (w == "undo") {
         UndoMove();
+    } else if (w == "remove") {
+        // The engine's move and the interface's: the engine goes on playing its side.
+        const int32_t side = s.engineSide;
+        const int32_t ply = board.gamePly;
+        UndoMove();
+        UndoMove();
+        if (board.gamePly == ply - 2) s.engineSide = side;
     } else if (w == "edit") {
         if (!EditPosition([](std::string& word) { return input.nextWord(word); })) {
             s.positionRefused = 1;
@@ -232,7 +239,10 @@ int ExecuteCommand(const std::string& w) {
         // No move is played on a board other than the one sent.
         printLine("Illegal move: " + w);
     } else if (!MakeMoveFromText(w)) {
-        printLine((looksLikeMove(w) ? "Illegal move: " : "Error (unknown command): ") + w);
+        printLine((!looksLikeMove(w)     ? "Error (unknown command): "
+                   : GameRecordFull() ? "Illegal move (game record full): "
+                                      : "Illegal move: ") +
+                  w);
     }
     return 0;
 }
@@ -240,13 +250,20 @@ int ExecuteCommand(const std::string& w) {
 void RunCommandLoop() {
     StartUp();
     EngineState& s = engineState;
+    std::string word;  // the command last executed
     for (;;) {
         // A refused board is not the one the interface has: nothing is searched on it.
         if (s.positionRefused) {
         } else if (s.analyzeMode == 1) {
             analyze();
         } else {
-            if (s.engineSide == board.sideToMove) PlayEngineMove();
+            if (s.engineSide == board.sideToMove && GameRecordFull()) {
+                // The engine's move could not be recorded: it is not played, and the engine plays neither side.
+                printLine("Error (game record full): " + word);
+                s.engineSide = 2;
+            } else if (s.engineSide == board.sideToMove) {
+                PlayEngineMove();
+            }
             // A command handed back by the search waits as much as unread input does; pondering would drop it.
             // In force mode the engine plays neither side, so a predicted reply must not be played either.
             const auto mayPonder = [&s] { return s.pendingCommand.empty() && s.engineSide != 2; };
@@ -254,7 +271,6 @@ void RunCommandLoop() {
                 while (mayPonder() && Ponder()) {
                 }
         }
-        std::string word;
         if (!NextCommandWord(word)) EndProgram(0);
         if (ExecuteCommand(word)) EndProgram(0);
     }

@@ -81,7 +81,7 @@ void UciPosition(const std::string& rest) {
         if (next == std::string::npos) next = list.size();
         const std::string token = list.substr(pos, next - pos);
         // The moves belong to one game: after a refused one no position is left to answer for.
-        if (!token.empty() && board.gamePly >= kGameRecordSize) {
+        if (!token.empty() && GameRecordFull()) {
             printLine("info string Position refused: more moves than the game record holds");
             engineState.positionRefused = 1;
             return;

@@ -342,7 +342,8 @@ namespace {
 // A command that takes the engine off its move arrived during the search: the move is not played,
 // so the interface's board and ours stay the same.
 bool withdrawsMove(const std::string& command) {
-    static const std::array<std::string_view, 7> kWithdrawing = {"force", "new", "undo", "edit", "white", "black", "result"};
+    static const std::array<std::string_view, 9> kWithdrawing = {"force", "new",   "undo",   "remove", "edit",
+                                                                 "white", "black", "result", "quit"};
     return std::find(kWithdrawing.begin(), kWithdrawing.end(), command) != kWithdrawing.end();
 }
 
@@ -360,7 +361,7 @@ std::string icsLine(const std::string& pv) {
 void PlayEngineMove() {
     EngineState& s = engineState;
     if (s.gameResult != 3) return;
-    if (board.gamePly >= kGameRecordSize - 1) return;
+    if (GameRecordFull()) return;
     AllotTime();
     SelectMoveRoutines();
     StoreUndoRecord();
@@ -391,6 +392,8 @@ std::string GuessOpponentMove() {
 int Ponder() {
     EngineState& s = engineState;
     if (s.gameResult != 3) return 0;
+    // The predicted move and the reply found for it both go into the record.
+    if (board.gamePly + 2 > kGameRecordSize) return 0;
     printLine("Pondering ... ");
     // The reply of the line this search wrote for the move just played, and none other.
     const Move played = game.lastMove;

@@ -300,10 +300,14 @@ TEST_F(RobustnessTest, XBoardCommandsWhileThinking) {
     expectMatch("\t\t.*");
     for (const std::string& l : engine.before()) EXPECT_FALSE(l.starts_with("move ")) << l;
 
-    // "quit" in the middle of a long think ends the program.
+    // "quit" in the middle of a long think ends the program, without the move.
     send({"easy", "time 100000", "go"});
     expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*");
-    expectCleanExit(engine, "quit while thinking");
+    send({"quit"});
+    const auto result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    for (const std::string& l : result.lines) EXPECT_FALSE(l.starts_with("move ")) << l;
 }
 
 TEST_F(RobustnessTest, UciCommandsWhileThinking) {

@@ -2,8 +2,11 @@
 // and what arrives while a search runs.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
+#include <tuple>
 
+#include "brd_list.h"
 #include "protocol_fixture.h"
 
 namespace oskal::testing {
@@ -183,6 +186,14 @@ TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
     auto rest = e.SyncXBoard();
     EXPECT_EQ(CountPrefix(rest, "move"), 0) << line;
   }
+
+  // So does "quit", which ends the program.
+  e.Send({"new", "time 30000", "usermove e2e4"});
+  std::this_thread::sleep_for(300ms);
+  e.Send({"quit"});
+  auto exit = e.process.readUntilExit();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(CountPrefix(exit.lines, "move"), 0);
 }
 
 // A "go" that waits behind the running search is cancelled with it by a later "force": the
@@ -280,6 +291,127 @@ TEST(OskalXBoard, ARefusedBoardIsShownAndNothingIsPlayedUntilAValidOne) {
     ASSERT_TRUE(start.Play("e2e4"));
     EXPECT_TRUE(start.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
   }
+}
+
+// Whether the side to move can end the game with its move (mate or stalemate).
+bool EndsInOne(TBoard& board, bool black) {
+  std::uint32_t list[kMaxMoves];
+  int n = GenerateMoves(board, list, InCheck(board, black), true, true, black);
+  for (int i = 0; i < n; ++i) {
+    TBoard next = board;
+    MakeMove(next, list[i]);
+    if (LegalMoveCount(next, !black) < 0) return true;
+  }
+  return false;
+}
+
+// A legal game of `plies` moves from the start position that no draw ends and
+// no move can end: no position twice, no capture or king move where another
+// move can be had, a pawn move whenever one can be had after 60 plies without
+// one, and never a mate or stalemate in one. A fixed sequence picks the moves: the same
+// game every run.
+std::vector<std::string> LongGame(int plies) {
+  Referee r;
+  std::set<std::tuple<std::uint32_t, std::uint32_t, bool>> seen = {{r.board.keyLow, r.board.keyHigh, r.black}};
+  std::uint32_t seed = 7;
+  while (static_cast<int>(r.moves.size()) < plies) {
+    std::vector<std::uint32_t> pawn, quiet, king, capture;
+    for (std::uint32_t m : r.Legal()) {
+      TBoard next = r.board;
+      MakeMove(next, m);
+      if (seen.count({next.keyLow, next.keyHigh, !r.black})) continue;
+      const int kind = Kind(r.board.at(MoveFrom(m)));
+      (r.board.at(MoveTo(m)) != kEmpty || (kind == kPawn && MoveTo(m) == r.board.enPassant) ? capture
+       : kind == kPawn                                                                     ? pawn
+       : kind == kKing                                                                     ? king
+                                                                                           : quiet)
+          .push_back(m);
+    }
+    std::vector<std::uint32_t>* groups[] = {&quiet, &pawn, &king, &capture};
+    if (r.board.halfMoves >= 60) std::swap(groups[0], groups[1]);
+    std::uint32_t chosen = 0;
+    for (std::vector<std::uint32_t>* group : groups) {
+      while (!chosen && !group->empty()) {
+        seed = seed * 1103515245u + 12345u;
+        std::size_t i = (seed >> 16) % group->size();
+        TBoard next = r.board;
+        MakeMove(next, (*group)[i]);
+        if (LegalMoveCount(next, !r.black) >= 0 && !EndsInOne(next, !r.black)) chosen = (*group)[i];
+        group->erase(group->begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (!chosen) break;  // too short: the caller sees it
+    r.Play(MoveText(chosen));
+    seen.insert({r.board.keyLow, r.board.keyHigh, r.black});
+  }
+  return r.moves;
+}
+
+// The record holds 1000 plies. A move it has no room for is refused, and a
+// turn of the engine whose move it has no room for is answered by an error
+// line: no search, no move.
+TEST(OskalXBoard, GamesAtTheEdgeOfTheGameRecord) {
+  constexpr int kRecord = TChessBoardList::kGamePlies;
+  const std::vector<std::string> game = LongGame(kRecord + 1);
+  ASSERT_EQ(game.size(), static_cast<std::size_t>(kRecord + 1));
+  XEngine e;
+  e.Send({"post"});
+  int ping = 10;
+  // The game's first `plies` moves in force mode; the referee holds them.
+  auto sendGame = [&](int plies, Referee& r) {
+    e.Send({"new", "easy", "time 300", "otim 300", "force"});
+    for (int i = 0; i < plies; ++i) {
+      e.Send({"usermove " + game[i]});
+      if (i < kRecord) {
+        ASSERT_TRUE(r.Play(game[i]));
+      }
+    }
+  };
+  auto refusesGo = [&](const char* what) {
+    e.Send({"go"});
+    EXPECT_EQ(e.SyncXBoard(++ping), std::vector<std::string>{"Error (game record full): go"}) << what;
+  };
+
+  // One ply short: the engine's move fills the record; the interface's next move
+  // is refused, and so is every "go".
+  Referee r;
+  sendGame(kRecord - 1, r);
+  EXPECT_EQ(e.SyncXBoard(++ping), std::vector<std::string>{});
+  e.Send({"go"});
+  ASSERT_TRUE(r.Play(MoveOf(e.Until("move ")))) << "the engine's move at ply " << kRecord;
+  const std::string reply = MoveText(r.Legal().front());
+  e.Send({"usermove " + reply});
+  EXPECT_EQ(e.SyncXBoard(++ping), std::vector<std::string>{"Illegal move (game record full): " + reply});
+  refusesGo("after the engine filled the record");
+
+  // A full record, and one ply more than it holds.
+  Referee full;
+  sendGame(kRecord, full);
+  EXPECT_EQ(e.SyncXBoard(++ping), std::vector<std::string>{});
+  refusesGo("at a full record");
+  refusesGo("a second time");
+  Referee over;
+  sendGame(kRecord + 1, over);
+  EXPECT_EQ(e.SyncXBoard(++ping), std::vector<std::string>{"Illegal move (game record full): " + game.back()});
+  refusesGo("after the refused move");
+
+  // Two plies short, pondering on: the predicted move and its answer would not
+  // both fit, so no ponder search runs; the interface's move fills the record and
+  // the engine's turn gets the error line.
+  Referee two;
+  sendGame(kRecord - 2, two);
+  e.Send({"hard", "go"});
+  ASSERT_TRUE(two.Play(MoveOf(e.Until("move "))));
+  std::this_thread::sleep_for(300ms);  // a ponder search would show its thinking at once
+  for (const std::string& l : e.SyncXBoard(++ping)) EXPECT_EQ(l.find('['), std::string::npos) << l;
+  const std::string last = MoveText(two.Legal().front());
+  e.Send({"usermove " + last});
+  EXPECT_EQ(e.SyncXBoard(++ping), std::vector<std::string>{"Error (game record full): " + last});
+
+  // A new game is played.
+  e.Send({"new", "easy", "time 300", "go"});
+  Referee start;
+  EXPECT_TRUE(start.Play(MoveOf(e.Until("move "))));
 }
 
 TEST(OskalXBoard, ResultTextsAfterTheEnginesMove) {

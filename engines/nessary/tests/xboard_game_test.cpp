@@ -1,0 +1,231 @@
+// The real program over XBoard: take-backs with "remove", and games as long as
+// the game record and longer, refereed by the shared rules module.
+#include "board/board.h"
+
+#include <gtest/gtest.h>
+#include <testing/chess_rules.h>
+#include <testing/engine_process.h>
+#include <testing/scratch_dir.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nessary::test {
+namespace {
+
+namespace chess = enginetest::chess;
+using enginetest::Milliseconds;
+
+const std::string kMove = "[a-h][1-8][a-h][1-8][qrbnQRBN]?";
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether the side to move can end the game with its move (mate or stalemate).
+bool endsInOne(const chess::Position& p) {
+    for (const std::string& m : chess::legalMoves(p)) {
+        chess::Position next = p;
+        chess::makeMove(next, m);
+        if (chess::legalMoves(next).empty()) return true;
+    }
+    return false;
+}
+
+// A legal game of `plies` moves from the start position that no draw ends and
+// no move can end: no capture where another move can be had, no placement
+// twice with the same side to move, a pawn move whenever one can be had after
+// 60 plies without one, and never a mate or stalemate in one. The moves come
+// from a fixed sequence: the same game every run.
+std::vector<std::string> longGame(int plies) {
+    chess::Position p = chess::startPosition();
+    const auto key = [](const chess::Position& q) {
+        return std::string(q.board.begin(), q.board.end()) + (q.whiteToMove ? 'w' : 'b');
+    };
+    std::set<std::string> seen = {key(p)};
+    std::vector<std::string> moves;
+    uint32_t seed = 1;
+    while (static_cast<int>(moves.size()) < plies) {
+        std::vector<std::string> pawn, other, capture;
+        for (const std::string& m : chess::legalMoves(p)) {
+            const int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
+            const bool isPawn = p.board[from] == 'P' || p.board[from] == 'p';
+            chess::Position next = p;
+            chess::makeMove(next, m);
+            if (seen.count(key(next))) continue;
+            (p.board[to] != '.' || (isPawn && to == p.enPassant) ? capture : isPawn ? pawn : other).push_back(m);
+        }
+        std::vector<std::string>* groups[] = {&other, &pawn, &capture};
+        if (p.halfmoves >= 60) std::swap(groups[0], groups[1]);
+        std::string chosen;
+        for (std::vector<std::string>* group : groups) {
+            while (chosen.empty() && !group->empty()) {
+                seed = seed * 1103515245u + 12345u;
+                const size_t i = (seed >> 16) % group->size();
+                chess::Position next = p;
+                chess::makeMove(next, (*group)[i]);
+                if (!chess::legalMoves(next).empty() && !endsInOne(next)) chosen = (*group)[i];
+                group->erase(group->begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (chosen.empty()) break;  // the caller sees the game too short
+        chess::makeMove(p, chosen);
+        seen.insert(key(p));
+        moves.push_back(chosen);
+    }
+    return moves;
+}
+
+chess::Position positionAfter(const std::vector<std::string>& moves) {
+    chess::Position p = chess::startPosition();
+    for (const std::string& m : moves) EXPECT_TRUE(chess::makeMove(p, m)) << m;
+    return p;
+}
+
+class XBoardGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine.start(enginetest::programPath("nessary"), {}, folder.path().string()));
+        ASSERT_TRUE(engine.expect("feature done=1"));
+        send({"xboard", "protover 2"});
+    }
+    void send(const std::vector<std::string>& lines) {
+        for (const auto& l : lines) ASSERT_TRUE(engine.send(l)) << l;
+    }
+    void expect(const std::string& line) {
+        ASSERT_TRUE(engine.expect(line)) << "expected: " << line << "; read: " << ::testing::PrintToString(engine.before());
+    }
+    // The move of the next "move" line, in the rules module's notation.
+    std::string nextMove() {
+        const auto line = engine.expectMatch("move " + kMove);
+        EXPECT_TRUE(line) << "no move";
+        return line ? lowerCase(line->substr(5)) : std::string();
+    }
+    // The lines up to a marker the loop answers at once.
+    std::vector<std::string> settle() {
+        send({"ping-marker"});
+        EXPECT_TRUE(engine.expect("Error (unknown command): ping-marker"));
+        return engine.before();
+    }
+    static int count(const std::vector<std::string>& lines, const std::string& prefix) {
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    }
+    enginetest::ScratchDir folder;
+    enginetest::EngineProcess engine;
+};
+
+// "remove" takes back the engine's move and the interface's; the engine goes on
+// playing its side, so the interface's next move is answered in the game without them.
+TEST_F(XBoardGameTest, RemoveTakesBackTwoPliesAndTheEnginePlaysOn) {
+    for (const char* ponder : {"easy", "hard"}) {
+        SCOPED_TRACE(ponder);
+        send({"new", ponder, "level 0 1 0", "time 300", "otim 300", "go"});
+        chess::Position game = chess::startPosition();
+        const std::string first = nextMove();
+        ASSERT_TRUE(chess::makeMove(game, first)) << first;
+        send({"time 300", "e7e5"});
+        const std::string second = nextMove();
+        ASSERT_TRUE(chess::isLegal(positionAfter({first, "e7e5"}), second)) << second;
+        // Pondering ("hard") runs on e7e5's reply's predicted answer when "remove" comes.
+        send({"remove"});
+        // e7e6 is legal only without e7e5.
+        send({"time 300", "e7e6"});
+        const std::string third = nextMove();
+        for (const std::string& l : engine.before())
+            EXPECT_FALSE(l.starts_with("Error") || l.starts_with("Illegal")) << l;
+        ASSERT_TRUE(chess::makeMove(game, "e7e6"));
+        EXPECT_TRUE(chess::isLegal(game, third)) << third;
+        send({"force"});
+    }
+
+    // During the engine's own search: no move of it; two plies back, the engine is
+    // on move again and "?" brings a move of the start position.
+    send({"new", "easy", "force", "e2e4", "e7e5", "level 0 60 0", "time 100000", "otim 100000", "go"});
+    ASSERT_TRUE(engine.expectMatch(" *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*"));
+    send({"remove"});
+    EXPECT_FALSE(engine.expectMatch("move .*", Milliseconds(1000))) << "a move of the stopped search";
+    send({"?"});
+    EXPECT_TRUE(chess::isLegal(chess::startPosition(), nextMove()));
+
+    // Fewer than two plies: what "undo" does there.
+    send({"new", "force", "e2e4", "remove"});
+    expect("Error undo: no moves");
+    send({"list"});
+    expect("  h2h3  h2h4  g2g3  g2g4  f2f3  f2f4  e2e3  e2e4  d2d3  d2d4");
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// The record holds 1088 plies. A move it has no room for is refused, and an
+// engine's move it has no room for is not played: an error line answers it.
+TEST_F(XBoardGameTest, GamesAtTheEdgeOfTheGameRecord) {
+    const std::vector<std::string> game = longGame(kGameRecordSize + 1);
+    ASSERT_EQ(game.size(), static_cast<size_t>(kGameRecordSize + 1));
+    const auto sendGame = [&](int plies) {
+        send({"new", "easy", "level 0 1 0", "time 300", "otim 300", "force"});
+        for (int i = 0; i < plies; ++i) send({game[i]});
+    };
+    const auto refusesGo = [&](const char* what) {
+        send({"go"});
+        expect("Error (game record full): go");
+        const auto lines = settle();
+        EXPECT_EQ(count(lines, "move "), 0) << what;
+        EXPECT_EQ(count(lines, "Eval = "), 0) << what;
+    };
+
+    // One ply short: the engine's move fills the record; the interface's next move
+    // is refused, and so is every "go".
+    sendGame(kGameRecordSize - 1);
+    EXPECT_EQ(settle(), std::vector<std::string>{});
+    send({"go"});
+    chess::Position last = positionAfter(std::vector<std::string>(game.begin(), game.end() - 2));
+    const std::string played = nextMove();
+    ASSERT_TRUE(chess::makeMove(last, played)) << played;
+    const std::string reply = chess::legalMoves(last).front();
+    send({reply});
+    expect("Illegal move (game record full): " + reply);
+    refusesGo("after the engine filled the record");
+
+    // A full record.
+    sendGame(kGameRecordSize);
+    EXPECT_EQ(settle(), std::vector<std::string>{});
+    refusesGo("at a full record");
+    refusesGo("a second time");
+
+    // One ply more than the record holds.
+    sendGame(kGameRecordSize + 1);
+    expect("Illegal move (game record full): " + game.back());
+    refusesGo("after the refused move");
+
+    // The interface's move that fills the record, the engine to answer it.
+    sendGame(kGameRecordSize - 1);
+    send({"black", game[kGameRecordSize - 1]});
+    expect("Error (game record full): " + game[kGameRecordSize - 1]);
+    EXPECT_EQ(count(settle(), "move "), 0);
+
+    // Pondering needs room for the predicted move and its answer.
+    sendGame(kGameRecordSize - 2);
+    send({"hard", "go"});
+    last = positionAfter(std::vector<std::string>(game.begin(), game.end() - 3));
+    const std::string mine = nextMove();
+    ASSERT_TRUE(chess::makeMove(last, mine)) << mine;
+    EXPECT_EQ(count(settle(), "Pondering"), 0);
+    const std::string theirs = chess::legalMoves(last).front();
+    send({theirs});
+    expect("Error (game record full): " + theirs);
+    EXPECT_EQ(count(settle(), "move "), 0);
+
+    // A new game is played.
+    send({"new", "easy", "level 0 1 0", "time 300", "go"});
+    EXPECT_TRUE(chess::isLegal(chess::startPosition(), nextMove()));
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+} // namespace
+} // namespace nessary::test
