@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <sstream>
 
 namespace enginetest::chess {
@@ -453,6 +454,45 @@ int firstIllegalMove(Position position, const std::vector<std::string>& moves)
         if (!makeMove(position, moves[i]))
             return static_cast<int>(i);
     return -1;
+}
+
+std::vector<std::string> gameWithoutRepetition(int plies)
+{
+    // Pieces wander to positions not met before; a pawn steps forward after
+    // 60 plies without one. A fixed generator picks among the candidates.
+    std::uint64_t state = 0x2545f4914f6cdd1dULL;
+    auto pick = [&state](std::size_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>((state >> 33) % n);
+    };
+    // Board and side alone: no two positions are alike even where an engine
+    // leaves castling rights or an en-passant square out of its comparison.
+    auto key = [](const Position& p) { return std::string(p.board.begin(), p.board.end()) + (p.whiteToMove ? 'w' : 'b'); };
+    Position position = startPosition();
+    std::set<std::string> seen{key(position)};
+    std::vector<std::string> game;
+    while (static_cast<int>(game.size()) < plies) {
+        const bool pawnDue = position.halfmoves >= 60;
+        std::vector<std::pair<Move, Position>> preferred, others;
+        for (const Move& m : legal(position)) {
+            const bool pawn = lower(position.board[m.from]) == 'p';
+            if (position.board[m.to] != '.' || m.to == position.enPassant || m.promotion || m.castling >= 0)
+                continue;
+            Position next = played(position, m);
+            if (seen.count(key(next)) || legal(next).empty() || inCheck(next, next.whiteToMove))
+                continue;
+            (pawn == pawnDue ? preferred : others).emplace_back(m, next);
+        }
+        // The other kind when none of the preferred fits, while the clock allows.
+        const auto& from = !preferred.empty() || (pawnDue && position.halfmoves >= 99) ? preferred : others;
+        if (from.empty())
+            break;
+        const auto& chosen = from[pick(from.size())];
+        game.push_back(text(chosen.first));
+        position = chosen.second;
+        seen.insert(key(position));
+    }
+    return game;
 }
 
 } // namespace enginetest::chess

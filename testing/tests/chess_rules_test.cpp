@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 namespace {
 
 namespace chess = enginetest::chess;
@@ -109,6 +113,28 @@ TEST(ChessRules, UciPositionCommandsAndMoveSequences)
     EXPECT_EQ(chess::firstIllegalMove(*p, {"e1e2"}), 0);
     EXPECT_TRUE(chess::isLegal(chess::startPosition(), "g1f3"));
     EXPECT_FALSE(chess::isLegal(chess::startPosition(), "e2e5"));
+}
+
+// The long game is legal, takes nothing, and no rule ends it: no position
+// (board and side) comes twice, the halfmove clock stays below 100, and the
+// side to move always has a move.
+TEST(ChessRules, GameWithoutRepetitionIsLongAndEndless)
+{
+    const auto game = chess::gameWithoutRepetition(1200);
+    ASSERT_EQ(game.size(), 1200u);
+    EXPECT_EQ(chess::gameWithoutRepetition(1200), game) << "the same game every call";
+    chess::Position p = chess::startPosition();
+    std::set<std::string> seen{std::string(p.board.begin(), p.board.end()) + 'w'};
+    for (std::size_t i = 0; i < game.size(); ++i) {
+        ASSERT_TRUE(chess::makeMove(p, game[i])) << i << " " << game[i];
+        const std::string after(p.board.begin(), p.board.end());
+        EXPECT_EQ(std::count(after.begin(), after.end(), '.'), 32) << i << ": nothing is taken";
+        EXPECT_TRUE(seen.insert(after + (p.whiteToMove ? 'w' : 'b')).second) << i << ": a position again";
+        EXPECT_LT(p.halfmoves, 100) << i;
+        EXPECT_FALSE(chess::legalMoves(p).empty()) << i;
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 TEST(ChessRules, Chess960PerftCounts)

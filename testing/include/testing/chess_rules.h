@@ -77,4 +77,10 @@ std::uint64_t perft(const Position& position, int depth);
 // `position` (each one played in turn), or -1 when all are.
 int firstIllegalMove(Position position, const std::vector<std::string>& moves);
 
+// A legal game from the start position, `plies` moves long (fewer only where
+// no move fits), in which no position comes twice, the halfmove clock stays
+// below 100, nothing is taken and neither side is mated or stalemated: a game
+// longer than an engine's game record that no rule ends. The same every call.
+std::vector<std::string> gameWithoutRepetition(int plies);
+
 } // namespace enginetest::chess
