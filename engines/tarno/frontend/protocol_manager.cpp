@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "search/hash_table.h"
 #include "search/search.h"
+#include "search/search_run.h"
 #include "search/search_settings.h"
 #include "tarno_support/xml_tree.h"
 
@@ -302,6 +303,7 @@ int ProtocolManager::RunInputLoop()
         LogLine(line, true);
         String word = FirstWord(line);
         if (word == "quit") {
+            AbandonRunningSearch(true); // an XBoard think ended by "quit" sends no move
             adapter->EndAllThreads();
             CloseLog();
             return 0;

@@ -37,6 +37,9 @@ bool IsNumber(const String& token)
 
 String Text(const std::string& s) { return String(s.c_str()); }
 
+// A move beyond the game record, or a search whose move would be one.
+const char kRecordFullError[] = "Error (game record full):";
+
 } // namespace
 
 int IncrementMilliseconds(const char* text)
@@ -180,6 +183,14 @@ bool WinboardAdapter::NoPosition(const String& command)
     return positionRefused_;
 }
 
+bool WinboardAdapter::RecordFull(const String& command)
+{
+    if (MainSearch().IsInfinite() || !GameRecordFull())
+        return false;
+    SendOutput(String(kRecordFullError) + command);
+    return true;
+}
+
 void WinboardAdapter::StartSearch()
 {
     if (positionRefused_)
@@ -287,7 +298,9 @@ void WinboardAdapter::MoveCommand(const String& move)
     int r = s.PlayMove(move.Text(), true);
     if (r == kIllegalMove)
         SendOutput(String("Error (illegal move):") + move);
-    else if (!forceMode && r == kGameGoesOn)
+    else if (r == kGameRecordFull)
+        SendOutput(String(kRecordFullError) + move);
+    else if (!forceMode && r == kGameGoesOn && !RecordFull(move))
         StartSearch();
 }
 
@@ -354,18 +367,25 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
     } else if (is("go")) {
         forceMode = false;
         AbandonSearch();
-        if (!NoPosition(command))
+        if (!NoPosition(command) && !RecordFull(command))
             StartSearch();
-    } else if (is("?") || is("exit")) {
+    } else if (is("?")) {
         StopSearch();
+        s.SetInfinite(false);
+    } else if (is("exit")) {
+        // Ends an analysis; a think of the engine's own ends without a move.
+        AbandonSearch();
         s.SetInfinite(false);
     } else if (is("usermove")) {
         MoveCommand(String(words.NextToken()));
     } else if (IsMoveText(command.Text())) {
         MoveCommand(command);
-    } else if (is("undo")) {
+    } else if (is("undo") || is("remove")) {
+        // "remove" takes back the engine's move and the interface's.
         AbandonSearch();
         s.TakeBack();
+        if (is("remove"))
+            s.TakeBack();
         if (s.IsInfinite())
             StartSearch();
     } else if (is("force")) {

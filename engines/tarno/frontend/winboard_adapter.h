@@ -83,6 +83,9 @@ private:
     // True (after telling the interface) while a refused setboard leaves no
     // position to play: no move is played or searched until "new" or a valid setboard.
     bool NoPosition(const String& command);
+    // True (after telling the interface) when the game record has no room for
+    // the move a search would play; an analysis plays none and runs.
+    bool RecordFull(const String& command);
 
     Limit limit_;
     Pending pending_;

@@ -1,7 +1,6 @@
 #include "search/search.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "board/placement.h"
 #include "board/position_text.h"
 #include "frontend/winboard_adapter.h"
-#include "platform/console.h"
 #include "search/strength_limit.h"
 #include "search/time_control.h"
 
@@ -80,11 +78,10 @@ int Search::GameStateAfterMove()
 int Search::PlayGameMove(BoardMove move, int score)
 {
     GameKeyHistory& history = gameKeyHistory;
-    if (history.gamePlyCount >= kMaxGamePlies) {
-        std::printf("Error: Cannot handle more than 1000 moves in a Game\n");
-        platform::flushOutput();
-        return kGameGoesOn;
-    }
+    // The caller tells the interface: over XBoard the move is refused, over
+    // UCI the engine's own move is sent unrecorded.
+    if (history.gamePlyCount >= kMaxGamePlies)
+        return kGameRecordFull;
     int code = kGameGoesOn;
     if (move != 0) {
         PlyState& st = board.plies[0];

@@ -19,6 +19,8 @@ namespace tarno {
 // Game-state codes of the move operations.
 inline constexpr int kGameGoesOn = 0, kBlackMated = 1, kWhiteMated = 2, kRepetition = 3;
 inline constexpr int kInsufficientMaterial = 4, kStalemate = 5, kFiftyMoves = 6, kIllegalMove = 11;
+// The move does not fit the game record: nothing was played.
+inline constexpr int kGameRecordFull = 12;
 inline constexpr int kNoScore = 20001;
 inline constexpr int kMaxGamePlies = 999;
 // With the game record full, PlayGameMove plays no more moves.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "board/position_text.h"
 #include "frontend/protocol_adapter.h"
 #include "frontend/winboard_adapter.h"
+#include "platform/console.h"
 #include "search/hash_table.h"
 #include "search/search.h"
 #include "search/search_settings.h"
@@ -110,6 +112,10 @@ int RunUci(Search& search)
     ChatStatistics(search, score);
     BoardMove best = BestRootMove(search);
     int r = search.PlayGameMove(best, score);
+    if (r == kGameRecordFull) {
+        std::printf("Error: Cannot handle more than 1000 moves in a Game\n");
+        platform::flushOutput();
+    }
     SendBestMove(search, best, score, false);
     return r;
 }
@@ -193,8 +199,11 @@ int RunXBoard(Search& search)
     bool resign = ShouldResign(score);
     BoardMove best = BestRootMove(search);
     int r = 0;
-    // Ponder cycle: send the move, play the expected reply and think on.
+    // Ponder cycle: send the move, play the expected reply and think on, while
+    // the game record holds the move, the reply and the move found on it.
     while (!Pondering() && search.ponderEnabled.load(std::memory_order_relaxed) && !abandoned.load()) {
+        if (gameKeyHistory.gamePlyCount + 3 > kMaxGamePlies)
+            break;
         // A stop that came just before the flag is cleared has switched pondering off first.
         searchSettings.stopFlag.exchange(0);
         if (!search.ponderEnabled.load() || searchSettings.infiniteMode.load(std::memory_order_relaxed))

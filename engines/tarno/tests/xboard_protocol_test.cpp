@@ -24,6 +24,7 @@
 #include "search/search_settings.h"
 #include "search/time_control.h"
 #include "tarno_settings/protocol_config.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -255,7 +256,6 @@ TEST_F(XBoardTest, ForceModeResultsAndErrors)
     const struct { const char* line; const char* answer; } errors[] = {
         {"e2e9", "Error (unknown command):e2e9"},
         {"i2e4", "Error (unknown command):i2e4"},
-        {"remove", "Error (unknown command):remove"},
         {"usermove e2e5", "Error (illegal move):e2e5"},
         {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "Error (illegal fen string):8/8/8/8/8/8/8/8 w - - 0 1"},
         {"variant fischerandom", "Enabling Chess960 variant"},
@@ -453,6 +453,221 @@ TEST_F(XBoardTest, CommandsDuringTheEnginesThink)
     engine.send("usermove e2e4");
     Move(engine);
     EXPECT_EQ(LastDepth(lines), 2);
+}
+
+// "remove" takes back the engine's move and the interface's, as two "undo"s
+// do, from an idle engine, from a ponder search and from the engine's own
+// think (stopped without a move); with fewer than two plies what is there.
+TEST_F(XBoardTest, RemoveTakesBackTwoPlies)
+{
+    enum When { kIdle, kPondering, kThinking };
+    for (When when : {kIdle, kPondering, kThinking}) {
+        SCOPED_TRACE(when);
+        if (!engine.running()) {
+            Start(engine);
+            XBoard(engine);
+        }
+        for (const char* line : {"protover 2", "new", "easy", "post", "level 0 1 0", "time 6000", "otim 6000"})
+            engine.send(line);
+        if (when == kPondering)
+            engine.send("hard");
+        engine.send("go");
+        GameBoard game;
+        const std::string first = Move(engine);
+        ASSERT_TRUE(game.Play(first)) << first;
+        std::vector<std::string> replies = game.Moves();
+        ASSERT_GE(replies.size(), 2u);
+        if (when == kPondering) {
+            ASSERT_TRUE(engine.expectPrefix("Hint: "));
+        }
+        if (when == kThinking)
+            engine.send("st 30"); // still thinking when "remove" comes
+        engine.send("usermove " + replies[0]);
+        if (when != kThinking)
+            Move(engine);
+        if (when != kIdle) {
+            ASSERT_TRUE(engine.expectMatch(" {2}[1-9] .*")) << "the search or ponder search runs";
+        }
+        engine.send("remove");
+        const auto before = Sync(1);
+        EXPECT_FALSE(HasPrefix(before, "move ")) << "the stopped search sends no move";
+        EXPECT_FALSE(HasPrefix(before, "Error")) << before.back();
+        if (when == kThinking) {
+            // Back to the start: the engine's first move and the reply are gone.
+            engine.send("sd 2");
+            engine.send("go");
+            const std::string again = Move(engine);
+            EXPECT_TRUE(GameBoard().Play(again)) << again;
+        } else {
+            // After the first move again: another reply is taken and answered.
+            ASSERT_TRUE(game.Play(replies[1]));
+            engine.send("usermove " + replies[1]);
+            const std::string answer = Move(engine);
+            EXPECT_TRUE(game.Play(answer)) << answer;
+        }
+    }
+
+    // One ply: it goes; none: nothing changes. White is to move in both.
+    for (const char* line : {"new", "easy", "sd 2", "force", "e2e4", "remove", "remove", "go"})
+        engine.send(line);
+    const std::string move = Move(engine);
+    EXPECT_TRUE(GameBoard().Play(move)) << move;
+    EXPECT_FALSE(HasPrefix(lines, "Error")) << lines.back();
+}
+
+// A search or ponder search ended by "new", "force", "setboard", "exit" or
+// "quit" sends no move and plays none: the next "go" answers in the game the
+// command left.
+TEST_F(XBoardTest, CommandsEndingASearchSendNoMoveOfIt)
+{
+    const std::vector<std::string> opening = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                                              "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+    const std::string fen = "4k3/8/8/3Pn3/8/8/8/4K3 w - - 0 1";
+    const struct { const char* command; bool sameGame; } cases[] = {
+        {"new", false}, {"force", true}, {"setboard", false}, {"exit", true}, {"quit", false}};
+    for (bool ponder : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.command) + (ponder ? " during a ponder search" : " during a search"));
+            if (!engine.running()) {
+                Start(engine);
+                XBoard(engine);
+            }
+            for (const char* line : {"protover 2", "new", "easy", "post", "st 30", "force"})
+                engine.send(line);
+            GameBoard game;
+            for (const std::string& m : opening) {
+                ASSERT_TRUE(game.Play(m));
+                engine.send(m);
+            }
+            if (ponder) {
+                // A quick move, then the ponder search on the expected reply.
+                engine.send("st 1");
+                engine.send("hard");
+                engine.send("go");
+                ASSERT_TRUE(game.Play(Move(engine)));
+                ASSERT_TRUE(engine.expectPrefix("Hint: "));
+                engine.send("st 30");
+            } else {
+                engine.send("go");
+            }
+            ASSERT_TRUE(engine.expectMatch(" {2}[2-9] .*")) << "the search runs";
+            const std::string command = c.command == std::string("setboard") ? "setboard " + fen : c.command;
+            engine.send(command);
+            if (command == "quit") {
+                auto exit = engine.readUntilExit();
+                EXPECT_TRUE(exit.exited);
+                EXPECT_FALSE(HasPrefix(exit.lines, "move ")) << "a move after quit";
+                continue;
+            }
+            EXPECT_FALSE(HasPrefix(Sync(1), "move "));
+            engine.send("sd 2");
+            engine.send("go");
+            const std::string move = Move(engine);
+            if (c.sameGame)
+                EXPECT_TRUE(game.Play(move)) << move;
+            else if (command == "new")
+                EXPECT_TRUE(GameBoard().Play(move)) << move;
+            else
+                EXPECT_TRUE(GameBoard(fen.c_str()).Play(move)) << move;
+        }
+}
+
+// The game record holds 999 plies. A game without repetition sent in force
+// mode is answered while the engine's move fits; a move beyond the record is
+// refused, and so is every search whose move would be one, each with an error
+// line and no move, until "new". At the edge the engine ponders only where
+// the expected reply and its own next move fit too.
+TEST_F(XBoardTest, GamesLongerThanTheRecordAreRefused)
+{
+    namespace chess = enginetest::chess;
+    const std::vector<std::string> game = chess::longGame(1001);
+    ASSERT_EQ(game.size(), 1001u);
+    Ready();
+    engine.send("protover 2");
+    engine.send("st 1");
+    int ping = 0;
+    // The game's first `plies` moves in force mode; their position.
+    auto sendGame = [&](int plies) {
+        engine.send("new");
+        engine.send("force");
+        chess::Position p = chess::startPosition();
+        for (int i = 0; i < plies; ++i) {
+            engine.send("usermove " + game[i]);
+            chess::makeMove(p, game[i]);
+        }
+        return p;
+    };
+    auto clockAndGo = [&] {
+        engine.send("time 30000");
+        engine.send("otim 30000");
+        engine.send("go");
+    };
+    // The engine's move, legal in `p` and played there.
+    auto engineMove = [&](chess::Position& p) {
+        const std::string move = Move(engine);
+        EXPECT_TRUE(chess::makeMove(p, move)) << "\"" << move << "\"";
+    };
+    const std::string full = "Error (game record full):";
+
+    for (int plies : {999, 1000, 1001}) {
+        SCOPED_TRACE(plies);
+        sendGame(plies);
+        // Beyond 999 the next move is refused; the one after it is no move of
+        // the position the engine kept.
+        std::vector<std::string> expected;
+        if (plies > 999)
+            expected.push_back(full + game[999]);
+        if (plies > 1000)
+            expected.push_back("Error (illegal move):" + game[1000]);
+        EXPECT_EQ(Sync(++ping), expected);
+        clockAndGo();
+        EXPECT_EQ(Sync(++ping), std::vector<std::string>{full + "go"});
+    }
+
+    {
+        SCOPED_TRACE("998: the engine's move is the last the record holds");
+        chess::Position p = sendGame(998);
+        clockAndGo();
+        engineMove(p);
+        const std::string reply = chess::legalMoves(p).front();
+        engine.send("usermove " + reply);
+        engine.send("go");
+        EXPECT_EQ(Sync(++ping), (std::vector<std::string>{full + reply, full + "go"}));
+    }
+    for (bool ponder : {false, true}) {
+        SCOPED_TRACE(ponder ? "997, pondering" : "997: the interface's move is the last");
+        chess::Position p = sendGame(997);
+        engine.send(ponder ? "hard" : "easy");
+        clockAndGo();
+        engineMove(p);
+        const std::string reply = chess::legalMoves(p).front();
+        engine.send("usermove " + reply);
+        EXPECT_EQ(Sync(++ping), std::vector<std::string>{full + reply}) << "no ponder search, no move";
+        engine.send("easy");
+    }
+    {
+        SCOPED_TRACE("996, pondering: the expected reply and the answer fit");
+        chess::Position p = sendGame(996);
+        engine.send("hard");
+        clockAndGo();
+        engineMove(p);
+        auto hint = engine.expectPrefix("Hint: ");
+        ASSERT_TRUE(hint);
+        const std::string expected = hint->substr(6);
+        ASSERT_TRUE(chess::makeMove(p, expected)) << expected;
+        engine.send("usermove " + expected);
+        engineMove(p);
+        const std::string reply = chess::legalMoves(p).front();
+        engine.send("usermove " + reply);
+        EXPECT_EQ(Sync(++ping), std::vector<std::string>{full + reply}) << "no ponder search at 999 plies";
+        engine.send("easy");
+    }
+
+    // "new" gives room again.
+    engine.send("new");
+    clockAndGo();
+    chess::Position start = chess::startPosition();
+    engineMove(start);
 }
 
 TEST_F(XBoardTest, PondersOnTheExpectedReply)
