@@ -404,8 +404,7 @@ bool PvIsLegal(chess::Position board, const std::string& line)
 {
     std::istringstream words(line);
     std::string word;
-    for (int i = 0; i < 4 && words >> word; ++i) {
-    }
+    for (int i = 0; i < 4; ++i) words >> word; // depth, score, time and nodes
     int played = 0;
     while (words >> word && word[0] != '[') {
         if (std::isdigit(static_cast<unsigned char>(word[0])) && word.find('.') != std::string::npos) continue;
