@@ -357,7 +357,7 @@ void XBoardProtocol::option(const std::string& line) {
 void XBoardProtocol::newGame() {
   std::unique_lock<std::mutex> lock(engine->stateLock);
   SearchWorker& worker = *engine->mainWorker;
-  pauseSearch(lock);
+  int32_t previous = pauseSearch(lock);
   if (state == StateQuit) return;
   state = StateWaiting;
   boardRefused = false;
@@ -366,14 +366,16 @@ void XBoardProtocol::newGame() {
   worker.ponderMove = 0;
   worker.ponderingMove = 0;
   worker.movesToGo = worker.movesPerTimeControl.load();
+  // An analysis goes on with the start position; a game waits for its first move.
+  if (previous == StateAnalyse) resume(previous, false);
 }
 
 void XBoardProtocol::remove() {
-  std::unique_lock<std::mutex> lock(engine->stateLock);
-  pauseSearch(lock);
-  GameVector& history = engine->position->history;
-  // Only whole pairs of game moves are taken back.
-  if (history.root - history.begin >= 2) engine->mainWorker->takeBackMovePair(*engine->position->sideToMove);
+  changePaused(false, [&] {
+    GameVector& history = engine->position->history;
+    // Only whole pairs of game moves are taken back.
+    if (history.root - history.begin >= 2) engine->mainWorker->takeBackMovePair(*engine->position->sideToMove);
+  });
 }
 
 void XBoardProtocol::undo() {

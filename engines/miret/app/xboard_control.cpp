@@ -125,8 +125,12 @@ void XBoardProtocol::playUserMove() {
   worker.playGameMove(*pos.sideToMove, m);
   pos.switchSide();
   if (previous == StateIdle) return;
-  // During an analysis the move ends it and the engine stays in force mode.
-  state = previous == StateAnalyse ? StateIdle : StateSearch;
+  if (previous == StateAnalyse) {
+    // The analysis goes on with the board after the move.
+    resume(previous, false);
+    return;
+  }
+  state = StateSearch;
   worker.infinite = false;
   engine->stateChanged.notify_all();
 }

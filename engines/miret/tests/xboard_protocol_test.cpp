@@ -10,6 +10,7 @@
 #include "search/search_statistics.h"
 #include "test_util.h"
 #include "book_test_util.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
 namespace miret {
@@ -375,6 +376,76 @@ TEST_F(XBoardProgram, AnalyzeReportsUntilExit) {
   engine.send("exit");
   syncLines(engine, 8);
   // Once "exit" is handled the analysis prints nothing more.
+  engine.send("quit");
+  auto rest = engine.readUntilExit();
+  EXPECT_EQ(rest.code, 0);
+  EXPECT_TRUE(rest.lines.empty()) << rest.lines.front();
+}
+
+namespace chess = enginetest::chess;
+
+// The coordinate text of a move as the thinking and status lines write it
+// ("Ng1f3", "e3xd4", "e7e8Q+", "O-O"), for the rules module.
+std::string rulesText(const chess::Position& board, std::string text) {
+  std::erase_if(text, [](char c) { return c == '+' || c == '#' || c == 'x'; });
+  if (text == "O-O" || text == "O-O-O") return chess::castlingMove(board, text == "O-O");
+  if (!text.empty() && std::string("KQRBN").find(text[0]) != std::string::npos) text.erase(0, 1);
+  if (text.size() == 5) text[4] = char(std::tolower(text[4]));
+  return text;
+}
+
+// The index of the first move of `moves` that is not legal where it stands, or -1.
+int firstIllegal(chess::Position board, const std::string& moves) {
+  std::istringstream words(moves);
+  std::string word;
+  for (int i = 0; words >> word; ++i)
+    if (!chess::makeMove(board, rulesText(board, word))) return i;
+  return -1;
+}
+
+// In an analysis every move, take-back and new game changes the board analysed:
+// the analysis goes on at once on the new board, and "." reports it.
+TEST_F(XBoardProgram, AnalysisFollowsTheGame) {
+  ASSERT_TRUE(start(engine));
+  struct Case {
+    Lines before;     // the game when the analysis starts
+    const char* command;
+    Lines after;      // the game the command leaves
+  } cases[] = {
+      {{}, "usermove e2e4", {"e2e4"}},
+      {{"e2e4"}, "e7e5", {"e2e4", "e7e5"}},
+      {{"e2e4", "e7e5"}, "undo", {"e2e4"}},
+      {{"e2e4", "c7c5", "g1f3"}, "remove", {"e2e4"}},
+      {{"e2e4"}, "new", {}},
+  };
+  const std::string thinkingText = "\\d+ -?\\d+ \\d+ \\d+ (.+)", statusText = "stat01: \\d+ \\d+ \\d+ -?\\d+ \\d+ (.+)";
+  const std::regex thinking(thinkingText), status(statusText);
+  int ping = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (const char* line : {"new", "force", "post"}) engine.send(line);
+    for (const std::string& move : c.before) engine.send("usermove " + move);
+    engine.send("analyze");
+    ASSERT_TRUE(engine.expectMatch(thinkingText));
+    engine.send(c.command);
+    // Lines after the "pong" belong to the analysis of the new board.
+    syncLines(engine, ++ping);
+    chess::Position board = chess::startPosition();
+    for (const std::string& move : c.after) ASSERT_TRUE(chess::makeMove(board, move)) << move;
+    std::smatch m;
+    auto report = engine.expectMatch(thinkingText);
+    if (report && std::regex_match(*report, m, thinking)) EXPECT_EQ(firstIllegal(board, m[1]), -1) << *report;
+    else ADD_FAILURE() << "no thinking line";
+    engine.send(".");
+    auto stat = engine.expectMatch(statusText);
+    if (stat && std::regex_match(*stat, m, status)) EXPECT_TRUE(chess::isLegal(board, rulesText(board, m[1]))) << *stat;
+    else ADD_FAILURE() << "no status line";
+    engine.send("exit");
+    syncLines(engine, ++ping);
+  }
+  // "exit" ends the analysis and leaves force mode: nothing more is printed.
+  engine.send("usermove e2e4");
+  EXPECT_EQ(syncLines(engine, ++ping), Lines{});
   engine.send("quit");
   auto rest = engine.readUntilExit();
   EXPECT_EQ(rest.code, 0);

@@ -39,7 +39,6 @@ void XBoardHandler::HandleCommand(const std::string& line)
     if (words.empty()) return;
     const std::string& command = words[0];
     SearchState& search = GameSearch();
-    Position& p = GamePosition();
     const std::string second = words.size() > 1 ? words[1] : "";
 
     if (search.mode == ModeInfinite) {
@@ -282,9 +281,11 @@ bool XBoardHandler::Run()
     while (!leave_) {
         const bool ownTurn = p.side == engineSide_;
         const bool ponder = !ownTurn && search.ponderEnabled && search.ponderMove != 0 && p.gamePly != 0;
+        // An analysis runs also after the game's result and on a refused board
+        // (there it waits without a search); playing and pondering do not.
         const bool analyse = search.mode == ModeInfinite;
-        // On a refused board only an analysis goes on, and it waits without a search.
-        if (force_ || gameOver_ || (boardRefused_ && !analyse) || !(ownTurn || ponder || analyse)) {
+        const bool play = !force_ && !gameOver_ && !boardRefused_ && (ownTurn || ponder);
+        if (!analyse && !play) {
             std::optional<std::string> line = ReadInputLine();
             if (!line) ExitEngine(0);
             EchoToLog(*line);

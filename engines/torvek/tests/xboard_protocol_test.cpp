@@ -366,6 +366,99 @@ TEST_F(XBoardProgram, AnalysisAndFixedTime)
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
 
+namespace chess = enginetest::chess;
+
+// The legal move (coordinates) that the SAN `san` names on `board`, or ""
+// when it names none or more than one.
+std::string SanMove(const chess::Position& board, std::string san)
+{
+    std::erase_if(san, [](char c) { return c == '+' || c == '#' || c == 'x' || c == '='; });
+    if (san == "O-O" || san == "O-O-O") return chess::castlingMove(board, san == "O-O");
+    char piece = 'P', promotion = 0;
+    if (!san.empty() && std::string("KQRBN").find(san[0]) != std::string::npos) {
+        piece = san[0];
+        san.erase(0, 1);
+    }
+    if (!san.empty() && std::string("QRBN").find(san.back()) != std::string::npos) {
+        promotion = static_cast<char>(std::tolower(san.back()));
+        san.pop_back();
+    }
+    if (san.size() < 2) return "";
+    const std::string to = san.substr(san.size() - 2), from = san.substr(0, san.size() - 2);
+    std::string found;
+    for (const std::string& m : chess::legalMoves(board)) {
+        const int square = (m[0] - 'a') + 8 * (m[1] - '1');
+        if (std::toupper(board.board[square]) != piece || m.substr(2, 2) != to) continue;
+        if (promotion ? m.size() != 5 || m[4] != promotion : m.size() != 4) continue;
+        if (from.find_first_not_of(m.substr(0, 2)) != std::string::npos) continue;
+        if (!found.empty()) return "";
+        found = m;
+    }
+    return found;
+}
+
+// The moves of a thinking line's principal variation ("1. Nc3 Nf6 2. Nf3"
+// between the emoticon and the bracketed statistics) played from `board`:
+// true when there is at least one and each is legal where it stands.
+bool PvIsLegal(chess::Position board, const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word;
+    for (int i = 0; i < 4; ++i) words >> word; // depth, score, time and nodes
+    int played = 0;
+    while (words >> word && word[0] != '[') {
+        if (std::isdigit(static_cast<unsigned char>(word[0])) && word.find('.') != std::string::npos) continue;
+        if (!std::isalpha(static_cast<unsigned char>(word[0]))) continue; // the emoticon
+        if (!chess::makeMove(board, SanMove(board, word))) return false;
+        ++played;
+    }
+    return played > 0;
+}
+
+// After a game's result the final position can still be analysed; "exit",
+// "new" and "go" then start a game as ever.
+TEST_F(XBoardProgram, AnalysisAfterAResult)
+{
+    Start();
+    const std::vector<std::string> game = {"e2e4", "e7e5", "g1f3"};
+    chess::Position final = chess::startPosition();
+    for (const std::string& m : game) ASSERT_TRUE(chess::makeMove(final, m));
+    const std::string thinking = " *\\d+\\.? +-?\\d+ +\\d+ +\\d+ .*";
+    for (const Lines& ending : {Lines{"result 1-0 {x}"}, Lines{"result 1-0 {x}", "force"}}) {
+        SCOPED_TRACE(ending.back());
+        engine.send("new");
+        engine.send("force");
+        for (const std::string& m : game) engine.send("usermove " + m);
+        for (const std::string& line : ending) engine.send(line);
+        engine.send("post");
+        engine.send("analyze");
+        auto report = engine.expectMatch(thinking, Wait);
+        if (report) EXPECT_TRUE(PvIsLegal(final, *report)) << *report;
+        else ADD_FAILURE() << "no thinking line";
+        engine.send("exit");
+        engine.send("foo");
+        EXPECT_TRUE(engine.expect("Error (Unknown command): foo", Wait));
+        for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "exit plays no move";
+        engine.send("new");
+        engine.send("st 1");
+        engine.send("go");
+        const std::string first = MoveLine();
+        chess::Position board = chess::startPosition();
+        EXPECT_TRUE(chess::makeMove(board, first.substr(std::min<std::size_t>(5, first.size())))) << first;
+        const std::string reply = chess::legalMoves(board).front();
+        ASSERT_TRUE(chess::makeMove(board, reply));
+        engine.send("usermove " + reply);
+        const std::string second = MoveLine();
+        EXPECT_TRUE(chess::isLegal(board, second.substr(std::min<std::size_t>(5, second.size())))) << second;
+        // The ponder search's lines end before the "pong".
+        engine.send("force");
+        engine.send("ping 9");
+        ASSERT_TRUE(engine.expect("pong 9", Wait));
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
 TEST_F(XBoardProgram, Results)
 {
     Start();
