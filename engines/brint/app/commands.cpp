@@ -217,6 +217,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         break;
     case CommandId::SetBoard:
         set_board(argument);
+        restart_analysis();
         break;
     case CommandId::Perft:
         stop_search_and_ponder();
@@ -227,6 +228,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         g_state.force = false;
         g_state.max_depth = kMaxDepthDefault;
         game_new();
+        restart_analysis();
         break;
     case CommandId::Protover:
         protover(argument);
@@ -288,8 +290,7 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
     case CommandId::Undo:
         stop_search_and_ponder();
         game_undo_move();
-        if (g_state.mode == XBOARD_ANALYSIS && !g_state.position_refused)
-            game_start_search();
+        restart_analysis();
         break;
     case CommandId::Remove:
         stop_search_and_ponder();

@@ -99,6 +99,15 @@ void game_new()
     g_state.searches_since_book = 0;
 }
 
+bool refuse_full_record()
+{
+    if (g_state.board.stack_pos < kMaxGamePlies)
+        return false;
+    std::printf("Error (game record is full): go\n");
+    platform::flushOutput();
+    return true;
+}
+
 void print_result()
 {
     const std::int32_t code = g_state.game_state;
@@ -189,14 +198,19 @@ void end_of_search(const IterationRecord& r, std::int32_t stop_code)
             const std::uint64_t now = platform::monotonicMs();
             std::fputs(kibitz_line(r, now - g_search.start_time).c_str(), stdout);
         }
+        // No move is sent that the game record cannot hold.
+        if (refuse_full_record())
+            return;
         const Move move = r.pv[0] & 0x3FFFFFFFu;
         print_move(move);
-        if (g_state.board.stack_pos >= kMaxGamePlies || game_make_move(move) != IN_PROGRESS) {
+        if (game_make_move(move) != IN_PROGRESS) {
             print_result();
             return;
         }
-        // A "quit" during the search starts no ponder search after the move.
-        if (g_state.ponder && r.pv_length >= 2 && stop_code != STOP_QUIT) {
+        // A "quit" during the search starts no ponder search after the move, nor does a record
+        // without room for the reply and the answer to it.
+        if (g_state.ponder && r.pv_length >= 2 && stop_code != STOP_QUIT &&
+            g_state.board.stack_pos + 1 < kMaxGamePlies) {
             const Move reply = r.pv[1] & 0x3FFFFFFFu;
             if (!pseudo_legal(g_state.board, reply))
                 return;

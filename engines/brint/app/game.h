@@ -17,6 +17,8 @@ std::int32_t game_result();
 std::int32_t game_make_move(Move move);
 void game_undo_move();
 void game_new();
+// Sends an error line and returns true when the game record has no room for the engine's move.
+bool refuse_full_record();
 void print_result();
 std::int32_t simplify_result(std::int32_t code);
 void print_move(Move move);

@@ -32,16 +32,24 @@ void stop_search_and_ponder()
 }
 
 // Starts the engine's search, or prints the result when it has no legal move.
-// A refused board is not searched.
+// A refused board is not searched, nor one whose game record has no room for the engine's move.
 void start_engine_search()
 {
     if (g_state.position_refused)
+        return;
+    if (g_state.mode == XBOARD && refuse_full_record())
         return;
     set_time_limits();
     if (!game_start_search()) {
         g_state.game_state = game_result();
         print_result();
     }
+}
+
+void restart_analysis()
+{
+    if (g_state.mode == XBOARD_ANALYSIS)
+        start_engine_search();
 }
 
 void parse_level(const char* argument)
@@ -134,8 +142,13 @@ void user_move(const char* argument)
     bool found = false;
     for (int i = 0; i < count && !found; ++i)
         found = legal[i] == move;
-    if (!found || b.stack_pos >= kMaxGamePlies) {
+    if (!found) {
         std::printf("Illegal Move %s", argument);
+        return;
+    }
+    if (b.stack_pos >= kMaxGamePlies) {
+        std::printf("Error (game record is full): %s", argument);
+        platform::flushOutput();
         return;
     }
     if (game_make_move(move) != IN_PROGRESS) {

@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "board/text.h"
 #include "test_support.h"
+#include "testing/chess_rules.h"
 
 namespace brint {
 namespace test {
@@ -260,6 +261,35 @@ TEST(UciProtocol, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
     const Lines after_e4 = brint.bestmove();
     ASSERT_FALSE(after_e4.empty());
     expect_legal_bestmove(after_e4.back(), *board_after({"e2e4"}));
+}
+
+TEST(UciProtocol, MoveListsUpToTheGameRecordAreSearched)
+{
+    namespace rules = ::enginetest::chess;
+    Uci brint;
+    for (const int plies : {kMaxGamePlies - 1, kMaxGamePlies, kMaxGamePlies + 1}) {
+        SCOPED_TRACE(plies);
+        const std::vector<std::string> moves = rules::longGame(plies);
+        ASSERT_EQ(static_cast<int>(moves.size()), plies);
+        std::string position = "position startpos moves";
+        rules::Position game = rules::startPosition();
+        for (const std::string& move : moves) {
+            position += " " + move;
+            rules::makeMove(game, move);
+        }
+        const bool fits = plies <= kMaxGamePlies;
+        EXPECT_EQ(brint.reply(position), fits ? Lines{} : Lines{"info string Couldn't parse move " + moves.back()});
+        brint.send("go depth 2");
+        const Lines lines = brint.bestmove();
+        ASSERT_FALSE(lines.empty());
+        if (!fits) {
+            EXPECT_EQ(lines, Lines{"bestmove 0000"});
+            continue;
+        }
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex("bestmove (\\S+)( ponder \\S+)?"))) << lines.back();
+        EXPECT_TRUE(rules::isLegal(game, m[1].str())) << lines.back();
+    }
 }
 
 TEST(UciProtocol, BogusCastlingAndEnPassantFieldsAreDropped)

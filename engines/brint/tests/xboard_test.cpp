@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "app/engine_state.h"
 #include "app/game.h"
@@ -13,6 +14,7 @@
 #include "board/text.h"
 #include "search/search_state.h"
 #include "test_support.h"
+#include "testing/chess_rules.h"
 
 namespace brint {
 namespace {
@@ -130,6 +132,8 @@ TEST(ThinkingTexts, ScoresLinesAndStatistics)
 
 namespace test {
 namespace {
+
+namespace rules = ::enginetest::chess;
 
 const std::string kThinking("^\\d+ -?\\d+ \\d+ \\d+ 1\\..*");
 
@@ -350,6 +354,117 @@ TEST(XBoard, AnalysisStatusUndoAndExit)
     const Lines after = brint.answer("usermove e2e4");
     for (const std::string& line : after)
         EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line; // force is on: no reply move
+}
+
+TEST(XBoard, AnalysisFollowsEveryBoard)
+{
+    Program brint;
+    for (const char* line : {"xboard", "protover 2", "new", "post", "analyze"})
+        brint.send(line);
+    ASSERT_TRUE(brint.engine.expectMatch(kThinking));
+    // Each line changes the board; the thinking that follows is of the new board only.
+    const struct {
+        const char* line;
+        const char* thinking;
+    } cases[] = {
+        {"setboard 4k3/8/8/8/8/8/8/R3K3 b Q - 0 1", "1\\.\\.\\. Ke8-"},
+        {"usermove e8d8", "1\\. (Ra1|Ke1)-"},
+        {"undo", "1\\.\\.\\. Ke8-"},
+        {"new", "1\\. ([a-h]2|N[bg]1)-"},
+    };
+    for (const auto& c : cases) {
+        brint.send(c.line);
+        EXPECT_TRUE(brint.engine.expectMatch(std::string("^\\d+ -?\\d+ \\d+ \\d+ ") + c.thinking + ".*")) << c.line;
+    }
+    // "." reports the running analysis of the start position and its twenty moves.
+    brint.send(".");
+    EXPECT_TRUE(brint.engine.expectMatch(std::string("^stat01: \\d+ \\d+ \\d+ \\d+ 20 \\S+")));
+    brint.send("exit");
+    brint.answer("nopost"); // whatever thinking was under way before the exit
+    brint.answer("post");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (const std::string& line : brint.answer("nopost"))
+        EXPECT_FALSE(plays_or_thinks(line)) << "after \"exit\": " << line;
+}
+
+// A game of `plies` legal plies from the start position, sent in force mode.
+rules::Position send_long_game(Program& brint, int plies, Lines& last_reply)
+{
+    const std::vector<std::string> moves = rules::longGame(plies);
+    EXPECT_EQ(static_cast<int>(moves.size()), plies);
+    rules::Position game = rules::startPosition();
+    for (const char* line : {"xboard", "protover 2", "new", "force", "sd 2"})
+        brint.answer(line);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (i + 1 < moves.size())
+            brint.send("usermove " + moves[i]);
+        else
+            last_reply = brint.answer("usermove " + moves[i]);
+        rules::makeMove(game, moves[i]);
+    }
+    return game;
+}
+
+TEST(XBoard, GameRecordFullRefusesMovesAndSearches)
+{
+    const int record = kMaxGamePlies;
+    const std::string full = "Error (game record is full): ";
+    const struct {
+        int plies;
+        bool ponder;
+    } cases[] = {{record - 3, true}, {record - 2, false}, {record - 1, false}, {record, false}, {record + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plies);
+        Program brint;
+        Lines last;
+        rules::Position game = send_long_game(brint, c.plies, last);
+        const std::vector<std::string> sent = rules::longGame(c.plies);
+        // A move beyond the record is refused as not fitting, not as illegal.
+        EXPECT_EQ(last, c.plies > record ? Lines{full + sent.back()} : Lines{});
+        if (c.ponder)
+            brint.answer("hard");
+        // Each move of the engine fits and is recorded; a reply fits while the record has room.
+        if (c.plies < record) {
+            int plies = c.plies;
+            auto move = engine_move(brint, {"go"});
+            for (;;) {
+                ASSERT_TRUE(move);
+                ASSERT_TRUE(rules::makeMove(game, move->substr(5))) << *move;
+                const std::vector<std::string> replies = rules::legalMoves(game);
+                if (replies.empty()) {
+                    // The engine's move ended the game, and it says so.
+                    EXPECT_TRUE(brint.engine.expectMatch(std::string("^(1-0|0-1|1/2-1/2) \\{.*"))) << *move;
+                    break;
+                }
+                const std::string reply = replies.front();
+                if (++plies == record) {
+                    EXPECT_EQ(brint.answer("usermove " + reply), Lines{full + reply});
+                    break;
+                }
+                rules::makeMove(game, reply);
+                if (++plies == record) {
+                    EXPECT_EQ(brint.answer("usermove " + reply), Lines{full + "go"});
+                    break;
+                }
+                move = engine_move(brint, {("usermove " + reply).c_str()});
+            }
+        }
+        // Until a new game, "go" brings an error line and no move.
+        for (int i = 0; i < 2; ++i) {
+            const Lines refusal = brint.answer("go");
+            ASSERT_EQ(refusal.size(), 1u);
+            EXPECT_TRUE(refusal[0] == full + "go" || std::regex_match(refusal[0], std::regex("^(1-0|0-1|1/2-1/2) \\{.*")))
+                << refusal[0];
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (const std::string& line : brint.answer("force"))
+            EXPECT_NE(line.rfind("move ", 0), 0u) << line;
+        brint.answer("new");
+        const auto move = engine_move(brint, {"go"});
+        ASSERT_TRUE(move);
+        rules::Position start = rules::startPosition();
+        EXPECT_TRUE(rules::makeMove(start, move->substr(5))) << *move;
+    }
 }
 
 TEST(XBoard, PonderingKibitzAndLostOnTime)
