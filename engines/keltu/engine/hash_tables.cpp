@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 #include "board/board.h"
@@ -35,7 +37,7 @@ int scoreFromTable(int stored, int ply) {
 }
 
 void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int score, int bound,
-                int from, int to) {
+                int from, int to, std::uint8_t generation) {
     score = scoreToTable(score, ply);
     if (entry.key1 == board.hashKey[1] && entry.key2 == board.hashKey[2] &&
         entry.depth == static_cast<std::uint8_t>(depth) &&
@@ -51,7 +53,7 @@ void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int scor
     entry.moveFrom = static_cast<std::int8_t>(from);
     entry.moveTo = static_cast<std::int8_t>(to);
     entry.storedPly = static_cast<std::int8_t>(ply);
-    entry.old = 0;
+    entry.stamp = generation;
 }
 
 void HashTables::allocate(std::size_t megabytes, std::uint64_t physicalBytes) {
@@ -87,32 +89,67 @@ void HashTables::release() {
 
 void HashTables::initialise() {
     for (std::size_t i = 0; i < ttCount_; ++i)
-        tt_[i] = TTEntry{0xFFFFFFFFu, 0xFFFFFFFFu, 0, BOUND_NONE, 1, 0, 0, 125, 1};
+        tt_[i] = TTEntry{0xFFFFFFFFu, 0xFFFFFFFFu, 0, BOUND_NONE, 1, 0, 0, 125, 0};
     for (std::size_t i = 0; i < evalCount_; ++i) eval_[i] = EvalCacheEntry{0xFFFFFFFFu, 0, {-1, -1}};
     for (std::size_t i = 0; i < pawnCount_; ++i) pawn_[i] = PawnCacheEntry{0xFFFFFFFFu, {-1, -1}};
+    restartGenerations();
 }
 
 void HashTables::clearTransposition() {
     for (std::size_t i = 0; i < ttCount_; ++i) {
         tt_[i].key1 = 0xFFFFFFFFu;
         tt_[i].storedPly = 125;
+        tt_[i].stamp = 0;
+    }
+    restartGenerations();
+}
+
+void HashTables::restartGenerations() {
+    generation_ = 1;
+    for (int g = 0; g < generations; ++g) {
+        frameAt_[g] = rootFrame_;
+        highSince_[g] = INT_MIN;
+        lowSince_[g] = INT_MAX;
     }
 }
 
-void HashTables::age(int lastRootPly, int rootPly) {
-    const int shift = lastRootPly - rootPly;
+int HashTables::storedPly(const TTEntry& e) const {
+    const int ply = e.storedPly;
+    if (ply == 125 || e.stamp == generation_) return ply;
+    const int atStore = ply + frameAt_[e.stamp];
+    // Each shift of the root since the store took the ply out of 1..125.
+    if (highSince_[e.stamp] != INT_MIN && (atStore - highSince_[e.stamp] < 1 || atStore - lowSince_[e.stamp] > 125))
+        return 125;
+    return atStore - rootFrame_;
+}
+
+void HashTables::advance(int rootFrame, bool shifted) {
+    if (generation_ == generations - 1) renumber();
+    const int next = generation_ + 1;
+    if (shifted)
+        for (int g = 0; g < generations; ++g) {
+            highSince_[g] = std::max(highSince_[g], rootFrame);
+            lowSince_[g] = std::min(lowSince_[g], rootFrame);
+        }
+    frameAt_[next] = rootFrame;
+    highSince_[next] = INT_MIN;
+    lowSince_[next] = INT_MAX;
+    generation_ = static_cast<std::uint8_t>(next);
+    rootFrame_ = rootFrame;
+}
+
+void HashTables::renumber() {
     for (std::size_t i = 0; i < ttCount_; ++i) {
         TTEntry& e = tt_[i];
-        if (e.storedPly == 125) continue;
-        e.storedPly = static_cast<std::int8_t>(static_cast<std::uint8_t>(e.storedPly + shift));
-        e.old = 1;
-        if (e.storedPly < 1 || e.storedPly > 125) e.storedPly = 125;
+        e.storedPly = static_cast<std::int8_t>(storedPly(e));
+        e.stamp = e.stamp == generation_ ? 1 : 0;
     }
+    restartGenerations();
 }
 
-void HashTables::markOld() {
-    for (std::size_t i = 0; i < ttCount_; ++i) tt_[i].old = 1;
-}
+void HashTables::age(int lastRootPly, int rootPly) { advance(rootFrame_ + rootPly - lastRootPly, true); }
+
+void HashTables::markOld() { advance(rootFrame_, false); }
 
 int HashTables::hashFull() const {
     if (ttCount_ == 0) return 0;

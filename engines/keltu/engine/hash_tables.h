@@ -17,8 +17,8 @@ struct TTEntry {
     std::int16_t score;
     std::int8_t moveFrom;
     std::int8_t moveTo;
-    std::int8_t storedPly;  // 125 = none
-    std::uint8_t old;
+    std::int8_t storedPly;  // 125 = none; counted from the root of `stamp`'s search
+    std::uint8_t stamp;     // the table generation that last stored or found the entry
 };
 static_assert(sizeof(TTEntry) == 16);
 
@@ -60,10 +60,11 @@ int scoreFromTable(int stored, int ply);
 // The entry's score for a node at `ply`.
 inline int entryScore(const TTEntry& e, int ply) { return scoreFromTable(e.score, ply); }
 
-// Writes an entry (`score` as the search at `ply` sees it); a lower and an
-// upper bound of the same position, depth and score merge into an exact one.
+// Writes an entry (`score` as the search at `ply` sees it) for the table
+// generation `generation`; a lower and an upper bound of the same position,
+// depth and score merge into an exact one.
 void storeEntry(TTEntry& entry, const Board& board, int depth, int ply, int score, int bound,
-                int from, int to);
+                int from, int to, std::uint8_t generation);
 
 class HashTables {
 public:
@@ -72,10 +73,27 @@ public:
     void release();
     void initialise();
     void clearTransposition();
+    // The root moved from `lastRootPly` to `rootPly`: every entry counts as
+    // old, its stored ply is shifted by the move of the root, and one whose
+    // ply leaves 1..125 has none (125).
     void age(int lastRootPly, int rootPly);
     // Every transposition entry counts as old.
     void markOld();
     int hashFull() const;
+
+    // Aging costs nothing per search: each entry keeps the generation that
+    // last wrote or found it, and the table the root ply of each generation
+    // and the range the root went through since, so an entry's state is
+    // worked out when it is read.
+    std::uint8_t generation() const { return generation_; }
+    bool isCurrent(const TTEntry& e) const { return e.stamp == generation_; }
+    // The entry's ply counted from the current root (125: none).
+    int storedPly(const TTEntry& e) const;
+    // A probe found the entry: it belongs to the current search.
+    void touch(TTEntry& e) {
+        e.storedPly = static_cast<std::int8_t>(storedPly(e));
+        e.stamp = generation_;
+    }
 
     std::size_t megabytes() const { return megabytes_; }
     std::size_t ttCount() const { return ttCount_; }
@@ -87,6 +105,17 @@ public:
     TTEntry* tt() { return tt_.get(); }
 
 private:
+    static constexpr int generations = 256;
+    void advance(int rootFrame, bool shifted);
+    void restartGenerations();
+    // Rewrites every entry in the current root's terms, leaving stamps 0 (old)
+    // and 1 (current), before the stamps wrap.
+    void renumber();
+
+    std::uint8_t generation_ = 1;
+    int rootFrame_ = 0;  // the current root ply on the table's own scale
+    int frameAt_[generations] = {};
+    int highSince_[generations] = {}, lowSince_[generations] = {};
     std::unique_ptr<TTEntry[]> tt_;
     std::unique_ptr<EvalCacheEntry[]> eval_;
     std::unique_ptr<PawnCacheEntry[]> pawn_;

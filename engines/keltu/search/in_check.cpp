@@ -17,7 +17,7 @@ int searchInCheck(SearchState& s, int ply, int depth, int alpha, int beta, int f
     const bool match = entry.key1 == b.hashKey[1] && entry.key2 == b.hashKey[2];
     if (match) {
         if (entry.depth > r) mayStore = false;
-    } else if (!(entry.depth < r || entry.storedPly >= ply)) {
+    } else if (!(entry.depth < r || s.hash.storedPly(entry) >= ply)) {
         mayStore = false;
     }
     if (b.halfmoveClock < 100 && match) {
@@ -42,7 +42,7 @@ int searchInCheck(SearchState& s, int ply, int depth, int alpha, int beta, int f
     int bestFrom = 0, bestTo = 0;
     bool raised = false;
     auto store = [&](int score, int bound, int from, int to) {
-        if (mayStore && !s.abortSearch) storeEntry(entry, b, r, ply, score, bound, from, to);
+        if (mayStore && !s.abortSearch) storeEntry(entry, b, r, ply, score, bound, from, to, s.hash.generation());
     };
     // Searches one move; true on a cut-off, whose score is then in `best`.
     auto tryMove = [&](int from, int to) {

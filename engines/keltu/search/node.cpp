@@ -74,7 +74,7 @@ Probe probeTable(SearchState& s, Board& b, int ply, int r, int& alpha, int& beta
     p.entry = &e;
     const int surplus = static_cast<int>(e.depth) - r;
     if (e.key1 == b.hashKey[1] && e.key2 == b.hashKey[2]) {
-        e.old = 0;
+        s.hash.touch(e);
         if (usableStoredMove(b, e)) {
             p.hasMove = true;
             p.hashFrom = e.moveFrom;
@@ -121,7 +121,7 @@ Probe probeTable(SearchState& s, Board& b, int ply, int r, int& alpha, int& beta
         } else if (surplus >= -2 && e.bound != BOUND_LOWER && score <= beta) {
             p.nullForbidden = true;
         }
-    } else if (surplus >= 0 && e.storedPly < ply && e.old == 0) {
+    } else if (surplus >= 0 && s.hash.isCurrent(e) && e.storedPly < ply) {
         p.mayStore = false;
     }
     return p;
@@ -129,7 +129,7 @@ Probe probeTable(SearchState& s, Board& b, int ply, int r, int& alpha, int& beta
 
 void store(SearchState& s, const Probe& p, Board& b, int r, int ply, int score, int bound, int from, int to) {
     if (!p.mayStore || s.abortSearch) return;
-    storeEntry(*p.entry, b, r, ply, clampScore(score), bound, from, to);
+    storeEntry(*p.entry, b, r, ply, clampScore(score), bound, from, to, s.hash.generation());
 }
 
 // The lazy material score of the side to move.

@@ -166,9 +166,9 @@ TEST_F(KeltuSearchTest, TableScoreBeyondTheLimit) {
     SearchState& s = *state;
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     TTEntry& e = s.hash.ttSlot(board().hashKey[0]);
-    storeEntry(e, board(), 20, 0, 19900, BOUND_EXACT, 0, 0);
+    storeEntry(e, board(), 20, 0, 19900, BOUND_EXACT, 0, 0, s.hash.generation());
     EXPECT_EQ(node(s, 2, 4, -19000, 19000), 19800);
-    storeEntry(e, board(), 20, 0, -19900, BOUND_EXACT, 0, 0);
+    storeEntry(e, board(), 20, 0, -19900, BOUND_EXACT, 0, 0, s.hash.generation());
     EXPECT_EQ(node(s, 2, 4, -19000, 19000), -19800);
 }
 

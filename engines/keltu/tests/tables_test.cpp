@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/hash_tables.h"
 #include "engine/text.h"
@@ -115,22 +116,94 @@ TEST_F(KeltuTablesTest, StoreMergesBoundsAndAges) {
     SearchState& s = *state;
     Board& b = board();
     TTEntry& e = s.hash.ttSlot(b.hashKey[0]);
-    storeEntry(e, b, 5, 2, 100, BOUND_UPPER, 15, 25);
-    storeEntry(e, b, 5, 2, 100, BOUND_LOWER, 15, 25);
+    storeEntry(e, b, 5, 2, 100, BOUND_UPPER, 15, 25, s.hash.generation());
+    storeEntry(e, b, 5, 2, 100, BOUND_LOWER, 15, 25, s.hash.generation());
     EXPECT_EQ(e.bound, BOUND_EXACT);
-    storeEntry(e, b, 5, 2, 101, BOUND_LOWER, 15, 25);
+    storeEntry(e, b, 5, 2, 101, BOUND_LOWER, 15, 25, s.hash.generation());
     EXPECT_EQ(e.bound, BOUND_LOWER);
-    EXPECT_EQ(e.old, 0);
-    EXPECT_EQ(e.storedPly, 2);
+    EXPECT_TRUE(s.hash.isCurrent(e));
+    EXPECT_EQ(s.hash.storedPly(e), 2);
 
     TTEntry& other = s.hash.tt()[(b.hashKey[0] + 1) % s.hash.ttCount()];
     other.storedPly = 5;
+    other.stamp = s.hash.generation();
     s.lastRootPly = 10;
     s.rootPly = 12;
     s.ageTranspositionTable();
-    EXPECT_EQ(e.storedPly, 125);
-    EXPECT_EQ(other.storedPly, 3);
-    EXPECT_EQ(other.old, 1);
+    EXPECT_EQ(s.hash.storedPly(e), 125);
+    EXPECT_EQ(s.hash.storedPly(other), 3);
+    EXPECT_FALSE(s.hash.isCurrent(other));
+}
+
+// The state of each entry after a run of searches (root moves, searches of
+// the same root after another line, probes and stores between them) is what
+// a pass over the whole table at each search start gives: every entry old,
+// its ply shifted by the root's move and dropped outside 1..125. The run is
+// longer than the generation stamps reach, so it passes their renumbering.
+TEST_F(KeltuTablesTest, AgingMatchesAWalkAtEachSearch) {
+    struct Walked {
+        int storedPly = 125;
+        bool old = true;
+    };
+    HashTables t;
+    t.allocate(1);
+    constexpr std::size_t count = 64;
+    std::vector<Walked> walked(count);
+    const auto walkAge = [&](int shift) {
+        for (Walked& w : walked) {
+            if (w.storedPly == 125) continue;
+            w.old = true;
+            w.storedPly += shift;
+            if (w.storedPly < 1 || w.storedPly > 125) w.storedPly = 125;
+        }
+    };
+    const auto expectSame = [&](int search) {
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(t.storedPly(t.tt()[i]), walked[i].storedPly) << "entry " << i << " after " << search << " searches";
+            if (walked[i].storedPly == 125) continue;
+            ASSERT_EQ(!t.isCurrent(t.tt()[i]), walked[i].old) << "entry " << i << " after " << search << " searches";
+        }
+    };
+    Board b;
+    b.setStartPosition();
+    int rootPly = 0;
+    std::uint32_t noise = 12345;
+    const auto next = [&](std::uint32_t n) {
+        noise = noise * 1103515245u + 12345u;
+        return (noise >> 16) % n;
+    };
+    for (int search = 1; search <= 700; ++search) {
+        // Mostly forward by two plies (in every other stretch of a hundred
+        // searches mostly back, as through taken-back moves, so that plies
+        // also rise past 125); sometimes one, the other way, or the same root.
+        const int pick = static_cast<int>(next(10));
+        const int direction = (search / 100) % 2 == 0 ? 1 : -1;
+        if (pick == 9) {
+            t.markOld();
+            for (Walked& w : walked) w.old = true;
+        } else {
+            const int shift = direction * (pick < 6 ? -2 : pick == 6 ? -1 : pick == 7 ? 2 : 1);
+            t.age(rootPly, rootPly - shift);
+            rootPly -= shift;
+            walkAge(shift);
+        }
+        expectSame(search);
+        // The search stores some entries and finds others.
+        for (int k = 0; k < 6; ++k) {
+            const std::size_t i = next(count);
+            if (next(3) == 0) {
+                t.touch(t.tt()[i]);
+                walked[i].old = false;
+            } else {
+                const int ply = static_cast<int>(next(maxPly));
+                storeEntry(t.tt()[i], b, 3, ply, 0, BOUND_EXACT, 0, 0, t.generation());
+                walked[i] = Walked{ply, false};
+            }
+        }
+        expectSame(search);
+    }
+    t.clearTransposition();
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(t.storedPly(t.tt()[i]), 125);
 }
 
 // A mate score is held as the distance from the storing node and read back
@@ -155,14 +228,14 @@ TEST_F(KeltuTablesTest, MateScoresAreHeldRelativeToTheNode) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scoreToTable(c.score, c.storePly), c.held) << c.score << " at ply " << c.storePly;
-        storeEntry(e, b, 4, c.storePly, c.score, BOUND_EXACT, 0, 0);
+        storeEntry(e, b, 4, c.storePly, c.score, BOUND_EXACT, 0, 0, s.hash.generation());
         EXPECT_EQ(e.score, c.held) << c.score << " at ply " << c.storePly;
         EXPECT_EQ(entryScore(e, c.storePly), c.score) << c.score << " at ply " << c.storePly;
         EXPECT_EQ(entryScore(e, c.probePly), c.read) << c.score << " probed at ply " << c.probePly;
     }
     // Bounds of one mate stored at one ply still merge.
-    storeEntry(e, b, 4, 3, 28790, BOUND_LOWER, 0, 0);
-    storeEntry(e, b, 4, 3, 28790, BOUND_UPPER, 0, 0);
+    storeEntry(e, b, 4, 3, 28790, BOUND_LOWER, 0, 0, s.hash.generation());
+    storeEntry(e, b, 4, 3, 28790, BOUND_UPPER, 0, 0, s.hash.generation());
     EXPECT_EQ(e.bound, BOUND_EXACT);
 }
 
