@@ -160,6 +160,7 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
     e.ClearHash();
     e.ForceMode = false;
     SeedRandom(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (e.Analyzing) Analyze(e);  // an analysis goes on from the start board
   } else if (line == "post") {
     e.PostThinking = true;
   } else if (line == "nopost") {

@@ -184,7 +184,13 @@ void ZebbMain() {
         const std::string& w2 = words[1];
         switch (code) {
         case 0: IdleStep(); break;
-        case 1: NewGame(); break;
+        case 1: {
+            // An analysis goes on from the start board.
+            const bool analysing = EngineState == 7;
+            NewGame();
+            if (analysing) EngineState = 7;
+            break;
+        }
         case 2: ExitProgram(); break;
         case 3: {
             const MoveRec m = FindLegalMove(w2);

@@ -88,7 +88,7 @@ TEST(OskalXBoard, ThinkingLines) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
-TEST(OskalXBoard, AnalysisRestartsOnUserMoveAndUndo) {
+TEST(OskalXBoard, AnalysisRestartsOnUserMoveUndoSetboardAndNew) {
   XEngine e;
   e.Send({"post", "analyze"});
   auto first = e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)");  // White's move first
@@ -104,6 +104,11 @@ TEST(OskalXBoard, AnalysisRestartsOnUserMoveAndUndo) {
   e.Send({"usermove e2e4"});
   EXPECT_TRUE(e.process.expect("Illegal move: e2e4"));
   EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ K\S+\.( \S+)*)"));
+  // "new" analyses the start board at once, and "." reports that analysis.
+  e.Send({"new"});
+  EXPECT_TRUE(e.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ [^. ]+( \S+)*)"));
+  e.Send({"."});
+  EXPECT_TRUE(e.process.expectMatch(R"(stat01: +\d+ \d+ \d+ \d+ 20)"));
   e.Send({"exit"});
   e.SyncXBoard(1);
   std::this_thread::sleep_for(300ms);

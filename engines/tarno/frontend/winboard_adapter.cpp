@@ -332,6 +332,8 @@ bool WinboardAdapter::HandleCommand(const String& line, tarno_settings::Protocol
         positionRefused_ = false;
         forceMode = false;
         engineWhite = false;
+        if (s.IsInfinite()) // an analysis goes on from the start board
+            StartSearch();
     } else if (is("sd")) {
         Limit l;
         l.kind = Limit::kDepth;

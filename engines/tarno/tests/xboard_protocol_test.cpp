@@ -414,6 +414,30 @@ TEST_F(XBoardTest, AnalysisStreamsUntilExit)
     EXPECT_LE(LastDepth(lines), 2) << "sd sent during the analysis holds";
 }
 
+TEST_F(XBoardTest, NewInAnalysisAnalysesTheStartBoard)
+{
+    Ready();
+    engine.send("post");
+    engine.send("analyze");
+    engine.send("setboard 6k1/5ppp/8/8/8/5PPP/8/3R2K1 w - - 0 1");
+    ASSERT_TRUE(engine.expectMatch(" {2}[1-9]    9998 .*"));
+    engine.send("new");
+    // Pawns on the second rank and knights stand only on the start board.
+    ASSERT_TRUE(engine.expectMatch(" {2}[1-9] .* 1\\. ([a-h]2[a-h][34]|[bg]1[a-h]3) .*"));
+    // "." reports the running analysis: its node count grows.
+    auto nodes = [this] {
+        engine.send(".");
+        auto stat = engine.expectMatch("stat01: [0-9]+ [0-9]+ .*");
+        EXPECT_TRUE(stat);
+        return stat ? std::stoll(stat->substr(stat->find(' ', 8) + 1)) : -1LL;
+    };
+    const long long first = nodes();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(nodes(), first);
+    engine.send("exit");
+    EXPECT_FALSE(HasPrefix(Sync(1), "move "));
+}
+
 TEST_F(XBoardTest, CommandsDuringTheEnginesThink)
 {
     Ready();

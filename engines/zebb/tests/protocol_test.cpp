@@ -107,6 +107,22 @@ TEST_F(ProtocolTest, AnalysisAnswersMidSearch) {
     EXPECT_EQ(p.quit(), 0);
 }
 
+TEST_F(ProtocolTest, NewInAnalysisAnalysesTheStartBoard) {
+    Program p;
+    p.xboard();
+    p.send({"new", "force", "analyze", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"});
+    ASSERT_TRUE(p.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ e8\S+( \S+)*)"));
+    p.send({"new"});
+    // Pawns on the second rank and knights stand only on the start board.
+    ASSERT_TRUE(p.process.expectMatch(R"(\d+ -?\d+ \d+ \d+ ([a-h]2[a-h][34]|[bg]1[a-h]3)( \S+)*)"));
+    p.send({"."});
+    const std::string stat = p.until("stat01:").back();
+    EXPECT_TRUE(std::regex_match(stat, std::regex(R"(stat01: \d+ \d+ \d+ \d+ 20 \S+)"))) << stat;
+    p.send({"exit"});
+    EXPECT_EQ(p.ping(1).back(), "pong 1");
+    EXPECT_EQ(p.quit(), 0);
+}
+
 TEST_F(ProtocolTest, PonderingGivesOneMovePerTurn) {
     Program p;
     p.xboard();
