@@ -453,7 +453,13 @@ private:
         if (!next)
             return fail(ended("no move, error line or result claim") + " after the reply " + reply + " to \"" +
                         *line + "\" on " + what);
-        if (std::regex_search(*next, std::regex("illegal", std::regex::icase)))
+        // A reply past the record may be refused, as "Illegal move" does with
+        // a reason naming the full record; any other refusal as illegal means
+        // the engine's move never went into its game.
+        const bool replyMayNotFit =
+            !config_.records.empty() && plies_ + 2 > *std::min_element(config_.records.begin(), config_.records.end());
+        const bool recordFull = std::regex_search(*next, std::regex("record|full", std::regex::icase));
+        if (std::regex_search(*next, std::regex("illegal", std::regex::icase)) && !(replyMayNotFit && recordFull))
             return fail("\"" + *next + "\": the engine's own move \"" + *line + "\" is not in its record (" + what +
                         ")");
         if (!next->starts_with("move "))

@@ -24,6 +24,8 @@
 //   --analysis-stops-on-move  a move in analysis ends it silently
 //   --record N            a game record of N plies: a move past it is refused by an
 //                         error line, a "go" that would move past it too
+//   --record-full-illegal with --record: a move past it is refused as XBoard refuses
+//                         a move, "Illegal move (game record full): ..." (sound)
 //   --long-game-silent    with --record: the "go" that cannot move is not answered
 //   --long-game-unrecorded-move  with --record: it sends a move it does not record
 //   --long-game-move-after-error with --record: an error line, then a move it does not record
@@ -379,7 +381,8 @@ int main(int argc, char** argv)
                 move = enginetest::chess::castlingMove(*position, move == "O-O");
             pending = pondering = false;
             if (position && recordFull() && enginetest::chess::isLegal(*position, move)) {
-                say("Error (game record full): " + move);
+                say((has("--record-full-illegal") ? "Illegal move (game record full): " : "Error (game record full): ") +
+                    move);
             } else if (!position || !play(move)) {
                 if (position)
                     history.pop_back();

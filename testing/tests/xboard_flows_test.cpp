@@ -46,7 +46,8 @@ struct FaultCase {
 
 TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingAndSetboard)
 {
-    for (auto faults : {std::vector<std::string>{}, {"--no-ping"}, {"--no-setboard"}})
+    for (auto faults :
+         {std::vector<std::string>{}, {"--no-ping"}, {"--no-setboard"}, {"--record-full-illegal"}})
         for (const auto& [flow, report] : failures(fake(faults)))
             ADD_FAILURE() << (faults.empty() ? "" : faults.front()) << " " << flow << ": " << report;
 }

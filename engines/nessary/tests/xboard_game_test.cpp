@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,60 +23,6 @@ const std::string kMove = "[a-h][1-8][a-h][1-8][qrbnQRBN]?";
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// Whether the side to move can end the game with its move (mate or stalemate).
-bool endsInOne(const chess::Position& p) {
-    for (const std::string& m : chess::legalMoves(p)) {
-        chess::Position next = p;
-        chess::makeMove(next, m);
-        if (chess::legalMoves(next).empty()) return true;
-    }
-    return false;
-}
-
-// A legal game of `plies` moves from the start position that no draw ends and
-// no move can end: no capture where another move can be had, no placement
-// twice with the same side to move, a pawn move whenever one can be had after
-// 60 plies without one, and never a mate or stalemate in one. The moves come
-// from a fixed sequence: the same game every run.
-std::vector<std::string> longGame(int plies) {
-    chess::Position p = chess::startPosition();
-    const auto key = [](const chess::Position& q) {
-        return std::string(q.board.begin(), q.board.end()) + (q.whiteToMove ? 'w' : 'b');
-    };
-    std::set<std::string> seen = {key(p)};
-    std::vector<std::string> moves;
-    uint32_t seed = 1;
-    while (static_cast<int>(moves.size()) < plies) {
-        std::vector<std::string> pawn, other, capture;
-        for (const std::string& m : chess::legalMoves(p)) {
-            const int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
-            const bool isPawn = p.board[from] == 'P' || p.board[from] == 'p';
-            chess::Position next = p;
-            chess::makeMove(next, m);
-            if (seen.count(key(next))) continue;
-            (p.board[to] != '.' || (isPawn && to == p.enPassant) ? capture : isPawn ? pawn : other).push_back(m);
-        }
-        std::vector<std::string>* groups[] = {&other, &pawn, &capture};
-        if (p.halfmoves >= 60) std::swap(groups[0], groups[1]);
-        std::string chosen;
-        for (std::vector<std::string>* group : groups) {
-            while (chosen.empty() && !group->empty()) {
-                seed = seed * 1103515245u + 12345u;
-                const size_t i = (seed >> 16) % group->size();
-                chess::Position next = p;
-                chess::makeMove(next, (*group)[i]);
-                if (!chess::legalMoves(next).empty() && !endsInOne(next)) chosen = (*group)[i];
-                group->erase(group->begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-        if (chosen.empty()) break;  // the caller sees the game too short
-        chess::makeMove(p, chosen);
-        seen.insert(key(p));
-        moves.push_back(chosen);
-    }
-    return moves;
 }
 
 chess::Position positionAfter(const std::vector<std::string>& moves) {
@@ -164,7 +109,7 @@ TEST_F(XBoardGameTest, RemoveTakesBackTwoPliesAndTheEnginePlaysOn) {
 // The record holds 1088 plies. A move it has no room for is refused, and an
 // engine's move it has no room for is not played: an error line answers it.
 TEST_F(XBoardGameTest, GamesAtTheEdgeOfTheGameRecord) {
-    const std::vector<std::string> game = longGame(kGameRecordSize + 1);
+    const std::vector<std::string> game = chess::longGame(kGameRecordSize + 1);
     ASSERT_EQ(game.size(), static_cast<size_t>(kGameRecordSize + 1));
     const auto sendGame = [&](int plies) {
         send({"new", "easy", "level 0 1 0", "time 300", "otim 300", "force"});

@@ -2,9 +2,7 @@
 // and what arrives while a search runs.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <thread>
-#include <tuple>
 
 #include "brd_list.h"
 #include "protocol_fixture.h"
@@ -298,66 +296,12 @@ TEST(OskalXBoard, ARefusedBoardIsShownAndNothingIsPlayedUntilAValidOne) {
   }
 }
 
-// Whether the side to move can end the game with its move (mate or stalemate).
-bool EndsInOne(TBoard& board, bool black) {
-  std::uint32_t list[kMaxMoves];
-  int n = GenerateMoves(board, list, InCheck(board, black), true, true, black);
-  for (int i = 0; i < n; ++i) {
-    TBoard next = board;
-    MakeMove(next, list[i]);
-    if (LegalMoveCount(next, !black) < 0) return true;
-  }
-  return false;
-}
-
-// A legal game of `plies` moves from the start position that no draw ends and
-// no move can end: no position twice, no capture or king move where another
-// move can be had, a pawn move whenever one can be had after 60 plies without
-// one, and never a mate or stalemate in one. A fixed sequence picks the moves: the same
-// game every run.
-std::vector<std::string> LongGame(int plies) {
-  Referee r;
-  std::set<std::tuple<std::uint32_t, std::uint32_t, bool>> seen = {{r.board.keyLow, r.board.keyHigh, r.black}};
-  std::uint32_t seed = 7;
-  while (static_cast<int>(r.moves.size()) < plies) {
-    std::vector<std::uint32_t> pawn, quiet, king, capture;
-    for (std::uint32_t m : r.Legal()) {
-      TBoard next = r.board;
-      MakeMove(next, m);
-      if (seen.count({next.keyLow, next.keyHigh, !r.black})) continue;
-      const int kind = Kind(r.board.at(MoveFrom(m)));
-      (r.board.at(MoveTo(m)) != kEmpty || (kind == kPawn && MoveTo(m) == r.board.enPassant) ? capture
-       : kind == kPawn                                                                     ? pawn
-       : kind == kKing                                                                     ? king
-                                                                                           : quiet)
-          .push_back(m);
-    }
-    std::vector<std::uint32_t>* groups[] = {&quiet, &pawn, &king, &capture};
-    if (r.board.halfMoves >= 60) std::swap(groups[0], groups[1]);
-    std::uint32_t chosen = 0;
-    for (std::vector<std::uint32_t>* group : groups) {
-      while (!chosen && !group->empty()) {
-        seed = seed * 1103515245u + 12345u;
-        std::size_t i = (seed >> 16) % group->size();
-        TBoard next = r.board;
-        MakeMove(next, (*group)[i]);
-        if (LegalMoveCount(next, !r.black) >= 0 && !EndsInOne(next, !r.black)) chosen = (*group)[i];
-        group->erase(group->begin() + static_cast<std::ptrdiff_t>(i));
-      }
-    }
-    if (!chosen) break;  // too short: the caller sees it
-    r.Play(MoveText(chosen));
-    seen.insert({r.board.keyLow, r.board.keyHigh, r.black});
-  }
-  return r.moves;
-}
-
 // The record holds 1000 plies. A move it has no room for is refused, and a
 // turn of the engine whose move it has no room for is answered by an error
 // line: no search, no move.
 TEST(OskalXBoard, GamesAtTheEdgeOfTheGameRecord) {
   constexpr int kRecord = TChessBoardList::kGamePlies;
-  const std::vector<std::string> game = LongGame(kRecord + 1);
+  const std::vector<std::string> game = enginetest::chess::longGame(kRecord + 1);
   ASSERT_EQ(game.size(), static_cast<std::size_t>(kRecord + 1));
   XEngine e;
   e.Send({"post"});

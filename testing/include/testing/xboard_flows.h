@@ -33,7 +33,9 @@
 //                     each length sent in force mode, "time 30000", "otim
 //                     30000", "go": either the moves are taken and "go"
 //                     brings a legal move that the engine records (a legal
-//                     reply to it is not refused as illegal), or a move that
+//                     reply to it is not refused as illegal, unless the reply
+//                     is past the record and the refusal says the record is
+//                     full: "Illegal move (game record full): ..."), or a move that
 //                     does not fit is refused by an error line and "go" brings
 //                     an error line or a result claim and no move, again for
 //                     a second "go", until "new". Silence fails.
