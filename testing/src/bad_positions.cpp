@@ -120,12 +120,6 @@ std::vector<std::string> wordsOf(const std::string& line)
     return words;
 }
 
-std::string secondWord(const std::string& line)
-{
-    auto words = wordsOf(line);
-    return words.size() > 1 ? words[1] : std::string();
-}
-
 // What the runs of both protocols share: the engine in a scratch folder, the
 // lines read, the first failure and how the engine ended.
 class CaseRun {
@@ -665,6 +659,12 @@ std::string xboardMoveText(const chess::Position& position, const std::string& m
         if (c != '=')
             out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::string secondWord(const std::string& line)
+{
+    auto words = wordsOf(line);
+    return words.size() > 1 ? words[1] : std::string();
 }
 
 bool isXboardErrorLine(const std::string& line)

@@ -30,14 +30,6 @@ const char* const kBlackBoard = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/
 constexpr Milliseconds kMoveBound{30000};
 constexpr Milliseconds kThinkingBound{10000};
 
-std::string secondWord(const std::string& line)
-{
-    std::istringstream in(line);
-    std::string word;
-    in >> word >> word;
-    return in ? word : std::string();
-}
-
 bool isResultClaim(const std::string& line)
 {
     return line.starts_with("1-0 {") || line.starts_with("0-1 {") || line.starts_with("1/2-1/2 {") ||

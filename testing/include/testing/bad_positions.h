@@ -119,6 +119,10 @@ std::optional<XboardEdit> xboardEditCommands(const std::string& fen);
 // not legal there.
 std::string xboardMoveText(const chess::Position& position, const std::string& move);
 
+// The second word of `line` ("e2e4" of "move e2e4", of "bestmove e2e4 ponder
+// e7e5"), or empty.
+std::string secondWord(const std::string& line);
+
 // Whether an XBoard interface shows `line` to its user as an error, or it is
 // the engine's own error text: "Error...", "Illegal move..." (of any case),
 // "tellusererror ...", "telluser ...", "FEN error...".
