@@ -242,6 +242,8 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         break;
     case CommandId::XboardGo:
         g_state.force = false;
+        // After the end of a game (a result, a claim, a resignation) "go" plays on from the board.
+        g_state.game_state = IN_PROGRESS;
         start_engine_search();
         break;
     case CommandId::Easy:

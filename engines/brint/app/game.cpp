@@ -11,6 +11,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/text.h"
+#include "eval/eval_sets.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "search/search.h"
@@ -45,6 +46,20 @@ const char* const computer_handles[27] = {
     "Openfile", "Lasttempo", "",
 };
 
+// No mate can arise by any moves: no pawns, rooks or queens, and at most one minor piece, or
+// only bishops, all on squares of one colour. Other minor-piece endings can still be lost.
+bool dead_material(const Board& b)
+{
+    if (b.pawn_count[WHITE] + b.pawn_count[BLACK] + b.major_count[WHITE] + b.major_count[BLACK] != 0)
+        return false;
+    if (b.minor_count[WHITE] + b.minor_count[BLACK] <= 1)
+        return true;
+    if (b.pieces[WKNIGHT] | b.pieces[BKNIGHT])
+        return false;
+    const Bitboard bishops = b.pieces[WBISHOP] | b.pieces[BBISHOP];
+    return (bishops & light_squares) == 0 || (bishops & dark_squares) == 0;
+}
+
 } // namespace
 
 std::int32_t game_result()
@@ -62,11 +77,7 @@ std::int32_t game_result()
         return DRAW_REPETITION;
     if (repetition == 2)
         return DRAW_FIFTY;
-    if (b.minor_count[WHITE] > 1 || b.minor_count[BLACK] > 1)
-        return IN_PROGRESS;
-    if (b.pawn_count[WHITE] == 0 && b.pawn_count[BLACK] == 0 && b.major_count[WHITE] == 0 && b.major_count[BLACK] == 0)
-        return DRAW_MATERIAL;
-    return IN_PROGRESS;
+    return dead_material(b) ? DRAW_MATERIAL : IN_PROGRESS;
 }
 
 std::int32_t game_make_move(Move move)

@@ -129,6 +129,19 @@ void finish_search_now()
         end_of_search(result, STOP_TIME);
 }
 
+// The answer to a go with nothing to search (a refused position, no legal move): "bestmove 0000",
+// held for "stop" or "ponderhit" by an infinite or ponder search.
+void answer_without_search()
+{
+    if (g_state.pondering || g_state.infinite) {
+        g_state.held_result = IterationRecord{};
+        g_state.bestmove_owed = true;
+        return;
+    }
+    std::printf("bestmove 0000\n");
+    platform::flushOutput();
+}
+
 } // namespace
 
 void uci_identify()
@@ -305,14 +318,7 @@ void uci_go(const char* argument)
     uci_print_owed_bestmove();
     uci_parse_go(argument);
     if (g_state.position_refused) {
-        // No position to search: an infinite or ponder search holds its empty answer for "stop".
-        if (g_state.pondering || g_state.infinite) {
-            g_state.held_result = IterationRecord{};
-            g_state.bestmove_owed = true;
-        } else {
-            std::printf("bestmove 0000\n");
-            platform::flushOutput();
-        }
+        answer_without_search();
         return;
     }
     if (g_state.pondering) {
@@ -321,12 +327,8 @@ void uci_go(const char* argument)
     } else {
         set_time_limits();
     }
-    if (!game_start_search()) {
-        g_state.pondering = false;
-        g_state.infinite = false;
-        std::printf("bestmove 0000\n");
-        platform::flushOutput();
-    }
+    if (!game_start_search())
+        answer_without_search();
 }
 
 void uci_ponderhit()
