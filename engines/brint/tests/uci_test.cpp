@@ -375,6 +375,37 @@ TEST(UciProtocol, EveryGoGetsOneBestmove)
     EXPECT_TRUE(deeper);
 }
 
+TEST(UciProtocol, NoLegalMoveHoldsPonderAndInfiniteAnswers)
+{
+    Uci brint;
+    const struct {
+        const char* go;
+        const char* end; // what ends the search; empty: the search ends by itself
+    } searches[] = {
+        {"go ponder wtime 5000 btime 5000", "stop"},
+        {"go ponder wtime 5000 btime 5000", "ponderhit"},
+        {"go infinite", "stop"},
+        {"go wtime 5000 btime 5000", ""},
+        {"go depth 3", ""},
+    };
+    for (const char* position : {"position fen k7/8/1K6/2Q5/8/8/8/8 w - - 0 1 moves c5c7",
+                                 "position fen k7/8/1K6/8/8/8/8/2Q5 w - - 0 1 moves c1c8"}) {
+        EXPECT_EQ(brint.reply(position), Lines{});
+        for (const auto& c : searches) {
+            SCOPED_TRACE(std::string(position) + " / " + c.go);
+            if (*c.end == '\0') {
+                EXPECT_EQ(brint.reply(c.go), Lines{"bestmove 0000"});
+                continue;
+            }
+            EXPECT_EQ(brint.reply(c.go), Lines{});
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(brint.sync(), Lines{});
+            EXPECT_EQ(brint.reply(c.end), Lines{"bestmove 0000"});
+            EXPECT_EQ(brint.reply("stop"), Lines{});
+        }
+    }
+}
+
 TEST(UciProtocol, SetoptionDuringASearchAnswersFirst)
 {
     Uci brint;

@@ -30,8 +30,17 @@ TEST(GameState, ResultsAndTheirSimplification)
         const char* fen;
         std::int32_t code;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/2B1K1n1 w - - 0 1", DRAW_MATERIAL},
+        // Lack of material only where no mate can arise.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", DRAW_MATERIAL},
+        {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", DRAW_MATERIAL},
+        {"4k3/8/8/8/8/8/8/4K1n1 w - - 0 1", DRAW_MATERIAL},
+        {"2b1k3/8/8/8/8/8/8/4KB2 w - - 0 1", DRAW_MATERIAL},
+        {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1", DRAW_MATERIAL},
+        {"4k3/8/8/8/8/8/8/2B1K1n1 w - - 0 1", IN_PROGRESS},
+        {"4k1b1/8/8/8/8/8/8/2B1K3 w - - 0 1", IN_PROGRESS},
+        {"4k1n1/8/8/8/8/8/8/1N2K3 w - - 0 1", IN_PROGRESS},
         {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", IN_PROGRESS},
+        {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", IN_PROGRESS},
         {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", STALEMATE},
         {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", WHITE_MATES},
         {"4k3/8/8/8/8/8/8/4K3 w - - 100 1", DRAW_FIFTY},
@@ -333,6 +342,85 @@ TEST(XBoard, MateStalemateAndGameOver)
     EXPECT_EQ(brint.answer("usermove g8h8"), (Lines{"Illegal Move {Game is already over. Sorry.} g8h8"}));
     brint.answer("setboard k7/8/1Q6/8/8/8/8/7K b - - 0 1");
     EXPECT_EQ(brint.answer("go"), (Lines{"1/2-1/2 {Stalemate}"}));
+}
+
+TEST(XBoard, LackOfMaterialIsClaimedOnlyInDeadPositions)
+{
+    // Minor-piece endings where a mate can still arise: the engine's move brings no claim.
+    for (const char* fen : {"8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 87", "8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 60",
+                            "8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60"}) {
+        SCOPED_TRACE(fen);
+        Program brint;
+        for (const char* line : {"xboard", "protover 2", "new", "sd 4", "force", "level 0 1 0", "time 6000", "otim 6000"})
+            brint.send(line);
+        brint.send(std::string("setboard ") + fen);
+        ASSERT_TRUE(engine_move(brint, {"go"}));
+        for (const std::string& line : brint.answer("force"))
+            EXPECT_NE(line.rfind("1/2-1/2", 0), 0u) << line;
+    }
+    // The user's moves: a claim exactly where the move leaves a dead position.
+    const std::string claim = "1/2-1/2 {Draw by lack of material}";
+    const struct {
+        const char* fen;
+        const char* move;
+        Lines reply;
+    } cases[] = {
+        {"8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 87", "d2e2", {}},
+        {"8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 60", "f2d3", {}},
+        {"8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60", "f2e3", {}},
+        {"8/8/3k4/8/2b5/8/1N1K4/8 w - - 0 60", "b2c4", {claim}},
+        {"8/8/3k4/8/2b5/8/1N1K4/5B2 w - - 0 60", "d2c3", {}},
+        {"8/8/3k4/8/2b5/8/3K4/5B2 w - - 0 60", "f1e2", {claim}},
+        {"8/8/3k4/8/8/8/3Kp3/8 w - - 0 60", "d2e2", {claim}},
+    };
+    Program brint;
+    brint.answer("xboard");
+    for (const auto& c : cases) {
+        brint.answer("new");
+        brint.answer("force");
+        brint.answer(std::string("setboard ") + c.fen);
+        EXPECT_EQ(brint.answer(std::string("usermove ") + c.move), c.reply) << c.fen << " " << c.move;
+    }
+}
+
+TEST(XBoard, GoAfterTheEndOfAGamePlaysOn)
+{
+    Program brint;
+    for (const char* line : {"xboard", "protover 2", "new", "sd 4", "level 0 1 0", "time 6000", "otim 6000"})
+        brint.send(line);
+    rules::Position game = rules::startPosition();
+    rules::makeMove(game, "e2e4");
+    const auto reply = engine_move(brint, {"usermove e2e4"});
+    ASSERT_TRUE(reply);
+    ASSERT_TRUE(rules::makeMove(game, reply->substr(5))) << *reply;
+    EXPECT_EQ(brint.answer("result 1-0 {White resigns}"), Lines{});
+    // Machine White after the finished game: the engine plays the side to move, and the game goes on.
+    for (const char* line : {"force", "time 6000", "otim 6000", "go"})
+        brint.send(line);
+    const auto move = brint.engine.expectMatch(std::string("move .*|Error.*|Illegal.*|(1-0|0-1|1/2-1/2) .*"));
+    ASSERT_TRUE(move);
+    ASSERT_EQ(move->rfind("move ", 0), 0u) << *move;
+    ASSERT_TRUE(rules::makeMove(game, move->substr(5))) << *move;
+    const std::string answer = rules::legalMoves(game).front();
+    rules::makeMove(game, answer);
+    const auto next = engine_move(brint, {("usermove " + answer).c_str()});
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(rules::isLegal(game, next->substr(5))) << *next;
+    // On a board without legal moves "go" answers with the result.
+    const struct {
+        const char* fen;
+        Lines reply;
+    } finished[] = {
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", {"1/2-1/2 {Stalemate}"}},
+        {"k1Q5/8/1K6/8/8/8/8/8 b - - 0 1", {"1-0 {White mates}"}},
+    };
+    for (const auto& c : finished) {
+        for (const char* line : {"new", "force", "time 6000", "otim 6000"})
+            brint.answer(line);
+        brint.answer(std::string("setboard ") + c.fen);
+        EXPECT_EQ(brint.answer("go"), c.reply) << c.fen;
+        EXPECT_EQ(brint.answer("go"), c.reply) << c.fen;
+    }
 }
 
 TEST(XBoard, AnalysisStatusUndoAndExit)
