@@ -47,7 +47,7 @@ const char* const computer_handles[27] = {
 };
 
 // No mate can arise by any moves: no pawns, rooks or queens, and at most one minor piece, or
-// only bishops, all on squares of one colour. Other minor-piece endings can still be lost.
+// only bishops, all on squares of one colour. In any other minor-piece ending a mate can still arise.
 bool dead_material(const Board& b)
 {
     if (b.pawn_count[WHITE] + b.pawn_count[BLACK] + b.major_count[WHITE] + b.major_count[BLACK] != 0)
