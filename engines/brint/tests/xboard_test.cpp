@@ -351,7 +351,8 @@ TEST(XBoard, LackOfMaterialIsClaimedOnlyInDeadPositions)
                             "8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60"}) {
         SCOPED_TRACE(fen);
         Program brint;
-        for (const char* line : {"xboard", "protover 2", "new", "sd 4", "force", "level 0 1 0", "time 6000", "otim 6000"})
+        for (const char* line :
+             {"xboard", "protover 2", "new", "sd 4", "force", "level 0 1 0", "time 6000", "otim 6000"})
             brint.send(line);
         brint.send(std::string("setboard ") + fen);
         ASSERT_TRUE(engine_move(brint, {"go"}));
