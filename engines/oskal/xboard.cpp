@@ -93,6 +93,11 @@ void PonderLoop(TOskal& e, TOutputRoutine out) {
       e.DiscardMove = false;
       return;
     }
+    // The predicted move mated or stalemated the engine: answered as that user move is.
+    if (e.GameState() < 0) {
+      out(e.GameEndText());
+      return;
+    }
     if (!PlayEngineMove(e, d.pv.Get(0), out)) return;
   }
 }
@@ -100,7 +105,12 @@ void PonderLoop(TOskal& e, TOutputRoutine out) {
 // `command`: the line that puts the engine on move, named when its move cannot be played.
 void Go(TOskal& e, const std::string& command, TOutputRoutine out) {
   e.ForceMode = false;
-  if (e.PositionRefused || e.GameState() < 0) return;
+  if (e.PositionRefused) return;
+  // No move to play: the game's result, as after a move that ended it.
+  if (e.GameState() < 0) {
+    out(e.GameEndText());
+    return;
+  }
   if (e.SearchDriver->GameFull()) {
     out("Error (game record full): " + command);
     return;

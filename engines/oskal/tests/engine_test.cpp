@@ -88,6 +88,10 @@ TEST_F(OskalEngine, GameEndTexts) {
       {"4k3/8/8/8/8/8/8/4KN2 b - - 0 1", "", "1/2-1/2 {Insufficient material}"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", "1/2-1/2 {Insufficient material}"},
       {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "", ""},
+      // Two minor pieces can still mate: no claim.
+      {"8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 87", "", ""},
+      {"8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 60", "", ""},
+      {"8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60", "", ""},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "", "1/2-1/2 {Stalemate}"},
       {"", "f2f3 e7e5 g2g4 d8h4", "0-1 {Black mates}"},
       {"", "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7", "1-0 {White mates}"},

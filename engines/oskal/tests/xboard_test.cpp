@@ -363,6 +363,64 @@ TEST(OskalXBoard, GamesAtTheEdgeOfTheGameRecord) {
   EXPECT_TRUE(start.Play(MoveOf(e.Until("move "))));
 }
 
+// "go" on a board without a legal move is answered by the game's result, whether the board came
+// by "setboard" or by moves in force mode; "new" and "go" then play again.
+TEST(OskalXBoard, GoOnAFinishedBoardSendsTheResult) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> board;
+    const char* result;
+  } cases[] = {
+      {"stalemate by setboard", {"setboard k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"}, "1/2-1/2 {Stalemate}"},
+      {"mate by setboard", {"setboard k1Q5/8/1K6/8/8/8/8/8 b - - 0 1"}, "1-0 {White mates}"},
+      {"White mated by moves", {"usermove f2f3", "usermove e7e5", "usermove g2g4", "usermove d8h4"},
+       "0-1 {Black mates}"},
+      {"stalemate by moves",
+       {"usermove e2e3", "usermove a7a5", "usermove d1h5", "usermove a8a6", "usermove h5a5", "usermove h7h5",
+        "usermove h2h4", "usermove a6h6", "usermove a5c7", "usermove f7f6", "usermove c7d7", "usermove e8f7",
+        "usermove d7b7", "usermove d8d3", "usermove b7b8", "usermove d3h7", "usermove b8c8", "usermove f7g6",
+        "usermove c8e6"},
+       "1/2-1/2 {Stalemate}"},
+  };
+  XEngine e;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.Send({"new", "force", "level 0 1 0", "time 6000", "otim 6000"});
+    for (const std::string& line : c.board) e.Send({line});
+    EXPECT_EQ(e.SyncXBoard(1), std::vector<std::string>{});
+    e.Send({"go"});
+    EXPECT_EQ(e.SyncXBoard(2), std::vector<std::string>{c.result});
+    e.Send({"new", "time 300", "go"});
+    Referee r;
+    EXPECT_TRUE(r.Play(MoveOf(e.Until("move "))));
+  }
+}
+
+// With pondering on, the predicted reply that mates the engine is answered, on the hit, by the
+// result that the same user move gets without pondering.
+TEST(OskalXBoard, APonderHitThatMatesTheEngineSendsTheResult) {
+  XEngine e(6000);
+  e.Send({"hard", "setboard k7/8/1K6/8/8/8/8/7Q b - - 0 1", "go"});
+  EXPECT_EQ(e.Until("move ").back(), "move a8b8");
+  std::this_thread::sleep_for(200ms);  // the ponder search on the predicted Qb7# runs
+  e.Send({"usermove h1b7"});
+  EXPECT_EQ(e.SyncXBoard(), std::vector<std::string>{"1-0 {White mates}"});
+  e.Send({"easy", "new", "time 300", "go"});
+  Referee r;
+  EXPECT_TRUE(r.Play(MoveOf(e.Until("move "))));
+}
+
+// After "result" without "new", "go" plays the side to move of the game kept.
+TEST(OskalXBoard, GoAfterAResultPlaysTheSideToMove) {
+  XEngine e;
+  e.Send({"new", "level 0 1 0", "time 600", "otim 600", "usermove e2e4"});
+  Referee r;
+  ASSERT_TRUE(r.Play("e2e4"));
+  ASSERT_TRUE(r.Play(MoveOf(e.Until("move "))));
+  e.Send({"result 1-0 {White resigns}", "force", "time 600", "otim 600", "go"});
+  EXPECT_TRUE(r.Play(MoveOf(e.Until("move "))));
+}
+
 TEST(OskalXBoard, ResultTextsAfterTheEnginesMove) {
   // The engine mates with its move: the result follows it.
   XEngine e;

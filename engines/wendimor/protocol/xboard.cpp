@@ -131,6 +131,12 @@ bool HandleXboardCommand(const std::string& line) {
     engine_side = position.side_to_move;
     pondering = 0;
     if (position_refused) return true;
+    // No move to play and no result of its own to claim: say why instead of thinking.
+    if (IsStalemate()) {
+      std::printf("Error (stalemate): go\n");
+      engine_side = 2;
+      return true;
+    }
     Think();
     PonderStep();
   } else if (word == "playother") {

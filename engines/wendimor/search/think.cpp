@@ -306,6 +306,11 @@ void AnswerWithoutPosition() {
   std::printf("bestmove 0000\n");
 }
 
+bool IsStalemate() {
+  Move any;
+  return !InCheck(position.side_to_move) && !FirstLegalMove(any);
+}
+
 void Think() {
   if (book_enabled && book_available && book_misses < 10 && analyze_state == kAnalyzeOff && !pondering) {
     if (PlayFromBook()) return;

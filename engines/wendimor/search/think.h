@@ -30,6 +30,8 @@ extern int poll_input;
 extern std::string analysis_line;
 
 void Think();
+// The side to move has no legal move and is not in check.
+bool IsStalemate();
 // Answers a UCI "go" when there is no position to search: "bestmove 0000", held
 // like a search until "stop" (or a ponder hit) when the search would be open-ended.
 void AnswerWithoutPosition();

@@ -199,6 +199,89 @@ TEST(WendimorXBoard, GameEndTexts) {
   }
 }
 
+// "go" on a board without a legal move: a mate gets the result, a stalemate an
+// error line (the engine has no text for it); never silence, with or without
+// pondering, whether the board came by "setboard" or by moves in force mode.
+// "new" and "go" then play again.
+TEST(WendimorXBoard, GoOnAFinishedBoardIsAnswered) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> board;
+    std::string answer;
+  };
+  const std::vector<std::string> stalemate_moves = {
+      "e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6",
+      "c7d7", "e8f7", "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"};
+  std::vector<Case> cases = {
+      {"stalemate by setboard", {"setboard k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"}, "Error (stalemate): go"},
+      {"mate by setboard", {"setboard k1Q5/8/1K6/8/8/8/8/8 b - - 0 1"}, "1-0 {Wendimor: Blancas Ganan!}"},
+      {"White mated by moves", {"usermove f2f3", "usermove e7e5", "usermove g2g4", "usermove d8h4"},
+       "0-1 {Wendimor: Negras Ganan!}"},
+      {"stalemate by moves", {}, "Error (stalemate): go"},
+  };
+  for (const std::string& m : stalemate_moves) cases.back().board.push_back("usermove " + m);
+  for (const char* ponder : {"easy", "hard"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + ", " + ponder);
+      enginetest::ScratchDir folder;
+      XBoard x(folder.path().string());
+      for (const char* line : {"new", "force", "post", "level 0 1 0", "time 6000", "otim 6000"}) x.Send(line);
+      x.Send(ponder);
+      for (const std::string& line : c.board) x.Send(line);
+      EXPECT_EQ(CountPrefix(x.Sync(), "Illegal"), 0u);
+      x.Send("go");
+      Lines out = x.Until(c.answer.substr(0, 3), enginetest::scaled(milliseconds(5000)));
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), c.answer);
+      Lines after = x.Sync();
+      out.insert(out.end(), after.begin(), after.end());
+      const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+ .*)");
+      EXPECT_EQ(std::count(out.begin(), out.end(), c.answer), 1);
+      for (const std::string& l : out) {
+        bool answer = StartsWith(l, "1-0") || StartsWith(l, "0-1") || StartsWith(l, "1/2-1/2") || StartsWith(l, "Error");
+        EXPECT_FALSE(StartsWith(l, "move") || (answer && l != c.answer)) << l;
+        // A stalemate is not searched.
+        EXPECT_FALSE(StartsWith(c.answer, "Error") && std::regex_match(l, thinking)) << l;
+      }
+      x.Send("new");
+      x.Send("easy");
+      x.Send("sd 3");
+      x.Send("go");
+      EXPECT_TRUE(chess::isLegal(chess::startPosition(), MoveWord(x.Until("move ").back())));
+    }
+  }
+}
+
+// After "result" without "new", "go" plays the side to move of the game kept.
+TEST(WendimorXBoard, GoAfterAResultPlaysTheSideToMove) {
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  for (const char* line : {"new", "easy", "level 0 1 0", "time 600", "otim 600", "usermove e2e4"}) x.Send(line);
+  chess::Position p = chess::startPosition();
+  ASSERT_TRUE(chess::makeMove(p, "e2e4"));
+  std::string reply = MoveWord(x.Until("move ").back());
+  ASSERT_TRUE(chess::makeMove(p, reply)) << reply;
+  for (const char* line : {"result 1-0 {White resigns}", "force", "time 600", "otim 600", "go"}) x.Send(line);
+  EXPECT_TRUE(chess::isLegal(p, MoveWord(x.Until("move ").back())));
+}
+
+// Two minor pieces left can still mate: the engine plays on and claims no draw.
+TEST(WendimorXBoard, NoDrawClaimWhileAMateCanArise) {
+  for (const char* fen : {"8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 87", "8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 60",
+                          "8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60"}) {
+    SCOPED_TRACE(fen);
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    for (const char* line : {"new", "force", "easy", "sd 4"}) x.Send(line);
+    x.Send(std::string("setboard ") + fen);
+    x.Send("go");
+    Lines out = x.Until("move ");
+    Lines after = x.Sync();
+    out.insert(out.end(), after.begin(), after.end());
+    EXPECT_EQ(CountPrefix(out, "1/2-1/2"), 0u);
+  }
+}
+
 // With 5 s on its clock and a 12 s increment the engine takes at most half of
 // its clock for the move.
 TEST(WendimorXBoard, AllotmentKeptWithinTheClock) {
