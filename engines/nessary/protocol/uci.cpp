@@ -44,7 +44,8 @@ bool keywordValue(const std::string& text, const std::string& key, int64_t& valu
 }
 
 // A bestmove of an infinite or ponder search that ended by itself waits for
-// "stop" or "ponderhit", or goes out before any other command.
+// "stop" or "ponderhit", or goes out before any other command but "isready",
+// which is answered while a search runs and leaves it running.
 std::string heldBestMove;
 
 std::string bestMoveLine(Move move) {
@@ -161,7 +162,7 @@ void RunUciLoop() {
     std::string word, arg;
     for (;;) {
         if (!NextCommandWord(word)) return;
-        if (!heldBestMove.empty()) {
+        if (!heldBestMove.empty() && word != "isready") {
             printLine(heldBestMove);
             heldBestMove.clear();
             if (word == "stop" || word == "ponderhit") continue;

@@ -295,11 +295,25 @@ TEST_F(ProtocolTest, UciSessionNoBestmoveWithinShortWindowBeforeStop) {
     send({"ponderhit"});
     expectMatch("bestmove " + kMove + ".*");
 
-    // An infinite search that ends by itself (mated) holds its bestmove until "stop".
-    send({"position fen 7k/6Q1/6K1/8/8/8/8/8 b - -", "go infinite"});
-    EXPECT_FALSE(engine.readLine(Milliseconds(300)).value_or("").starts_with("bestmove"));
-    send({"stop"});
-    expect("bestmove 0000");
+    // A ponder or infinite search that ends by itself (mate, stalemate) holds its
+    // bestmove until "stop" or "ponderhit"; "isready" meanwhile is answered alone.
+    for (const char* board : {"7k/6Q1/6K1/8/8/8/8/8 b - -", "k7/2Q5/1K6/8/8/8/8/8 b - -"}) {
+        for (const char* go : {"go infinite", "go ponder wtime 5000 btime 5000"}) {
+            for (const char* end : {"stop", "ponderhit"}) {
+                if (std::string(go) == "go infinite" && std::string(end) == "ponderhit") continue;
+                SCOPED_TRACE(std::string(board) + " / " + go + " / " + end);
+                send({std::string("position fen ") + board, go});
+                EXPECT_FALSE(engine.readLine(Milliseconds(300)).value_or("").starts_with("bestmove"));
+                send({"isready"});
+                expect("readyok");
+                EXPECT_TRUE(engine.before().empty());
+                EXPECT_FALSE(engine.readLine(Milliseconds(200)).value_or("").starts_with("bestmove"));
+                send({end, "isready"});
+                expect("readyok");
+                EXPECT_EQ(engine.before(), std::vector<std::string>{"bestmove 0000"});
+            }
+        }
+    }
 
     send({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 2"});
     expect("bestmove d1d8");
@@ -342,7 +356,9 @@ TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShor
             EXPECT_TRUE(engine.before().empty()) << go;
         }
         // Infinite: the answer still waits for "stop".
-        send({"go infinite"});
+        send({"go infinite", "isready"});
+        expect("readyok");
+        EXPECT_TRUE(engine.before().empty());
         EXPECT_FALSE(engine.readLine(Milliseconds(300)).value_or("").starts_with("bestmove"));
         send({"stop", "isready"});
         expect("readyok");
