@@ -129,12 +129,13 @@ private:
         send(board_.position);
         send(go);
         // A search that ends by itself answers before the engine has read the
-        // "isready" after it, or soon after.
-        if (!ready("during \"" + go + "\"", ": the search ended unasked"))
+        // "isready" after it, or soon after; "isready" itself ends no search.
+        const std::string waits =
+            ": \"" + go + "\" is answered only after \"stop\"" + (infinite ? "" : " or \"ponderhit\"");
+        if (!ready("during \"" + go + "\"", waits))
             return false;
         if (auto line = await(isBestmove, config_.quietWindow))
-            return fail("\"" + *line + "\" within " + ms(config_.quietWindow) + " after \"readyok\", unasked: \"" + go +
-                        "\" waits for \"stop\"" + (infinite ? "" : " or \"ponderhit\""));
+            return fail("\"" + *line + "\" within " + ms(config_.quietWindow) + " after \"readyok\", unasked" + waits);
         if (engine_.outputEnded())
             return fail("the engine's output ended during \"" + go + "\"");
         send(end);
