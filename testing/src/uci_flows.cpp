@@ -4,15 +4,13 @@
 #include "testing/chess_rules.h"
 #include "testing/scratch_dir.h"
 
-#include <functional>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
 namespace enginetest {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Board {
     const char* name;
@@ -27,7 +25,8 @@ const Board kBoards[] = {
 const char* const kClock = "wtime 5000 btime 5000";
 const char* const kAfter = "position startpos moves e2e4 e7e5";
 
-bool isBestmove(const std::string& line) { return line == "bestmove" || line.starts_with("bestmove "); }
+// A "bestmove" line, as a pattern.
+const std::string kBestmove = "bestmove( .*)?";
 
 class FlowRun {
 public:
@@ -60,20 +59,16 @@ private:
         engine_.send(line);
     }
 
-    // Reads until a line `wanted` takes, for at most `bound`; nullopt at the
-    // bound or the end of output. Every line read is kept.
-    std::optional<std::string> await(const std::function<bool(const std::string&)>& wanted, Milliseconds bound)
+    // Reads until a line that `pattern` matches as a whole, for at most
+    // `bound`; nullopt at the bound or the end of output. Every line read is
+    // kept.
+    std::optional<std::string> await(const std::string& pattern, Milliseconds bound)
     {
-        const auto until = Clock::now() + bound;
-        for (;;) {
-            auto left = std::chrono::duration_cast<Milliseconds>(until - Clock::now());
-            auto line = left.count() > 0 ? engine_.readLine(left) : std::nullopt;
-            if (!line)
-                return std::nullopt;
+        auto line = engine_.expectMatch(pattern, bound);
+        lines_.insert(lines_.end(), engine_.before().begin(), engine_.before().end());
+        if (line)
             lines_.push_back(*line);
-            if (wanted(*line))
-                return line;
-        }
+        return line;
     }
 
     std::string ended(const std::string& otherwise) const
@@ -90,17 +85,12 @@ private:
         if (!engine_.start(config_.program, config_.args, folder_.path().string()))
             return fail("the program cannot be started");
         send("uci");
-        bool ponder = false;
-        auto ok = await(
-            [&](const std::string& line) {
-                ponder = ponder || line.starts_with("option name Ponder ");
-                return line == "uciok";
-            },
-            bound());
-        if (!ok)
+        if (!await("uciok", bound()))
             return fail(ended("no \"uciok\"") + " after \"uci\"");
         // An interface that ponders says so where the engine offers it.
-        if (ponder)
+        const auto& options = engine_.before();
+        if (std::any_of(options.begin(), options.end(),
+                        [](const std::string& line) { return line.starts_with("option name Ponder "); }))
             send("setoption name Ponder value true");
         send("ucinewgame");
         return ready("in the handshake", "");
@@ -111,10 +101,10 @@ private:
     bool ready(const std::string& where, const std::string& early)
     {
         send("isready");
-        auto line = await([](const std::string& l) { return l == "readyok" || isBestmove(l); }, bound());
+        auto line = await("readyok|" + kBestmove, bound());
         if (!line)
             return fail(ended("no \"readyok\" within " + ms(bound())) + " after \"isready\" " + where);
-        if (isBestmove(*line))
+        if (*line != "readyok")
             return fail("\"" + *line + "\" before the \"readyok\" of an \"isready\" " + where + early);
         return true;
     }
@@ -130,16 +120,16 @@ private:
         send(go);
         // A search that ends by itself answers before the engine has read the
         // "isready" after it, or soon after; "isready" itself ends no search.
-        const std::string waits =
-            ": \"" + go + "\" is answered only after \"stop\"" + (infinite ? "" : " or \"ponderhit\"");
+        const std::string waits = infinite ? ": an infinite search is answered only after \"stop\""
+                                           : ": a ponder search is answered only after \"stop\" or \"ponderhit\"";
         if (!ready("during \"" + go + "\"", waits))
             return false;
-        if (auto line = await(isBestmove, config_.quietWindow))
+        if (auto line = await(kBestmove, config_.quietWindow))
             return fail("\"" + *line + "\" within " + ms(config_.quietWindow) + " after \"readyok\", unasked" + waits);
         if (engine_.outputEnded())
             return fail("the engine's output ended during \"" + go + "\"");
         send(end);
-        if (!await(isBestmove, bound()))
+        if (!await(kBestmove, bound()))
             return fail(ended("no \"bestmove\" within " + ms(bound())) + " after \"" + end + "\"");
         return ready("after the \"bestmove\" that answered \"" + end + "\"", ": a second answer");
     }
@@ -149,7 +139,7 @@ private:
     {
         send(board_.position);
         send(go);
-        if (!await(isBestmove, bound()))
+        if (!await(kBestmove, bound()))
             return fail(ended("no \"bestmove\" within " + ms(bound())) + " after \"" + go +
                         "\": a search with a clock or a depth answers unasked");
         return true;
@@ -159,12 +149,12 @@ private:
     {
         send(kAfter);
         send(std::string("go ") + kClock);
-        auto line = await(isBestmove, bound());
+        auto line = await(kBestmove, bound());
         if (!line)
-            return fail(ended("no \"bestmove\" within " + ms(bound())) + " for the position after");
+            return fail(ended("no \"bestmove\" within " + ms(bound())) + " for \"" + kAfter + "\" after the flow");
         auto position = chess::fromUciPosition(kAfter);
         if (!position || !chess::isLegal(*position, secondWord(*line)))
-            return fail("\"" + *line + "\" is no legal move of the position after");
+            return fail("\"" + *line + "\" is no legal move of \"" + kAfter + "\"");
         return true;
     }
 
