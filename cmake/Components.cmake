@@ -364,6 +364,27 @@ function(add_xboard_flows_tests)
   endforeach()
 endfunction()
 
+# add_uci_flows_tests(): for every registered program that speaks UCI, one
+# CTest test uci_flows.<program>.<flow> per flow (testing/uci_flows.h): ponder
+# and infinite searches of a board without legal moves wait for "stop" or
+# "ponderhit", a plain "go" there answers unasked. Call it after all
+# components are added.
+function(add_uci_flows_tests)
+  if(NOT BUILD_TESTING OR NOT TARGET uci_flows)
+    return()
+  endif()
+  program_protocols(names modes)
+  foreach(name mode IN ZIP_LISTS names modes)
+    if(NOT mode STREQUAL "uci")
+      continue()
+    endif()
+    foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go)
+      add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
+      set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300)
+    endforeach()
+  endforeach()
+endfunction()
+
 # hardware_bit_count(<target>): the target's sources count bits with the
 # processor's population-count instruction (every x86-64 processor the engines
 # run on has it; without the flag std::popcount is a library call).

@@ -13,6 +13,12 @@
 //   --refuse-moves N   a UCI move list longer than N moves is refused
 //   --line-limit N     an input line longer than N characters ends the program as "quit" does
 //   --st-lost-on-force "force" after "st" loses the move time: "go" then never answers
+// "ponderhit" answers a ponder search at once. On a board without legal moves:
+//   --ends-without-moves  "go ponder" and "go infinite" answer at once (after the
+//                         next "readyok" with --readyok-first); "stop" and
+//                         "ponderhit" then get nothing
+//   --holds-without-moves a plain "go" waits for "stop"
+//   --stop-answers-twice  "stop" brings two "bestmove" lines
 // XBoard flows (testing/xboard_flows.h): "undo", "remove", "analyze" (a thinking
 // line "1 0 0 1 <move>" for each board: after a move, "undo", "new", a board),
 // "exit", "hard" (it ponders after its move until the next command), "?",
@@ -154,7 +160,7 @@ int main(int argc, char** argv)
     const int record = numberAfter(argc, argv, "--record");
     auto has = [&](const char* f) { return faults.count(f) > 0; };
     std::string line;
-    bool searching = false, deferred = false;
+    bool searching = false, deferred = false, ponderSearch = false;
     bool xboard = false, force = false, engineWhite = false;
     bool moveTime = false, endless = false; // "st" in force; "go" searches without end
     auto say = [](const std::string& text) { std::cout << text << std::endl; };
@@ -265,14 +271,24 @@ int main(int argc, char** argv)
             best = bestFor(position);
             if (has("--two-scores"))
                 say("info depth 1 score cp 5 mate 2 pv e2e4");
-            if (line.find("infinite") != std::string::npos || line.find("ponder") != std::string::npos)
+            const bool noMoves = position && best == "0000";
+            ponderSearch = line.find("ponder") != std::string::npos;
+            const bool waits = ponderSearch || line.find("infinite") != std::string::npos;
+            if (waits && noMoves && has("--ends-without-moves")) {
+                if (has("--readyok-first"))
+                    deferred = true;
+                else
+                    say("bestmove " + best);
+            } else if (waits || (noMoves && has("--holds-without-moves")))
                 searching = true;
             else
                 say("bestmove " + best);
-        } else if (word == "stop") {
-            if (searching && has("--readyok-first"))
+        } else if (word == "stop" || (word == "ponderhit" && ponderSearch)) {
+            if (searching && has("--readyok-first") && word == "stop")
                 deferred = true;
             else if (searching)
+                say("bestmove " + best);
+            if (searching && word == "stop" && has("--stop-answers-twice"))
                 say("bestmove " + best);
             searching = false;
         } else if (line == "position" && has("--exit-on-position")) {
