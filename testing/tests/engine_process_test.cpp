@@ -32,6 +32,16 @@ TEST(EngineProcess, ExpectReturnsTheMatchingLineAndKeepsTheLinesBefore)
     EXPECT_EQ(p.expectPrefix("echo: bestmove"), "echo: bestmove e2e4");
 }
 
+TEST(EngineProcess, SendRawWritesSeveralLinesAtOnceAndNotesEach)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(echo()));
+    ASSERT_TRUE(p.sendRaw("one\nuci\n"));
+    EXPECT_EQ(p.expect("echo: uci"), "echo: uci");
+    EXPECT_EQ(p.before(), (std::vector<std::string>{"echo: one"}));
+    EXPECT_TRUE(p.uciSession());
+}
+
 TEST(TimeScale, TheEnvironmentValueIsANumberOfAtLeastOne)
 {
     struct Case {

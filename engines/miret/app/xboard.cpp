@@ -75,6 +75,12 @@ void XBoardProtocol::sendThinking(uint8_t depth, int32_t score, int64_t time, in
   io.writeLine(out.str());
 }
 
+void XBoardProtocol::sendResult(const Side& side) {
+  if (!side.inCheck()) io.writeLine("1/2-1/2 {Stalemate}");
+  else if (side.colour == White) io.writeLine("0-1 {Black mates}");
+  else io.writeLine("1-0 {White mates}");
+}
+
 void XBoardProtocol::sendStatus() {
   uint64_t now = platform::monotonicMs(), start = engine->mainWorker->startTime;
   std::ostringstream out;
@@ -123,6 +129,7 @@ void XBoardProtocol::resume(int32_t previous, bool restartThink) {
   } else if (previous == StateSearch && restartThink) {
     state = StateSearch;
     worker.infinite = false;
+    moveNow = false;
   } else {
     return;
   }
@@ -167,7 +174,10 @@ bool XBoardProtocol::handleLine(const std::string& line) {
   } else if (command == "?") {
     // Move now; a ponder search or an analysis has no move to play.
     std::lock_guard<std::mutex> guard(engine->stateLock);
-    if (state == StateSearch && !worker.infinite) engine->stopSearch();
+    if (state == StateSearch && !worker.infinite) {
+      moveNow = true;
+      engine->stopSearch();
+    }
   } else if (command == "accepted" || command == "rejected" || command == "name" || command == "result") {
     words >> command;
   } else if (command == "analyze") {
@@ -297,6 +307,7 @@ void XBoardProtocol::go() {
   if (state == StateQuit || boardRefused) return;
   state = StateSearch;
   worker.infinite = false;
+  moveNow = false;
   if (int32_t m = worker.movesPerTimeControl; m > 0) {
     // The moves still to play in this period: full moves played, modulo the period.
     int32_t played = int32_t(engine->position->history.root - engine->position->history.begin);

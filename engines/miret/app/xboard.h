@@ -38,6 +38,8 @@ class XBoardProtocol final : public Protocol {
   void sendThinking(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv);
   // "stat01: <centiseconds> <nodes> <depth> <moves left> <moves> <current move>".
   void sendStatus();
+  // The result of a game whose side to move has no legal move: mate or stalemate.
+  void sendResult(const Side& side);
 
   // One command line; false once "quit" has been read.
   bool handleLine(const std::string& line);
@@ -47,6 +49,9 @@ class XBoardProtocol final : public Protocol {
   // Under stateLock: the last "setboard" was refused. Until "new" or a board that is
   // taken, nothing is searched, hinted or played and every move sent is illegal.
   bool boardRefused = false;
+  // Under stateLock: a "?" read for the engine's own search before the control loop
+  // started it; that search then plays at once.
+  bool moveNow = false;
 
  private:
   // Stops a running search and waits until the control loop sleeps, so the game and the

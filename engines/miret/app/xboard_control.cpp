@@ -44,7 +44,9 @@ void XBoardEngine::controlLoop() {
       continue;
     }
     if (state != StateAnalyse && state != StateSearch) continue;
-    worker.stopRequested = false;
+    // A "?" read before this search started still ends it at once.
+    worker.stopRequested = state == StateSearch && xboard.moveNow;
+    xboard.moveNow = false;
     idle = false;
     // The book answers the engine's own move, never a ponder search.
     bool useBook = ownBook && !worker.ponderingMove;
@@ -71,12 +73,16 @@ void XBoardEngine::controlLoop() {
       worker.think(side);
     }
     lock.lock();
+    // A "?" read since the search started was for this search.
+    xboard.moveNow = false;
     // A command stopped the search: nothing is played.
     if (protocol->state != StateSearch) continue;
     Move best = searchStatistics.bestMove;
     if (!best) {
+      // No legal move: the game is over, and the interface is told how.
       protocol->state = StateWaiting;
       worker.ponderingMove = 0;
+      xboard.sendResult(side);
       continue;
     }
     Move reply = worker.ponderMove;
@@ -132,6 +138,7 @@ void XBoardProtocol::playUserMove() {
   }
   state = StateSearch;
   worker.infinite = false;
+  moveNow = false;
   engine->stateChanged.notify_all();
 }
 

@@ -30,7 +30,9 @@ class PawnHashTable {
   static constexpr uint32_t EntryBytes = 96;
   static constexpr uint32_t DefaultEntries = 174762;   // 16 MB
   static constexpr uint32_t FallbackEntries = 43690;   // 4 MB
-  static constexpr uint32_t MaxEntries = 22369621;
+  // The largest table the commands ask for, 4096 MB; a larger request is refused.
+  static constexpr uint32_t MaxEntries = uint32_t(uint64_t(4096) * 1048576 / EntryBytes);
+  static_assert(sizeof(PawnHashEntry) == EntryBytes);
 
   PawnHashTable();
   virtual ~PawnHashTable() = default;

@@ -13,8 +13,6 @@ namespace miret {
 
 namespace {
 
-constexpr uint64_t LargestEntryCount = 0x7FFFFFF;
-
 bool isCleared(const HashEntry& e) { return (e.words[0] | e.words[1] | e.words[2] | e.words[3]) == 0; }
 
 }  // namespace
@@ -33,9 +31,9 @@ bool TranspositionTable::tryAllocate(uint32_t count) {
 }
 
 void TranspositionTable::allocate(int megabytes) {
-  uint64_t requested = uint64_t(megabytes > 0 ? megabytes : 1) * EntriesPerMegabyte;
+  uint64_t requested = entriesFor(megabytes);
   entries.reset();
-  bool ok = requested <= LargestEntryCount && tryAllocate(uint32_t(requested));
+  bool ok = countFits(requested) && tryAllocate(uint32_t(requested));
   if (!ok) {
     std::cerr << "Insuficient memory allocating " << requested << " positions" << std::endl;
     requested = uint64_t(FallbackMegabytes) * EntriesPerMegabyte;

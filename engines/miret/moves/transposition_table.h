@@ -44,6 +44,16 @@ class TranspositionTable {
   static constexpr int DefaultMegabytes = 64;
   static constexpr uint32_t EntriesPerMegabyte = 65536;
   static constexpr int FallbackMegabytes = 16;
+  // The entry count of a table of `megabytes` (at least one), and whether the table's
+  // 32-bit counts and bucket indexes hold it; a table beyond that is refused.
+  static constexpr uint64_t entriesFor(int megabytes) {
+    return uint64_t(megabytes > 0 ? megabytes : 1) * EntriesPerMegabyte;
+  }
+  static constexpr bool countFits(uint64_t entries) { return entries <= 0xFFFFFFFFu; }
+  // The first entry of the bucket of a key's low word in a table of bucketCount buckets.
+  static constexpr uint32_t bucketStart(uint32_t keyLow, uint32_t bucketCount, uint32_t bucketSize) {
+    return keyLow % bucketCount * bucketSize;
+  }
 
   explicit TranspositionTable(int megabytes = DefaultMegabytes);
   virtual ~TranspositionTable() = default;
@@ -77,7 +87,7 @@ class TranspositionTable {
 
  private:
   HashEntry* bucketOf(uint64_t key) const {
-    return entries.get() + (uint32_t(key) % bucketCount) * uint32_t(bucketSize);
+    return entries.get() + bucketStart(uint32_t(key), bucketCount, uint32_t(bucketSize));
   }
   static uint32_t keyCheckOf(uint64_t key) { return uint32_t(key >> 32) & 0xFFFFFF; }
   bool tryAllocate(uint32_t count);

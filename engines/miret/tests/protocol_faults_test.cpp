@@ -1,5 +1,6 @@
 // Commands that arrive while a search runs, take-backs after colour changes, the result
-// held for "stop", and the EPD test mode's bad lines and check signs.
+// held for "stop", a finished game and "?" read with "go", hash tables of every size, and
+// the EPD test mode's bad lines and check signs.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -23,6 +24,7 @@ namespace {
 using enginetest::EngineProcess;
 using Lines = std::vector<std::string>;
 using Milliseconds = std::chrono::milliseconds;
+namespace chess = enginetest::chess;
 
 const std::string AfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
 
@@ -159,6 +161,125 @@ TEST_F(Session, XBoardLimitsAndClocksDuringASearch) {
   send({"easy", "force", "ping 1"});
   EXPECT_TRUE(engine.expect("pong 1"));
   quit();
+}
+
+// --- XBoard: a finished game, and "?" read together with "go" -----------------------
+
+// "go" where the side to move has no legal move answers with the game's result.
+TEST_F(Session, XBoardGoOnAFinishedBoardClaimsTheResult) {
+  struct Case {
+    const char* fen;
+    const char* claim;
+  };
+  const Case cases[] = {
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}"},
+      {"k1Q5/8/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}"},
+      {"K1q5/8/1k6/8/8/8/8/8 w - - 0 1", "0-1 {Black mates}"},
+  };
+  ASSERT_TRUE(start({"-xboard"}));
+  int ping = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    send({"new", "force", "level 0 1 0", "time 6000", "otim 6000", std::string("setboard ") + c.fen, "go"});
+    EXPECT_TRUE(engine.expect(c.claim));
+    send({"ping " + std::to_string(++ping)});
+    ASSERT_TRUE(engine.expect("pong " + std::to_string(ping)));
+    EXPECT_EQ(engine.before(), Lines{});
+  }
+  quit();
+}
+
+// After "result" a "go" without "new" plays the side to move, as after a new game.
+TEST_F(Session, XBoardGoAfterAResultPlaysOn) {
+  ASSERT_TRUE(start({"-xboard"}));
+  send({"new", "level 0 1 0", "time 6000", "otim 6000", "e2e4"});
+  auto reply = engine.expectPrefix("move ");
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(test::isLegalIn(AfterE4, reply->substr(5))) << *reply;
+  chess::Position game = chess::startPosition();
+  ASSERT_TRUE(chess::makeMove(game, "e2e4"));
+  ASSERT_TRUE(chess::makeMove(game, reply->substr(5))) << *reply;
+  send({"result 1-0 {White resigns}", "force", "time 6000", "otim 6000", "go"});
+  auto move = engine.expectPrefix("move ");
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(chess::isLegal(game, move->substr(5))) << *move;
+  quit();
+}
+
+// "?" in the same read as "go" makes the engine move at once: on this clock its own time
+// would be some twenty minutes.
+TEST_F(Session, XBoardMoveNowReadWithGo) {
+  const Lines opening = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                         "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+  chess::Position game = chess::startPosition();
+  for (const std::string& m : opening) ASSERT_TRUE(chess::makeMove(game, m)) << m;
+  ASSERT_TRUE(start({"-xboard"}));
+  // A race in the engine: each round gives it another chance to lose the "?".
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    send({"new", "force"});
+    send(opening);
+    send({"level 0 600 0", "time 3600000", "otim 3600000"});
+    ASSERT_TRUE(engine.sendRaw("go\n?\n"));
+    auto move = engine.expectPrefix("move ");
+    ASSERT_TRUE(move);
+    EXPECT_TRUE(chess::isLegal(game, move->substr(5))) << *move;
+  }
+  quit();
+}
+
+// --- Hash tables of every size the commands offer ----------------------------------
+
+// The engine with its standard error in the file "errors.txt" of the folder, under
+// `limit` (a shell command run first, or none).
+bool startWithErrorsFile(EngineProcess& engine, const enginetest::ScratchDir& folder, const std::string& protocol,
+                         const std::string& limit = "") {
+  const std::string script = (limit.empty() ? "" : limit + " && ") + "exec \"$0\" \"$1\" 2>errors.txt";
+  return engine.start("/bin/sh", {"-c", script, enginetest::programPath("miret"), protocol}, folder.path().string());
+}
+
+// The transposition table of 2048 MB and the pawn table of 4096 MB are allocated as
+// asked: nothing is refused and the engine searches. One engine at a time holds them.
+TEST_F(Session, LargeHashTablesAreAllocatedAsAsked) {
+  {
+    ASSERT_TRUE(startWithErrorsFile(engine, folder, "-uci"));
+    engine.setXboardSession(false);
+    ASSERT_TRUE(engine.expect("uciok"));
+    send({"setoption name Hash value 2048", "isready"});
+    ASSERT_TRUE(engine.expect("readyok"));
+    send({"position startpos moves e2e4", "go depth 5"});
+    auto best = engine.expectPrefix("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(test::isLegalIn(AfterE4, best->substr(9, best->find(' ', 9) - 9))) << *best;
+    quit();
+    EXPECT_EQ(enginetest::ScratchDir::read(folder.path() / "errors.txt"), "");
+  }
+  EngineProcess xboard;
+  ASSERT_TRUE(startWithErrorsFile(xboard, folder, "-xboard"));
+  // "memory" sizes the pawn hash table, up to the same 4096 MB.
+  miret::send(xboard, {"memory 4096", "new", "sd 5", "e2e4"});
+  auto move = xboard.expectPrefix("move ");
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(test::isLegalIn(AfterE4, move->substr(5))) << *move;
+  miret::quit(xboard);
+  EXPECT_EQ(enginetest::ScratchDir::read(folder.path() / "errors.txt"), "");
+}
+
+// A table the system refuses falls back to 16 MB (the pawn table to 4 MB), and the
+// engine says so on standard error and plays on.
+TEST_F(Session, RefusedHashTablesFallBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+#endif
+  ASSERT_TRUE(startWithErrorsFile(engine, folder, "-xboard", "ulimit -v 1500000"));
+  send({"option Hash=2048", "memory 4096", "new", "sd 5", "e2e4"});
+  auto move = engine.expectPrefix("move ");
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(test::isLegalIn(AfterE4, move->substr(5))) << *move;
+  quit();
+  EXPECT_EQ(enginetest::ScratchDir::read(folder.path() / "errors.txt"),
+            "Insuficient memory allocating 134217728 positions\n"
+            "Insuficient memory allocating 44739242 positions\n");
 }
 
 // --- The result held for "stop" sleeps until it is released -------------------------

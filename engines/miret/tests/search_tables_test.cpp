@@ -95,11 +95,36 @@ TEST(TranspositionTable, HashFullCountsStoredEntries) {
   EXPECT_EQ(table.hashFull(), 0);
 }
 
-TEST(TranspositionTable, OversizedRequestFallsBack) {
+// Every size the Hash option offers is a table of that size: its entry count, the byte
+// size of the array and the last bucket's first index fit their types.
+TEST(TranspositionTable, EverySizeTheOptionOffersFitsTheTable) {
+  struct Case {
+    int megabytes;
+    uint64_t entries;
+  };
+  const Case cases[] = {{1, 65536}, {64, 4194304}, {2047, 134152192}, {2048, 134217728}, {4096, 268435456}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.megabytes);
+    uint64_t entries = TranspositionTable::entriesFor(c.megabytes);
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_TRUE(TranspositionTable::countFits(entries));
+    EXPECT_EQ(uint64_t(uint32_t(entries) * sizeof(HashEntry)), uint64_t(c.megabytes) << 20);
+    uint32_t buckets = uint32_t(entries) / 4;
+    // The highest key word lands in a bucket inside the table, the last one among them.
+    EXPECT_LE(TranspositionTable::bucketStart(0xFFFFFFFFu, buckets, 4) + 4, entries);
+    EXPECT_EQ(TranspositionTable::bucketStart(buckets - 1, buckets, 4) + 4, entries);
+  }
+  EXPECT_EQ(TranspositionTable::entriesFor(0), 65536u);
+  // Beyond what 32-bit counts hold a table is refused (the 16 MB fallback follows).
+  EXPECT_TRUE(TranspositionTable::countFits(TranspositionTable::entriesFor(65535)));
+  EXPECT_FALSE(TranspositionTable::countFits(TranspositionTable::entriesFor(65536)));
+}
+
+TEST(TranspositionTable, RefusedRequestFallsBack) {
   TranspositionTable table(1);
   testing::internal::CaptureStderr();
-  table.resize(2048);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Insuficient memory allocating 134217728 positions\n");
+  table.resize(70000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Insuficient memory allocating 4587520000 positions\n");
   EXPECT_EQ(table.entryCount, 1048576u);
   EXPECT_EQ(table.probe(keyOf(9, 9)), nullptr);
 }
