@@ -182,23 +182,23 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
     } else if (command == "nopost") {
         search.thinkingOutput = false;
     } else if (command == "undo") {
-        p.UnmakeMove();
+        p.UnmakeGameMove();
     } else if (command == "remove") {
-        p.UnmakeMove();
-        p.UnmakeMove();
+        p.UnmakeGameMove();
+        p.UnmakeGameMove();
     } else if (command == "white" || command == "black") {
+        // The game and its take-backs stay: interfaces send these before "go"
+        // (mostly naming the side already to move).
         engineSide_ = command == "white" ? 0 : 1;
-        const int side = command == "white" ? WhiteSide : BlackSide;
-        // Moves made before the side to move was changed can no longer be
-        // taken back (the undo flips the side) nor counted for repetitions:
-        // the position becomes the set-up.
-        if (p.side != side) p.undoCount = 0;
-        p.side = side;
+        p.side = command == "white" ? WhiteSide : BlackSide;
         p.key = p.ComputeKey(); // the key encodes the side to move
     } else if (command == "board") {
         p.PrintBoard();
     } else if (command == "go") {
+        // Also after a result: the interface plays on in the game it shows
+        // (Machine White or Black at a finished game).
         force_ = false;
+        gameOver_ = false;
         engineSide_ = p.side;
     } else if (command == "analyze") {
         force_ = false;

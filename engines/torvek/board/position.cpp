@@ -381,6 +381,13 @@ void Position::MakeGameMove(Move move)
     MakeMove(move);
 }
 
+void Position::UnmakeGameMove()
+{
+    if (undoCount == 0) return;
+    side = SideOfPiece(MovePiece(undo[undoCount - 1].move)) ^ 1;
+    UnmakeMove();
+}
+
 void Position::UnmakeMove()
 {
     if (undoCount == 0) return;

@@ -170,6 +170,10 @@ public:
     // length goes on.
     void MakeGameMove(Move move);
     void KeepRoomForSearch();
+    // Takes back the last move of the game (nothing when none is left). The
+    // side to move may have been set since ("white", "black"): the move is
+    // taken back from the side it left to move, so the mover is to move again.
+    void UnmakeGameMove();
 
     bool IsLegalMove(Move move);
     int CountLegalMoves(const Move* list, int count, int& lastIndex);

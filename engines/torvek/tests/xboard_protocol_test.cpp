@@ -2,6 +2,7 @@
 // analysis, results and resignation, the initialisation file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -462,27 +463,39 @@ TEST_F(XBoardProgram, AnalysisAfterAResult)
 TEST_F(XBoardProgram, Results)
 {
     Start();
+    // A further "go" claims the result again; where moves are left (the
+    // fifty-move draw), the engine plays one first.
     struct Case {
         const char* fen;
         const char* result;
+        bool movesLeft;
     } cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "1-0 {White mates}"},
-        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "0-1 {Black mates}"},
-        {"7K/5q2/6k1/8/8/8/8/8 w - - 0 1", "1/2-1/2 {Stalemate}"},
-        {"k7/8/8/8/8/8/8/4K1NR w - - 100 80", "1/2-1/2 {Fifty moves rule}"},
-        {"8/8/8/8/8/8/1q6/K1k5 w - - 0 1", "0-1 {Black mates}"},
-        {"7k/8/8/8/8/8/8/4K2b w - - 0 1", "1/2-1/2 {Insufficient material}"},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "1-0 {White mates}", false},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "0-1 {Black mates}", false},
+        {"7K/5q2/6k1/8/8/8/8/8 w - - 0 1", "1/2-1/2 {Stalemate}", false},
+        {"k7/8/8/8/8/8/8/4K1NR w - - 100 80", "1/2-1/2 {Fifty moves rule}", true},
+        {"8/8/8/8/8/8/1q6/K1k5 w - - 0 1", "0-1 {Black mates}", false},
+        {"7k/8/8/8/8/8/8/4K2b w - - 0 1", "1/2-1/2 {Insufficient material}", false},
+        // A board without legal moves set up for the engine to move.
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}", false},
+        {"k1Q5/8/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}", false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
         engine.send("new");
         engine.send("sd 4");
         engine.send(std::string("setboard ") + c.fen);
         engine.send("go");
-        EXPECT_TRUE(engine.expect(c.result, Wait)) << c.fen;
+        EXPECT_TRUE(engine.expect(c.result, Wait));
         engine.send("go");
+        EXPECT_TRUE(engine.expect(c.result, Wait)) << "the second go";
+        const Lines before = engine.before();
+        const auto moves = std::count_if(before.begin(), before.end(),
+                                         [](const std::string& l) { return l.rfind("move ", 0) == 0; });
+        EXPECT_EQ(moves, c.movesLeft ? 1 : 0);
         engine.send("ping 1");
         ASSERT_TRUE(engine.expect("pong 1", Wait));
-        for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("move", 0), 0u) << "nothing after the result";
+        EXPECT_EQ(engine.before(), Lines{});
     }
     // Knights shuffled back and forth until the position stands three times.
     engine.send("new");
@@ -494,6 +507,98 @@ TEST_F(XBoardProgram, Results)
     ASSERT_TRUE(move);
     if (*move == "move f6g8") {
         EXPECT_TRUE(engine.expect("1/2-1/2 {Three fold repetition}", Wait));
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// XBoard sends "black" and "white" before "go" to an engine without
+// "colors=0": the game and its take-backs stay as they were.
+TEST_F(XBoardProgram, TakeBacksAfterTheSideCommands)
+{
+    Start();
+    const Lines opening = {"e2e4", "e7e5"};
+    int ping = 0;
+    // Plays the game to the engine's first move as white and returns it.
+    auto engineMoves = [&](bool ponder) {
+        engine.send("new");
+        engine.send(ponder ? "hard" : "easy");
+        engine.send("level 40 1 0");
+        engine.send("sd 4");
+        engine.send("force");
+        for (const std::string& m : opening) engine.send("usermove " + m);
+        engine.send("black");
+        engine.send("white");
+        engine.send("go");
+        const std::string line = MoveLine();
+        EXPECT_TRUE(test::LegalAfter(opening, line.substr(std::min<std::size_t>(5, line.size())))) << line;
+    };
+    // Neither a move nor a refusal since the last check; a move the engine
+    // searches for may follow the "pong", so each check comes after "force".
+    auto nothingElse = [&](const std::string& after) {
+        engine.send("force");
+        engine.send("ping " + std::to_string(++ping));
+        ASSERT_TRUE(engine.expect("pong " + std::to_string(ping), Wait)) << after;
+        for (const std::string& l : engine.before()) {
+            EXPECT_NE(l.rfind("move", 0), 0u) << after << ": " << l;
+            EXPECT_NE(l.rfind("Illegal", 0), 0u) << after << ": " << l;
+            EXPECT_NE(l.rfind("Error", 0), 0u) << after << ": " << l;
+        }
+    };
+    for (bool ponder : {false, true}) {
+        SCOPED_TRACE(ponder ? "hard" : "easy");
+        // "remove": two plies back, the user's turn again; the next user move
+        // (legal only after e2e4) is the first thing answered.
+        engineMoves(ponder);
+        engine.send("remove");
+        engine.send("usermove e7e6");
+        const std::string reply = MoveLine();
+        for (const std::string& l : engine.before()) {
+            EXPECT_NE(l.rfind("Illegal", 0), 0u) << l;
+            EXPECT_NE(l.rfind("Error", 0), 0u) << l;
+        }
+        EXPECT_TRUE(test::LegalAfter({"e2e4", "e7e6"}, reply.substr(std::min<std::size_t>(5, reply.size()))))
+            << reply;
+        nothingElse("the reply after remove");
+        // "undo" twice in force mode: the engine then plays black after e2e4.
+        engineMoves(ponder);
+        engine.send("force");
+        engine.send("undo");
+        engine.send("undo");
+        engine.send("go");
+        const std::string black = MoveLine();
+        EXPECT_TRUE(test::LegalAfter({"e2e4"}, black.substr(std::min<std::size_t>(5, black.size())))) << black;
+        nothingElse("the move after undo");
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// "go" after "result" without "new", as XBoard sends it for Machine White or
+// Black at a finished game: the engine plays the side to move.
+TEST_F(XBoardProgram, GoAfterAResultPlays)
+{
+    Start();
+    for (const char* ponder : {"easy", "hard"}) {
+        SCOPED_TRACE(ponder);
+        engine.send("new");
+        engine.send(ponder);
+        engine.send("level 0 1 0");
+        engine.send("time 6000");
+        engine.send("otim 6000");
+        engine.send("usermove e2e4");
+        const std::string reply = MoveLine();
+        ASSERT_EQ(reply.rfind("move ", 0), 0u) << reply;
+        const Lines game = {"e2e4", reply.substr(5)};
+        ASSERT_TRUE(test::LegalAfter({"e2e4"}, game.back()));
+        engine.send("result 1-0 {White resigns}");
+        engine.send("force");
+        engine.send("time 6000");
+        engine.send("otim 6000");
+        engine.send("go");
+        const std::string white = MoveLine();
+        EXPECT_TRUE(test::LegalAfter(game, white.substr(std::min<std::size_t>(5, white.size())))) << white;
+        engine.send("force");
     }
     engine.send("quit");
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
@@ -621,23 +726,30 @@ TEST_F(XBoardUnit, LevelAndSides)
     EXPECT_EQ(GamePosition().key, GamePosition().ComputeKey());
     send("undo");
     EXPECT_EQ(GamePosition().undoCount, 0);
-    // A take-back after the side to move was changed leaves the board sound.
+    // The side to move set against the game: a take-back still leaves the
+    // mover of the move taken back to move, on a sound board.
     send("new");
     send("force");
     send("e2e4");
     send("e7e5");
     send("black");
-    send("undo");
-    send("remove");
     Position& p = GamePosition();
+    EXPECT_EQ(p.undoCount, 2) << "the game is kept";
+    send("undo");
     EXPECT_EQ(p.side, BlackSide);
     EXPECT_EQ(p.board[test::Sq("e4")], WhitePawn);
-    EXPECT_EQ(p.board[test::Sq("e5")], BlackPawn);
+    EXPECT_EQ(p.board[test::Sq("e7")], BlackPawn);
+    EXPECT_EQ(p.board[test::Sq("e5")], Empty);
     EXPECT_EQ(p.key, p.ComputeKey());
-    send("d7d5");
-    EXPECT_EQ(p.board[test::Sq("d5")], BlackPawn);
     send("white");
-    EXPECT_EQ(p.undoCount, 1) << "the side to move kept: the move can still be taken back";
+    send("remove");
+    EXPECT_EQ(p.side, WhiteSide);
+    EXPECT_EQ(p.undoCount, 0);
+    EXPECT_EQ(p.board[test::Sq("e2")], WhitePawn);
+    EXPECT_EQ(p.board[test::Sq("e4")], Empty);
+    EXPECT_EQ(p.key, p.ComputeKey());
+    send("e2e4");
+    EXPECT_EQ(p.board[test::Sq("e4")], WhitePawn);
     send("new");
 }
 
