@@ -61,23 +61,14 @@ public:
         GenerateMoves(*board_);
         return board_->Current().legalCount == 0;
     }
-    std::vector<std::string> Moves()
+    // The legal moves; with `quiet` only those that take nothing.
+    std::vector<std::string> Moves(bool quiet = false)
     {
         GenerateMoves(*board_);
         const PlyState& st = board_->Current();
         std::vector<std::string> out;
         for (int i = 0; i < st.legalCount; ++i)
-            out.push_back(MoveToText(st.moves[i]).Text());
-        return out;
-    }
-    // The legal moves that take nothing.
-    std::vector<std::string> QuietMoves()
-    {
-        GenerateMoves(*board_);
-        const PlyState& st = board_->Current();
-        std::vector<std::string> out;
-        for (int i = 0; i < st.legalCount; ++i)
-            if (MoveCaptured(st.moves[i]) == 0)
+            if (!quiet || MoveCaptured(st.moves[i]) == 0)
                 out.push_back(MoveToText(st.moves[i]).Text());
         return out;
     }
@@ -788,15 +779,25 @@ TEST_F(XBoardTest, DrawForLackOfMaterialOnlyInDeadPositions)
         ASSERT_TRUE(game.Play(move)) << move;
         auto after = Sync(++ping);
         EXPECT_FALSE(HasPrefix(after, "1/2-1/2")) << "a false claim after " << move;
-        std::vector<std::string> replies = game.QuietMoves();
-        ASSERT_FALSE(replies.empty());
+        // A reply that takes nothing and leaves the engine nothing to take.
+        std::string reply;
+        for (const std::string& r : game.Moves(true)) {
+            GameBoard probe(fen);
+            probe.Play(move);
+            probe.Play(r);
+            if (probe.Moves(true).size() == probe.Moves().size()) {
+                reply = r;
+                break;
+            }
+        }
+        ASSERT_FALSE(reply.empty());
         engine.send("time 6000");
         engine.send("otim 6000");
-        engine.send("usermove " + replies.front());
-        ASSERT_TRUE(game.Play(replies.front()));
+        engine.send("usermove " + reply);
+        ASSERT_TRUE(game.Play(reply));
         move = Move(engine);
         EXPECT_TRUE(game.Play(move)) << move;
-        EXPECT_FALSE(HasPrefix(lines, "1/2-1/2")) << "a false claim after " << replies.front();
+        EXPECT_FALSE(HasPrefix(lines, "1/2-1/2")) << "a false claim after " << reply;
         EXPECT_FALSE(HasPrefix(Sync(++ping), "1/2-1/2")) << "a false claim after " << move;
     }
 
