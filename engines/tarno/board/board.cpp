@@ -79,4 +79,24 @@ bool CannotMate(std::uint32_t part)
     return (part & 0xf78) == 0 && InsufficientMinors[part & 7] == 1;
 }
 
+bool NoMateCanArise(const Board& b)
+{
+    for (int code : {kWhitePawn, kBlackPawn, kWhiteRook, kBlackRook, kWhiteQueen, kBlackQueen})
+        if (b.pieceCount[code] != 0)
+            return false;
+    int knights = b.pieceCount[kWhiteKnight] + b.pieceCount[kBlackKnight];
+    int bishops = b.pieceCount[kWhiteBishop] + b.pieceCount[kBlackBishop];
+    if (knights + bishops <= 1)
+        return true;
+    if (knights != 0)
+        return false;
+    int colours = 0; // bit 0 dark squares, bit 1 light squares
+    for (int code : {kWhiteBishop, kBlackBishop})
+        for (int i = 0; i < b.pieceCount[code]; ++i) {
+            int s = b.pieceSquares[code * 16 + i];
+            colours |= 1 << ((FileOf(s) + RankOf(s)) & 1);
+        }
+    return colours != 3;
+}
+
 } // namespace tarno

@@ -257,4 +257,10 @@ public:
 // Cannot-mate test of one colour's signature part (bits 0-11, or 16-27 shifted down).
 bool CannotMate(std::uint32_t part);
 
+// A dead position by material, the only one the game may be claimed drawn in:
+// no pawn, rook or queen, and either at most one minor piece in all or only
+// bishops, all on squares of one colour. The search's cannot-mate flags are
+// wider (a lone knight against a lone bishop scores as a draw there).
+bool NoMateCanArise(const Board& b);
+
 } // namespace tarno

@@ -62,16 +62,8 @@ int Search::GameStateAfterMove()
         bool inCheck = board.Current().checkWeights != 0;
         code = inCheck ? (board.whiteToMove ? kWhiteMated : kBlackMated) : kStalemate;
     }
-    if (board.pieceCount[kWhitePawn] == 0 && board.pieceCount[kBlackPawn] == 0 &&
-        board.pieceCount[kWhiteQueen] + board.pieceCount[kBlackQueen] + board.pieceCount[kWhiteRook] +
-                board.pieceCount[kBlackRook] == 0) {
-        auto fewMinors = [this](int knight, int bishop) {
-            int n = board.pieceCount[knight], b = board.pieceCount[bishop];
-            return n <= 1 && b <= 1 && !(n == 1 && b == 1);
-        };
-        if (fewMinors(kWhiteKnight, kWhiteBishop) && fewMinors(kBlackKnight, kBlackBishop))
-            code = kInsufficientMaterial;
-    }
+    if (NoMateCanArise(board))
+        code = kInsufficientMaterial;
     return code;
 }
 

@@ -110,6 +110,36 @@ TEST_F(BoardTest, CannotMateFlagsAfterPlacement)
     }
 }
 
+// The game-end test is narrower than the flags: only a position where no mate
+// can arise is dead.
+TEST_F(BoardTest, NoMateCanAriseOnlyInDeadPositions)
+{
+    struct Case { const char* placement; bool dead; };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3", true},          // bare kings
+        {"4k3/8/8/8/8/8/8/1N2K3", true},        // knight
+        {"4k3/8/8/8/8/8/8/2B1K3", true},        // bishop
+        {"2b1k3/8/8/8/8/8/8/4K3", true},        // Black's bishop
+        {"2b1k3/8/8/8/8/8/8/4KB2", true},       // a light bishop each
+        {"2b1k3/8/8/8/8/8/8/3BKB2", true},      // three bishops, all light
+        {"4k3/8/8/8/8/8/8/B1B1K1B1", true},     // three promoted bishops, all dark
+        {"8/8/8/4n3/3k4/8/1N1K4/8", false},     // knight against knight
+        {"8/8/3k4/8/2b5/8/3K1N2/8", false},     // knight against bishop
+        {"8/8/3k4/8/2b5/8/3K1B2/8", false},     // bishops on opposite colours
+        {"4k3/8/8/8/8/8/8/2B1KB2", false},      // two bishops of one side on both colours
+        {"4k3/8/8/8/8/8/8/1N2K1N1", false},     // two knights
+        {"4k3/8/8/8/8/8/8/1NB1K3", false},      // bishop and knight
+        {"2b1k3/8/8/8/8/8/8/1N2KB2", false},    // bishops of one colour and a knight
+        {"4k3/p7/8/8/8/8/8/4K3", false},        // a pawn
+        {"4k3/8/8/8/8/8/8/R3K3", false},        // a rook
+        {"3qk3/8/8/8/8/8/8/4K3", false},        // a queen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement);
+        EXPECT_EQ(NoMateCanArise(Place(c.placement)), c.dead);
+    }
+}
+
 TEST_F(BoardTest, CompleteKeyTakesSideAndEnPassant)
 {
     Board& b = Place("4k3/8/8/3pP3/8/8/8/4K3", true, 0, 35);

@@ -73,9 +73,13 @@ TEST_F(SearchObjectTest, GameStateCodes)
     ASSERT_TRUE(search_->SetPosition("k7/8/3Q4/8/8/8/8/7K w - - 0 1"));
     EXPECT_EQ(Play("d6b6"), std::vector<int>{kStalemate});
     ASSERT_TRUE(search_->SetPosition("4k3/8/8/8/8/8/8/2B1K2n w - - 0 1"));
-    EXPECT_EQ(Play("c1h6"), std::vector<int>{kInsufficientMaterial}); // K+B vs K+N
+    EXPECT_EQ(Play("c1h6"), std::vector<int>{kGameGoesOn}); // K+B vs K+N: a mate can still arise
+    ASSERT_TRUE(search_->SetPosition("4k2b/8/8/8/8/8/3n4/2B1K3 w - - 0 1"));
+    EXPECT_EQ(Play("e1d2"), std::vector<int>{kInsufficientMaterial}); // bishops on one colour
+    ASSERT_TRUE(search_->SetPosition("4k3/7b/8/8/8/8/3n4/2B1K3 w - - 0 1"));
+    EXPECT_EQ(Play("e1d2"), std::vector<int>{kGameGoesOn}); // bishops on both colours
     ASSERT_TRUE(search_->SetPosition("4k3/8/8/8/8/8/3n4/2B1K3 w - - 0 1"));
-    EXPECT_EQ(Play("e1d2"), std::vector<int>{kInsufficientMaterial}); // K+B vs K
+    EXPECT_EQ(Play("e1d2"), std::vector<int>{kInsufficientMaterial}); // K+B vs K, the knight taken
     ASSERT_TRUE(search_->SetPosition("4k3/8/8/8/8/8/8/1NB1K3 w - - 0 1"));
     EXPECT_EQ(Play("e1e2"), std::vector<int>{kGameGoesOn}); // K+B+N vs K
 }

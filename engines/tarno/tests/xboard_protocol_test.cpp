@@ -61,13 +61,15 @@ public:
         GenerateMoves(*board_);
         return board_->Current().legalCount == 0;
     }
-    std::vector<std::string> Moves()
+    // The legal moves; with `quiet` only those that take nothing.
+    std::vector<std::string> Moves(bool quiet = false)
     {
         GenerateMoves(*board_);
         const PlyState& st = board_->Current();
         std::vector<std::string> out;
         for (int i = 0; i < st.legalCount; ++i)
-            out.push_back(MoveToText(st.moves[i]).Text());
+            if (!quiet || MoveCaptured(st.moves[i]) == 0)
+                out.push_back(MoveToText(st.moves[i]).Text());
         return out;
     }
 
@@ -755,6 +757,62 @@ TEST_F(XBoardTest, ResignsAfterThreeLostScores)
     engine.send("usermove a3a4");
     ASSERT_TRUE(engine.expect("resign"));
     EXPECT_FALSE(HasPrefix(engine.before(), "move ")) << "no move with the resignation";
+}
+
+// A draw for lack of material is claimed only where no mate can arise: minor
+// pieces that could still mate (a knight against a knight or a bishop, bishops
+// on both colours) play on, over the engine's move and the reply to it.
+TEST_F(XBoardTest, DrawForLackOfMaterialOnlyInDeadPositions)
+{
+    Ready();
+    engine.send("protover 2");
+    int ping = 0;
+    for (const char* fen : {"8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 87", "8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 60",
+                            "8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60"}) {
+        SCOPED_TRACE(fen);
+        for (const char* line : {"new", "force", "level 0 1 0", "time 6000", "otim 6000"})
+            engine.send(line);
+        engine.send(std::string("setboard ") + fen);
+        engine.send("go");
+        GameBoard game(fen);
+        std::string move = Move(engine);
+        ASSERT_TRUE(game.Play(move)) << move;
+        auto after = Sync(++ping);
+        EXPECT_FALSE(HasPrefix(after, "1/2-1/2")) << "a false claim after " << move;
+        // A reply that takes nothing and leaves the engine nothing to take.
+        std::string reply;
+        for (const std::string& r : game.Moves(true)) {
+            GameBoard probe(fen);
+            probe.Play(move);
+            probe.Play(r);
+            if (probe.Moves(true).size() == probe.Moves().size()) {
+                reply = r;
+                break;
+            }
+        }
+        ASSERT_FALSE(reply.empty());
+        engine.send("time 6000");
+        engine.send("otim 6000");
+        engine.send("usermove " + reply);
+        ASSERT_TRUE(game.Play(reply));
+        move = Move(engine);
+        EXPECT_TRUE(game.Play(move)) << move;
+        EXPECT_FALSE(HasPrefix(lines, "1/2-1/2")) << "a false claim after " << reply;
+        EXPECT_FALSE(HasPrefix(Sync(++ping), "1/2-1/2")) << "a false claim after " << move;
+    }
+
+    // Dead positions: bishops on one colour after the engine's move, and king
+    // and bishop against king after the interface's capture, which the engine
+    // does not answer.
+    for (const char* line : {"new", "force", "setboard 8/8/3k4/8/2b5/8/3K4/5B2 w - - 0 60", "go"})
+        engine.send(line);
+    Move(engine);
+    ASSERT_TRUE(engine.expect("1/2-1/2 {Insufficient Material}"));
+    engine.send("new");
+    engine.send("setboard 4k3/8/8/8/8/8/3n4/2B1K3 w - - 0 1");
+    engine.send("usermove e1d2");
+    ASSERT_TRUE(engine.expect("1/2-1/2 {Insufficient Material}"));
+    EXPECT_FALSE(HasPrefix(Sync(++ping), "move ")) << "the game is over";
 }
 
 // A clock at 0, a limit that "new" keeps, and no clock or limit at all: each answers without "?".
