@@ -347,10 +347,15 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
 
 bool EngineProcess::send(const std::string& line)
 {
+    return sendRaw(line + "\n");
+}
+
+bool EngineProcess::sendRaw(const std::string& text)
+{
     if (in_ < 0)
         return false;
-    noteSent(line);
-    std::string text = line + "\n";
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        noteSent(text.substr(at, end - at));
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {

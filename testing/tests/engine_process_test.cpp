@@ -32,6 +32,16 @@ TEST(EngineProcess, ExpectReturnsTheMatchingLineAndKeepsTheLinesBefore)
     EXPECT_EQ(p.expectPrefix("echo: bestmove"), "echo: bestmove e2e4");
 }
 
+TEST(EngineProcess, SendRawWritesLinesTogetherAndEachCountsAsSent)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(echo()));
+    EXPECT_TRUE(p.sendRaw("xboard\ngo\n?\n"));
+    EXPECT_TRUE(p.xboardSession());
+    EXPECT_EQ(p.expect("echo: ?"), "echo: ?");
+    EXPECT_EQ(p.before(), (std::vector<std::string>{"echo: xboard", "echo: go"}));
+}
+
 TEST(TimeScale, TheEnvironmentValueIsANumberOfAtLeastOne)
 {
     struct Case {

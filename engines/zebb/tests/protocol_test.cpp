@@ -229,6 +229,28 @@ TEST_F(ProtocolTest, ClockLinesDuringASearchWaitAndQuestionMarkMoves) {
     EXPECT_EQ(p.quit(), 0);
 }
 
+// "?" in the same write as "go" is read before the search begins: the engine
+// still moves as soon as it has a move. On this clock its own time would be
+// many minutes.
+TEST_F(ProtocolTest, QuestionMarkWithGoMovesAtOnce) {
+    Program p;
+    p.xboard();
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        SendMiddleGame(p);
+        p.send({"level 0 600 0", "time 3600000", "otim 3600000"});
+        ASSERT_TRUE(p.process.sendRaw("go\n?\n"));
+        const Lines out = p.until("move ");
+        ASSERT_EQ(countPrefix(out, "move "), 1) << "no move";
+        EXPECT_TRUE(chess::isLegal(MiddleGame(), MoveOf(out.back()))) << out.back();
+        EXPECT_EQ(countPrefix(out, "Error"), 0);
+    }
+    // Without a move to make, "?" is no command.
+    p.send({"force", "?"});
+    EXPECT_EQ(p.until("Error").back(), "Error (unknown command): ?");
+    EXPECT_EQ(p.quit(), 0);
+}
+
 // "new" or "force" while the engine ponders after its move brings no move;
 // the next "go" searches the game the interface has.
 TEST_F(ProtocolTest, NewOrForceDuringAPonderSearchBringsNoMove) {

@@ -94,6 +94,9 @@ public:
 
     // Writes `line` and a line end. False when the child no longer reads.
     bool send(const std::string& line);
+    // Writes `text` as it is, in one write where the pipe takes it (several
+    // lines that the child reads together). False when the child no longer reads.
+    bool sendRaw(const std::string& text);
 
     // In an XBoard session every line read is checked for the phrases XBoard
     // takes for a failed engine start (xboardFailurePhrase), in a UCI session
