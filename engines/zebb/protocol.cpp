@@ -216,6 +216,8 @@ void ZebbMain() {
             EngineState = code == 5 ? 1 : 4;
             EngineSide = SideToMove;
             LastMoveTick = Now();
+            // A game that ended on the board is not played on: the answer is its result again.
+            if (GameResult != 0) CheckGameEnd();
             break;
         case 6: EditMode(); break;
         case 7: XboardMode = true; break;
