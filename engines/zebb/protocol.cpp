@@ -24,7 +24,7 @@ constexpr CommandEntry kCommands[] = {
     {"easy", 21},     {"hard", 20},     {"post", 22},     {"nopost", 23},      {"undo", 24},     {"remove", 25},
     {"analyze", 26},  {"exit", 27},     {"white", 28},    {"black", 31},       {"loadpos", 29},  {"setboard", 30},
     {"savepos", 32},  {"computer", 33}, {"bk", 34},       {"hint", 36},        {"result", 37},   {"savepgn", 39},
-    {"multianalyze", 40}, {"rating", 42}, {"uci", 43},
+    {"multianalyze", 40}, {"rating", 42}, {"uci", 43}, {"?", 35},
 };
 
 void SetSideToMove(int side) {
@@ -37,12 +37,21 @@ void ExitProgram() {
     std::exit(0);
 }
 
-void EngineMoves() {
+// The game goes on, on a board with moves, and the idle step would search for the engine's move.
+bool EngineOnMove() {
+    return GameResult == 0 && PositionValid && LegalMoveCount != 0 && !BoardRefused &&
+           (EngineState == 1 || EngineState == 4) && EngineSide == SideToMove;
+}
+
+// `moveNow`: a "?" came before the search began; the first move it has is played.
+void EngineMoves(bool moveNow = false) {
     const bool resignedBefore = Resigned;
     AllotTime();
     BookProbe(false, RootBestMove);
     if (RootBestMove.from == 0) {
+        MoveNowAsked = moveNow;
         Think();
+        MoveNowAsked = false;
         LearnFromSearch();
         // The line that ended the search ended its game: nothing is played.
         if (SearchAbandoned) return;
@@ -207,6 +216,8 @@ void ZebbMain() {
             EngineState = code == 5 ? 1 : 4;
             EngineSide = SideToMove;
             LastMoveTick = Now();
+            // A game that ended on the board is not played on: the answer is its result again.
+            if (GameResult != 0) CheckGameEnd();
             break;
         case 6: EditMode(); break;
         case 7: XboardMode = true; break;
@@ -262,6 +273,11 @@ void ZebbMain() {
             if (!BoardRefused) BookProbe(true, none);
             break;
         }
+        case 35:
+            // "?" with the engine on move, read before its search began.
+            if (EngineOnMove()) EngineMoves(true);
+            else SendLine("Error (unknown command): ?");
+            break;
         case 36:
             if (PositionValid && LegalMoveCount > 0 && !BoardRefused) HintOrPonder(true);
             break;

@@ -17,6 +17,7 @@ bool NodeLimitReached = false;
 int PollInterval = 250;
 int PollCountdown = 250;
 bool Stop = false;
+bool MoveNowAsked = false;
 bool SearchAbandoned = false;
 bool MateFound = false;
 int IterDepth = 1;

@@ -23,6 +23,9 @@ extern bool NodeLimitReached;
 extern int PollInterval;
 extern int PollCountdown;
 extern bool Stop;
+// A "?" the command loop read before the search for the engine's move began:
+// the search stops as soon as it has a move.
+extern bool MoveNowAsked;
 // The line that stopped the search ends the game it was for ("new", "force",
 // "setboard", "exit", "quit", end of input): no move, no resignation follows.
 extern bool SearchAbandoned;

@@ -261,6 +261,11 @@ std::int64_t WeakDelayEnd() {
 }
 
 void PollInput() {
+    if (MoveNowAsked && NodeLimitOn) {
+        MoveNowAsked = false;
+        Stop = true;
+        return;
+    }
     const std::int64_t now = Now();
     // While pondering the interface's word is read at once: the engine's clock
     // may be running from the moment it is sent.

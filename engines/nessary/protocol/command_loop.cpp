@@ -195,6 +195,8 @@ int ExecuteCommand(const std::string& w) {
     } else if (w == "otim") {
         input.nextWord(arg);
     } else if (w == "go") {
+        // An interface that asks for a move after "result" plays on: the game goes on from its board.
+        s.gameResult = 3;
         s.engineSide = board.sideToMove;
     } else if (w == "result") {
         input.nextWord(arg);

@@ -368,7 +368,12 @@ void PlayEngineMove() {
     const int side = board.sideToMove;
     printLine("Eval = " + std::to_string(EvaluatePosition(side, -32767, 32767)));
     const Move move = RootSearchForSide(side);
-    if (move == 0) return;  // no legal move: the game end was reported when it arose
+    if (move == 0) {
+        // No legal move (a board set up so, or a game that ended on it): its result is claimed,
+        // and the engine plays neither side.
+        CheckGameEnd();
+        return;
+    }
     if (withdrawsMove(s.pendingCommand)) return;
     MakeForSide(side, board.inCheck, 0, move);
     StoreKeyAfterMove();

@@ -172,5 +172,56 @@ TEST_F(XBoardGameTest, GamesAtTheEdgeOfTheGameRecord) {
     EXPECT_EQ(engine.readUntilExit().code, 0);
 }
 
+// After "result" the interface may still ask for a move ("force", the clocks,
+// "go"): the engine plays the side to move, and the game goes on from there.
+TEST_F(XBoardGameTest, GoAfterResultPlaysOnInTheGame) {
+    send({"new", "easy", "level 0 1 0", "time 300", "otim 300", "e2e4"});
+    const std::string reply = nextMove();
+    chess::Position game = positionAfter({"e2e4"});
+    ASSERT_TRUE(chess::makeMove(game, reply)) << reply;
+    send({"result 1-0 {White resigns}", "force", "time 300", "otim 300", "go"});
+    const std::string played = nextMove();
+    ASSERT_TRUE(chess::makeMove(game, played)) << played;
+    // The interface's next move is taken and answered.
+    const std::string theirs = chess::legalMoves(game).front();
+    ASSERT_TRUE(chess::makeMove(game, theirs));
+    send({"time 300", theirs});
+    const std::string answer = nextMove();
+    for (const std::string& l : engine.before()) EXPECT_FALSE(l.starts_with("Error")) << l;
+    EXPECT_TRUE(chess::isLegal(game, answer)) << answer;
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// "go" on a board without a legal move claims the board's result, as the
+// engine's own game-ending move would; no move follows, nor a search per command.
+TEST_F(XBoardGameTest, GoOnABoardWithoutLegalMovesClaimsItsResult) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> board;  // edit-mode words, Black to move after a2a3
+        const char* claim;
+    };
+    const std::vector<Case> cases = {
+        {"stalemate", {"a2a3", "edit", "#", "Kb6", "Qc7", "c", "Ka8", "."}, "1/2-1/2 {Stalemate}"},
+        {"Black mated", {"a2a3", "edit", "#", "Kb6", "Qc8", "c", "Ka8", "."}, "1-0 {White mates}"},
+        {"White mated", {"edit", "#", "Ka1", "c", "Kb3", "Qb2", "."}, "0-1 {Black mates}"},
+    };
+    for (const char* ponder : {"easy", "hard"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ponder) + ", " + c.name);
+            send({"new", ponder, "force", "level 0 1 0", "time 300", "otim 300"});
+            send(c.board);
+            send({"go"});
+            expect(c.claim);
+            send({"time 300", "otim 300"});
+            const auto lines = settle();
+            EXPECT_EQ(count(lines, "move "), 0);
+            EXPECT_EQ(count(lines, "Eval = "), 0);
+            EXPECT_EQ(count(lines, "Pondering"), 0);
+        }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 } // namespace
 } // namespace nessary::test

@@ -229,6 +229,59 @@ TEST_F(ProtocolTest, ClockLinesDuringASearchWaitAndQuestionMarkMoves) {
     EXPECT_EQ(p.quit(), 0);
 }
 
+// "?" in the same write as "go" is read before the search begins: the engine
+// still moves as soon as it has a move. On this clock its own time would be
+// many minutes.
+TEST_F(ProtocolTest, QuestionMarkWithGoMovesAtOnce) {
+    Program p;
+    p.xboard();
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        SendMiddleGame(p);
+        p.send({"level 0 600 0", "time 3600000", "otim 3600000"});
+        ASSERT_TRUE(p.process.sendRaw("go\n?\n"));
+        const Lines out = p.until("move ");
+        ASSERT_EQ(countPrefix(out, "move "), 1) << "no move";
+        EXPECT_TRUE(chess::isLegal(MiddleGame(), MoveOf(out.back()))) << out.back();
+        EXPECT_EQ(countPrefix(out, "Error"), 0);
+    }
+    // Without a move to make, "?" is no command.
+    p.send({"force", "?"});
+    EXPECT_EQ(p.until("Error").back(), "Error (unknown command): ?");
+    EXPECT_EQ(p.quit(), 0);
+}
+
+// "go" on a board whose game has ended answers with the result claimed when
+// it arose, and no move follows.
+TEST_F(ProtocolTest, GoOnAFinishedBoardClaimsItsResultAgain) {
+    struct Case {
+        const char* name;
+        Lines board;
+        const char* claim;
+    };
+    const Case cases[] = {
+        {"stalemate", {"setboard k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"}, "1/2-1/2 {Stalemate}"},
+        {"mate", {"setboard k1Q5/8/1K6/8/8/8/8/8 b - - 0 1"}, "1-0 {White mates}"},
+        {"mate in the game", {"f2f3", "e7e5", "g2g4", "d8h4"}, "0-1 {Black mates}"},
+        {"dead position", {"setboard 8/8/3k4/8/8/8/3K1B2/8 w - - 0 60"}, "1/2-1/2 {Draw by insufficient material}"},
+    };
+    Program p;
+    p.xboard();
+    int ping = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.send({"new", "force", "level 0 1 0", "time 6000", "otim 6000"});
+        p.send(c.board);
+        EXPECT_TRUE(contains(p.ping(++ping), c.claim));
+        p.send({"go"});
+        const Lines out = p.ping(++ping);
+        EXPECT_EQ(out.front(), c.claim);
+        EXPECT_EQ(countPrefix(out, "move "), 0);
+        EXPECT_TRUE(NoMoveWithin(p, 300));
+    }
+    EXPECT_EQ(p.quit(), 0);
+}
+
 // "new" or "force" while the engine ponders after its move brings no move;
 // the next "go" searches the game the interface has.
 TEST_F(ProtocolTest, NewOrForceDuringAPonderSearchBringsNoMove) {
