@@ -345,12 +345,17 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
     return true;
 }
 
-bool EngineProcess::send(const std::string& line)
+bool EngineProcess::send(const std::string& line) { return sendTogether({line}); }
+
+bool EngineProcess::sendTogether(const std::vector<std::string>& lines)
 {
     if (in_ < 0)
         return false;
-    noteSent(line);
-    std::string text = line + "\n";
+    std::string text;
+    for (const auto& line : lines) {
+        noteSent(line);
+        text += line + "\n";
+    }
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {

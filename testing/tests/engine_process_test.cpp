@@ -32,6 +32,16 @@ TEST(EngineProcess, ExpectReturnsTheMatchingLineAndKeepsTheLinesBefore)
     EXPECT_EQ(p.expectPrefix("echo: bestmove"), "echo: bestmove e2e4");
 }
 
+TEST(EngineProcess, LinesSentTogetherArriveInOrderAndEachCountsAsSent)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start(echo()));
+    ASSERT_TRUE(p.sendTogether({"xboard", "go", "?"}));
+    EXPECT_EQ(p.expect("echo: ?"), "echo: ?");
+    EXPECT_EQ(p.before(), (std::vector<std::string>{"echo: xboard", "echo: go"}));
+    EXPECT_TRUE(p.xboardSession()); // "xboard" was noted as a line of its own
+}
+
 TEST(TimeScale, TheEnvironmentValueIsANumberOfAtLeastOne)
 {
     struct Case {

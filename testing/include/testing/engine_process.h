@@ -94,6 +94,10 @@ public:
 
     // Writes `line` and a line end. False when the child no longer reads.
     bool send(const std::string& line);
+    // Writes `lines`, each with a line end, in one write, as an interface
+    // whose commands follow each other at once may: the child may read them
+    // together.
+    bool sendTogether(const std::vector<std::string>& lines);
 
     // In an XBoard session every line read is checked for the phrases XBoard
     // takes for a failed engine start (xboardFailurePhrase), in a UCI session
