@@ -36,6 +36,12 @@ bool isResultClaim(const std::string& line)
            line == "resign";
 }
 
+// A line that answers "go": a move, an error line or a result claim.
+bool isAnswer(const std::string& line)
+{
+    return line.starts_with("move ") || isXboardErrorLine(line) || isResultClaim(line);
+}
+
 // The first move of a thinking line's pv (after move numbers), or empty.
 std::string firstPvWord(const std::string& line)
 {
@@ -94,6 +100,13 @@ private:
             sendMove(move);
             chess::makeMove(game_, move);
         }
+    }
+
+    // The clocks of a one-minute game before a move, as the interface sends them.
+    void times()
+    {
+        send("time 6000");
+        send("otim 6000");
     }
 
     void clock(int centiseconds, int minutes)
@@ -172,9 +185,7 @@ private:
     // line or a result before it fails.
     bool moveOf(const std::string& where)
     {
-        auto line = await([](const std::string& l) { return l.starts_with("move ") || isXboardErrorLine(l) ||
-                                                            isResultClaim(l); },
-                          moveBound());
+        auto line = await(isAnswer, moveBound());
         if (!line)
             return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " in " + where);
         if (!line->starts_with("move "))
@@ -318,8 +329,7 @@ private:
     {
         const chess::Position afterM1 = game_;
         const std::string r1 = pick(chess::legalMoves(game_), {"g8f6", "b8c6", "e7e6", "d7d5"});
-        send("time 6000");
-        send("otim 6000");
+        times();
         sendMoves({r1});
         return moveOf("the game after the reply " + r1) && removeAndReply(afterM1, r1, quiet);
     }
@@ -338,8 +348,7 @@ private:
         const std::string again = onlyAfterTakeBack(takenBack, without, reply);
         if (again.empty())
             return fail("no reply is legal only after the take-back");
-        send("time 6000");
-        send("otim 6000");
+        times();
         sendMoves({again});
         return moveOf("the game after \"remove\" and the reply " + again);
     }
@@ -403,13 +412,10 @@ private:
     // claim; "?" after a while asks for the move.
     std::optional<std::string> answer()
     {
-        auto decisive = [](const std::string& l) {
-            return l.starts_with("move ") || isXboardErrorLine(l) || isResultClaim(l);
-        };
-        auto line = await(decisive, config_.moveNow);
+        auto line = await(isAnswer, config_.moveNow);
         if (!line && !engine_.outputEnded()) {
             send("?");
-            line = await(decisive, moveBound());
+            line = await(isAnswer, moveBound());
         }
         return line;
     }
@@ -527,24 +533,9 @@ private:
 
     std::string colorsSent() const { return features_.colors ? ", \"black\", \"white\"" : ""; }
 
-    // "remove" at once after the engine's move takes back e7e5 too, which
-    // came before "black" and "white"; a second one after a reply and the
+    // "new", e2e4 e7e5 in force mode, the colours, a clock and "go": the
     // engine's move.
-    bool removeAfterColors()
-    {
-        send("new");
-        send("force");
-        chess::Position e4 = game_;
-        chess::makeMove(e4, "e2e4");
-        sendMoves({"e2e4", "e7e5"});
-        colors();
-        clock(6000, 1);
-        send("go");
-        return moveOf("the game e2e4 e7e5" + colorsSent() + " and \"go\"") && removeAndReply(e4, "e7e5", true) &&
-               replyAndRemove(true);
-    }
-
-    bool undoAfterColors()
+    bool moveAfterColors()
     {
         send("new");
         game_ = chess::startPosition();
@@ -553,15 +544,29 @@ private:
         colors();
         clock(6000, 1);
         send("go");
-        if (!moveOf("the game e2e4 e7e5" + colorsSent() + " and \"go\""))
+        return moveOf("the game e2e4 e7e5" + colorsSent() + " and \"go\"");
+    }
+
+    // "remove" at once after the engine's move takes back e7e5 too, which
+    // came before "black" and "white"; a second one after a reply and the
+    // engine's move.
+    bool removeAfterColors()
+    {
+        chess::Position e4 = chess::startPosition();
+        chess::makeMove(e4, "e2e4");
+        return moveAfterColors() && removeAndReply(e4, "e7e5", true) && replyAndRemove(true);
+    }
+
+    bool undoAfterColors()
+    {
+        if (!moveAfterColors())
             return false;
         send("force");
         send("undo");
         send("undo");
         game_ = chess::startPosition();
         chess::makeMove(game_, "e2e4");
-        send("time 6000");
-        send("otim 6000");
+        times();
         send("go");
         return moveOf("the game taken back to e2e4 by \"force\", \"undo\", \"undo\" and \"go\" (after e2e4 e7e5" +
                       colorsSent() + ", \"go\" and the engine's move)");
@@ -612,9 +617,7 @@ private:
                 return false;
             game_ = *chess::readFen(board.fen);
             send("go");
-            auto line = await([](const std::string& l) { return l.starts_with("move ") || isXboardErrorLine(l) ||
-                                                                isResultClaim(l); },
-                              moveBound());
+            auto line = await(isAnswer, moveBound());
             if (!line)
                 return fail(ended("no result claim or error line within " + std::to_string(moveBound().count()) +
                                   " ms") + " after " + what);
@@ -638,13 +641,10 @@ private:
             return false;
         send("result 1-0 {White resigns}");
         send("force");
-        send("time 6000");
-        send("otim 6000");
+        times();
         send("go");
         const std::string what = "\"result 1-0\", \"force\" and \"go\"";
-        auto line = await([](const std::string& l) { return l.starts_with("move ") || isXboardErrorLine(l) ||
-                                                            isResultClaim(l); },
-                          moveBound());
+        auto line = await(isAnswer, moveBound());
         if (!line)
             return fail(ended("no move or error line within " + std::to_string(moveBound().count()) + " ms") +
                         " after " + what);
@@ -709,14 +709,13 @@ private:
         const std::string where = "the " + std::string(board.name) + " board " + board.fen;
         auto claim = [&](const std::string& line) {
             const std::string fault = claimFault(line, seen);
-            return fault.empty() || fail("\"" + line + "\" on " + where + " after " + std::to_string(seen.size() - 1) +
-                                         " plies: " + fault);
+            const std::size_t plies = seen.size() - 1;
+            return fault.empty() || fail("\"" + line + "\" on " + where + " after " + std::to_string(plies) +
+                                         (plies == 1 ? " ply: " : " plies: ") + fault);
         };
         send("go");
         for (int moves = 1;; ++moves) {
-            auto line = await([](const std::string& l) { return l.starts_with("move ") || isXboardErrorLine(l) ||
-                                                                isResultClaim(l); },
-                              moveBound());
+            auto line = await(isAnswer, moveBound());
             if (!line)
                 return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " on " + where);
             if (isResultClaim(*line))
@@ -743,8 +742,7 @@ private:
             });
             if (moves == 3 || reply == replies.end())
                 return true;
-            send("time 6000");
-            send("otim 6000");
+            times();
             sendMoves({*reply});
             seen.push_back(chess::positionKey(game_));
         }
