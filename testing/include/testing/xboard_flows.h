@@ -6,7 +6,7 @@
 //
 // Each flow runs a fresh engine in a scratch folder, after "xboard" and
 // "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
-// "setboard" (by "edit" without it). A window in which nothing may come is
+// "setboard" (by "edit" without it, after "a2a3" for Black to move). A window in which nothing may come is
 // framed by "ping" where the engine announces ping=1, otherwise it lasts
 // XboardFlowsConfig::quietWindow. Every move the engine sends is judged by
 // the rules module (chess_rules.h).
@@ -51,8 +51,8 @@
 //                     moves; "remove" (no move may come), a reply legal only
 //                     after it (e7e6): a legal answer; then a reply, the
 //                     engine's move, "remove" again as in remove. After "new"
-//                     the same start, "go", "force", "undo" twice, "go": a
-//                     legal move of the game taken back to e2e4.
+//                     the same start and the engine's move, "force", "undo"
+//                     twice, "go": a legal move of the game taken back to e2e4.
 //   go-on-finished-board
 //                     a stalemate and a mate set in force mode, "go": the
 //                     right result claim ("1/2-1/2 {...}"; "1-0 {...}" or
