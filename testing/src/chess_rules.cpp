@@ -517,8 +517,6 @@ std::string readMove(const Position& position, const std::string& written)
     return found;
 }
 
-namespace {
-
 std::string positionKey(const Position& p)
 {
     std::string key(p.board.begin(), p.board.end());
@@ -527,6 +525,27 @@ std::string positionKey(const Position& p)
         key += right ? '1' : '0';
     return key + std::to_string(p.enPassant);
 }
+
+bool deadPosition(const Position& p)
+{
+    int pieces = 0, knights = 0;
+    bool bishopOn[2] = {}; // on dark, on light squares
+    for (int s = 0; s < 64; ++s) {
+        const char kind = lower(p.board[s]);
+        if (kind == '.' || kind == 'k')
+            continue;
+        if (kind == 'n')
+            ++knights;
+        else if (kind == 'b')
+            bishopOn[(fileOf(s) + rankOf(s)) % 2] = true;
+        else
+            return false; // a pawn, rook or queen
+        ++pieces;
+    }
+    return pieces <= 1 || (knights == 0 && !(bishopOn[0] && bishopOn[1]));
+}
+
+namespace {
 
 // Which irreversible moves the game spends first: single pawn steps, then
 // captures of pawns, then the rest (double steps, promotions, other captures).

@@ -37,6 +37,8 @@ bool parseXboardFeatures(const std::string& line, XboardFeatures& features)
             features.playother = on;
         else if (name == "analyze")
             features.analyze = on;
+        else if (name == "colors")
+            features.colors = on;
         else if (name == "done")
             done = on;
     }

@@ -36,6 +36,12 @@ bool isResultClaim(const std::string& line)
            line == "resign";
 }
 
+// A line that answers "go": a move, an error line or a result claim.
+bool isAnswer(const std::string& line)
+{
+    return line.starts_with("move ") || isXboardErrorLine(line) || isResultClaim(line);
+}
+
 // The first move of a thinking line's pv (after move numbers), or empty.
 std::string firstPvWord(const std::string& line)
 {
@@ -94,6 +100,13 @@ private:
             sendMove(move);
             chess::makeMove(game_, move);
         }
+    }
+
+    // The clocks of a one-minute game before a move, as the interface sends them.
+    void times()
+    {
+        send("time 6000");
+        send("otim 6000");
     }
 
     void clock(int centiseconds, int minutes)
@@ -172,9 +185,7 @@ private:
     // line or a result before it fails.
     bool moveOf(const std::string& where)
     {
-        auto line = await([](const std::string& l) { return l.starts_with("move ") || isXboardErrorLine(l) ||
-                                                            isResultClaim(l); },
-                          moveBound());
+        auto line = await(isAnswer, moveBound());
         if (!line)
             return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " in " + where);
         if (!line->starts_with("move "))
@@ -233,6 +244,16 @@ private:
             return longGame();
         if (flow_ == "analyze-after-result")
             return analyzeAfterResult(false) && analyzeAfterResult(true);
+        if (flow_ == "remove-after-colors")
+            return removeAfterColors() && undoAfterColors();
+        if (flow_ == "go-on-finished-board")
+            return goOnFinishedBoard();
+        if (flow_ == "go-after-result")
+            return goAfterResult();
+        if (flow_ == "move-now-with-go")
+            return moveNowWithGo();
+        if (flow_ == "no-false-draw-claim")
+            return noFalseDrawClaim();
         return fail("no flow \"" + flow_ + "\"");
     }
 
@@ -300,23 +321,34 @@ private:
         send("new");
         clock(6000, 1);
         send("go");
-        if (!moveOf("the start position after \"go\""))
-            return false;
+        return moveOf("the start position after \"go\"") && replyAndRemove(false);
+    }
+
+    // After the engine's move: a reply, its move, then removeAndReply.
+    bool replyAndRemove(bool quiet)
+    {
         const chess::Position afterM1 = game_;
         const std::string r1 = pick(chess::legalMoves(game_), {"g8f6", "b8c6", "e7e6", "d7d5"});
-        send("time 6000");
-        send("otim 6000");
+        times();
         sendMoves({r1});
-        if (!moveOf("the game after the reply " + r1))
-            return false;
+        return moveOf("the game after the reply " + r1) && removeAndReply(afterM1, r1, quiet);
+    }
+
+    // "remove" after the engine's move (after which no move may come, with
+    // `quiet`), which takes the game back to `takenBack`, whose next move
+    // was `reply`; then a reply legal only after the take-back and a legal
+    // answer to it.
+    bool removeAndReply(const chess::Position& takenBack, const std::string& reply, bool quiet)
+    {
         const chess::Position without = game_;
         send("remove");
-        game_ = afterM1;
-        const std::string again = onlyAfterTakeBack(afterM1, without, r1);
+        if (quiet && !noMove("\"remove\""))
+            return false;
+        game_ = takenBack;
+        const std::string again = onlyAfterTakeBack(takenBack, without, reply);
         if (again.empty())
             return fail("no reply is legal only after the take-back");
-        send("time 6000");
-        send("otim 6000");
+        times();
         sendMoves({again});
         return moveOf("the game after \"remove\" and the reply " + again);
     }
@@ -380,13 +412,10 @@ private:
     // claim; "?" after a while asks for the move.
     std::optional<std::string> answer()
     {
-        auto decisive = [](const std::string& l) {
-            return l.starts_with("move ") || isXboardErrorLine(l) || isResultClaim(l);
-        };
-        auto line = await(decisive, config_.moveNow);
+        auto line = await(isAnswer, config_.moveNow);
         if (!line && !engine_.outputEnded()) {
             send("?");
-            line = await(decisive, moveBound());
+            line = await(isAnswer, moveBound());
         }
         return line;
     }
@@ -492,6 +521,233 @@ private:
         return moveOf("the game after " + what + ", \"new\", \"go\" and the reply " + reply);
     }
 
+    // "black" and "white", as XBoard sends them before "go" to an engine
+    // that does not announce colors=0.
+    void colors()
+    {
+        if (features_.colors) {
+            send("black");
+            send("white");
+        }
+    }
+
+    std::string colorsSent() const { return features_.colors ? ", \"black\", \"white\"" : ""; }
+
+    // "new", e2e4 e7e5 in force mode, the colours, a clock and "go": the
+    // engine's move.
+    bool moveAfterColors()
+    {
+        send("new");
+        game_ = chess::startPosition();
+        send("force");
+        sendMoves({"e2e4", "e7e5"});
+        colors();
+        clock(6000, 1);
+        send("go");
+        return moveOf("the game e2e4 e7e5" + colorsSent() + " and \"go\"");
+    }
+
+    // "remove" at once after the engine's move takes back e7e5 too, which
+    // came before "black" and "white"; a second one after a reply and the
+    // engine's move.
+    bool removeAfterColors()
+    {
+        chess::Position e4 = chess::startPosition();
+        chess::makeMove(e4, "e2e4");
+        return moveAfterColors() && removeAndReply(e4, "e7e5", true) && replyAndRemove(true);
+    }
+
+    bool undoAfterColors()
+    {
+        if (!moveAfterColors())
+            return false;
+        send("force");
+        send("undo");
+        send("undo");
+        game_ = chess::startPosition();
+        chess::makeMove(game_, "e2e4");
+        times();
+        send("go");
+        return moveOf("the game taken back to e2e4 by \"force\", \"undo\", \"undo\" and \"go\" (after e2e4 e7e5" +
+                      colorsSent() + ", \"go\" and the engine's move)");
+    }
+
+    // What is wrong with a result claim read in `game_`, or empty when the
+    // rules back it: a win only for the side that mated, a draw only at
+    // stalemate, in a dead position, at a third repetition of `seen` (the
+    // positions since the board was set) or after fifty moves. An engine may
+    // resign any game.
+    std::string claimFault(const std::string& line, const std::vector<std::string>& seen) const
+    {
+        if (line == "resign")
+            return {};
+        const bool over = chess::legalMoves(game_).empty();
+        const bool mated = over && chess::inCheck(game_, game_.whiteToMove);
+        if (!line.starts_with("1/2-1/2 {")) {
+            if (!mated)
+                return "a win claimed where no side is mated";
+            return line.starts_with(game_.whiteToMove ? "0-1 {" : "1-0 {") ? std::string()
+                                                                            : "the side that mated wins";
+        }
+        const bool repeated = std::count(seen.begin(), seen.end(), chess::positionKey(game_)) >= 3;
+        if ((over && !mated) || chess::deadPosition(game_) || repeated || game_.halfmoves >= 100)
+            return {};
+        return mated ? "a draw claimed at a mate" : "a draw claimed where a mate can still arise";
+    }
+
+    struct FinishedBoard {
+        const char* name;
+        const char* fen;
+        const char* result; // the right claim
+        bool mate;          // "resign" is right too
+    };
+
+    bool goOnFinishedBoard()
+    {
+        const FinishedBoard boards[] = {
+            {"stalemate", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "1/2-1/2", false},
+            {"mate", "k1Q5/8/1K6/8/8/8/8/8 b - - 0 1", "1-0", true},
+        };
+        for (const auto& board : boards) {
+            const std::string what = "\"go\" on the " + std::string(board.name) + " board " + board.fen;
+            send("new");
+            send("force");
+            clock(6000, 1);
+            if (!sendBoard(board.fen))
+                return false;
+            game_ = *chess::readFen(board.fen);
+            send("go");
+            auto line = await(isAnswer, moveBound());
+            if (!line)
+                return fail(ended("no result claim or error line within " + std::to_string(moveBound().count()) +
+                                  " ms") + " after " + what);
+            if (line->starts_with("move "))
+                return fail("\"" + *line + "\" after " + what + ", which has no legal move");
+            const bool right = line->starts_with(board.result + std::string(" {")) || (board.mate && *line == "resign");
+            if (isResultClaim(*line) && !right)
+                return fail("\"" + *line + "\" after " + what + ": the result is " + board.result);
+            if (!noMove("\"" + *line + "\", the answer to " + what))
+                return false;
+        }
+        return true;
+    }
+
+    bool goAfterResult()
+    {
+        send("new");
+        clock(6000, 1);
+        sendMoves({"e2e4"});
+        if (!moveOf("the start position after the user's move e2e4"))
+            return false;
+        send("result 1-0 {White resigns}");
+        send("force");
+        times();
+        send("go");
+        const std::string what = "\"result 1-0\", \"force\" and \"go\"";
+        auto line = await(isAnswer, moveBound());
+        if (!line)
+            return fail(ended("no move or error line within " + std::to_string(moveBound().count()) + " ms") +
+                        " after " + what);
+        if (line->starts_with("move "))
+            return engineMove(*line, "the game after " + what);
+        if (isResultClaim(*line))
+            return fail("\"" + *line + "\" in place of a move or an error line after " + what);
+        // Refused: no move comes, and "new" plays again.
+        if (!noMove("the refusal \"" + *line + "\" of " + what))
+            return false;
+        send("new");
+        game_ = chess::startPosition();
+        clock(6000, 1);
+        send("go");
+        return moveOf("the start position after \"new\", following the refused " + what);
+    }
+
+    bool moveNowWithGo()
+    {
+        send("new");
+        send("force");
+        sendMoves(kMiddleGame);
+        // A three-hour clock: the engine's own time for the move lies far
+        // beyond the bound of the wait, so only the "?" brings the move.
+        clock(1080000, 180);
+        sendTogether({"go", "?"});
+        return moveOf("the middle game after \"go\" and \"?\" in one write on a three-hour clock");
+    }
+
+    struct EndingBoard {
+        const char* name;
+        const char* fen;
+    };
+
+    bool noFalseDrawClaim()
+    {
+        const EndingBoard boards[] = {
+            {"knight against knight", "8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 87"},
+            {"knight against bishop", "8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 60"},
+            {"bishops on squares of both colours", "8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 60"},
+            // Dead: a claim is right, and the game may go on too.
+            {"king and bishop against king", "8/8/3k4/8/8/8/3K1B2/8 w - - 0 60"},
+        };
+        for (const auto& board : boards)
+            if (!playEnding(board))
+                return false;
+        return true;
+    }
+
+    // Three moves of the engine from the board, with quiet replies (no
+    // capture, and the engine keeps a move) between them. A claim or
+    // "resign" ends the game; it must hold by the rules (claimFault).
+    bool playEnding(const EndingBoard& board)
+    {
+        send("new");
+        send("force");
+        clock(6000, 1);
+        if (!sendBoard(board.fen))
+            return false;
+        game_ = *chess::readFen(board.fen);
+        std::vector<std::string> seen{chess::positionKey(game_)};
+        const std::string where = "the " + std::string(board.name) + " board " + board.fen;
+        auto claim = [&](const std::string& line) {
+            const std::string fault = claimFault(line, seen);
+            const std::size_t plies = seen.size() - 1;
+            return fault.empty() || fail("\"" + line + "\" on " + where + " after " + std::to_string(plies) +
+                                         (plies == 1 ? " ply: " : " plies: ") + fault);
+        };
+        send("go");
+        for (int moves = 1;; ++moves) {
+            auto line = await(isAnswer, moveBound());
+            if (!line)
+                return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " on " + where);
+            if (isResultClaim(*line))
+                return claim(*line);
+            if (!line->starts_with("move "))
+                return fail("\"" + *line + "\" in place of a move on " + where);
+            if (!engineMove(*line, where))
+                return false;
+            seen.push_back(chess::positionKey(game_));
+            // A claim that follows the move is read before the reply goes.
+            auto read = window("the move \"" + *line + "\" on " + where);
+            if (!read)
+                return false;
+            for (const auto& after : *read) {
+                if (after.starts_with("move "))
+                    return fail("\"" + after + "\" after the move \"" + *line + "\" on " + where);
+                if (isResultClaim(after))
+                    return claim(after);
+            }
+            const auto replies = chess::legalMoves(game_);
+            auto reply = std::find_if(replies.begin(), replies.end(), [&](const std::string& move) {
+                chess::Position next = game_;
+                return chess::makeMove(next, move) && next.halfmoves > 0 && !chess::legalMoves(next).empty();
+            });
+            if (moves == 3 || reply == replies.end())
+                return true;
+            times();
+            sendMoves({*reply});
+            seen.push_back(chess::positionKey(game_));
+        }
+    }
+
     const XboardFlowsConfig& config_;
     const std::string flow_;
     const int plies_;
@@ -509,7 +765,9 @@ const std::vector<std::string>& xboardFlowNames()
     static const std::vector<std::string> names = {
         "analysis-follows",    "remove",           "undo",
         "new-during-search",   "force-during-search", "new-during-ponder",
-        "force-during-ponder", "long-game",        "analyze-after-result"};
+        "force-during-ponder", "long-game",        "analyze-after-result",
+        "remove-after-colors", "go-on-finished-board", "go-after-result",
+        "move-now-with-go",    "no-false-draw-claim"};
     return names;
 }
 

@@ -1,6 +1,7 @@
 // xboard_flows: XBoard between moves as interfaces drive it: take-backs,
 // commands during a search, analysis that follows the game, games longer than
-// the engine's record, analysis after a result (testing/xboard_flows.h).
+// the engine's record, analysis and "go" after a result or on a finished
+// board, "?" with "go", draw claims (testing/xboard_flows.h).
 //   xboard_flows [--flow NAME] [--record PLIES]... PROGRAM [WORD]...
 //       the words are the program's command line; without --flow every flow
 //       runs; --record gives a game record the long game is tried around.

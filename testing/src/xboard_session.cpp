@@ -24,6 +24,15 @@ void XboardSession::send(const std::string& line)
     engine_.send(line);
 }
 
+void XboardSession::sendTogether(const std::vector<std::string>& lines)
+{
+    sent_.insert(sent_.end(), lines.begin(), lines.end());
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    engine_.sendRaw(text);
+}
+
 bool XboardSession::start(const std::string& program, const std::vector<std::string>& args)
 {
     if (!engine_.start(program, args, folder_.path().string()))
@@ -52,8 +61,10 @@ bool XboardSession::sendBoard(const std::string& fen)
         return true;
     }
     auto edit = xboardEditCommands(fen);
-    if (!edit || edit->blackToMove)
+    if (!edit)
         return fail("\"edit\" cannot send the board");
+    if (edit->blackToMove)
+        sendMove("a2a3");
     for (const auto& command : edit->commands)
         send(command);
     return true;

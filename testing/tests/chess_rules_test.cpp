@@ -253,6 +253,48 @@ TEST(ChessRulesReadMove, AlgebraicAndCoordinateMovesNameTheLegalMove)
         EXPECT_EQ(readMove(c.position, c.written), c.move) << c.written;
 }
 
+TEST(ChessRules, DeadPositionsAreThoseWhereNoMateCanArise)
+{
+    const struct {
+        const char* fen;
+        bool dead;
+    } cases[] = {
+        {"8/8/3k4/8/8/8/3K4/8 w - - 0 1", true},       // king against king
+        {"8/8/3k4/8/8/8/3K1N2/8 w - - 0 1", true},     // a knight
+        {"8/8/3k4/8/2b5/8/3K4/8 b - - 0 1", true},     // a bishop
+        {"8/8/3k4/8/2b5/8/3K2B1/8 w - - 0 1", true},   // bishops on light squares
+        {"8/8/3k4/8/b1b5/8/3K4/1B6 w - - 0 1", true},  // three on light squares
+        {"8/8/8/4n3/3k4/8/1N1K4/8 w - - 0 1", false},  // knight against knight
+        {"8/8/3k4/8/2b5/8/3K1N2/8 w - - 0 1", false},  // knight against bishop
+        {"8/8/3k4/8/2b5/8/3K1B2/8 w - - 0 1", false},  // bishops on squares of both colours
+        {"8/8/3k4/8/8/8/3KBB2/8 w - - 0 1", false},    // the bishop pair
+        {"8/8/3k4/8/8/8/3KNN2/8 w - - 0 1", false},    // two knights: a mate can be helped
+        {"8/8/3k4/8/8/8/3KP3/8 w - - 0 1", false},     // a pawn
+        {"8/8/3k4/8/8/8/3KR3/8 w - - 0 1", false},     // a rook
+        {"8/8/3k4/8/8/8/3q4/4K3 w - - 0 1", false},    // a queen
+    };
+    for (const auto& c : cases) {
+        auto p = chess::readFen(c.fen);
+        ASSERT_TRUE(p) << c.fen;
+        EXPECT_EQ(chess::deadPosition(*p), c.dead) << c.fen;
+    }
+}
+
+TEST(ChessRules, PositionKeysAreEqualForRepeatedPositionsOnly)
+{
+    auto p = chess::startPosition();
+    const std::string start = chess::positionKey(p);
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"})
+        ASSERT_TRUE(chess::makeMove(p, move));
+    EXPECT_EQ(chess::positionKey(p), start); // the move counters do not count
+    ASSERT_TRUE(chess::makeMove(p, "e2e4"));
+    EXPECT_NE(chess::positionKey(p), start);
+    auto moved = *chess::readFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_NE(chess::positionKey(moved), start); // the side to move
+    auto rights = *chess::readFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kkq - 0 1");
+    EXPECT_NE(chess::positionKey(rights), start); // the castling rights
+}
+
 TEST(ChessRulesLongGame, ALongGameIsLegalWithoutRepetitionOrFiftyMoveDraw)
 {
     const auto game = enginetest::chess::longGame(4200);

@@ -37,6 +37,16 @@
 //   --long-game-move-after-error with --record: an error line, then a move it does not record
 //   --silent-after-result after "result" only "ping" is answered
 //   --no-analyze          announces analyze=0
+// "go" on a board without a move claims the result; after its own move it
+// claims a draw in a dead position. Faults of these and of "white"/"black",
+// "go" after "result", and "?" with "go":
+//   --colors-clear-history "white" and "black" empty the take-back history
+//   --silent-on-finished-board "go" on a board without a move is not answered
+//   --mate-claimed-as-draw a mate is claimed as "1/2-1/2 {Stalemate}"
+//   --silent-go-after-result "go" after "result" (before "new") is not answered
+//   --move-now-lost-with-go a "?" read together with the "go" before it is lost
+//   --false-draw-claim    a draw is claimed after its move wherever only minor
+//                         pieces are left
 // Chess960 ("UCI_Chess960" true, "variant fischerandom"), with its faults:
 //   --960-files-dropped   castling rights written as rook files are dropped
 //   --960-kq-corners      K/Q/k/q name the h- and a-file rooks
@@ -197,13 +207,32 @@ int main(int argc, char** argv)
         return enginetest::chess::makeMove(*position, move);
     };
     auto recordFull = [&] { return record >= 0 && static_cast<int>(history.size()) >= record; };
+    // The claim at a board where the side to move has no move.
+    auto claimFinished = [&] {
+        if (has("--silent-on-finished-board"))
+            return;
+        const bool mated = enginetest::chess::inCheck(*position, position->whiteToMove);
+        say(!mated || has("--mate-claimed-as-draw") ? "1/2-1/2 {Stalemate}"
+            : position->whiteToMove                 ? "0-1 {Black mates}"
+                                                    : "1-0 {White mates}");
+    };
+    // A draw claim for lack of material after its move.
+    auto claimMaterial = [&] {
+        bool minorsOnly = true;
+        for (char piece : position->board)
+            minorsOnly = minorsOnly && std::string("PpRrQq").find(piece) == std::string::npos;
+        if (enginetest::chess::deadPosition(*position) || (minorsOnly && has("--false-draw-claim")))
+            say("1/2-1/2 {Insufficient material}");
+    };
     // The engine's move, when it is its turn.
     auto engineMove = [&](bool now) {
         if (!position || engineWhite != position->whiteToMove || analyzing)
             return;
         best = bestFor(position);
-        if (best == "0000")
+        if (best == "0000") {
+            claimFinished();
             return;
+        }
         if (recordFull()) {
             if (has("--long-game-silent"))
                 return;
@@ -220,6 +249,7 @@ int main(int argc, char** argv)
         pending = false;
         play(best);
         say("move " + best);
+        claimMaterial();
         pondering = hard;
     };
     // A search or ponder search ended by `command`.
@@ -239,9 +269,18 @@ int main(int argc, char** argv)
         }
         pending = pondering = false;
     };
+    // --move-now-lost-with-go: a buffered input shows what came with "go".
+    const bool loseMoveNow = has("--move-now-lost-with-go");
+    if (loseMoveNow)
+        std::ios::sync_with_stdio(false);
+    bool goWithMore = false; // the line before was a "go" read with more input
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        const bool lost = goWithMore && line == "?";
+        goWithMore = loseMoveNow && line == "go" && std::cin.rdbuf()->in_avail() > 0;
+        if (lost)
+            continue;
         if (lineLimit >= 0 && line.size() > static_cast<std::size_t>(lineLimit))
             return 0;
         std::string word = line.substr(0, line.find(' '));
@@ -382,6 +421,9 @@ int main(int argc, char** argv)
                 position = enginetest::chess::startPosition();
             history.clear();
             thinking();
+        } else if ((word == "white" || word == "black") && has("--colors-clear-history")) {
+            history.clear();
+        } else if (word == "go" && afterResult && has("--silent-go-after-result")) {
         } else if (word == "go" && endless) {
             force = false;
         } else if (word == "go" || word == "playother") {

@@ -40,8 +40,7 @@ std::map<std::string, std::string> failures(const enginetest::XboardFlowsConfig&
 
 struct FaultCase {
     const char* fault;
-    std::set<std::string> flows; // the flows it fails
-    const char* report;          // the start of each of their reports
+    std::map<std::string, std::string> flows; // the flows it fails, with the start of each report
 };
 
 TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingAndSetboard)
@@ -55,23 +54,39 @@ TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingAndSetboard)
 TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
 {
     const FaultCase cases[] = {
-        {"--no-remove", {"remove"}, "\"Error (unknown command): remove\" in place of a move"},
-        {"--stale-move-on-new", {"new-during-search", "new-during-ponder"}, "\"move "},
-        {"--stale-move-on-force", {"force-during-search", "force-during-ponder"}, "\"move "},
-        {"--analysis-stops-on-move", {"analysis-follows"}, "no thinking line after the move e2e4 in analysis"},
-        {"--long-game-silent", {"long-game"}, "no move, error line or result claim after "},
-        {"--long-game-unrecorded-move", {"long-game"}, "\"Illegal move: "},
-        {"--long-game-move-after-error", {"long-game"}, "\"move "},
-        {"--silent-after-result", {"analyze-after-result"}, "no thinking line or error line after \"result\""},
+        {"--no-remove",
+         {{"remove", "\"Error (unknown command): remove\" in place of a move"},
+          {"remove-after-colors", "\"Illegal move: "}}},
+        {"--stale-move-on-new", {{"new-during-search", "\"move "}, {"new-during-ponder", "\"move "}}},
+        {"--stale-move-on-force", {{"force-during-search", "\"move "}, {"force-during-ponder", "\"move "}}},
+        {"--analysis-stops-on-move", {{"analysis-follows", "no thinking line after the move e2e4 in analysis"}}},
+        {"--long-game-silent", {{"long-game", "no move, error line or result claim after "}}},
+        {"--long-game-unrecorded-move", {{"long-game", "\"Illegal move: "}}},
+        {"--long-game-move-after-error", {{"long-game", "\"move "}}},
+        {"--silent-after-result",
+         {{"analyze-after-result", "no thinking line or error line after \"result\""},
+          {"go-after-result", "no move or error line within "}}},
+        {"--colors-clear-history", {{"remove-after-colors", "\"Illegal move: "}}},
+        {"--silent-on-finished-board", {{"go-on-finished-board", "no result claim or error line within "}}},
+        {"--mate-claimed-as-draw",
+         {{"go-on-finished-board", "\"1/2-1/2 {Stalemate}\" after \"go\" on the mate board"}}},
+        {"--silent-go-after-result", {{"go-after-result", "no move or error line within "}}},
+        {"--move-now-lost-with-go", {{"move-now-with-go", "no move within "}}},
+        {"--false-draw-claim",
+         {{"no-false-draw-claim", "\"1/2-1/2 {Insufficient material}\" on the knight against knight board"}}},
     };
     for (const auto& c : cases) {
-        auto failed = failures(fake({c.fault}));
-        std::set<std::string> names;
-        for (const auto& [flow, report] : failed) {
+        std::set<std::string> names, wanted;
+        for (const auto& [flow, report] : failures(fake({c.fault}))) {
             names.insert(flow);
-            EXPECT_EQ(report.rfind(c.report, 0), 0u) << c.fault << " " << flow << ": " << report;
+            auto expected = c.flows.find(flow);
+            if (expected != c.flows.end()) {
+                EXPECT_EQ(report.rfind(expected->second, 0), 0u) << c.fault << " " << flow << ": " << report;
+            }
         }
-        EXPECT_EQ(names, c.flows) << c.fault;
+        for (const auto& [flow, report] : c.flows)
+            wanted.insert(flow);
+        EXPECT_EQ(names, wanted) << c.fault;
     }
 }
 

@@ -70,6 +70,15 @@ bool isLegal(const Position& position, const std::string& move);
 // Plays `move` when it is legal; false (and `position` unchanged) when not.
 bool makeMove(Position& position, const std::string& move);
 
+// Whether no sequence of legal moves can end in a mate: no pawns, and king
+// against king, king and one knight or bishop against king, or kings and
+// bishops only with every bishop on squares of one colour.
+bool deadPosition(const Position& position);
+
+// A text equal for two positions exactly when they repeat each other: the
+// board, the side to move, the castling rights and the en-passant square.
+std::string positionKey(const Position& position);
+
 // The number of legal move sequences of `depth` moves.
 std::uint64_t perft(const Position& position, int depth);
 

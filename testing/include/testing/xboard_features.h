@@ -15,6 +15,7 @@ struct XboardFeatures {
     bool setboard = false;
     bool analyze = true;
     bool playother = false;
+    bool colors = true; // "white" and "black" are sent to it
 };
 
 // Reads the features of one "feature ..." line into `features`; true when

@@ -1,11 +1,12 @@
 #pragma once
 // XBoard between moves as interfaces drive it: the engine must keep playing
 // the interface's game through take-backs, commands during a search, analysis
-// that follows the board, games longer than its record and a game's end.
+// that follows the board, games longer than its record and a game's end, and
+// claim only the results the rules back.
 //
 // Each flow runs a fresh engine in a scratch folder, after "xboard" and
 // "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
-// "setboard" (by "edit" without it). A window in which nothing may come is
+// "setboard" (by "edit" without it, after "a2a3" for Black to move). A window in which nothing may come is
 // framed by "ping" where the engine announces ping=1, otherwise it lasts
 // XboardFlowsConfig::quietWindow. Every move the engine sends is judged by
 // the rules module (chess_rules.h).
@@ -44,6 +45,35 @@
 //                     an error line; "exit", "new", a clock, "go": a legal
 //                     move, and a legal move again after a reply; the same
 //                     with "force" before "analyze". Skipped for analyze=0.
+//   remove-after-colors
+//                     e2e4 e7e5 in force mode, "black", "white" (not sent to
+//                     an engine with colors=0), a clock, "go": the engine
+//                     moves; "remove" (no move may come), a reply legal only
+//                     after it (e7e6): a legal answer; then a reply, the
+//                     engine's move, "remove" again as in remove. After "new"
+//                     the same start and the engine's move, "force", "undo"
+//                     twice, "go": a legal move of the game taken back to e2e4.
+//   go-on-finished-board
+//                     a stalemate and a mate set in force mode, "go": the
+//                     right result claim ("1/2-1/2 {...}"; "1-0 {...}" or
+//                     "resign") or an error line, and no move. Silence fails.
+//   go-after-result   the engine answers e2e4, "result 1-0 {...}", "force",
+//                     "time", "otim", "go": a legal move of the game, or an
+//                     error line, no move, and "new" and "go" then play.
+//                     Silence fails.
+//   move-now-with-go  the middle game on a three-hour clock, "go" and "?" in
+//                     one write: a legal move within the move's wait, long
+//                     before the engine's own time for it would end.
+//   no-false-draw-claim
+//                     endings of minor pieces in which a mate can still arise
+//                     (knight against knight, knight against bishop, bishops
+//                     on squares of both colours) and a dead one (king and
+//                     bishop against king), each set in force mode, "go":
+//                     three moves of the engine, quiet replies between them.
+//                     A draw claim holds only in a dead position, at
+//                     stalemate, a third repetition or after fifty moves; a
+//                     win claim only at a mate by the winner. A claim or
+//                     "resign" ends the game.
 
 #include "testing/engine_process.h"
 

@@ -30,9 +30,12 @@ protected:
     bool finish(bool ok);
     void keep(const std::vector<std::string>& lines) { lines_.insert(lines_.end(), lines.begin(), lines.end()); }
     void send(const std::string& line);
+    // Lines in one write (EngineProcess::sendRaw).
+    void sendTogether(const std::vector<std::string>& lines);
     // A move as the engine asks for it ("usermove" or bare).
     void sendMove(const std::string& move) { send(features_.usermove ? "usermove " + move : move); }
-    // The board by "setboard", or by "edit" (White to move only) without it.
+    // The board by "setboard", or by "edit" without it; for Black to move
+    // "a2a3" goes first, as an interface sends it (in force mode after "new").
     bool sendBoard(const std::string& fen);
     // The failure, the lines sent (the middle of a long list left out) and
     // the last lines read.
