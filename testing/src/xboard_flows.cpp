@@ -102,11 +102,12 @@ private:
         }
     }
 
-    // The clocks of a one-minute game before a move, as the interface sends them.
-    void times()
+    // The clocks of a one-minute game before a move, as the interface sends
+    // them (a minute left each, or `centiseconds`).
+    void times(int centiseconds = 6000)
     {
-        send("time 6000");
-        send("otim 6000");
+        send("time " + std::to_string(centiseconds));
+        send("otim " + std::to_string(centiseconds));
     }
 
     void clock(int centiseconds, int minutes)
@@ -699,11 +700,15 @@ private:
     // "resign" ends the game; it must hold by the rules (claimFault).
     bool playEnding(const EndingBoard& board)
     {
+        // Ten seconds left each of a one-minute game: the endings take a
+        // fraction of a second a move.
+        constexpr int kLeft = 1000;
+        // The board, then the clocks before "go", as XBoard sends them.
         send("new");
         send("force");
-        clock(6000, 1);
         if (!sendBoard(board.fen))
             return false;
+        clock(kLeft, 1);
         game_ = *chess::readFen(board.fen);
         std::vector<std::string> seen{chess::positionKey(game_)};
         const std::string where = "the " + std::string(board.name) + " board " + board.fen;
@@ -742,7 +747,7 @@ private:
             });
             if (moves == 3 || reply == replies.end())
                 return true;
-            times();
+            times(kLeft);
             sendMoves({*reply});
             seen.push_back(chess::positionKey(game_));
         }
