@@ -37,10 +37,12 @@ void ExitProgram() {
     std::exit(0);
 }
 
-// The game goes on, on a board with moves, and the idle step would search for the engine's move.
+// The game goes on, on a board with moves: there is something to search.
+bool BoardPlayable() { return GameResult == 0 && PositionValid && LegalMoveCount != 0 && !BoardRefused; }
+
+// Playing, with the engine on move: the idle step searches for its move.
 bool EngineOnMove() {
-    return GameResult == 0 && PositionValid && LegalMoveCount != 0 && !BoardRefused &&
-           (EngineState == 1 || EngineState == 4) && EngineSide == SideToMove;
+    return BoardPlayable() && (EngineState == 1 || EngineState == 4) && EngineSide == SideToMove;
 }
 
 // `moveNow`: a "?" came before the search began; the first move it has is played.
@@ -68,18 +70,16 @@ void EngineMoves(bool moveNow = false) {
 }
 
 void IdleStep() {
-    if (GameResult != 0 || !PositionValid || LegalMoveCount == 0 || BoardRefused) {
+    if (!BoardPlayable()) {
         // Nothing to search: a game end, a position that failed its check, or
         // the stand-in for a refused board.
         ReadLineWait();
+    } else if (EngineOnMove()) {
+        EngineMoves();
     } else if (EngineState == 1 || EngineState == 4) {
-        if (EngineSide == SideToMove) {
-            EngineMoves();
-        } else {
-            if (!XboardMode) SendLine("Your next?");
-            if (PonderMode && WeakLevel == 0) HintOrPonder(false);
-            else ReadLineWait();
-        }
+        if (!XboardMode) SendLine("Your next?");
+        if (PonderMode && WeakLevel == 0) HintOrPonder(false);
+        else ReadLineWait();
     } else if (EngineState == 7) {
         SearchStartTick = Now();
         Think();

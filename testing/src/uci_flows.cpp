@@ -2,11 +2,10 @@
 
 #include "testing/bad_positions.h"
 #include "testing/chess_rules.h"
-#include "testing/scratch_dir.h"
+#include "testing/engine_session.h"
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 
 namespace enginetest {
 
@@ -28,12 +27,11 @@ const char* const kAfter = "position startpos moves e2e4 e7e5";
 // A "bestmove" line, as a pattern.
 const std::string kBestmove = "bestmove( .*)?";
 
-class FlowRun {
+class FlowRun : EngineSession {
 public:
     FlowRun(const UciFlowsConfig& config, std::string flow, const Board& board)
         : config_(config), flow_(std::move(flow)), board_(board)
     {
-        engine_.onProtocolFault([this](const std::string& what) { fail("a line the protocol does not allow: " + what); });
     }
 
     // Empty when the flow passed on the board, otherwise the report.
@@ -42,38 +40,20 @@ public:
         const bool ok = start() && body() && stillPlays();
         if (finish(ok))
             return {};
-        return report();
+        return "on the " + std::string(board_.name) + ": " + report();
     }
 
 private:
-    bool fail(const std::string& what)
-    {
-        if (failure_.empty())
-            failure_ = what;
-        return false;
-    }
-
-    void send(const std::string& line)
-    {
-        sent_.push_back(line);
-        engine_.send(line);
-    }
-
     // Reads until a line that `pattern` matches as a whole, for at most
     // `bound`; nullopt at the bound or the end of output. Every line read is
     // kept.
     std::optional<std::string> await(const std::string& pattern, Milliseconds bound)
     {
         auto line = engine_.expectMatch(pattern, bound);
-        lines_.insert(lines_.end(), engine_.before().begin(), engine_.before().end());
+        keep(engine_.before());
         if (line)
             lines_.push_back(*line);
         return line;
-    }
-
-    std::string ended(const std::string& otherwise) const
-    {
-        return engine_.outputEnded() ? "the engine's output ended" : otherwise;
     }
 
     Milliseconds bound() const { return config_.answerBound.count() ? config_.answerBound : defaultTimeout(); }
@@ -82,8 +62,8 @@ private:
 
     bool start()
     {
-        if (!engine_.start(config_.program, config_.args, folder_.path().string()))
-            return fail("the program cannot be started");
+        if (!launch(config_.program, config_.args))
+            return false;
         send("uci");
         if (!await("uciok", bound()))
             return fail(ended("no \"uciok\"") + " after \"uci\"");
@@ -158,44 +138,9 @@ private:
         return true;
     }
 
-    // "quit" and the exit, after a flow that went `ok`; an exit by a signal
-    // fails. Whether the flow passed.
-    bool finish(bool ok)
-    {
-        if (engine_.running()) {
-            const bool endedBefore = engine_.outputEnded();
-            engine_.send("quit");
-            ExitResult exit = engine_.readUntilExit(scaled(Milliseconds(10000)));
-            lines_.insert(lines_.end(), exit.lines.begin(), exit.lines.end());
-            if (ok && exit.signal)
-                fail("the engine ended by signal " + std::to_string(exit.signal) + " after \"quit\"");
-            if (!ok && endedBefore)
-                failure_ += exit.signal  ? " (ended by signal " + std::to_string(exit.signal) + ")"
-                            : exit.exited ? " (exited with code " + std::to_string(exit.code) + ")"
-                                          : "";
-        }
-        return ok && failure_.empty();
-    }
-
-    std::string report() const
-    {
-        std::ostringstream out;
-        out << "on the " << board_.name << ": " << failure_ << "\n  sent:\n";
-        for (const auto& line : sent_)
-            out << "    > " << line << "\n";
-        out << "  last lines read:\n";
-        for (std::size_t i = lines_.size() > 30 ? lines_.size() - 30 : 0; i < lines_.size(); ++i)
-            out << "    < " << lines_[i].substr(0, 200) << "\n";
-        return out.str();
-    }
-
     const UciFlowsConfig& config_;
     const std::string flow_;
     const Board& board_;
-    ScratchDir folder_; // outlives the engine
-    EngineProcess engine_;
-    std::vector<std::string> sent_, lines_;
-    std::string failure_;
 };
 
 } // namespace

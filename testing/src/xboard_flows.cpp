@@ -133,11 +133,6 @@ private:
         }
     }
 
-    std::string ended(const std::string& otherwise) const
-    {
-        return engine_.outputEnded() ? "the engine's output ended" : otherwise;
-    }
-
     // The lines read in a window in which the engine has taken every line
     // sent: until the answer to "ping", or for quietWindow without it.
     std::optional<std::vector<std::string>> window(const std::string& after)
