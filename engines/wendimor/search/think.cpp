@@ -159,7 +159,8 @@ void ReportGameEnd(bool moved, bool has_move) {
     bool white_wins = current_score > 0 ? mover_white == 1 : mover_white == 0;
     std::printf(white_wins ? "1-0 {Wendimor: Blancas Ganan!}\n" : "0-1 {Wendimor: Negras Ganan!}\n");
   }
-  if (p.halfmove_clock > 98) {
+  // Fifty moves of each side: a clock of 100 plies.
+  if (p.halfmove_clock >= 100) {
     std::printf("1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}\n");
     engine_side = 2;
   }

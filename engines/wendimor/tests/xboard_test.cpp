@@ -158,6 +158,55 @@ TEST_F(XBoardTest, PlayingAMove) {
   EXPECT_EQ(x.Until("End of Game.").back(), "End of Game. 1-0.");
 }
 
+// A quiet move of the side to move after which the other side has no capture
+// or pawn move either, so the clock counts on; empty when there is none.
+std::string QuietReply(const chess::Position& p) {
+  for (const std::string& m : chess::legalMoves(p)) {
+    chess::Position after = p;
+    chess::makeMove(after, m);
+    const auto answers = chess::legalMoves(after);
+    bool resets = std::any_of(answers.begin(), answers.end(), [&](const std::string& a) {
+      chess::Position next = after;
+      chess::makeMove(next, a);
+      return next.halfmoves == 0;
+    });
+    if (after.halfmoves > p.halfmoves && !resets) return m;
+  }
+  return "";
+}
+
+// From a clock of 98 the engine's quiet move reaches 99: no claim. The
+// opponent's quiet reply reaches 100, and the engine claims after its next move.
+void FiftyMovesFrom98(const char* side) {
+  const std::string fen = std::string("8/8/3k4/8/8/3K4/r7/7R ") + side + " - - 98 80";
+  enginetest::ScratchDir folder;
+  XBoard x(folder.path().string());
+  for (const std::string& line : Lines{"new", "force", "setboard " + fen, "time 1000", "otim 1000", "go"}) x.Send(line);
+  auto read = chess::readFen(fen);
+  ASSERT_TRUE(read);
+  chess::Position p = *read;
+  std::string own = MoveWord(x.Until("move ").back());
+  ASSERT_TRUE(chess::makeMove(p, own)) << own;
+  ASSERT_EQ(p.halfmoves, 99);
+  // "jaque" is answered after anything the move brings, the claim included.
+  ASSERT_EQ(CountPrefix(x.Sync(), "1/2-1/2"), 0u) << "claimed at 99";
+  std::string reply = QuietReply(p);
+  ASSERT_TRUE(chess::makeMove(p, reply)) << reply;
+  ASSERT_EQ(p.halfmoves, 100);
+  for (const std::string& line : Lines{"time 1000", "otim 1000", "usermove " + reply}) x.Send(line);
+  own = MoveWord(x.Until("move ").back());
+  ASSERT_TRUE(chess::makeMove(p, own)) << own;
+  EXPECT_EQ(p.halfmoves, 101);
+  EXPECT_EQ(x.Until("1/2-1/2").back(), "1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}");
+}
+
+TEST(WendimorXBoard, FiftyMoveClaimAtAHundredPlies) {
+  for (const char* side : {"w", "b"}) {
+    SCOPED_TRACE(side);
+    FiftyMovesFrom98(side);
+  }
+}
+
 TEST(WendimorXBoard, GameEndTexts) {
   struct Case {
     std::vector<std::string> input;
@@ -172,7 +221,8 @@ TEST(WendimorXBoard, GameEndTexts) {
         "usermove a6b5", "usermove h1g1", "usermove b5a6", "usermove g1h1", "usermove a6b5", "usermove h1g1",
         "usermove b5a6", "sd 2", "go"},
        "move g1h1 ", "1/2-1/2 {Wendimor: Tablas por 3 repeticiones de posici\xF3n.}"},
-      {{"setboard 8/8/8/8/8/4k3/8/R3K3 w - - 98 80", "sd 2", "go"}, "move ",
+      // The engine's quiet move brings the clock to 100.
+      {{"setboard 8/8/8/8/8/4k3/8/R3K3 w - - 99 80", "sd 2", "go"}, "move ",
        "1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}"},
       // Mated before moving: no move, and the opponent wins.
       {{"setboard 3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "sd 3", "go"}, "", "1-0 {Wendimor: Blancas Ganan!}"},
