@@ -64,6 +64,20 @@ int Board::realDestination(int from, int to) const {
     return to;
 }
 
+bool Board::deadPosition() const {
+    for (int c = WHITE; c <= BLACK; ++c)
+        if (pawns[c][0] || rooks[c][0] || queens[c][0]) return false;
+    if (knights[WHITE][0] + knights[BLACK][0] + bishops[WHITE][0] + bishops[BLACK][0] <= 1) return true;
+    if (knights[WHITE][0] + knights[BLACK][0] > 0) return false;
+    int colours = 0;  // bit 0 dark squares, bit 1 light squares
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int i = 1; i <= bishops[c][0]; ++i) {
+            const int sq = bishops[c][i];
+            colours |= 1 << ((fileOf[sq] + rankOf[sq]) % 2);
+        }
+    return colours != 3;
+}
+
 void Board::clearBoard() {
     std::memset(this, 0, sizeof *this);
     lastMovedType = 2;

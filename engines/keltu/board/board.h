@@ -85,6 +85,10 @@ struct Board {
     const char* moveToSan(int colour, int from, int to, int language);
     int sanAmbiguity(int from, int to, int colour, int type) const;
 
+    // No mate can arise: no pawn, rook or queen, and at most one minor piece
+    // in all, or bishops only (either side, any number), all on one colour.
+    bool deadPosition() const;
+
     // The real destination of a move: the promotion code decoded for a pawn
     // of the side to move on its seventh rank.
     int realDestination(int from, int to) const;

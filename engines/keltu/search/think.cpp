@@ -452,7 +452,7 @@ void think(SearchState& s, GameRecord& game) {
     s.onlyMove = s.mated = s.stalemate = s.mateFound = 0;
     s.nextPoll = s.pollInterval / 2;
 
-    if (!uciMode && noPawns(b) && b.piecePoints[WHITE] + b.piecePoints[BLACK] <= 3) {
+    if (!uciMode && b.deadPosition()) {
         s.result = 2;
         if (analyzeMode) waitForAnalysisEnd(s);
         else waitPonder(s);

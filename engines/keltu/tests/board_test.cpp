@@ -260,5 +260,42 @@ TEST_F(KeltuBoardTest, CopyAndAddPiece) {
     EXPECT_EQ(built.pawnsOnFile[WHITE][4], 1);
 }
 
+TEST_F(KeltuBoardTest, DeadPositions) {
+    struct Case {
+        const char* fen;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"k7/8/8/8/8/8/8/4K3 w - - 0 1", true},             // K v K
+        {"k7/8/8/8/8/8/8/4KN2 w - - 0 1", true},            // KN v K
+        {"k7/8/8/8/8/8/8/4K1b1 w - - 0 1", true},           // KB v K
+        {"k7/8/8/8/2B5/8/4K3/5B2 w - - 0 1", true},         // KBB on light squares v K
+        {"k7/8/8/8/2B5/8/4K3/5b2 w - - 0 1", true},         // KB v KB, both light
+        {"B7/8/8/8/8/1b6/2k1K3/7b w - - 0 1", true},        // three bishops of both sides, all light
+        {"k7/8/8/8/8/2b5/4K3/6B1 w - - 0 1", true},         // KB v KB, both dark
+        {"k7/8/8/8/2B5/8/4K3/6b1 w - - 0 1", false},        // KB v KB, opposite colours
+        {"k7/8/8/8/2B5/8/4K3/6B1 w - - 0 1", false},        // KBB on both colours v K
+        {"k7/8/8/8/8/8/4K3/5NN1 w - - 0 1", false},         // KNN v K
+        {"k7/8/8/8/2B5/8/4K3/7n w - - 0 1", false},         // KB v KN
+        {"k7/8/8/8/8/8/4K3/5N1n w - - 0 1", false},         // KN v KN
+        {"k7/8/8/8/2B5/8/4K3/5BN1 w - - 0 1", false},       // same-coloured bishops and a knight
+        {"k7/8/8/8/8/8/4KP2/8 w - - 0 1", false},           // a pawn
+        {"k7/8/8/8/8/8/4K3/7R w - - 0 1", false},           // a rook
+        {"k7/8/8/8/8/8/4K3/7q w - - 0 1", false},           // a queen
+    };
+    for (const Case& c : cases) {
+        setFen(c.fen);
+        EXPECT_EQ(board().deadPosition(), c.dead) << c.fen;
+    }
+    // The lists follow a capture of the last pawn and a promotion.
+    setFen("k7/8/8/8/2B5/4p3/4K3/5B2 w - - 0 61");
+    EXPECT_FALSE(board().deadPosition());
+    ASSERT_TRUE(playCoordinate(board(), "e2e3"));
+    EXPECT_TRUE(board().deadPosition());
+    setFen("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    ASSERT_TRUE(playCoordinate(board(), "e7e8n"));
+    EXPECT_TRUE(board().deadPosition());
+}
+
 } // namespace
 } // namespace keltu::test

@@ -174,6 +174,14 @@ TEST(KeltuProgram, OutcomeLines) {
         {{"force", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go", "go"}, {"1-0 {White mates}", "1-0 {White mates}"}},
         {{"force", "setboard 6k1/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", "go", "go"}, {"0-1 {Black mates}", "0-1 {Black mates}"}},
         {{"force", "setboard 8/8/8/4k3/8/8/3B4/4K3 w - - 0 1", "go"}, draw},
+        // A bare king against bishops all on light squares, on "go" and after the opponent's move.
+        {{"force", "setboard k7/8/8/8/2B5/4p3/4K3/5B2 w - - 0 61", "e2e3", "go"}, draw},
+        {{"setboard k7/8/8/8/2B5/4p3/4K3/5B2 w - - 0 61", "e2e3"}, draw},
+        // Mate can still arise: no claim; the engine moves unless it is lost.
+        {{"force", "setboard k7/8/8/8/2B5/8/4K3/6b1 b - - 0 1", "go"}, {"move *"}},
+        {{"force", "setboard 8/8/8/3k4/8/8/4K3/5NN1 b - - 0 1", "go"}, {"move *"}},
+        {{"force", "setboard k7/8/8/8/2B5/8/4K3/6B1 w - - 0 1", "sd 3", "go"}, {"move *"}},
+        {{"force", "setboard k7/8/8/8/2B5/8/4K3/6B1 b - - 0 1", "sd 3", "go"}, {"resign", "tellics resign"}},
         {{"force", "setboard 8/8/8/4k3/8/8/3R4/4K3 w - - 100 80", "go"}, {"1/2-1/2 {Draw by 50th move rule}"}},
         {rounds(3), {"1/2-1/2 {Draw by repetition}"}},
         {rounds(2), {"move *"}},  // any move
@@ -187,7 +195,9 @@ TEST(KeltuProgram, OutcomeLines) {
         p.send(c.commands);
         Lines got = withoutThinking(p.sync());
         if (c.expected == Lines{"move *"} && got.size() == 1 && got[0].rfind("move ", 0) == 0) got[0] = "move *";
-        EXPECT_EQ(got, c.expected) << c.commands[1];
+        std::string sent;
+        for (const std::string& l : c.commands) sent += l + "; ";
+        EXPECT_EQ(got, c.expected) << sent;
     }
 }
 
