@@ -65,7 +65,10 @@ void XBoardHandler::HandleCommand(const std::string& line)
         if (command == "otim" && words.size() > 1)
             Timing.opponentClock = static_cast<std::uint32_t>(TextToInt(second));
         if (command == "ping" && words.size() > 1) Print("pong %s\n", second.c_str());
-        if (EndsSearch(command)) {
+        // "go" (Machine White or Black chosen while pondering) ends the ponder
+        // search like a miss, then the side to move on the game's board is
+        // played; "white" and "black" before it stay ignored here.
+        if (EndsSearch(command) || command == "go") {
             search.stop = true;
             deferred_ = line;
             return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "app/controller.h"
 #include "app/console_io.h"
@@ -38,9 +39,9 @@ protected:
         ASSERT_TRUE(engine.expect(Feature, Wait));
     }
     // The engine's "move" line; checks the empty lines around it.
-    std::string MoveLine()
+    std::string MoveLine(enginetest::Milliseconds timeout = Wait)
     {
-        auto line = engine.expectPrefix("move ", Wait);
+        auto line = engine.expectPrefix("move ", timeout);
         if (!line) return "(none)";
         EXPECT_EQ(engine.before().empty() ? "(nothing)" : engine.before().back(), "");
         auto after = engine.readLine(Wait);
@@ -602,6 +603,149 @@ TEST_F(XBoardProgram, GoAfterAResultPlays)
     }
     engine.send("quit");
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// Machine White or Black chosen while the engine ponders: XBoard sends the
+// side commands, the clocks and "go" to an engine without "colors=0". The
+// engine plays White from a quiet opening, then ponders on Black's reply.
+class GoWhilePondering : public XBoardProgram {
+protected:
+    // The engine's move in the game so far, legal there and made on `board`;
+    // empty when none or an illegal one came.
+    std::string EngineMove(enginetest::Milliseconds timeout = Wait)
+    {
+        const std::string line = MoveLine(timeout);
+        const std::string move = line.substr(std::min<std::size_t>(5, line.size()));
+        if (!chess::makeMove(board, move)) {
+            ADD_FAILURE() << "not a legal move: " << line;
+            return "";
+        }
+        return move;
+    }
+    // The engine's hint (SAN) read after its move, as a legal move in coordinates.
+    std::string Hint()
+    {
+        const auto hint = engine.expectPrefix("Hint: ", Wait);
+        if (!hint) return "";
+        const std::string move = chess::readMove(board, hint->substr(6));
+        EXPECT_NE(move, "") << *hint;
+        return move;
+    }
+    // The opening in force mode, the clock, and "go" for White's move; a
+    // thinking line at depth 6 or more is enough of it ("?"). Returns the hint.
+    std::string PonderAfterWhiteMove(const std::string& level, const std::string& centiseconds)
+    {
+        engine.send("new");
+        engine.send("force");
+        for (const char* m : {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6", "d2d3", "d7d5", "e2e4",
+                              "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"}) {
+            engine.send(std::string("usermove ") + m);
+            EXPECT_TRUE(chess::makeMove(board, m)) << m;
+        }
+        engine.send("level " + level);
+        engine.send("hard");
+        engine.send("post");
+        engine.send("time " + centiseconds);
+        engine.send("otim " + centiseconds);
+        engine.send("go");
+        EXPECT_TRUE(engine.expectMatch(" *([6-9]|[1-9][0-9])\\. .*", Wait)) << "no thinking line at depth 6";
+        engine.send("?");
+        if (EngineMove().empty()) return "";
+        return Hint();
+    }
+    // One second into the ponder search, the lines of Machine Black.
+    void MachineBlack(const std::string& centiseconds)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (const std::string& line : Lines{"white", "time " + centiseconds, "otim " + centiseconds, "black", "go"})
+            engine.send(line);
+    }
+    chess::Position board = chess::startPosition();
+};
+
+// The ponder move is taken back unplayed, and Black is played on its own
+// clock (the one sent while pondering); the game then goes on.
+TEST_F(GoWhilePondering, PlaysTheSideToMoveOnItsClock)
+{
+    Start();
+    ASSERT_NE(PonderAfterWhiteMove("0 5 0", "30000"), "");
+    MachineBlack("29000");
+    // Its clock is 290 s; the search is allotted a thirtieth of it.
+    const auto onItsClock = enginetest::scaled(enginetest::Milliseconds(60000));
+    const auto think = engine.expectPrefix("## (Think) Left time: ", onItsClock);
+    ASSERT_TRUE(think) << "no search after go";
+    EXPECT_EQ(think->rfind("## (Think) Left time: 29000 ", 0), 0u) << *think;
+    ASSERT_FALSE(board.whiteToMove);
+    ASSERT_NE(EngineMove(onItsClock), "") << "Black's move";
+    // A White reply other than the hint, then Black's answer.
+    const std::string hint = Hint();
+    const std::vector<std::string> moves = chess::legalMoves(board);
+    const auto reply = std::find_if(moves.begin(), moves.end(), [&](const std::string& m) { return m != hint; });
+    ASSERT_NE(reply, moves.end());
+    engine.send("usermove " + *reply);
+    ASSERT_TRUE(chess::makeMove(board, *reply));
+    ASSERT_TRUE(engine.expectPrefix("## (Think) Left time: ", Wait)) << "no search for the answer";
+    engine.send("?");
+    EXPECT_NE(EngineMove(), "") << "Black's answer";
+    engine.send("force");
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// On a long clock, "?" one second after the side switch moves at once.
+TEST_F(GoWhilePondering, MoveNowAfterTheSideSwitch)
+{
+    Start();
+    ASSERT_NE(PonderAfterWhiteMove("0 180 0", "1080000"), "");
+    MachineBlack("1079000");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    engine.send("?");
+    ASSERT_FALSE(board.whiteToMove);
+    EXPECT_NE(EngineMove(enginetest::scaled(enginetest::Milliseconds(10000))), "") << "no move after ?";
+    engine.send("force");
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// Side and clock lines without "go" leave the ponder search as it was: the
+// hint played (a ponder hit) and another move (a miss) are both answered.
+TEST_F(GoWhilePondering, SideAndClockLinesKeepThePonder)
+{
+    Start("CreateLog: true\nLogInSingleFile: true\n");
+    engine.send("new");
+    engine.send("hard");
+    engine.send("level 0 1 0");
+    engine.send("time 6000");
+    engine.send("otim 6000");
+    engine.send("usermove e2e4");
+    ASSERT_TRUE(chess::makeMove(board, "e2e4"));
+    // The engine's move, with no refusal before it.
+    auto answered = [&](const std::string& what) {
+        ASSERT_NE(EngineMove(), "") << what;
+        for (const std::string& l : engine.before()) {
+            EXPECT_NE(l.rfind("Illegal", 0), 0u) << what << ": " << l;
+            EXPECT_NE(l.rfind("Error", 0), 0u) << what << ": " << l;
+        }
+    };
+    answered("the answer to e2e4");
+    for (const bool hit : {true, false}) {
+        SCOPED_TRACE(hit ? "the hint played" : "another move played");
+        const std::string hint = Hint();
+        ASSERT_NE(hint, "");
+        for (const char* line : {"white", "time 5000", "otim 5000", "black"}) engine.send(line);
+        std::string reply = hint;
+        if (!hit) {
+            const std::vector<std::string> moves = chess::legalMoves(board);
+            reply = *std::find_if(moves.begin(), moves.end(), [&](const std::string& m) { return m != hint; });
+        }
+        engine.send("usermove " + reply);
+        ASSERT_TRUE(chess::makeMove(board, reply));
+        answered("the answer to " + reply);
+    }
+    engine.send("force");
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+    EXPECT_NE(Log().find("Search mode switched to normal"), std::string::npos) << "the hit";
 }
 
 TEST_F(XBoardProgram, GameOfAThousandPlies)
