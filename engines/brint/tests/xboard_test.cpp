@@ -588,6 +588,126 @@ TEST(XBoard, PonderingKibitzAndLostOnTime)
     }
 }
 
+// The game of a reported fault, sent in force mode: a quiet opening with both sides castled, White to move.
+rules::Position send_switch_game(Program& brint)
+{
+    rules::Position game = rules::startPosition();
+    for (const char* line : {"xboard", "protover 2", "new", "force", "post"})
+        brint.send(line);
+    for (const char* move : {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6", "d2d3", "d7d5", "e2e4",
+                             "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"}) {
+        brint.send(std::string("usermove ") + move);
+        EXPECT_TRUE(rules::makeMove(game, move)) << move;
+    }
+    return game;
+}
+
+// The engine's next line that plays, resigns or ends the game.
+std::optional<std::string> engine_action(Program& brint)
+{
+    return brint.engine.expectMatch(std::string("move .*|resign|offer draw|Illegal Move.*|(1-0|0-1|1/2-1/2) .*"));
+}
+
+// The move `written` in long form ("Nb1-c3", "e7xd8=Q", "O-O") as coordinate text on `position`.
+std::string long_to_coordinate(const rules::Position& position, const std::string& written)
+{
+    std::smatch m;
+    if (std::regex_match(written, m, std::regex("[NBRQK]?([a-h][1-8])[-x]([a-h][1-8])(=([QRBN]))?")))
+        return m[1].str() + m[2].str() + (m[4].matched ? std::string(1, static_cast<char>(std::tolower(m[4].str()[0]))) : "");
+    return rules::readMove(position, written);
+}
+
+// The reply the engine ponders on: the second move of its last thinking line before the move `played`.
+std::string ponder_reply(const Lines& before, const rules::Position& after, const std::string& played)
+{
+    static const std::regex thinking("^\\d+ -?\\d+ \\d+ \\d+ 1\\. (\\S+) (\\S+).*");
+    std::string reply;
+    for (const std::string& line : before) {
+        std::smatch m;
+        if (std::regex_match(line, m, thinking))
+            reply = m[1].str().find(played.substr(2, 2)) != std::string::npos ? m[2].str() : "";
+    }
+    return reply.empty() ? "" : long_to_coordinate(after, reply);
+}
+
+// Machine White, then Machine Black while the engine ponders: "go" ends the ponder search as a miss
+// (its move taken back, nothing printed) and the engine moves for Black on its clock.
+TEST(XBoard, GoWhilePonderingPlaysTheSideToMove)
+{
+    Program brint;
+    rules::Position game = send_switch_game(brint);
+    for (const char* line : {"level 0 5 0", "hard", "time 2000", "otim 2000", "go"})
+        brint.send(line);
+    const auto white = engine_action(brint);
+    ASSERT_TRUE(white);
+    ASSERT_EQ(white->rfind("move ", 0), 0u) << *white;
+    ASSERT_TRUE(rules::makeMove(game, white->substr(5))) << *white;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (const char* line : {"time 1900", "otim 1900", "go"})
+        brint.send(line);
+    const auto black = engine_action(brint);
+    ASSERT_TRUE(black) << "no move after the side-switch \"go\"";
+    ASSERT_EQ(black->rfind("move ", 0), 0u) << *black;
+    ASSERT_TRUE(rules::makeMove(game, black->substr(5))) << *black << " is no Black move";
+    // The game goes on: a White reply gets a legal answer.
+    const std::string reply = rules::legalMoves(game).front();
+    rules::makeMove(game, reply);
+    brint.send("usermove " + reply);
+    const auto answer = engine_action(brint);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->rfind("move ", 0), 0u) << *answer;
+    EXPECT_TRUE(rules::isLegal(game, answer->substr(5))) << *answer;
+}
+
+// On a long clock: "?" after the side-switch "go" plays the Black move at once; clocks sent while the
+// engine ponders keep the ponder search, which a matching reply turns into the real one.
+TEST(XBoard, PonderSearchOnALongClock)
+{
+    enum Step { SwitchSides, ClocksThenPonderMove };
+    for (const Step step : {SwitchSides, ClocksThenPonderMove}) {
+        SCOPED_TRACE(step == SwitchSides ? "switch sides" : "clocks, then the ponder move");
+        Program brint;
+        rules::Position game = send_switch_game(brint);
+        for (const char* line : {"level 0 180 0", "hard", "time 1080000", "otim 1080000", "go"})
+            brint.send(line);
+        const auto deep = brint.engine.expectMatch(std::string("^[5-9] .*|^\\d\\d+ .*"));
+        ASSERT_TRUE(deep);
+        Lines thinking = brint.engine.before();
+        thinking.push_back(*deep);
+        brint.send("?");
+        const auto white = engine_action(brint);
+        ASSERT_TRUE(white);
+        ASSERT_EQ(white->rfind("move ", 0), 0u) << *white;
+        thinking.insert(thinking.end(), brint.engine.before().begin(), brint.engine.before().end());
+        ASSERT_TRUE(rules::makeMove(game, white->substr(5))) << *white;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        brint.send("time 1079000");
+        brint.send("otim 1079000");
+        if (step == SwitchSides) {
+            brint.send("go");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            brint.send("?");
+        } else {
+            const std::string expected = ponder_reply(thinking, game, white->substr(5));
+            ASSERT_TRUE(rules::makeMove(game, expected)) << "pondering on \"" << expected << "\"";
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            brint.send("usermove " + expected);
+            // The search goes on from the ponder start, two seconds and more before.
+            brint.send(".");
+            const auto status = brint.engine.expectMatch(std::string("^stat01: \\d+ .*"));
+            ASSERT_TRUE(status);
+            EXPECT_GE(std::stoll(status->substr(8)), 200) << *status;
+            brint.send("?");
+        }
+        const auto move = engine_action(brint);
+        ASSERT_TRUE(move) << "no move after \"?\"";
+        ASSERT_EQ(move->rfind("move ", 0), 0u) << *move;
+        EXPECT_TRUE(rules::isLegal(game, move->substr(5))) << *move;
+        for (const std::string& line : brint.answer("nopost"))
+            EXPECT_NE(line.rfind("move ", 0), 0u) << "a second move: " << line;
+    }
+}
+
 TEST(XBoard, GameBetweenTwoProcesses)
 {
     Program white, black;
