@@ -708,6 +708,78 @@ TEST(XBoard, PonderSearchOnALongClock)
     }
 }
 
+int knight_count(const rules::Position& p)
+{
+    return static_cast<int>(std::count_if(p.board.begin(), p.board.end(), [](char x) { return x == 'N' || x == 'n'; }));
+}
+
+// The user's move in king and two knights against king: one after which the knights cannot be taken,
+// with the bare king (`bare`: 'K' or 'k') nearest the centre, so that no mate can follow at once.
+std::string reply_keeping_the_ending(const rules::Position& game, char bare)
+{
+    std::string best;
+    int best_distance = 99;
+    for (const std::string& reply : rules::legalMoves(game)) {
+        rules::Position next = game;
+        rules::makeMove(next, reply);
+        const std::vector<std::string> answers = rules::legalMoves(next);
+        bool safe = knight_count(next) == 2 && !answers.empty();
+        for (const std::string& answer : answers) {
+            rules::Position later = next;
+            rules::makeMove(later, answer);
+            safe = safe && knight_count(later) == 2;
+        }
+        const int square = static_cast<int>(std::find(next.board.begin(), next.board.end(), bare) - next.board.begin());
+        // Twice the distance from the centre, by file or rank, whichever is larger: 1 on the centre squares.
+        const int distance = std::max(std::abs(2 * (square % 8) - 7), std::abs(2 * (square / 8) - 7));
+        if (safe && distance < best_distance) {
+            best = reply;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// King and two knights against a bare king: the engine on either side plays on, with no resignation
+// and no claim (a mate can still arise), over a few moves.
+TEST(XBoard, TwoKnightsAgainstABareKingPlayOn)
+{
+    const struct {
+        const char* fen;
+        char bare; // the bare king
+    } cases[] = {
+        {"k7/8/8/8/2N5/4p3/4K3/5N2 w - - 0 61", 'k'}, // the user's Kxe3 leaves the engine a bare king
+        {"K7/8/8/8/2n5/4P3/4k3/5n2 b - - 0 61", 'K'}, // the mirror: the engine has the knights
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Program brint;
+        for (const char* line : {"xboard", "protover 2", "new", "force", "sd 6", "level 0 1 0", "time 6000", "otim 6000"})
+            brint.send(line);
+        brint.send(std::string("setboard ") + c.fen);
+        rules::Position game = *rules::readFen(c.fen);
+        ASSERT_TRUE(rules::makeMove(game, "e2e3"));
+        for (const char* line : {"usermove e2e3", "go"})
+            brint.send(line);
+        for (int moves = 0; moves < 4; ++moves) {
+            const auto move = engine_action(brint);
+            ASSERT_TRUE(move) << "engine move " << moves;
+            ASSERT_EQ(move->rfind("move ", 0), 0u) << *move;
+            ASSERT_TRUE(rules::makeMove(game, move->substr(5))) << *move;
+            ASSERT_EQ(knight_count(game), 2) << *move;
+            const std::string reply = reply_keeping_the_ending(game, c.bare);
+            ASSERT_FALSE(reply.empty());
+            rules::makeMove(game, reply);
+            brint.send("usermove " + reply);
+        }
+        const auto move = engine_action(brint);
+        ASSERT_TRUE(move);
+        EXPECT_EQ(move->rfind("move ", 0), 0u) << *move;
+        for (const std::string& line : brint.answer("force"))
+            EXPECT_FALSE(std::regex_match(line, std::regex("resign|offer draw|(1-0|0-1|1/2-1/2) .*"))) << line;
+    }
+}
+
 TEST(XBoard, GameBetweenTwoProcesses)
 {
     Program white, black;
