@@ -241,6 +241,10 @@ void execute_command(const CommandEntry& entry, const char* argument, const Comm
         g_state.force = false;
         break;
     case CommandId::XboardGo:
+        // A ponder search ends as on a missed reply (its move taken back, nothing printed),
+        // and the engine searches the side to move of the game's board.
+        if (g_state.pondering)
+            stop_search_and_ponder();
         g_state.force = false;
         // After the end of a game (a result, a claim, a resignation) "go" plays on from the board.
         g_state.game_state = IN_PROGRESS;

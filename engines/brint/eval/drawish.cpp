@@ -137,4 +137,16 @@ int draw_scale_index(const Board& b, const SearchFrame& ply, std::int32_t S)
     return std::clamp(y, 0, 18);
 }
 
+bool two_knights_against_bare_king(const Board& b)
+{
+    if (b.pawn_count[WHITE] + b.pawn_count[BLACK] != 0)
+        return false;
+    for (int s : {WHITE, BLACK}) {
+        const int w = s ^ 1;
+        if (b.piece_count[w] == 0 && b.piece_count[s] == 2 && population_count(b.pieces[make_piece(KNIGHT, s)]) == 2)
+            return true;
+    }
+    return false;
+}
+
 } // namespace brint

@@ -102,6 +102,8 @@ std::int32_t evaluate(CpuContext& cpu, SearchFrame& ply)
     evaluate_king_safety(b, ply, S);
     const int k = draw_scale_index(b, ply, S);
     S = S * DRAW_SCALE[k] / 128;
+    if (two_knights_against_bare_king(b))
+        S = 0;
     if (S > kEvalLimit)
         S = kEvalLimit;
     else if (S < -kEvalLimit)

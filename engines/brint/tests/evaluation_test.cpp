@@ -167,6 +167,18 @@ TEST_F(EvaluateTest, BlockedCentrePawn)
     EXPECT_EQ(pawn_part("k6b/4p3/4N3/8/4P3/8/8/7K w - - 0 1"), pawn_part("k6b/4p3/8/8/4P3/8/8/N6K w - - 0 1") + 19);
 }
 
+TEST_F(EvaluateTest, TwoKnightsAgainstABareKingScoreADraw)
+{
+    for (const char* fen : {"k7/8/8/8/2N5/4K3/8/5N2 b - - 0 61", "k7/8/8/8/2N5/4K3/8/5N2 w - - 0 61",
+                            "K7/8/8/8/2n5/4k3/8/5n2 w - - 0 61", "7k/8/8/8/8/8/8/NN4K1 b - - 0 1"})
+        EXPECT_EQ(eval(fen), 0) << fen;
+    // Any further man leaves the ending to the other rules.
+    for (const char* fen : {"k7/p7/8/8/2N5/4K3/8/5N2 b - - 0 61", "k7/8/8/8/2N5/4K3/P7/5N2 b - - 0 61",
+                            "k7/8/8/8/2N5/4K3/8/5B2 b - - 0 61", "k6n/8/8/8/2N5/4K3/8/5N2 b - - 0 61",
+                            "k7/8/8/8/2N5/4K3/8/4NN2 b - - 0 61"})
+        EXPECT_NE(eval(fen), 0) << fen;
+}
+
 TEST_F(EvaluateTest, ScoresStayOutsideTheMateRange)
 {
     EXPECT_EQ(eval("QQQQQQQk/QQQQQQQQ/8/8/8/8/8/K7 b - - 0 1"), -kEvalLimit);

@@ -588,6 +588,198 @@ TEST(XBoard, PonderingKibitzAndLostOnTime)
     }
 }
 
+// The game of a reported fault, sent in force mode: a quiet opening with both sides castled, White to move.
+rules::Position send_switch_game(Program& brint)
+{
+    rules::Position game = rules::startPosition();
+    for (const char* line : {"xboard", "protover 2", "new", "force", "post"})
+        brint.send(line);
+    for (const char* move : {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6", "d2d3", "d7d5", "e2e4",
+                             "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"}) {
+        brint.send(std::string("usermove ") + move);
+        EXPECT_TRUE(rules::makeMove(game, move)) << move;
+    }
+    return game;
+}
+
+// The engine's next line that plays, resigns or ends the game.
+std::optional<std::string> engine_action(Program& brint)
+{
+    return brint.engine.expectMatch(std::string("move .*|resign|offer draw|Illegal Move.*|(1-0|0-1|1/2-1/2) .*"));
+}
+
+// The move `written` in long form ("Nb1-c3", "e7xd8=Q", "O-O") as coordinate text on `position`.
+std::string long_to_coordinate(const rules::Position& position, const std::string& written)
+{
+    std::smatch m;
+    if (std::regex_match(written, m, std::regex("[NBRQK]?([a-h][1-8])[-x]([a-h][1-8])(=([QRBN]))?")))
+        return m[1].str() + m[2].str() + (m[4].matched ? std::string(1, static_cast<char>(std::tolower(m[4].str()[0]))) : "");
+    return rules::readMove(position, written);
+}
+
+// The reply the engine ponders on: the second move of its last thinking line before the move `played`.
+std::string ponder_reply(const Lines& before, const rules::Position& after, const std::string& played)
+{
+    static const std::regex thinking("^\\d+ -?\\d+ \\d+ \\d+ 1\\. (\\S+) (\\S+).*");
+    std::string reply;
+    for (const std::string& line : before) {
+        std::smatch m;
+        if (std::regex_match(line, m, thinking))
+            reply = m[1].str().find(played.substr(2, 2)) != std::string::npos ? m[2].str() : "";
+    }
+    return reply.empty() ? "" : long_to_coordinate(after, reply);
+}
+
+// Machine White, then Machine Black while the engine ponders: "go" ends the ponder search as a miss
+// (its move taken back, nothing printed) and the engine moves for Black on its clock.
+TEST(XBoard, GoWhilePonderingPlaysTheSideToMove)
+{
+    Program brint;
+    rules::Position game = send_switch_game(brint);
+    for (const char* line : {"level 0 5 0", "hard", "time 2000", "otim 2000", "go"})
+        brint.send(line);
+    const auto white = engine_action(brint);
+    ASSERT_TRUE(white);
+    ASSERT_EQ(white->rfind("move ", 0), 0u) << *white;
+    ASSERT_TRUE(rules::makeMove(game, white->substr(5))) << *white;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (const char* line : {"time 1900", "otim 1900", "go"})
+        brint.send(line);
+    const auto black = engine_action(brint);
+    ASSERT_TRUE(black) << "no move after the side-switch \"go\"";
+    ASSERT_EQ(black->rfind("move ", 0), 0u) << *black;
+    ASSERT_TRUE(rules::makeMove(game, black->substr(5))) << *black << " is no Black move";
+    // The game goes on: a White reply gets a legal answer.
+    const std::string reply = rules::legalMoves(game).front();
+    rules::makeMove(game, reply);
+    brint.send("usermove " + reply);
+    const auto answer = engine_action(brint);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->rfind("move ", 0), 0u) << *answer;
+    EXPECT_TRUE(rules::isLegal(game, answer->substr(5))) << *answer;
+}
+
+// On a long clock: "?" after the side-switch "go" plays the Black move at once; clocks sent while the
+// engine ponders keep the ponder search, which a matching reply turns into the real one.
+TEST(XBoard, PonderSearchOnALongClock)
+{
+    enum Step { SwitchSides, ClocksThenPonderMove };
+    for (const Step step : {SwitchSides, ClocksThenPonderMove}) {
+        SCOPED_TRACE(step == SwitchSides ? "switch sides" : "clocks, then the ponder move");
+        Program brint;
+        rules::Position game = send_switch_game(brint);
+        for (const char* line : {"level 0 180 0", "hard", "time 1080000", "otim 1080000", "go"})
+            brint.send(line);
+        const auto deep = brint.engine.expectMatch(std::string("^[5-9] .*|^\\d\\d+ .*"));
+        ASSERT_TRUE(deep);
+        Lines thinking = brint.engine.before();
+        thinking.push_back(*deep);
+        brint.send("?");
+        const auto white = engine_action(brint);
+        ASSERT_TRUE(white);
+        ASSERT_EQ(white->rfind("move ", 0), 0u) << *white;
+        thinking.insert(thinking.end(), brint.engine.before().begin(), brint.engine.before().end());
+        ASSERT_TRUE(rules::makeMove(game, white->substr(5))) << *white;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        brint.send("time 1079000");
+        brint.send("otim 1079000");
+        if (step == SwitchSides) {
+            brint.send("go");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            brint.send("?");
+        } else {
+            const std::string expected = ponder_reply(thinking, game, white->substr(5));
+            ASSERT_TRUE(rules::makeMove(game, expected)) << "pondering on \"" << expected << "\"";
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            brint.send("usermove " + expected);
+            // The search goes on from the ponder start, two seconds and more before.
+            brint.send(".");
+            const auto status = brint.engine.expectMatch(std::string("^stat01: \\d+ .*"));
+            ASSERT_TRUE(status);
+            EXPECT_GE(std::stoll(status->substr(8)), 200) << *status;
+            brint.send("?");
+        }
+        const auto move = engine_action(brint);
+        ASSERT_TRUE(move) << "no move after \"?\"";
+        ASSERT_EQ(move->rfind("move ", 0), 0u) << *move;
+        EXPECT_TRUE(rules::isLegal(game, move->substr(5))) << *move;
+        for (const std::string& line : brint.answer("nopost"))
+            EXPECT_NE(line.rfind("move ", 0), 0u) << "a second move: " << line;
+    }
+}
+
+int knight_count(const rules::Position& p)
+{
+    return static_cast<int>(std::count_if(p.board.begin(), p.board.end(), [](char x) { return x == 'N' || x == 'n'; }));
+}
+
+// The user's move in king and two knights against king: one after which the knights cannot be taken,
+// with the bare king (`bare`: 'K' or 'k') nearest the centre, so that no mate can follow at once.
+std::string reply_keeping_the_ending(const rules::Position& game, char bare)
+{
+    std::string best;
+    int best_distance = 99;
+    for (const std::string& reply : rules::legalMoves(game)) {
+        rules::Position next = game;
+        rules::makeMove(next, reply);
+        const std::vector<std::string> answers = rules::legalMoves(next);
+        bool safe = knight_count(next) == 2 && !answers.empty();
+        for (const std::string& answer : answers) {
+            rules::Position later = next;
+            rules::makeMove(later, answer);
+            safe = safe && knight_count(later) == 2;
+        }
+        const int square = static_cast<int>(std::find(next.board.begin(), next.board.end(), bare) - next.board.begin());
+        // Twice the distance from the centre, by file or rank, whichever is larger: 1 on the centre squares.
+        const int distance = std::max(std::abs(2 * (square % 8) - 7), std::abs(2 * (square / 8) - 7));
+        if (safe && distance < best_distance) {
+            best = reply;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// King and two knights against a bare king: the engine on either side plays on, with no resignation
+// and no claim (a mate can still arise), over a few moves.
+TEST(XBoard, TwoKnightsAgainstABareKingPlayOn)
+{
+    const struct {
+        const char* fen;
+        char bare; // the bare king
+    } cases[] = {
+        {"k7/8/8/8/2N5/4p3/4K3/5N2 w - - 0 61", 'k'}, // the user's Kxe3 leaves the engine a bare king
+        {"K7/8/8/8/2n5/4P3/4k3/5n2 b - - 0 61", 'K'}, // the mirror: the engine has the knights
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Program brint;
+        for (const char* line : {"xboard", "protover 2", "new", "force", "sd 6", "level 0 1 0", "time 6000", "otim 6000"})
+            brint.send(line);
+        brint.send(std::string("setboard ") + c.fen);
+        rules::Position game = *rules::readFen(c.fen);
+        ASSERT_TRUE(rules::makeMove(game, "e2e3"));
+        for (const char* line : {"usermove e2e3", "go"})
+            brint.send(line);
+        for (int moves = 0; moves < 4; ++moves) {
+            const auto move = engine_action(brint);
+            ASSERT_TRUE(move) << "engine move " << moves;
+            ASSERT_EQ(move->rfind("move ", 0), 0u) << *move;
+            ASSERT_TRUE(rules::makeMove(game, move->substr(5))) << *move;
+            ASSERT_EQ(knight_count(game), 2) << *move;
+            const std::string reply = reply_keeping_the_ending(game, c.bare);
+            ASSERT_FALSE(reply.empty());
+            rules::makeMove(game, reply);
+            brint.send("usermove " + reply);
+        }
+        const auto move = engine_action(brint);
+        ASSERT_TRUE(move);
+        EXPECT_EQ(move->rfind("move ", 0), 0u) << *move;
+        for (const std::string& line : brint.answer("force"))
+            EXPECT_FALSE(std::regex_match(line, std::regex("resign|offer draw|(1-0|0-1|1/2-1/2) .*"))) << line;
+    }
+}
+
 TEST(XBoard, GameBetweenTwoProcesses)
 {
     Program white, black;
