@@ -324,8 +324,9 @@ bool XBoardHandler::Run()
 
         if (!deferred_.empty()) {
             // A command that ends the search: no move is played, the command is
-            // then carried out as when idle.
-            if (startedAs == ModePonder) {
+            // then carried out as when idle. After a ponder hit the reply is
+            // the game's move and stays.
+            if (search.mode == ModePonder) {
                 pendingMove_.clear();
                 EndPondering(ponderKey);
             }
@@ -346,7 +347,8 @@ bool XBoardHandler::Run()
             search.mode = ModeIdle;
             continue;
         }
-        if (best == 0 && search.gameResult == 0 && startedAs == ModeNormal && search.stop) {
+        // (A ponder hit made the search a normal one.)
+        if (best == 0 && search.gameResult == 0 && search.mode == ModeNormal && search.stop) {
             // Told to move before a root move completed: the first legal move.
             Move list[MoveListSize];
             p.GenerateMovesForPosition(list);
@@ -357,7 +359,7 @@ bool XBoardHandler::Run()
             }
         }
         if (best == 0 && search.gameResult == 0) {
-            if (search.mode == ModePonder || startedAs == ModePonder) EndPondering(ponderKey);
+            if (search.mode == ModePonder) EndPondering(ponderKey);
             else search.mode = ModeIdle;
             continue;
         }

@@ -707,6 +707,35 @@ TEST_F(GoWhilePondering, MoveNowAfterTheSideSwitch)
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
 
+// After a ponder hit the search is the engine's own: "force" (or a take-back)
+// ends it and keeps the reply, which is the game's move; "?" moves at once.
+TEST_F(GoWhilePondering, ForceAfterAPonderHitKeepsTheReply)
+{
+    Start();
+    const std::string hint = PonderAfterWhiteMove("0 180 0", "1080000");
+    ASSERT_NE(hint, "");
+    engine.send("usermove " + hint);
+    ASSERT_TRUE(chess::makeMove(board, hint));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    engine.send("force");
+    engine.send("go");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    engine.send("?");
+    ASSERT_TRUE(board.whiteToMove);
+    EXPECT_NE(EngineMove(enginetest::scaled(enginetest::Milliseconds(10000))), "") << "White's move after the hit";
+    // A second hit, and "?" in the search it became.
+    const std::string again = Hint();
+    ASSERT_NE(again, "");
+    engine.send("usermove " + again);
+    ASSERT_TRUE(chess::makeMove(board, again));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    engine.send("?");
+    EXPECT_NE(EngineMove(enginetest::scaled(enginetest::Milliseconds(10000))), "") << "no move after ? in the hit";
+    engine.send("force");
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
 // Side and clock lines without "go" leave the ponder search as it was: the
 // hint played (a ponder hit) and another move (a miss) are both answered.
 TEST_F(GoWhilePondering, SideAndClockLinesKeepThePonder)
