@@ -151,6 +151,9 @@ bool XBoardInterface_t::Befehl(const char* wort, const char* zeile)
         StillStoppen();
         force_ = true;
     } else if (ist("go")) {
+        // The ponder search ends as on a missed reply: the new search is the engine's own.
+        if (pondern_)
+            StillStoppen();
         force_ = false;
         zeitstempel_ = JetztMs();
         DenkenStarten(nullptr);

@@ -2,6 +2,7 @@
 // malformed input to both.
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/move_text.h"
@@ -347,6 +348,91 @@ TEST_F(XBoardProgramm, PonderHitAndQuitDuringASearch)
     auto ende = p.readUntilExit();
     EXPECT_TRUE(ende.exited);
     EXPECT_EQ(ende.code, 0);
+}
+
+// The user switches sides while the engine ponders: XBoard sends the clocks and "go" (the engine
+// declares colors=0). The ponder search ends as on a missed reply, its move is never printed, and
+// the new search is the engine's own: on a clock too long to move by itself, "?" brings its move
+// and a ping waits for it; on a short clock it moves by itself. The game then goes on.
+TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
+{
+    namespace regeln = enginetest::chess;
+    const char* const partie[] = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                                  "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+    const struct {
+        const char* level;
+        const char* uhr; // both clocks, centiseconds
+        bool fragezeichen; // the clock is too long: "?" brings the move after the switch
+    } faelle[] = {
+        {"level 0 180 0", "1080000", true},
+        {"level 0 5 0", "30000", false},
+    };
+    const std::string denkzeileMitAntwort = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [a-h][1-8][a-h][1-8][qrbn]? [a-h].*";
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.level);
+        regeln::Position brett = regeln::startPosition();
+        p.send("new");
+        p.send("post");
+        p.send("force");
+        for (const char* zug : partie) {
+            ASSERT_TRUE(regeln::makeMove(brett, zug)) << zug;
+            p.send(std::string("usermove ") + zug);
+        }
+        p.send(f.level);
+        p.send("hard");
+        // The engine's move (brought by "?" when `fragen`), then it ponders on the reply it expects.
+        auto motorzug = [&](bool fragen, const char* wofuer) -> bool {
+            if (fragen) {
+                if (!p.expectMatch(denkzeileMitAntwort))
+                    return false;
+                p.send("?");
+            }
+            auto zeile = p.expectPrefix("move ", enginetest::scaled(fragen ? 10000ms : 60000ms));
+            EXPECT_TRUE(zeile) << "no move " << wofuer;
+            if (!zeile)
+                return false;
+            const std::string zug = zeile->substr(5);
+            EXPECT_TRUE(regeln::makeMove(brett, zug)) << wofuer << ": " << zug;
+            return !::testing::Test::HasFailure();
+        };
+        p.send(std::string("time ") + f.uhr);
+        p.send(std::string("otim ") + f.uhr);
+        p.send("go");
+        ASSERT_TRUE(motorzug(true, "for White"));
+        p.send("hint");
+        ASSERT_TRUE(p.expectPrefix("Hint: ")) << "the engine does not ponder";
+        std::this_thread::sleep_for(1s);
+        p.send(std::string("time ") + f.uhr);
+        p.send(std::string("otim ") + f.uhr);
+        p.send("go");
+        if (f.fragezeichen) {
+            p.send("ping 1"); // the engine's own search: answered after its move
+            std::this_thread::sleep_for(1s);
+            p.send("?");
+            auto zeile = p.expectPrefix("move ", enginetest::scaled(10000ms));
+            ASSERT_TRUE(zeile) << "no move for Black after \"?\"";
+            for (const std::string& z : p.before())
+                EXPECT_NE(z, "pong 1") << "before the move";
+            const std::string zug = zeile->substr(5);
+            ASSERT_TRUE(regeln::makeMove(brett, zug)) << "for Black: " << zug;
+            EXPECT_TRUE(p.expect("pong 1"));
+        } else {
+            ASSERT_TRUE(motorzug(false, "for Black"));
+            continue;
+        }
+        // A White reply the engine did not expect, and its answer.
+        p.send("hint");
+        auto hinweis = p.expectPrefix("Hint: ");
+        ASSERT_TRUE(hinweis) << "the engine does not ponder";
+        std::string antwort;
+        for (const std::string& zug : regeln::legalMoves(brett))
+            if (zug != hinweis->substr(6))
+                antwort = zug;
+        ASSERT_FALSE(antwort.empty());
+        ASSERT_TRUE(regeln::makeMove(brett, antwort));
+        p.send("usermove " + antwort);
+        ASSERT_TRUE(motorzug(true, "after the White reply"));
+    }
 }
 
 // Plays `text` on the test's own board after checking it with the generator.

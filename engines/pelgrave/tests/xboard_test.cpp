@@ -450,6 +450,38 @@ TEST_F(XBoard, PonderingOnTheExpectedReply)
     EXPECT_EQ(xb->Zugliste(), "");
 }
 
+// "go" while pondering (the user switched sides): the ponder search stops quietly and the new
+// search is the engine's own, so "?" moves at once and a ping waits for the move.
+TEST_F(XBoard, GoWhilePonderingStopsThePonderSearch)
+{
+    Senden("new");
+    Senden("hard");
+    Senden("usermove e2e4");
+    Motorzug("e7e5", 0, "g1f3");
+    Gedruckt();
+    uci.Nehmen();
+    Senden("time 30000");
+    Senden("go");
+    const Zeilen befehle = uci.Nehmen();
+    ASSERT_EQ(befehle.size(), 5u);
+    EXPECT_EQ(befehle[0], "setoption name NoOutput value true");
+    EXPECT_EQ(befehle[1], "stop");
+    EXPECT_EQ(befehle[2], "setoption name NoOutput value false");
+    EXPECT_EQ(befehle[3], "position startpos moves e2e4  e7e5  ");
+    EXPECT_EQ(Zusammengefasst(befehle[4]), "go wtime 300000 btime 300000 winc 0 binc 0");
+    Senden("ping 2");
+    Senden("?");
+    EXPECT_EQ(uci.Nehmen(), Zeilen{"stop"});
+    EXPECT_TRUE(Gedruckt().empty());
+    Motorzug("g1f3", 0, "b8c6");
+    EXPECT_EQ(Gedruckt(), (Zeilen{"move g1f3", "pong 2"}));
+    EXPECT_EQ(xb->Zugliste(), "e2e4  e7e5  g1f3  ");
+    Senden("usermove b8c6"); // the next ponder cycle: a hit
+    const Zeilen danach = uci.Nehmen();
+    ASSERT_FALSE(danach.empty());
+    EXPECT_EQ(danach.back(), "ponderhit");
+}
+
 TEST_F(XBoard, TakeBacks)
 {
     Senden("new");
