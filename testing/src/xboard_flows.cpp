@@ -179,9 +179,16 @@ private:
 
     // The engine's next move, legal in the game (and played on it); an error
     // line or a result before it fails.
-    bool moveOf(const std::string& where)
+    bool moveOf(const std::string& where) { return isMove(await(isAnswer, moveBound()), where); }
+
+    // A move on a clock far longer than the move's wait: "?" after
+    // searchPause asks for it.
+    bool askedMove(const std::string& where) { return isMove(answer(config_.searchPause), where); }
+
+    // Whether `line`, the answer read for a move, is a legal move of the
+    // game (played on it).
+    bool isMove(const std::optional<std::string>& line, const std::string& where)
     {
-        auto line = await(isAnswer, moveBound());
         if (!line)
             return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " in " + where);
         if (!line->starts_with("move "))
@@ -250,6 +257,10 @@ private:
             return moveNowWithGo();
         if (flow_ == "no-false-draw-claim")
             return noFalseDrawClaim();
+        if (flow_ == "fifty-move-claim")
+            return fiftyMoveClaim();
+        if (flow_ == "go-during-ponder")
+            return goDuringPonder();
         return fail("no flow \"" + flow_ + "\"");
     }
 
@@ -369,29 +380,37 @@ private:
         return moveOf("the game after two \"undo\" and the move " + again);
     }
 
-    bool duringSearch(bool viaNew, bool ponder)
+    // "new" ("hard" too with `ponder`), "force", the middle game, a clock of
+    // `minutes` and "go"; with `ponder` the engine's move (asked for by "?"
+    // with `moveNow`), after which it ponders. The search or ponder search
+    // then runs for searchPause, in which no move may come.
+    bool searchRuns(bool ponder, int minutes, bool moveNow = false)
     {
         send("new");
+        game_ = chess::startPosition();
         // An engine that does not ponder may refuse "hard" by an error line.
         if (ponder) {
             send("hard");
-            if (!window("\"hard\""))
+            if (!noMove("\"new\" and \"hard\""))
                 return false;
         }
         send("force");
         sendMoves(kMiddleGame);
-        if (ponder)
-            clock(6000, 1);
-        else
-            clock(60000, 10);
+        clock(minutes * 6000, minutes);
         send("go");
-        if (ponder && !moveOf("the middle game"))
+        if (ponder && !(moveNow ? askedMove("the middle game after \"go\" and \"?\"") : moveOf("the middle game")))
             return false;
-        // The search (or ponder search) runs.
         auto early = await([](const std::string& line) { return line.starts_with("move "); }, config_.searchPause);
         if (early)
             return fail("\"" + *early + "\" " +
                         (ponder ? "on the opponent's time" : "within a second on a ten-minute clock"));
+        return true;
+    }
+
+    bool duringSearch(bool viaNew, bool ponder)
+    {
+        if (!searchRuns(ponder, ponder ? 1 : 10))
+            return false;
         const std::string command = viaNew ? "new" : "force";
         send(command);
         if (!noMove("\"" + command + "\" during a " + (ponder ? "ponder search" : "search")))
@@ -404,11 +423,57 @@ private:
                              : std::string("the game after \"force\" and \"go\""));
     }
 
-    // An answer to "go" in the long game: a move, an error line or a result
-    // claim; "?" after a while asks for the move.
-    std::optional<std::string> answer()
+    // The side switch while the engine ponders, as XBoard sends it when the
+    // user gives the engine the other side ("Machine Black" after its move
+    // as White): "white", the clocks with `centiseconds` left each, "black"
+    // (the colours not to an engine with colors=0), "go". Returns what was
+    // sent, for the report.
+    std::string switchSides(int centiseconds)
     {
-        auto line = await(isAnswer, config_.moveNow);
+        if (features_.colors)
+            send("white");
+        times(centiseconds);
+        if (features_.colors)
+            send("black");
+        send("go");
+        return features_.colors ? "\"white\", \"time\", \"otim\", \"black\" and \"go\""
+                                : "\"time\", \"otim\" and \"go\"";
+    }
+
+    // A "go" during a ponder search ends it as a miss (its move never
+    // comes) and searches the side to move: after the switch the engine
+    // moves for the other side, then answers a reply. On a three-hour clock
+    // "?" a pause after that "go" brings the move.
+    bool goDuringPonder()
+    {
+        if (!searchRuns(true, 1))
+            return false;
+        std::string where = "the game after " + switchSides(5900) + " during a ponder search";
+        if (!moveOf(where))
+            return false;
+        std::string reply = chess::legalMoves(game_).front();
+        times(5900);
+        sendMoves({reply});
+        if (!moveOf(where + " and the reply " + reply))
+            return false;
+        constexpr int kThreeHours = 180;
+        if (!searchRuns(true, kThreeHours, true))
+            return false;
+        where = "the game after " + switchSides(kThreeHours * 6000 - 100) +
+                " during a ponder search on a three-hour clock, and \"?\"";
+        if (!askedMove(where))
+            return false;
+        reply = chess::legalMoves(game_).front();
+        times(kThreeHours * 6000 - 100);
+        sendMoves({reply});
+        return askedMove(where + ", the reply " + reply + " and \"?\"");
+    }
+
+    // An answer to "go": a move, an error line or a result claim; "?" after
+    // `wait` asks for the move.
+    std::optional<std::string> answer(Milliseconds wait)
+    {
+        auto line = await(isAnswer, wait);
         if (!line && !engine_.outputEnded()) {
             send("?");
             line = await(isAnswer, moveBound());
@@ -437,7 +502,7 @@ private:
         send("time 30000");
         send("otim 30000");
         send("go");
-        auto line = answer();
+        auto line = answer(config_.moveNow);
         if (!line)
             return fail(ended("no move, error line or result claim") + " after \"go\" on " + what);
         if (!line->starts_with("move ")) {
@@ -445,7 +510,7 @@ private:
             if (!noMove("the refusal \"" + *line + "\" of \"go\" on " + what))
                 return false;
             send("go");
-            auto again = answer();
+            auto again = answer(config_.moveNow);
             if (!again)
                 return fail(ended("no error line or result claim") + " after a second \"go\" on " + what);
             if (again->starts_with("move "))
@@ -466,7 +531,7 @@ private:
             return true;
         const std::string reply = replies.front();
         sendMoves({reply});
-        auto next = answer();
+        auto next = answer(config_.moveNow);
         if (!next)
             return fail(ended("no move, error line or result claim") + " after the reply " + reply + " to \"" +
                         *line + "\" on " + what);
@@ -588,7 +653,13 @@ private:
         const bool repeated = std::count(seen.begin(), seen.end(), chess::positionKey(game_)) >= 3;
         if ((over && !mated) || chess::deadPosition(game_) || repeated || game_.halfmoves >= 100)
             return {};
-        return mated ? "a draw claimed at a mate" : "a draw claimed where a mate can still arise";
+        if (mated)
+            return "a draw claimed at a mate";
+        // A claim this near the fifty moves is taken as a claim of them.
+        if (game_.halfmoves >= 90)
+            return "a fifty-move draw claimed after " + std::to_string(game_.halfmoves) +
+                   " half-moves without a capture or pawn move, before 100";
+        return "a draw claimed where a mate can still arise";
     }
 
     struct FinishedBoard {
@@ -690,10 +761,27 @@ private:
         return true;
     }
 
-    // Three moves of the engine from the board, with quiet replies (no
-    // capture, and the engine keeps a move) between them. A claim or
-    // "resign" ends the game; it must hold by the rules (claimFault).
-    bool playEnding(const EndingBoard& board)
+    // Boards two plies short of the fifty moves: the engine's quiet move
+    // (no capture is possible) brings 99 half-moves, where a claim is early.
+    bool fiftyMoveClaim()
+    {
+        if (!features_.setboard)
+            return skip("the engine announces no setboard, and \"edit\" sends no half-move clock");
+        const EndingBoard boards[] = {
+            {"rook ending", "8/8/3k4/8/8/3K4/r7/7R w - - 98 80"},
+            {"rook ending", "8/8/3k4/8/8/3K4/r7/7R b - - 98 80"},
+        };
+        for (const auto& board : boards)
+            if (!playEnding(board, 2))
+                return false;
+        return true;
+    }
+
+    // `engineMoves` moves of the engine from the board, with quiet replies
+    // between them: no capture, the engine keeps a move and, where such a
+    // reply exists, has no capture. A claim or "resign" ends the game; it
+    // must hold by the rules (claimFault).
+    bool playEnding(const EndingBoard& board, int engineMoves = 3)
     {
         // Ten seconds left each of a one-minute game: the endings take a
         // fraction of a second a move.
@@ -735,12 +823,28 @@ private:
                 if (isResultClaim(after))
                     return claim(after);
             }
+            auto afterQuiet = [](chess::Position board, const std::string& move) {
+                return chess::makeMove(board, move) && board.halfmoves > 0 ? std::optional(board) : std::nullopt;
+            };
+            auto fits = [&](const std::string& move, bool noCapture) {
+                auto next = afterQuiet(game_, move);
+                if (!next)
+                    return false;
+                const auto answers = chess::legalMoves(*next);
+                return !answers.empty() &&
+                       (!noCapture || std::all_of(answers.begin(), answers.end(), [&](const std::string& answer) {
+                            return afterQuiet(*next, answer).has_value();
+                        }));
+            };
             const auto replies = chess::legalMoves(game_);
-            auto reply = std::find_if(replies.begin(), replies.end(), [&](const std::string& move) {
-                chess::Position next = game_;
-                return chess::makeMove(next, move) && next.halfmoves > 0 && !chess::legalMoves(next).empty();
-            });
-            if (moves == 3 || reply == replies.end())
+            auto firstFit = [&](bool noCapture) {
+                return std::find_if(replies.begin(), replies.end(),
+                                    [&](const std::string& move) { return fits(move, noCapture); });
+            };
+            auto reply = firstFit(true);
+            if (reply == replies.end())
+                reply = firstFit(false);
+            if (moves == engineMoves || reply == replies.end())
                 return true;
             times(kLeft);
             sendMoves({*reply});
@@ -765,9 +869,10 @@ const std::vector<std::string>& xboardFlowNames()
     static const std::vector<std::string> names = {
         "analysis-follows",    "remove",           "undo",
         "new-during-search",   "force-during-search", "new-during-ponder",
-        "force-during-ponder", "long-game",        "analyze-after-result",
-        "remove-after-colors", "go-on-finished-board", "go-after-result",
-        "move-now-with-go",    "no-false-draw-claim"};
+        "force-during-ponder", "go-during-ponder", "long-game",
+        "analyze-after-result", "remove-after-colors", "go-on-finished-board",
+        "go-after-result",     "move-now-with-go", "no-false-draw-claim",
+        "fifty-move-claim"};
     return names;
 }
 

@@ -37,9 +37,14 @@
 //   --long-game-move-after-error with --record: an error line, then a move it does not record
 //   --silent-after-result after "result" only "ping" is answered
 //   --no-analyze          announces analyze=0
+//   --no-colors           announces colors=0
+//   --go-ignored-while-pondering  a "go" during a ponder search does nothing
+//   --move-now-lost-after-ponder-go  "?" is lost in a search that a "go" during
+//                         a ponder search started
 // "go" on a board without a move claims the result; after its own move it
-// claims a draw in a dead position. Faults of these and of "white"/"black",
-// "go" after "result", and "?" with "go":
+// claims a draw in a dead position or at 100 half-moves without a capture or
+// pawn move. Faults of these and of "white"/"black", "go" after "result", and
+// "?" with "go":
 //   --colors-clear-history "white" and "black" empty the take-back history
 //   --silent-on-finished-board "go" on a board without a move is not answered
 //   --mate-claimed-as-draw a mate is claimed as "1/2-1/2 {Stalemate}"
@@ -47,6 +52,7 @@
 //   --move-now-lost-with-go a "?" read together with the "go" before it is lost
 //   --false-draw-claim    a draw is claimed after its move wherever only minor
 //                         pieces are left
+//   --fifty-claim-early   the fifty-move draw is claimed at 99 half-moves
 // Chess960 ("UCI_Chess960" true, "variant fischerandom"), with its faults:
 //   --960-files-dropped   castling rights written as rook files are dropped
 //   --960-kq-corners      K/Q/k/q name the h- and a-file rooks
@@ -197,6 +203,7 @@ int main(int argc, char** argv)
     // a search that waits for "?", a ponder search, the clock in centiseconds.
     std::vector<Position> history;
     bool analyzing = false, pending = false, pondering = false, hard = false, afterResult = false;
+    bool fromPonder = false; // the search was started by a "go" during a ponder search
     long clockLeft = 0;
     auto thinking = [&] {
         if (analyzing && position)
@@ -216,13 +223,15 @@ int main(int argc, char** argv)
             : position->whiteToMove                 ? "0-1 {Black mates}"
                                                     : "1-0 {White mates}");
     };
-    // A draw claim for lack of material after its move.
-    auto claimMaterial = [&] {
+    // A draw claim for lack of material or by the fifty moves after its move.
+    auto claimDraw = [&] {
         bool minorsOnly = true;
         for (char piece : position->board)
             minorsOnly = minorsOnly && std::string("PpRrQq").find(piece) == std::string::npos;
         if (enginetest::chess::deadPosition(*position) || (minorsOnly && has("--false-draw-claim")))
             say("1/2-1/2 {Insufficient material}");
+        else if (position->halfmoves >= (has("--fifty-claim-early") ? 99 : 100))
+            say("1/2-1/2 {50 move rule}");
     };
     // The engine's move, when it is its turn.
     auto engineMove = [&](bool now) {
@@ -249,7 +258,7 @@ int main(int argc, char** argv)
         pending = false;
         play(best);
         say("move " + best);
-        claimMaterial();
+        claimDraw();
         pondering = hard;
     };
     // A search or ponder search ended by `command`.
@@ -349,6 +358,8 @@ int main(int argc, char** argv)
             std::string setboard = has("--no-setboard") ? " setboard=0" : " setboard=1";
             if (has("--no-analyze"))
                 setboard += " analyze=0";
+            if (has("--no-colors"))
+                setboard += " colors=0";
             say(has("--no-ping") ? "feature myname=\"Fake = 1\"" + setboard + " playother=1 done=1"
                                  : "feature ping=1 usermove=1" + setboard + " playother=1 myname=\"Fake = 1\" done=1");
         } else if (word == "new") {
@@ -368,7 +379,7 @@ int main(int argc, char** argv)
             hard = word == "hard";
             pondering = pondering && hard;
         } else if (word == "?") {
-            if (pending)
+            if (pending && !(fromPonder && has("--move-now-lost-after-ponder-go")))
                 engineMove(true);
         } else if (word == "result") {
             afterResult = true;
@@ -426,8 +437,12 @@ int main(int argc, char** argv)
         } else if (word == "go" && afterResult && has("--silent-go-after-result")) {
         } else if (word == "go" && endless) {
             force = false;
+        } else if (word == "go" && pondering && has("--go-ignored-while-pondering")) {
         } else if (word == "go" || word == "playother") {
             force = false;
+            // A ponder search ends as a miss: its move is never sent.
+            fromPonder = pondering && word == "go";
+            pondering = false;
             bool toMove = position ? position->whiteToMove : true;
             engineWhite = word == "go" ? toMove : !toMove;
             engineMove(false);
@@ -437,7 +452,7 @@ int main(int argc, char** argv)
             std::string move = word == "usermove" ? line.substr(std::min(line.size(), std::size_t{9})) : word;
             if (position && (move == "O-O" || move == "O-O-O"))
                 move = enginetest::chess::castlingMove(*position, move == "O-O");
-            pending = pondering = false;
+            pending = pondering = fromPonder = false;
             if (position && recordFull() && enginetest::chess::isLegal(*position, move)) {
                 say((has("--record-full-illegal") ? "Illegal move (game record full): " : "Error (game record full): ") +
                     move);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -31,8 +32,10 @@ std::map<std::string, std::string> failures(const enginetest::XboardFlowsConfig&
     std::map<std::string, std::string> failed;
     for (const auto& flow : enginetest::xboardFlowNames()) {
         auto result = enginetest::runXboardFlow(config, flow);
-        EXPECT_FALSE(result.skipped) << flow << ": " << result.report;
-        if (!result.passed)
+        const bool noSetboard =
+            std::find(config.args.begin(), config.args.end(), "--no-setboard") != config.args.end();
+        EXPECT_EQ(result.skipped, noSetboard && flow == "fifty-move-claim") << flow << ": " << result.report;
+        if (!result.passed && !result.skipped)
             failed[flow] = result.report;
     }
     return failed;
@@ -43,21 +46,25 @@ struct FaultCase {
     std::map<std::string, std::string> flows; // the flows it fails, with the start of each report
 };
 
-TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingAndSetboard)
+TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingSetboardAndColors)
 {
-    for (auto faults :
-         {std::vector<std::string>{}, {"--no-ping"}, {"--no-setboard"}, {"--record-full-illegal"}})
+    for (auto faults : {std::vector<std::string>{}, {"--no-ping"}, {"--no-setboard"}, {"--no-colors"},
+                        {"--record-full-illegal"}})
         for (const auto& [flow, report] : failures(fake(faults)))
             ADD_FAILURE() << (faults.empty() ? "" : faults.front()) << " " << flow << ": " << report;
 }
 
 TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
 {
+    const std::string noMoveIn = "no move within " + std::to_string(fake({}).answerBound.count()) + " ms in ";
     const FaultCase cases[] = {
         {"--no-remove",
          {{"remove", "\"Error (unknown command): remove\" in place of a move"},
           {"remove-after-colors", "\"Illegal move: "}}},
-        {"--stale-move-on-new", {{"new-during-search", "\"move "}, {"new-during-ponder", "\"move "}}},
+        {"--stale-move-on-new",
+         {{"new-during-search", "\"move "},
+          {"new-during-ponder", "\"move "},
+          {"go-during-ponder", "\"move "}}},
         {"--stale-move-on-force", {{"force-during-search", "\"move "}, {"force-during-ponder", "\"move "}}},
         {"--analysis-stops-on-move", {{"analysis-follows", "no thinking line after the move e2e4 in analysis"}}},
         {"--long-game-silent", {{"long-game", "no move, error line or result claim after "}}},
@@ -74,6 +81,15 @@ TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
         {"--move-now-lost-with-go", {{"move-now-with-go", "no move within "}}},
         {"--false-draw-claim",
          {{"no-false-draw-claim", "\"1/2-1/2 {Insufficient material}\" on the knight against knight board"}}},
+        {"--go-ignored-while-pondering",
+         {{"go-during-ponder", noMoveIn + "the game after \"white\", \"time\", \"otim\", "
+                               "\"black\" and \"go\" during a ponder search"}}},
+        {"--move-now-lost-after-ponder-go",
+         {{"go-during-ponder", noMoveIn + "the game after \"white\", \"time\", \"otim\", "
+                               "\"black\" and \"go\" during a ponder search on a three-hour clock, and \"?\""}}},
+        {"--fifty-claim-early",
+         {{"fifty-move-claim", "\"1/2-1/2 {50 move rule}\" on the rook ending board 8/8/3k4/8/8/3K4/r7/7R w - - 98 "
+                               "80 after 1 ply: a fifty-move draw claimed after 99 half-moves"}}},
     };
     for (const auto& c : cases) {
         std::set<std::string> names, wanted;
@@ -97,6 +113,14 @@ TEST(XboardFlows, TheAnalysisFlowsAreSkippedForAnEngineWithoutAnalyze)
         EXPECT_TRUE(result.skipped) << flow << ": " << result.report;
         EXPECT_EQ(result.report, "the engine announces analyze=0") << flow;
     }
+}
+
+// "edit" cannot send the half-move clock the fifty-move flow sets.
+TEST(XboardFlows, TheFiftyMoveFlowIsSkippedForAnEngineWithoutSetboard)
+{
+    auto result = enginetest::runXboardFlow(fake({"--no-setboard"}), "fifty-move-claim");
+    EXPECT_TRUE(result.skipped) << result.report;
+    EXPECT_EQ(result.report, "the engine announces no setboard, and \"edit\" sends no half-move clock");
 }
 
 } // namespace

@@ -30,6 +30,15 @@
 //   new-during-ponder, force-during-ponder
 //                     the same with "hard", while the engine ponders after
 //                     its move; an engine that does not ponder passes.
+//   go-during-ponder  the middle game with "hard" on a one-minute clock,
+//                     "go": the engine's move; while it ponders, the side
+//                     switch ("white", "time", "otim", "black", "go"; to an
+//                     engine with colors=0 "time", "otim", "go"): a legal
+//                     move of the other side, the side to move (a move of
+//                     the ponder search is none), then a reply and a legal
+//                     answer. Again after "new" on a three-hour clock, the
+//                     moves asked for by "?" a pause after each "go" or
+//                     reply. An engine that does not ponder passes.
 //   long-game         a legal game without repetition (chess::longGame) of
 //                     each length sent in force mode, "time 30000", "otim
 //                     30000", "go": either the moves are taken and "go"
@@ -69,11 +78,18 @@
 //                     (knight against knight, knight against bishop, bishops
 //                     on squares of both colours) and a dead one (king and
 //                     bishop against king), each set in force mode, "go":
-//                     three moves of the engine, quiet replies between them.
+//                     three moves of the engine, quiet replies between them
+//                     (that leave it no capture where such a reply exists).
 //                     A draw claim holds only in a dead position, at
 //                     stalemate, a third repetition or after fifty moves; a
 //                     win claim only at a mate by the winner. A claim or
 //                     "resign" ends the game.
+//   fifty-move-claim  the same from a rook ending at 98 half-moves without a
+//                     capture or pawn move, White and Black to move: the
+//                     engine's quiet move, a quiet reply, its next move; a
+//                     draw claim at 99 half-moves is early, at 100 it holds.
+//                     Skipped for an engine without setboard ("edit" sends
+//                     no half-move clock).
 
 #include "testing/engine_process.h"
 
