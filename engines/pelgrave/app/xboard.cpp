@@ -383,7 +383,12 @@ void XBoardInterface_t::Gegnerzug(const char* zeile)
     } else if (force_) {
     } else if (ponderErlaubt_ && pondern_) {
         if (zug == hinweisZug_) {
+            // From here on the search is the engine's own: "?" moves, a ping waits for its move,
+            // "easy" leaves it running, and its thinking lines lose the ponder text.
             Uci("ponderhit");
+            queue_.Einreihen("", XboardUciQueue_t::PonderText);
+            pondern_ = false;
+            eigeneSuche_ = true;
         } else {
             StillStoppen();
             DenkenStarten(nullptr);

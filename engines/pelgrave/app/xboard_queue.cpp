@@ -108,6 +108,9 @@ void XboardUciQueue_t::Ausfuehren(const Puffer_t& p)
             ausgabe_->SucheBeginnt(nummer, legale, text, analyse != 0);
         break;
     }
+    case PonderText:
+        ausgabe_->PonderTextSetzen(text);
+        break;
     default:
         break;
     }

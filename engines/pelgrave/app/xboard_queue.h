@@ -23,6 +23,7 @@ public:
         Druckzeile = 1, // to the output
         Fehlerzeile = 2, // kind and detail, printed in the error form
         SuchStart = 3,  // ponder text and "number legal-moves analysis" for the output's search start
+        PonderText = 4, // the output's ponder text, in queue order with the commands
     };
     static constexpr int PufferAnzahl = 64;
     // At most this many items are outstanding; with 64 the ring would look empty.

@@ -71,9 +71,30 @@ protected:
             }
         }
     }
+    // A new game with thinking output, a quiet opening entered in force mode, the time control and
+    // pondering on; the engine moves for White on the next "go". Answers the board.
+    enginetest::chess::Position Eroeffnung(const char* level)
+    {
+        static const char* const partie[] = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
+                                             "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
+        enginetest::chess::Position brett = enginetest::chess::startPosition();
+        p.send("new");
+        p.send("post");
+        p.send("force");
+        for (const char* zug : partie) {
+            EXPECT_TRUE(enginetest::chess::makeMove(brett, zug)) << zug;
+            p.send(std::string("usermove ") + zug);
+        }
+        p.send(level);
+        p.send("hard");
+        return brett;
+    }
     enginetest::ScratchDir ordner;
     EngineProcess p;
 };
+
+// A thinking line whose principal variation has a reply to ponder on.
+const std::string DenkzeileMitAntwort = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [a-h][1-8][a-h][1-8][qrbn]? [a-h].*";
 
 TEST(XBoardStart, HandshakeWithAndWithoutInitialisationFile)
 {
@@ -357,8 +378,6 @@ TEST_F(XBoardProgramm, PonderHitAndQuitDuringASearch)
 TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
 {
     namespace regeln = enginetest::chess;
-    const char* const partie[] = {"a2a3", "h7h6", "b1c3", "a7a5", "g2g3", "g8f6", "f1g2", "e7e6",
-                                  "d2d3", "d7d5", "e2e4", "f8e7", "g1e2", "e8g8", "e1g1", "b8c6"};
     const struct {
         const char* level;
         const char* uhr; // both clocks, centiseconds
@@ -367,23 +386,13 @@ TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
         {"level 0 180 0", "1080000", true},
         {"level 0 5 0", "30000", false},
     };
-    const std::string denkzeileMitAntwort = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [a-h][1-8][a-h][1-8][qrbn]? [a-h].*";
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.level);
-        regeln::Position brett = regeln::startPosition();
-        p.send("new");
-        p.send("post");
-        p.send("force");
-        for (const char* zug : partie) {
-            ASSERT_TRUE(regeln::makeMove(brett, zug)) << zug;
-            p.send(std::string("usermove ") + zug);
-        }
-        p.send(f.level);
-        p.send("hard");
+        regeln::Position brett = Eroeffnung(f.level);
         // The engine's move (brought by "?" when `fragen`), then it ponders on the reply it expects.
         auto motorzug = [&](bool fragen, const char* wofuer) -> bool {
             if (fragen) {
-                if (!p.expectMatch(denkzeileMitAntwort))
+                if (!p.expectMatch(DenkzeileMitAntwort))
                     return false;
                 p.send("?");
             }
@@ -432,6 +441,73 @@ TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
         ASSERT_TRUE(regeln::makeMove(brett, antwort));
         p.send("usermove " + antwort);
         ASSERT_TRUE(motorzug(true, "after the White reply"));
+    }
+}
+
+// The user plays the expected reply (a ponder hit) on a clock too long for the engine to move by
+// itself: from then on the search is the engine's own. "?" brings its move, "easy" (pondering
+// switched off) leaves it running, and a ping is answered after its move; with pondering on, the
+// next hit is taken the same way.
+TEST_F(XBoardProgramm, SearchAfterAPonderHitIsTheEnginesOwn)
+{
+    namespace regeln = enginetest::chess;
+    const struct {
+        const char* befehle[3]; // after the hit, each followed by a short pause
+        const char* pong;       // the answer expected after the move line
+        bool pondern;           // pondering stays on
+    } faelle[] = {
+        {{"?"}, nullptr, true},
+        {{"easy", "?"}, nullptr, false},
+        {{"ping 9", "?"}, "pong 9", true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.befehle[0]);
+        regeln::Position brett = Eroeffnung("level 0 180 0");
+        p.send("time 1080000");
+        p.send("otim 1080000");
+        p.send("go");
+        // The engine's move once it has a reply to ponder on, then the reply it expects.
+        auto motorzug = [&](const char* wofuer) -> bool {
+            auto zeile = p.expectPrefix("move ", enginetest::scaled(10000ms));
+            EXPECT_TRUE(zeile) << "no move " << wofuer;
+            if (!zeile)
+                return false;
+            EXPECT_TRUE(regeln::makeMove(brett, zeile->substr(5))) << wofuer << ": " << *zeile;
+            return !::testing::Test::HasFailure();
+        };
+        auto ponderTreffer = [&]() -> bool {
+            p.send("hint");
+            auto hinweis = p.expectPrefix("Hint: ");
+            EXPECT_TRUE(hinweis) << "the engine does not ponder";
+            if (!hinweis || !regeln::makeMove(brett, hinweis->substr(6)))
+                return false;
+            p.send("time 1080000");
+            p.send("otim 1080000");
+            p.send("usermove " + hinweis->substr(6));
+            std::this_thread::sleep_for(500ms);
+            return true;
+        };
+        ASSERT_TRUE(p.expectMatch(DenkzeileMitAntwort));
+        p.send("?");
+        ASSERT_TRUE(motorzug("for White"));
+        ASSERT_TRUE(ponderTreffer());
+        for (const char* befehl : f.befehle) {
+            if (!befehl)
+                break;
+            p.send(befehl);
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(motorzug("after the hit"));
+        for (const std::string& z : p.before())
+            EXPECT_FALSE(f.pong && z == f.pong) << "before the move";
+        if (f.pong) {
+            EXPECT_TRUE(p.expect(f.pong));
+        }
+        if (!f.pondern)
+            continue;
+        ASSERT_TRUE(ponderTreffer());
+        p.send("?");
+        ASSERT_TRUE(motorzug("after the second hit"));
     }
 }
 

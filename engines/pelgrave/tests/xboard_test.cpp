@@ -482,6 +482,67 @@ TEST_F(XBoard, GoWhilePonderingStopsThePonderSearch)
     EXPECT_EQ(danach.back(), "ponderhit");
 }
 
+// After a ponder hit the search is the engine's own: "?" stops it, a ping waits for its move,
+// "easy" leaves it running, its thinking lines lose the ponder text, and "remove" or "force"
+// stop it with no move.
+TEST_F(XBoard, SearchAfterAPonderHitIsTheEnginesOwn)
+{
+    const struct {
+        const char* befehle[3];
+        Zeilen uciDanach; // commands the lines above send
+        Zeilen gedruckt;  // when the search ends: its move, if played, and what comes with it
+        const char* zugliste;
+        bool pondern; // the next ponder cycle starts
+    } faelle[] = {
+        {{"ping 3", "?"}, {"stop"}, {"move b8c6", "pong 3"}, "e2e4  e7e5  g1f3  b8c6  ", true},
+        {{"easy", "ping 4", "?"}, {"stop"}, {"move b8c6", "pong 4"}, "e2e4  e7e5  g1f3  b8c6  ", false},
+        {{"remove"}, {"setoption name NoOutput value true", "stop", "setoption name NoOutput value false"}, {},
+         "e2e4  ", false},
+        {{"force"}, {"setoption name NoOutput value true", "stop", "setoption name NoOutput value false"}, {},
+         "e2e4  e7e5  g1f3  ", false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.befehle[0]);
+        Senden("new");
+        Senden("hard");
+        Senden("usermove e2e4");
+        Motorzug("e7e5", 0, "g1f3");
+        Senden("usermove g1f3");
+        ASSERT_EQ(uci.Nehmen().back(), "ponderhit");
+        const Stellung_t brett = xb->Brett(); // the board the search runs on
+        aus.Zeilen();
+        for (const char* befehl : f.befehle)
+            if (befehl)
+                Senden(befehl);
+        EXPECT_EQ(uci.Nehmen(), f.uciDanach);
+        EXPECT_TRUE(aus.Zeilen().empty()) << "before the search ends";
+        // What the search reports when it ends.
+        const Zug_t pv[] = {ZugVonText("b8c6", brett)};
+        ausgabe.Hauptvariante(brett, pv, 1, 0, -1000, 1000, 3, 3, 0, 100, 0, 0, false);
+        const Stellung_t nach = test::AusFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+        ausgabe.BesterZug(brett, pv[0], ZugVonText("f1b5", nach));
+        xb->Warteschlange().Abwarten();
+        const Zeilen alle = aus.Zeilen();
+        Zeilen gedruckt;
+        for (const std::string& z : alle) {
+            if (std::regex_match(z, std::regex("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+.*")))
+                EXPECT_EQ(z.find('('), std::string::npos) << "ponder text after the hit: " << z;
+            else
+                gedruckt.push_back(z);
+        }
+        EXPECT_EQ(gedruckt, f.gedruckt);
+        EXPECT_EQ(xb->Zugliste(), f.zugliste);
+        const Zeilen danach = uci.Nehmen();
+        if (f.pondern) {
+            ASSERT_FALSE(danach.empty());
+            EXPECT_EQ(danach.front(), "position startpos moves e2e4  e7e5  g1f3  b8c6  f1b5  ");
+            EXPECT_NE(danach.back().find(" ponder"), std::string::npos) << danach.back();
+        } else {
+            EXPECT_TRUE(danach.empty()) << danach.front();
+        }
+    }
+}
+
 TEST_F(XBoard, TakeBacks)
 {
     Senden("new");
