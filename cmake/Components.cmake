@@ -334,7 +334,7 @@ function(add_xboard_flows_tests)
     return()
   endif()
   set(flows analysis-follows remove undo new-during-search force-during-search new-during-ponder
-    force-during-ponder go-during-ponder long-game analyze-after-result remove-after-colors
+    force-during-ponder go-during-ponder ponder-hit long-game analyze-after-result remove-after-colors
     go-on-finished-board go-after-result move-now-with-go no-false-draw-claim fifty-move-claim)
   program_protocols(names modes)
   foreach(name mode IN ZIP_LISTS names modes)

@@ -42,8 +42,9 @@ bool isAnswer(const std::string& line)
     return line.starts_with("move ") || isXboardErrorLine(line) || isResultClaim(line);
 }
 
-// The first move of a thinking line's pv (after move numbers), or empty.
-std::string firstPvWord(const std::string& line)
+// The move `index` (from 0) of a thinking line's pv (after move numbers), or
+// empty.
+std::string pvWord(const std::string& line, int index)
 {
     std::istringstream in(line);
     std::string word;
@@ -51,7 +52,7 @@ std::string firstPvWord(const std::string& line)
     }
     static const std::regex number(R"(\d+\.*|\.+)");
     while (in >> word)
-        if (!std::regex_match(word, number)) {
+        if (!std::regex_match(word, number) && index-- == 0) {
             // Some engines close a move pair with a dot ("e5. Nf3 Nc6.").
             while (word.size() > 2 && word.back() == '.')
                 word.pop_back();
@@ -59,6 +60,8 @@ std::string firstPvWord(const std::string& line)
         }
     return {};
 }
+
+std::string firstPvWord(const std::string& line) { return pvWord(line, 0); }
 
 class FlowRun : XboardSession {
 public:
@@ -261,6 +264,8 @@ private:
             return fiftyMoveClaim();
         if (flow_ == "go-during-ponder")
             return goDuringPonder();
+        if (flow_ == "ponder-hit")
+            return ponderHit();
         return fail("no flow \"" + flow_ + "\"");
     }
 
@@ -380,11 +385,12 @@ private:
         return moveOf("the game after two \"undo\" and the move " + again);
     }
 
-    // "new" ("hard" too with `ponder`), "force", the middle game, a clock of
-    // `minutes` and "go"; with `ponder` the engine's move (asked for by "?"
-    // with `moveNow`), after which it ponders. The search or ponder search
-    // then runs for searchPause, in which no move may come.
-    bool searchRuns(bool ponder, int minutes, bool moveNow = false)
+    // "new" ("hard" too with `ponder`, then "post" with `post`), "force",
+    // the middle game, a clock of `minutes` and "go"; with `ponder` the
+    // engine's move (asked for by "?" with `moveNow`), after which it
+    // ponders. The search or ponder search then runs for searchPause, in
+    // which no move may come.
+    bool searchRuns(bool ponder, int minutes, bool moveNow = false, bool post = false)
     {
         send("new");
         game_ = chess::startPosition();
@@ -394,6 +400,8 @@ private:
             if (!noMove("\"new\" and \"hard\""))
                 return false;
         }
+        if (post)
+            send("post");
         send("force");
         sendMoves(kMiddleGame);
         clock(minutes * 6000, minutes);
@@ -456,7 +464,6 @@ private:
         sendMoves({reply});
         if (!moveOf(where + " and the reply " + reply))
             return false;
-        constexpr int kThreeHours = 180;
         if (!searchRuns(true, kThreeHours, true))
             return false;
         where = "the game after " + switchSides(kThreeHours * 6000 - 100) +
@@ -467,6 +474,105 @@ private:
         times(kThreeHours * 6000 - 100);
         sendMoves({reply});
         return askedMove(where + ", the reply " + reply + " and \"?\"");
+    }
+
+    static constexpr int kThreeHours = 180;
+
+    // The move the engine ponders on after its move in the middle game, read
+    // since lines_[from]: a "Hint: " line it printed by itself or in answer
+    // to "hint", else the second move of the pv of its last thinking line
+    // that starts with its move and goes on. Empty when it failed, or
+    // skipped without one.
+    std::string ponderMove(std::size_t from)
+    {
+        auto moved = std::find_if(lines_.rbegin(), lines_.rend() - static_cast<std::ptrdiff_t>(from),
+                                  [](const std::string& line) { return line.starts_with("move "); });
+        const auto at = static_cast<std::size_t>(lines_.rend() - moved);
+        send("hint");
+        auto read = window("\"hint\" while the engine ponders");
+        if (!read)
+            return {};
+        for (const auto& line : *read)
+            if (line.starts_with("move ")) {
+                fail("\"" + line + "\" after \"hint\" while the engine ponders");
+                return {};
+            }
+        std::string move;
+        for (std::size_t i = at; i < lines_.size(); ++i)
+            if (lines_[i].starts_with("Hint:")) {
+                std::istringstream in(lines_[i].substr(5));
+                std::string word;
+                in >> word;
+                if (auto named = chess::readMove(game_, word); !named.empty())
+                    move = named;
+            }
+        // A line that ends a search early may carry the move alone.
+        chess::Position middle = chess::startPosition();
+        for (const auto& played : kMiddleGame)
+            chess::makeMove(middle, played);
+        const std::string own = chess::readMove(middle, xboardMoveText(middle, secondWord(lines_[at - 1])));
+        for (std::size_t i = at - 1; move.empty() && i-- > from;)
+            if (isXboardThinkingLine(lines_[i]) && chess::readMove(middle, pvWord(lines_[i], 0)) == own)
+                move = chess::readMove(game_, pvWord(lines_[i], 1));
+        if (move.empty())
+            skip("no hint");
+        return move;
+    }
+
+    enum class AfterHit { moveNow, forceAndGo, easy };
+
+    // The middle game on a three-hour clock with "hard" and "post", the
+    // engine's move, then its ponder move as the reply (a ponder hit) and,
+    // a half pause after it, `after`: the engine must then move legally in
+    // the game with the reply, long before its own time for the move ends.
+    bool ponderHitCase(AfterHit after)
+    {
+        const std::size_t from = lines_.size();
+        if (!searchRuns(true, kThreeHours, true, true))
+            return false;
+        const std::string hint = ponderMove(from);
+        if (hint.empty())
+            return false;
+        const std::string hit = "the game after the hint " + hint + " as the user's move (a ponder hit)";
+        times(kThreeHours * 6000 - 100);
+        sendMoves({hint});
+        const Milliseconds half = config_.searchPause / 2;
+        if (after == AfterHit::moveNow)
+            return isMove(answer(half), hit + " and \"?\"");
+        // A move may come in the pause: the engine played its own time.
+        if (auto early = await(isAnswer, half))
+            return isMove(early, hit) && (after == AfterHit::easy || forceAndGo(hit + " and the engine's move"));
+        if (after == AfterHit::forceAndGo)
+            return forceAndGo(hit);
+        // An engine may refuse "easy" by an error line; "?" still brings the move.
+        send("easy");
+        send("?");
+        return isMove(await([](const std::string& line) { return isAnswer(line) && !isXboardErrorLine(line); },
+                            moveBound()),
+                      hit + ", \"easy\" and \"?\"");
+    }
+
+    // "force" (no move may come), the clocks and "go": a legal move of the
+    // side to move, asked for by "?" after a half pause.
+    bool forceAndGo(const std::string& game)
+    {
+        send("force");
+        if (!noMove("\"force\" in " + game))
+            return false;
+        times(kThreeHours * 6000 - 200);
+        send("go");
+        return isMove(answer(config_.searchPause / 2), game + ", \"force\", \"go\" and \"?\"");
+    }
+
+    // After a ponder hit the search goes on as the engine's own: "?",
+    // "force" and "go", and "easy" each bring a legal move of the game with
+    // the reply. An engine that does not ponder searches the reply plainly.
+    bool ponderHit()
+    {
+        for (auto after : {AfterHit::moveNow, AfterHit::forceAndGo, AfterHit::easy})
+            if (!ponderHitCase(after))
+                return false;
+        return true;
     }
 
     // An answer to "go": a move, an error line or a result claim; "?" after
@@ -869,7 +975,7 @@ const std::vector<std::string>& xboardFlowNames()
     static const std::vector<std::string> names = {
         "analysis-follows",    "remove",           "undo",
         "new-during-search",   "force-during-search", "new-during-ponder",
-        "force-during-ponder", "go-during-ponder", "long-game",
+        "force-during-ponder", "go-during-ponder", "ponder-hit", "long-game",
         "analyze-after-result", "remove-after-colors", "go-on-finished-board",
         "go-after-result",     "move-now-with-go", "no-false-draw-claim",
         "fifty-move-claim"};

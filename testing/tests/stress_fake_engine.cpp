@@ -21,9 +21,10 @@
 //   --stop-answers-twice  "stop" brings two "bestmove" lines
 // XBoard flows (testing/xboard_flows.h): "undo", "remove", "analyze" (a thinking
 // line "1 0 0 1 <move>" for each board: after a move, "undo", "new", a board),
-// "exit", "hard" (it ponders after its move until the next command), "?",
-// "result"; a "go" with more than 300 s on the clock ("time") searches until
-// "?", and "new" or "force" ends that search with no move. Its faults:
+// "exit", "hard" (it ponders after its move until the next command, on the
+// first legal reply), "?", "result", "hint" ("Hint: <the reply it ponders
+// on>"); a "go" with more than 300 s on the clock ("time") searches until "?", and
+// "new" or "force" ends that search with no move. Its faults:
 //   --no-remove           "remove" is an unknown command
 //   --stale-move-on-new   "new" during a search or ponder search sends the old search's move
 //   --stale-move-on-force the same for "force", which also plays it on the board
@@ -41,6 +42,13 @@
 //   --go-ignored-while-pondering  a "go" during a ponder search does nothing
 //   --move-now-lost-after-ponder-go  "?" is lost in a search that a "go" during
 //                         a ponder search started
+//   --no-hint             "hint" is not answered; after "post" a thinking line
+//                         "1 0 0 1 <move> <reply>" comes before its move (sound)
+//   --short-pv            with --no-hint: the pv holds its move only (sound)
+// and of the search after a ponder hit (the user plays the reply it ponders on):
+//   --move-now-lost-after-ponder-hit  "?" is lost in it
+//   --force-after-ponder-hit-undoes-reply  "force" in it takes the reply back
+//   --easy-kills-hit-search  "easy" ends it with no move
 // "go" on a board without a move claims the result; after its own move it
 // claims a draw in a dead position or at 100 half-moves without a capture or
 // pawn move. Faults of these and of "white"/"black", "go" after "result", and
@@ -204,6 +212,8 @@ int main(int argc, char** argv)
     std::vector<Position> history;
     bool analyzing = false, pending = false, pondering = false, hard = false, afterResult = false;
     bool fromPonder = false; // the search was started by a "go" during a ponder search
+    bool afterHit = false;   // the search follows a ponder hit
+    bool post = false;
     long clockLeft = 0;
     auto thinking = [&] {
         if (analyzing && position)
@@ -255,7 +265,13 @@ int main(int argc, char** argv)
             pending = true;
             return;
         }
-        pending = false;
+        pending = afterHit = false;
+        if (post && xboard && has("--no-hint")) {
+            Position after = *position;
+            enginetest::chess::makeMove(after, best);
+            const std::string reply = has("--short-pv") ? "0000" : bestFor(after);
+            say("1 0 0 1 " + best + (reply == "0000" ? "" : " " + reply));
+        }
         play(best);
         say("move " + best);
         claimDraw();
@@ -276,7 +292,12 @@ int main(int argc, char** argv)
                     play(stale);
             }
         }
-        pending = pondering = false;
+        if (pending && afterHit && command == "force" && has("--force-after-ponder-hit-undoes-reply") &&
+            !history.empty()) {
+            position = history.back();
+            history.pop_back();
+        }
+        pending = pondering = afterHit = false;
     };
     // --move-now-lost-with-go: a buffered input shows what came with "go".
     const bool loseMoveNow = has("--move-now-lost-with-go");
@@ -378,20 +399,25 @@ int main(int argc, char** argv)
         } else if (word == "hard" || word == "easy") {
             hard = word == "hard";
             pondering = pondering && hard;
+            if (!hard && afterHit && has("--easy-kills-hit-search"))
+                pending = afterHit = false;
+        } else if (word == "post" || word == "nopost") {
+            post = word == "post";
         } else if (word == "?") {
-            if (pending && !(fromPonder && has("--move-now-lost-after-ponder-go")))
+            if (pending && !(fromPonder && has("--move-now-lost-after-ponder-go")) &&
+                !(afterHit && has("--move-now-lost-after-ponder-hit")))
                 engineMove(true);
         } else if (word == "result") {
             afterResult = true;
             force = true;
-            pending = pondering = false;
+            pending = pondering = afterHit = false;
         } else if (word == "analyze" && position) {
             analyzing = true;
             thinking();
         } else if (word == "exit") {
             analyzing = false;
         } else if (word == "undo" || (word == "remove" && !has("--no-remove"))) {
-            pending = pondering = false;
+            pending = pondering = afterHit = false;
             for (int n = word == "undo" ? 1 : 2; n > 0 && !history.empty(); --n) {
                 position = history.back();
                 history.pop_back();
@@ -446,13 +472,14 @@ int main(int argc, char** argv)
             bool toMove = position ? position->whiteToMove : true;
             engineWhite = word == "go" ? toMove : !toMove;
             engineMove(false);
-        } else if (word == "hint" && position) {
+        } else if (word == "hint" && position && !has("--no-hint")) {
             say("Hint: " + bestFor(position));
         } else if (word == "usermove" || enginetest::isCoordinateMove(word)) {
             std::string move = word == "usermove" ? line.substr(std::min(line.size(), std::size_t{9})) : word;
             if (position && (move == "O-O" || move == "O-O-O"))
                 move = enginetest::chess::castlingMove(*position, move == "O-O");
-            pending = pondering = fromPonder = false;
+            const bool hit = pondering && position && move == bestFor(position);
+            pending = pondering = fromPonder = afterHit = false;
             if (position && recordFull() && enginetest::chess::isLegal(*position, move)) {
                 say((has("--record-full-illegal") ? "Illegal move (game record full): " : "Error (game record full): ") +
                     move);
@@ -467,6 +494,7 @@ int main(int argc, char** argv)
                 thinking();
             } else if (!force) {
                 engineMove(false);
+                afterHit = hit && pending;
             }
         } else if (word == "ping" && !has("--no-ping")) {
             say("pong" + line.substr(4));

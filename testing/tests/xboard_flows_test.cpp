@@ -48,8 +48,9 @@ struct FaultCase {
 
 TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingSetboardAndColors)
 {
+    // Without "hint" the ponder move comes from the pv.
     for (auto faults : {std::vector<std::string>{}, {"--no-ping"}, {"--no-setboard"}, {"--no-colors"},
-                        {"--record-full-illegal"}})
+                        {"--record-full-illegal"}, {"--no-hint"}})
         for (const auto& [flow, report] : failures(fake(faults)))
             ADD_FAILURE() << (faults.empty() ? "" : faults.front()) << " " << flow << ": " << report;
 }
@@ -64,8 +65,10 @@ TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
         {"--stale-move-on-new",
          {{"new-during-search", "\"move "},
           {"new-during-ponder", "\"move "},
-          {"go-during-ponder", "\"move "}}},
-        {"--stale-move-on-force", {{"force-during-search", "\"move "}, {"force-during-ponder", "\"move "}}},
+          {"go-during-ponder", "\"move "},
+          {"ponder-hit", "\"move "}}},
+        {"--stale-move-on-force",
+         {{"force-during-search", "\"move "}, {"force-during-ponder", "\"move "}, {"ponder-hit", "\"move "}}},
         {"--analysis-stops-on-move", {{"analysis-follows", "no thinking line after the move e2e4 in analysis"}}},
         {"--long-game-silent", {{"long-game", "no move, error line or result claim after "}}},
         {"--long-game-unrecorded-move", {{"long-game", "\"Illegal move: "}}},
@@ -87,6 +90,12 @@ TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
         {"--move-now-lost-after-ponder-go",
          {{"go-during-ponder", noMoveIn + "the game after \"white\", \"time\", \"otim\", "
                                "\"black\" and \"go\" during a ponder search on a three-hour clock, and \"?\""}}},
+        {"--move-now-lost-after-ponder-hit",
+         {{"ponder-hit", noMoveIn + "the game after the hint "},
+          {"go-during-ponder", noMoveIn + "the game after \"white\", \"time\", \"otim\", \"black\" and \"go\" "
+                               "during a ponder search on a three-hour clock, and \"?\", the reply "}}},
+        {"--force-after-ponder-hit-undoes-reply", {{"ponder-hit", "\"move "}}},
+        {"--easy-kills-hit-search", {{"ponder-hit", noMoveIn + "the game after the hint "}}},
         {"--fifty-claim-early",
          {{"fifty-move-claim", "\"1/2-1/2 {50 move rule}\" on the rook ending board 8/8/3k4/8/8/3K4/r7/7R w - - 98 "
                                "80 after 1 ply: a fifty-move draw claimed after 99 half-moves"}}},
@@ -113,6 +122,14 @@ TEST(XboardFlows, TheAnalysisFlowsAreSkippedForAnEngineWithoutAnalyze)
         EXPECT_TRUE(result.skipped) << flow << ": " << result.report;
         EXPECT_EQ(result.report, "the engine announces analyze=0") << flow;
     }
+}
+
+// Neither "hint" nor a pv names the move the engine ponders on.
+TEST(XboardFlows, ThePonderHitFlowIsSkippedForAnEngineWithoutAPonderMove)
+{
+    auto result = enginetest::runXboardFlow(fake({"--no-hint", "--short-pv"}), "ponder-hit");
+    EXPECT_TRUE(result.skipped) << result.report;
+    EXPECT_EQ(result.report, "no hint");
 }
 
 // "edit" cannot send the half-move clock the fifty-move flow sets.

@@ -39,6 +39,16 @@
 //                     answer. Again after "new" on a three-hour clock, the
 //                     moves asked for by "?" a pause after each "go" or
 //                     reply. An engine that does not ponder passes.
+//   ponder-hit        the middle game with "hard" and "post" on a three-hour
+//                     clock, "go", "?" after a pause: the engine's move; the
+//                     move it ponders on from "hint" ("Hint: X", or a "Hint: "
+//                     line it printed by itself), else the second move of its
+//                     last thinking line's pv, goes as the reply (a ponder
+//                     hit). Half a pause later "?"; "force" (no move may
+//                     come), "go" and "?"; or "easy" and "?": each, after a
+//                     fresh "new", brings a legal move of the game with the
+//                     reply. Skipped ("no hint") when neither names a move.
+//                     An engine that does not ponder passes.
 //   long-game         a legal game without repetition (chess::longGame) of
 //                     each length sent in force mode, "time 30000", "otim
 //                     30000", "go": either the moves are taken and "go"
