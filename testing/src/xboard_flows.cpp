@@ -481,8 +481,8 @@ private:
     // The move the engine ponders on after its move in the middle game, read
     // since lines_[from]: a "Hint: " line it printed by itself or in answer
     // to "hint", else the second move of the pv of its last thinking line
-    // that starts with its move and goes on. Empty when it failed, or
-    // skipped without one.
+    // that starts with its move and goes on, else the first legal move.
+    // Empty when it failed.
     std::string ponderMove(std::size_t from)
     {
         auto moved = std::find_if(lines_.rbegin(), lines_.rend() - static_cast<std::ptrdiff_t>(from),
@@ -514,8 +514,10 @@ private:
         for (std::size_t i = at - 1; move.empty() && i-- > from;)
             if (isXboardThinkingLine(lines_[i]) && chess::readMove(middle, pvWord(lines_[i], 0)) == own)
                 move = chess::readMove(game_, pvWord(lines_[i], 1));
+        // Without one the reply is most likely a miss: the search that
+        // follows is the engine's own all the same.
         if (move.empty())
-            skip("no hint");
+            move = chess::legalMoves(game_).front();
         return move;
     }
 

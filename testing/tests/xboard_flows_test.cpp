@@ -124,12 +124,13 @@ TEST(XboardFlows, TheAnalysisFlowsAreSkippedForAnEngineWithoutAnalyze)
     }
 }
 
-// Neither "hint" nor a pv names the move the engine ponders on.
-TEST(XboardFlows, ThePonderHitFlowIsSkippedForAnEngineWithoutAPonderMove)
+// Neither "hint" nor a pv names the move the engine ponders on: the first
+// legal move goes as the reply and the flow plays on, not skipped.
+TEST(XboardFlows, ThePonderHitFlowPlaysOnWithoutAPonderMove)
 {
-    auto result = enginetest::runXboardFlow(fake({"--no-hint", "--short-pv"}), "ponder-hit");
-    EXPECT_TRUE(result.skipped) << result.report;
-    EXPECT_EQ(result.report, "no hint");
+    auto sound = enginetest::runXboardFlow(fake({"--no-hint", "--short-pv"}), "ponder-hit");
+    EXPECT_FALSE(sound.skipped) << sound.report;
+    EXPECT_TRUE(sound.passed) << sound.report;
 }
 
 // "edit" cannot send the half-move clock the fifty-move flow sets.

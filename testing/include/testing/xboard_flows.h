@@ -47,8 +47,10 @@
 //                     hit). Half a pause later "?"; "force" (no move may
 //                     come), "go" and "?"; or "easy" and "?": each, after a
 //                     fresh "new", brings a legal move of the game with the
-//                     reply. Skipped ("no hint") when neither names a move.
-//                     An engine that does not ponder passes.
+//                     reply. Where neither names a move the first legal move
+//                     goes (most likely a miss, after which the search is
+//                     the engine's own too). An engine that does not ponder
+//                     passes.
 //   long-game         a legal game without repetition (chess::longGame) of
 //                     each length sent in force mode, "time 30000", "otim
 //                     30000", "go": either the moves are taken and "go"
