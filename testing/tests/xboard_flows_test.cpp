@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <set>
 
@@ -41,6 +42,18 @@ std::map<std::string, std::string> failures(const enginetest::XboardFlowsConfig&
     return failed;
 }
 
+// failures() of each configuration, run side by side: the fakes mostly wait.
+std::vector<std::map<std::string, std::string>> failuresOfEach(const std::vector<std::vector<std::string>>& faults)
+{
+    std::vector<std::future<std::map<std::string, std::string>>> runs;
+    for (const auto& f : faults)
+        runs.push_back(std::async(std::launch::async, [f] { return failures(fake(f)); }));
+    std::vector<std::map<std::string, std::string>> results;
+    for (auto& run : runs)
+        results.push_back(run.get());
+    return results;
+}
+
 struct FaultCase {
     const char* fault;
     std::map<std::string, std::string> flows; // the flows it fails, with the start of each report
@@ -49,10 +62,12 @@ struct FaultCase {
 TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingSetboardAndColors)
 {
     // Without "hint" the ponder move comes from the pv.
-    for (auto faults : {std::vector<std::string>{}, {"--no-ping"}, {"--no-setboard"}, {"--no-colors"},
-                        {"--record-full-illegal"}, {"--no-hint"}})
-        for (const auto& [flow, report] : failures(fake(faults)))
-            ADD_FAILURE() << (faults.empty() ? "" : faults.front()) << " " << flow << ": " << report;
+    const std::vector<std::vector<std::string>> configs = {{},           {"--no-ping"}, {"--no-setboard"},
+                                                           {"--no-colors"}, {"--record-full-illegal"}, {"--no-hint"}};
+    const auto results = failuresOfEach(configs);
+    for (std::size_t i = 0; i < configs.size(); ++i)
+        for (const auto& [flow, report] : results[i])
+            ADD_FAILURE() << (configs[i].empty() ? "" : configs[i].front()) << " " << flow << ": " << report;
 }
 
 TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
@@ -100,9 +115,14 @@ TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
          {{"fifty-move-claim", "\"1/2-1/2 {50 move rule}\" on the rook ending board 8/8/3k4/8/8/3K4/r7/7R w - - 98 "
                                "80 after 1 ply: a fifty-move draw claimed after 99 half-moves"}}},
     };
-    for (const auto& c : cases) {
+    std::vector<std::vector<std::string>> faults;
+    for (const auto& c : cases)
+        faults.push_back({c.fault});
+    const auto results = failuresOfEach(faults);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const FaultCase& c = cases[i];
         std::set<std::string> names, wanted;
-        for (const auto& [flow, report] : failures(fake({c.fault}))) {
+        for (const auto& [flow, report] : results[i]) {
             names.insert(flow);
             auto expected = c.flows.find(flow);
             if (expected != c.flows.end()) {
