@@ -241,12 +241,15 @@ bool startWithErrorsFile(EngineProcess& engine, const enginetest::ScratchDir& fo
 // The transposition table of 2048 MB and the pawn table of 4096 MB are allocated as
 // asked: nothing is refused and the engine searches. One engine at a time holds them.
 TEST_F(Session, LargeHashTablesAreAllocatedAsAsked) {
+  // Making and clearing gigabytes of tables takes about 16 s on an idle machine here
+  // and more beside other tests; the bound only marks a failure.
+  const Milliseconds tables = enginetest::scaled(Milliseconds(180000));
   {
     ASSERT_TRUE(startWithErrorsFile(engine, folder, "-uci"));
     engine.setXboardSession(false);
     ASSERT_TRUE(engine.expect("uciok"));
     send({"setoption name Hash value 2048", "isready"});
-    ASSERT_TRUE(engine.expect("readyok"));
+    ASSERT_TRUE(engine.expect("readyok", tables));
     send({"position startpos moves e2e4", "go depth 5"});
     auto best = engine.expectPrefix("bestmove ");
     ASSERT_TRUE(best);
@@ -258,7 +261,7 @@ TEST_F(Session, LargeHashTablesAreAllocatedAsAsked) {
   ASSERT_TRUE(startWithErrorsFile(xboard, folder, "-xboard"));
   // "memory" sizes the pawn hash table, up to the same 4096 MB.
   miret::send(xboard, {"memory 4096", "new", "sd 5", "e2e4"});
-  auto move = xboard.expectPrefix("move ");
+  auto move = xboard.expectPrefix("move ", tables);
   ASSERT_TRUE(move);
   EXPECT_TRUE(test::isLegalIn(AfterE4, move->substr(5))) << *move;
   miret::quit(xboard);
