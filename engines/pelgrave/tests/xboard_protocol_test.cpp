@@ -38,6 +38,9 @@ bool IstErgebnis(const std::string& z)
     return z.rfind("1-0 {", 0) == 0 || z.rfind("0-1 {", 0) == 0 || z.rfind("1/2-1/2 {", 0) == 0;
 }
 
+// A thinking line whose principal variation has a reply to ponder on.
+const std::string DenkzeileMitAntwort = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [a-h][1-8][a-h][1-8][qrbn]? [a-h].*";
+
 // An XBoard engine process after the handshake, started in a scratch folder (no initialisation file).
 class XBoardProgramm : public ::testing::Test {
 protected:
@@ -89,12 +92,45 @@ protected:
         p.send("hard");
         return brett;
     }
+    // The move the engine ponders on, by "hint" (a ping frames the answer), or "".
+    std::string Hinweis()
+    {
+        p.send("hint");
+        p.send("ping 70");
+        if (!p.expect("pong 70"))
+            return "";
+        for (const std::string& z : p.before())
+            if (z.rfind("Hint: ", 0) == 0)
+                return z.substr(6);
+        return "";
+    }
+    // The opening, both clocks at `uhr`, "go", and "?" once a thinking line has a reply to ponder
+    // on: the engine's move for White, made on `brett`; then the move it ponders on. A search that
+    // "?" ends early may report no reply to ponder on; the opening is then played again (three
+    // tries). "" when it never pondered.
+    std::string WeissZiehtUndPondert(const char* level, const std::string& uhr, enginetest::chess::Position& brett)
+    {
+        for (int versuch = 0; versuch < 3; ++versuch) {
+            brett = Eroeffnung(level);
+            p.send("time " + uhr);
+            p.send("otim " + uhr);
+            p.send("go");
+            if (!p.expectMatch(DenkzeileMitAntwort))
+                return "";
+            p.send("?");
+            auto zeile = p.expectPrefix("move ", enginetest::scaled(std::chrono::milliseconds(10000)));
+            if (!zeile || !enginetest::chess::makeMove(brett, zeile->substr(5))) {
+                ADD_FAILURE() << "no legal move for White: " << (zeile ? *zeile : "none");
+                return "";
+            }
+            if (std::string hinweis = Hinweis(); !hinweis.empty())
+                return hinweis;
+        }
+        return "";
+    }
     enginetest::ScratchDir ordner;
     EngineProcess p;
 };
-
-// A thinking line whose principal variation has a reply to ponder on.
-const std::string DenkzeileMitAntwort = "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [a-h][1-8][a-h][1-8][qrbn]? [a-h].*";
 
 TEST(XBoardStart, HandshakeWithAndWithoutInitialisationFile)
 {
@@ -388,8 +424,9 @@ TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.level);
-        regeln::Position brett = Eroeffnung(f.level);
-        // The engine's move (brought by "?" when `fragen`), then it ponders on the reply it expects.
+        regeln::Position brett;
+        ASSERT_NE(WeissZiehtUndPondert(f.level, f.uhr, brett), "") << "the engine does not ponder";
+        // The engine's move (brought by "?" when `fragen`).
         auto motorzug = [&](bool fragen, const char* wofuer) -> bool {
             if (fragen) {
                 if (!p.expectMatch(DenkzeileMitAntwort))
@@ -404,12 +441,6 @@ TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
             EXPECT_TRUE(regeln::makeMove(brett, zug)) << wofuer << ": " << zug;
             return !::testing::Test::HasFailure();
         };
-        p.send(std::string("time ") + f.uhr);
-        p.send(std::string("otim ") + f.uhr);
-        p.send("go");
-        ASSERT_TRUE(motorzug(true, "for White"));
-        p.send("hint");
-        ASSERT_TRUE(p.expectPrefix("Hint: ")) << "the engine does not ponder";
         std::this_thread::sleep_for(1s);
         p.send(std::string("time ") + f.uhr);
         p.send(std::string("otim ") + f.uhr);
@@ -429,13 +460,11 @@ TEST_F(XBoardProgramm, GoWhilePonderingStartsTheEnginesOwnSearch)
             ASSERT_TRUE(motorzug(false, "for Black"));
             continue;
         }
-        // A White reply the engine did not expect, and its answer.
-        p.send("hint");
-        auto hinweis = p.expectPrefix("Hint: ");
-        ASSERT_TRUE(hinweis) << "the engine does not ponder";
+        // A White reply the engine did not expect (it may expect none), and its answer.
+        const std::string hinweis = Hinweis();
         std::string antwort;
         for (const std::string& zug : regeln::legalMoves(brett))
-            if (zug != hinweis->substr(6))
+            if (zug != hinweis)
                 antwort = zug;
         ASSERT_FALSE(antwort.empty());
         ASSERT_TRUE(regeln::makeMove(brett, antwort));
@@ -462,11 +491,9 @@ TEST_F(XBoardProgramm, SearchAfterAPonderHitIsTheEnginesOwn)
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.befehle[0]);
-        regeln::Position brett = Eroeffnung("level 0 180 0");
-        p.send("time 1080000");
-        p.send("otim 1080000");
-        p.send("go");
-        // The engine's move once it has a reply to ponder on, then the reply it expects.
+        regeln::Position brett;
+        const std::string erster = WeissZiehtUndPondert("level 0 180 0", "1080000", brett);
+        ASSERT_NE(erster, "") << "the engine does not ponder";
         auto motorzug = [&](const char* wofuer) -> bool {
             auto zeile = p.expectPrefix("move ", enginetest::scaled(10000ms));
             EXPECT_TRUE(zeile) << "no move " << wofuer;
@@ -475,22 +502,17 @@ TEST_F(XBoardProgramm, SearchAfterAPonderHitIsTheEnginesOwn)
             EXPECT_TRUE(regeln::makeMove(brett, zeile->substr(5))) << wofuer << ": " << *zeile;
             return !::testing::Test::HasFailure();
         };
-        auto ponderTreffer = [&]() -> bool {
-            p.send("hint");
-            auto hinweis = p.expectPrefix("Hint: ");
-            EXPECT_TRUE(hinweis) << "the engine does not ponder";
-            if (!hinweis || !regeln::makeMove(brett, hinweis->substr(6)))
+        // The reply it expects, as the user's move: a ponder hit.
+        auto ponderTreffer = [&](const std::string& hinweis) -> bool {
+            if (!regeln::makeMove(brett, hinweis))
                 return false;
             p.send("time 1080000");
             p.send("otim 1080000");
-            p.send("usermove " + hinweis->substr(6));
+            p.send("usermove " + hinweis);
             std::this_thread::sleep_for(500ms);
             return true;
         };
-        ASSERT_TRUE(p.expectMatch(DenkzeileMitAntwort));
-        p.send("?");
-        ASSERT_TRUE(motorzug("for White"));
-        ASSERT_TRUE(ponderTreffer());
+        ASSERT_TRUE(ponderTreffer(erster)) << erster;
         for (const char* befehl : f.befehle) {
             if (!befehl)
                 break;
@@ -505,7 +527,11 @@ TEST_F(XBoardProgramm, SearchAfterAPonderHitIsTheEnginesOwn)
         }
         if (!f.pondern)
             continue;
-        ASSERT_TRUE(ponderTreffer());
+        // The move "?" brought may name no reply to ponder on; the second hit then has none.
+        const std::string zweiter = Hinweis();
+        if (zweiter.empty())
+            continue;
+        ASSERT_TRUE(ponderTreffer(zweiter)) << zweiter;
         p.send("?");
         ASSERT_TRUE(motorzug("after the second hit"));
     }
