@@ -746,10 +746,12 @@ TEST(XBoard, TwoKnightsAgainstABareKingPlayOn)
 {
     const struct {
         const char* fen;
-        char bare; // the bare king
+        const char* user; // the user's move before "go"
+        char bare;        // the bare king
     } cases[] = {
-        {"k7/8/8/8/2N5/4p3/4K3/5N2 w - - 0 61", 'k'}, // the user's Kxe3 leaves the engine a bare king
-        {"K7/8/8/8/2n5/4P3/4k3/5n2 b - - 0 61", 'K'}, // the mirror: the engine has the knights
+        {"k7/8/8/8/2N5/4p3/4K3/5N2 w - - 0 61", "e2e3", 'k'}, // the user's Kxe3 leaves the engine a bare king
+        {"K7/8/8/8/2n5/4P3/4k3/5n2 b - - 0 61", "e2e3", 'K'}, // the same with the colours reversed
+        {"k7/8/8/8/2N5/8/4K3/5N2 b - - 0 61", "a8b8", 'k'},   // the engine has the knights
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -758,9 +760,9 @@ TEST(XBoard, TwoKnightsAgainstABareKingPlayOn)
             brint.send(line);
         brint.send(std::string("setboard ") + c.fen);
         rules::Position game = *rules::readFen(c.fen);
-        ASSERT_TRUE(rules::makeMove(game, "e2e3"));
-        for (const char* line : {"usermove e2e3", "go"})
-            brint.send(line);
+        ASSERT_TRUE(rules::makeMove(game, c.user));
+        brint.send(std::string("usermove ") + c.user);
+        brint.send("go");
         for (int moves = 0; moves < 4; ++moves) {
             const auto move = engine_action(brint);
             ASSERT_TRUE(move) << "engine move " << moves;
