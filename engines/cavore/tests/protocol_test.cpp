@@ -399,15 +399,26 @@ TEST(Uci, Learning)
     p.send({"uci", "setoption name OwnBook value false", "setoption name LearnDepth value 2", "ucinewgame"});
     p.sync();
     EXPECT_EQ(p.file("learn.bin").size(), 0u);
-    const char* const games[] = {"position startpos", "position startpos moves e2e4", "position startpos moves e2e4 e7e5"};
-    // Learning takes a search stopped by its clock past its first iteration:
-    // on a loaded machine that needs more time.
+    // Learning takes a search stopped by its clock inside the tree past its
+    // first iteration: two are remembered and the third writes the list. A
+    // clock that runs out just as an iteration ends stops the search without
+    // learning, so more positions stand by for such a search.
+    const char* const games[] = {"position startpos",
+                                 "position startpos moves e2e4",
+                                 "position startpos moves e2e4 e7e5",
+                                 "position startpos moves d2d4",
+                                 "position startpos moves d2d4 d7d5",
+                                 "position startpos moves c2c4",
+                                 "position startpos moves c2c4 e7e5",
+                                 "position startpos moves g1f3"};
     const std::string go = "go movetime " + std::to_string(enginetest::scaled(std::chrono::milliseconds(500)).count());
+    std::string bytes;
     for (const char* g : games) {
         p.send({g, go});
         p.until("bestmove");
+        bytes = p.file("learn.bin");
+        if (!bytes.empty()) break;
     }
-    const std::string bytes = p.file("learn.bin");
     ASSERT_EQ(bytes.size(), 26u);
     p.send({"quit"});
     p.process.readUntilExit(Wait);
