@@ -83,6 +83,37 @@ public:
         return result;
     }
 
+    struct Flow {
+        const char* name;
+        bool (*body)(FlowRun&);
+    };
+
+    // Every flow by name, in the order they are listed.
+    static const std::vector<Flow>& flows()
+    {
+        static const std::vector<Flow> table = {
+            {"analysis-follows", [](FlowRun& r) { return r.analysisFollows(); }},
+            {"remove", [](FlowRun& r) { return r.remove(); }},
+            {"undo", [](FlowRun& r) { return r.undo(); }},
+            {"new-during-search", [](FlowRun& r) { return r.duringSearch(true, false); }},
+            {"force-during-search", [](FlowRun& r) { return r.duringSearch(false, false); }},
+            {"new-during-ponder", [](FlowRun& r) { return r.duringSearch(true, true); }},
+            {"force-during-ponder", [](FlowRun& r) { return r.duringSearch(false, true); }},
+            {"go-during-ponder", [](FlowRun& r) { return r.goDuringPonder(); }},
+            {"ponder-hit", [](FlowRun& r) { return r.ponderHit(); }},
+            {"long-game", [](FlowRun& r) { return r.longGame(); }},
+            {"analyze-after-result",
+             [](FlowRun& r) { return r.analyzeAfterResult(false) && r.analyzeAfterResult(true); }},
+            {"remove-after-colors", [](FlowRun& r) { return r.removeAfterColors() && r.undoAfterColors(); }},
+            {"go-on-finished-board", [](FlowRun& r) { return r.goOnFinishedBoard(); }},
+            {"go-after-result", [](FlowRun& r) { return r.goAfterResult(); }},
+            {"move-now-with-go", [](FlowRun& r) { return r.moveNowWithGo(); }},
+            {"no-false-draw-claim", [](FlowRun& r) { return r.noFalseDrawClaim(); }},
+            {"fifty-move-claim", [](FlowRun& r) { return r.fiftyMoveClaim(); }},
+        };
+        return table;
+    }
+
 private:
     Milliseconds moveBound() const { return config_.answerBound.count() ? config_.answerBound : scaled(kMoveBound); }
     Milliseconds thinkingBound() const
@@ -236,36 +267,9 @@ private:
     bool body()
     {
         game_ = chess::startPosition();
-        if (flow_ == "analysis-follows")
-            return analysisFollows();
-        if (flow_ == "remove")
-            return remove();
-        if (flow_ == "undo")
-            return undo();
-        if (flow_ == "new-during-search" || flow_ == "force-during-search")
-            return duringSearch(flow_.starts_with("new"), false);
-        if (flow_ == "new-during-ponder" || flow_ == "force-during-ponder")
-            return duringSearch(flow_.starts_with("new"), true);
-        if (flow_ == "long-game")
-            return longGame();
-        if (flow_ == "analyze-after-result")
-            return analyzeAfterResult(false) && analyzeAfterResult(true);
-        if (flow_ == "remove-after-colors")
-            return removeAfterColors() && undoAfterColors();
-        if (flow_ == "go-on-finished-board")
-            return goOnFinishedBoard();
-        if (flow_ == "go-after-result")
-            return goAfterResult();
-        if (flow_ == "move-now-with-go")
-            return moveNowWithGo();
-        if (flow_ == "no-false-draw-claim")
-            return noFalseDrawClaim();
-        if (flow_ == "fifty-move-claim")
-            return fiftyMoveClaim();
-        if (flow_ == "go-during-ponder")
-            return goDuringPonder();
-        if (flow_ == "ponder-hit")
-            return ponderHit();
+        for (const Flow& flow : flows())
+            if (flow_ == flow.name)
+                return flow.body(*this);
         return fail("no flow \"" + flow_ + "\"");
     }
 
@@ -974,13 +978,12 @@ private:
 
 const std::vector<std::string>& xboardFlowNames()
 {
-    static const std::vector<std::string> names = {
-        "analysis-follows",    "remove",           "undo",
-        "new-during-search",   "force-during-search", "new-during-ponder",
-        "force-during-ponder", "go-during-ponder", "ponder-hit", "long-game",
-        "analyze-after-result", "remove-after-colors", "go-on-finished-board",
-        "go-after-result",     "move-now-with-go", "no-false-draw-claim",
-        "fifty-move-claim"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& flow : FlowRun::flows())
+            list.emplace_back(flow.name);
+        return list;
+    }();
     return names;
 }
 
