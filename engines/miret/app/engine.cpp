@@ -69,19 +69,22 @@ void Engine::setPosition(const std::string& fen) {
   position->setUpFrom(reader);
 }
 
-std::string Engine::setSearchablePosition(const std::string& fen) {
-  setPosition(fen);
-  // The search needs a side to move, no pawn on a back rank, and no king en prise.
+Engine::PositionFault Engine::setSearchablePosition(const std::string& fen) {
   std::istringstream fields(fen);
   std::string placement, turn;
   fields >> placement >> turn;
+  // A placement the FEN reader would end the process on is refused before it is read.
+  if (std::string fault = FenReader::placementFault(placement); !fault.empty()) return {fault, true};
+  setPosition(fen);
+  // The search needs a side to move, no pawn on a back rank, and no king en prise.
   const Side& mover = *position->sideToMove;
   const Bitboard backRanks = 0xff000000000000ffULL;
-  if (turn != "w" && turn != "b") return "no side to move";
+  if (turn != "w" && turn != "b") return {"no side to move"};
   if ((position->white->pieces[Pawn]->squares | position->black->pieces[Pawn]->squares) & backRanks)
-    return "a pawn on the first or last rank";
-  if (mover.attacksSquareWith(mover.opponent->kingSquare, position->occupancy)) return "the side not to move is in check";
-  return "";
+    return {"a pawn on the first or last rank"};
+  if (mover.attacksSquareWith(mover.opponent->kingSquare, position->occupancy))
+    return {"the side not to move is in check"};
+  return {};
 }
 
 void Engine::restartFrom(const std::string& fen) {

@@ -33,9 +33,15 @@ class Engine {
   void run();
   void newGame();
   void setPosition(const std::string& fen);
-  // Sets the position up from fen as setPosition does (a malformed placement ends the
-  // process); returns why a search cannot take it, empty when it can.
-  std::string setSearchablePosition(const std::string& fen);
+  // Why a search cannot take a position; no reason when it can.
+  struct PositionFault {
+    std::string reason;
+    // The reason is the FEN reader's own error text, and the position is left as it was.
+    bool malformedPlacement = false;
+    bool empty() const { return reason.empty(); }
+  };
+  // Sets the position up from fen as setPosition does, unless its placement is malformed.
+  PositionFault setSearchablePosition(const std::string& fen);
   uint64_t nodeCount() const;
   void clearNodeCounts();
   void restartFrom(const std::string& fen);

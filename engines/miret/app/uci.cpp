@@ -1,6 +1,7 @@
 #include "app/uci.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <sstream>
@@ -117,6 +118,17 @@ void UciProtocol::sendBestMove(Move best, Move ponder) {
   io.writeLine(text);
 }
 
+namespace {
+
+std::string scoreText(int32_t score) {
+  // A mate at ply p scores MateScore - p for the side that mates: "mate" counts moves.
+  if (score > MateBound) return "mate " + std::to_string((MateScore - score + 1) / 2);
+  if (score < -MateBound) return "mate -" + std::to_string((MateScore + score) / 2);
+  return "cp " + std::to_string((score >= -999699 && score <= 999699) ? score / 10 : score);
+}
+
+}  // namespace
+
 void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv) {
   SearchWorker& worker = *engine->mainWorker;
   PvLine line;
@@ -131,13 +143,13 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
   worker.multiPv.update(line);
   for (int k = 0; k < worker.multiPv.lineCount; ++k) {
     const PvLine& l = worker.multiPv.lines[k];
-    int32_t shown = (l.score >= -999699 && l.score <= 999699) ? l.score / 10 : l.score;
     std::string moves;
     l.moves.toText(moves);
     std::ostringstream out;
+    // The pv comes last: interfaces read every word after "pv" as a move.
     out << "info " << "multipv " << (k + 1) << " depth " << int(l.depth) << " seldepth " << int(l.selectiveDepth)
-        << " score cp " << shown << " time " << l.time << " nodes " << l.nodes << " nps " << l.nodesPerSecond
-        << " pv " << moves << " hashfull " << l.hashFull;
+        << " score " << scoreText(l.score) << " time " << l.time << " nodes " << l.nodes << " nps "
+        << l.nodesPerSecond << " hashfull " << l.hashFull << " pv " << moves;
     io.writeLine(out.str());
   }
 }
@@ -267,7 +279,8 @@ void UciProtocol::position(std::istringstream& words) {
     word.clear();
     while (words >> word && word != "moves") fen += " " + word;
     if (word != "moves") word.clear();
-    if (std::string fault = engine->setSearchablePosition(fen); !fault.empty()) return refusePosition(fault);
+    if (Engine::PositionFault fault = engine->setSearchablePosition(fen); !fault.empty())
+      return refusePosition(fault.reason);
   } else {
     return;
   }
@@ -298,6 +311,12 @@ struct GoLimits {
   uint8_t depthLimit = 62;
   uint64_t nodeLimit = 0;
 };
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
 
 template <typename T>
 T readNumber(std::istringstream& words) {
@@ -384,29 +403,32 @@ void UciProtocol::setOption(std::istringstream& words) {
     long long n = std::strtoll(value.c_str(), nullptr, 10);
     return int(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
   };
+  // Option names and the values of check options are matched without regard to case.
+  auto is = [&](const std::string& option) { return equalsIgnoringCase(name, option); };
+  const bool isTrue = equalsIgnoringCase(value, "true");
   SearchWorker& worker = *engine->mainWorker;
   std::unique_lock<std::mutex> lock(engine->stateLock);
   // Options change or free what a search uses (the Hash option replaces the table):
   // a running search is stopped and answered first.
   if (!stopSearchAndWait(lock)) return;
-  if (name == OptionHash) {
+  if (is(OptionHash)) {
     engine->hashMegabytes = std::clamp(number(), 1, 4096);
     engine->transpositionTable->resize(engine->hashMegabytes);
-  } else if (name == OptionThreads) {
+  } else if (is(OptionThreads)) {
     engine->threads = std::clamp(number(), 1, int(engine->workerCount));
-  } else if (name == OptionPawnHash) {
+  } else if (is(OptionPawnHash)) {
     engine->pawnHashMegabytes = std::clamp(number(), 1, 64);
-  } else if (name == OptionInfoPly) {
+  } else if (is(OptionInfoPly)) {
     worker.infoPly = uint8_t(std::clamp(number(), 1, 64));
-  } else if (name == OptionPostPly) {
+  } else if (is(OptionPostPly)) {
     worker.postPly = uint8_t(std::clamp(number(), 1, 64));
-  } else if (name == OptionPonder) {
-    engine->ponder = value == "true";
-  } else if (name == OptionOwnBook) {
-    engine->ownBook = value == "true";
-  } else if (name == OptionMultiPv) {
+  } else if (is(OptionPonder)) {
+    engine->ponder = isTrue;
+  } else if (is(OptionOwnBook)) {
+    engine->ownBook = isTrue;
+  } else if (is(OptionMultiPv)) {
     worker.multiPv.maxLines = uint8_t(std::clamp(number(), 1, MultiPvTable::MaxLines));
-  } else if (name == "Clear Hash") {
+  } else if (is("Clear Hash")) {
     engine->transpositionTable->clear();
     engine->evaluator->clearPawnHash();
   }

@@ -396,9 +396,11 @@ void XBoardProtocol::undo() {
 
 void XBoardProtocol::setBoard(const std::string& line) {
   changePaused(false, [&] {
-    std::string fault = engine->setSearchablePosition(line.size() > 9 ? line.substr(9) : std::string());
+    Engine::PositionFault fault = engine->setSearchablePosition(line.size() > 9 ? line.substr(9) : std::string());
     engine->mainWorker->ponderMove = 0;
     boardRefused = !fault.empty();
+    // The FEN reader's own error text goes out as a comment.
+    if (fault.malformedPlacement) io.writeLine("# " + fault.reason);
     if (boardRefused) io.writeLine("tellusererror Illegal position");
   });
   // An analysis held on a refused board goes on with this one.

@@ -20,7 +20,7 @@ using enginetest::Milliseconds;
 
 const std::regex InfoLine(
     "info multipv (\\d+) depth (\\d+) seldepth \\d+ score cp (-?\\d+) time \\d+ nodes (\\d+) nps \\d+ "
-    "pv( [a-h][1-8][a-h][1-8][qrbn]?)+ hashfull \\d+");
+    "hashfull \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
 const std::regex CurrentMoveLine("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+ nps \\d+");
 const std::regex BestMoveLine("bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?");
 
@@ -117,6 +117,44 @@ TEST_F(Search, MateInTwoIsFound) {
     std::string text = bestMove();
     ASSERT_TRUE(legalIn(board, text, &m)) << text;
     EXPECT_TRUE(mates(*board.sideToMove, m, 2)) << fen << ": " << text;
+  }
+}
+
+// A forced mate is reported in moves, negative for the side that is mated.
+TEST_F(Search, MateScoresCountMoves) {
+  engine.send("setoption name Post ply value 1");
+  engine.send("setoption name Info ply value 1");
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* score;
+  } cases[] = {
+      {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "go movetime 1500", "mate 2"},
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4", "mate 1"},
+      // The one reply the side to move has is searched only in an infinite search.
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "go infinite", "mate -1"},
+      {"k7/8/2K5/8/8/8/8/7R b - - 0 1", "go depth 10", "mate -2"},
+  };
+  const std::regex scored("info multipv 1 depth \\d+ seldepth \\d+ score (.+) time \\d+ nodes \\d+ nps \\d+ "
+                          "hashfull \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
+  for (const Case& c : cases) {
+    engine.send("ucinewgame");
+    engine.send(std::string("position fen ") + c.fen);
+    engine.send(c.go);
+    std::string last;
+    if (std::string(c.go) == "go infinite") {
+      // It ends with "stop", sent once the line of the mate has come.
+      auto seen = engine.expectMatch(std::string("info multipv 1 .* score ") + c.score + " .*");
+      ASSERT_TRUE(seen) << c.fen;
+      last = *seen;
+      engine.send("stop");
+    }
+    bestMove();
+    for (const std::string& line : engine.before())
+      if (line.rfind("info multipv", 0) == 0) last = line;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(last, m, scored)) << c.fen << ": " << last;
+    EXPECT_EQ(m[1].str(), c.score) << c.fen << ": " << last;
   }
 }
 

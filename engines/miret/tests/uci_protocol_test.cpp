@@ -1,6 +1,7 @@
 // The real program over pipes: mode selection, UCI commands and their answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -44,6 +45,12 @@ class Program : public ::testing::Test {
   }
   bool start(const std::vector<std::string>& args = {}) {
     return engine.start(enginetest::programPath("miret"), args, folder.path().string());
+  }
+  // Sends "uci" and returns the lines read up to its "uciok".
+  Lines optionBlock() {
+    engine.send("uci");
+    EXPECT_TRUE(engine.expect("uciok"));
+    return engine.before();
   }
   // Sends the lines, then reads everything up to the exit.
   enginetest::ExitResult session(const Lines& input, const std::vector<std::string>& args = {}) {
@@ -118,15 +125,77 @@ TEST_F(Program, SetOptionShowsInSecondBlock) {
   engine.send("setoption name Threads value 4");
   engine.send("setoption name Clear Hash");
   engine.send("setoption name NoSuchOption value 3");
-  engine.send("uci");
-  ASSERT_TRUE(engine.expect("uciok"));
-  Lines block = engine.before();
+  Lines block = optionBlock();
   ASSERT_EQ(block.size(), 12u);  // the empty line of the first block, then eleven lines
   EXPECT_EQ(block[3], "option name OwnBook type check default true");
   EXPECT_EQ(block[5], "option name Threads type spin min 1 max 1 default 1");
   EXPECT_EQ(block[7], "option name Info ply type spin default 20 min 1 max 64");
   EXPECT_EQ(block[9], "option name Hash type spin default 256 min 1 max 4096");
   EXPECT_EQ(block[10], "option name Pawn Hash type spin default 32 min 1 max 64");
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// Option names and the values of check options are matched in any case; the names
+// printed stay as they are.
+TEST_F(Program, OptionNamesAndCheckValuesInAnyCase) {
+  ASSERT_TRUE(start({"-uci"}));
+  ASSERT_TRUE(engine.expect("uciok"));
+  engine.send("setoption name OWNBOOK value True");
+  engine.send("setoption name ponder value TRUE");
+  engine.send("setoption name pawn hash value 32");
+  Lines block = optionBlock();
+  ASSERT_EQ(block.size(), 12u);
+  EXPECT_EQ(Lines(block.begin() + 1, block.end()),
+            Lines({"id name Miret_4.4.5", "id author the Miret developers",
+                   "option name OwnBook type check default true", "option name Ponder type check default true",
+                   "option name Threads type spin min 1 max 1 default 1",
+                   "option name MultiPV type spin min 1 max 32 default 1",
+                   "option name Info ply type spin default 13 min 1 max 64",
+                   "option name Post ply type spin default 6 min 1 max 64",
+                   "option name Hash type spin default 128 min 1 max 4096",
+                   "option name Pawn Hash type spin default 32 min 1 max 64", "option name Clear Hash type button"}));
+  engine.send("setoption name ownbook value FALSE");
+  engine.send("setoption name Ponder value False");
+  block = optionBlock();
+  ASSERT_EQ(block.size(), 12u);
+  EXPECT_EQ(block[3], "option name OwnBook type check default false");
+  EXPECT_EQ(block[4], "option name Ponder type check default false");
+  // As an interface writes it: three lines, each reported at every depth.
+  engine.send("setoption name MultiPv value 3");
+  engine.send("setoption name post PLY value 1");
+  engine.send("position startpos");
+  engine.send("go depth 3");
+  ASSERT_TRUE(engine.expectPrefix("bestmove "));
+  Lines lineNumbers;
+  for (const std::string& line : engine.before())
+    if (line.rfind("info multipv ", 0) == 0) lineNumbers.push_back(line.substr(0, line.find(" depth ")));
+  const std::string one = "info multipv 1", two = "info multipv 2", three = "info multipv 3";
+  ASSERT_FALSE(lineNumbers.empty());
+  EXPECT_EQ(lineNumbers.back(), three);
+  EXPECT_NE(std::find(lineNumbers.begin(), lineNumbers.end(), two), lineNumbers.end());
+  EXPECT_EQ(lineNumbers.front(), one);
+  engine.send("quit");
+  EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// Every "go" searches the position set last, however many searches ran on it and
+// whatever came between them.
+TEST_F(Program, EveryGoSearchesThePositionSetLast) {
+  ASSERT_TRUE(start({"-uci"}));
+  ASSERT_TRUE(engine.expect("uciok"));
+  const std::string fen = "5n1k/8/1r4pp/3q4/6p1/6P1/4K3/8 w - - 22 55";
+  engine.send("position fen " + fen);
+  const Lines rounds[] = {
+      {"go depth 3"}, {"go depth 3"}, {"go infinite", "isready", "stop"}, {"go depth 3"},
+      {"setoption name MultiPV value 2", "go depth 3"}, {"isready", "go movetime 100"},
+  };
+  for (const Lines& round : rounds) {
+    for (const std::string& line : round) engine.send(line);
+    auto answer = engine.expectPrefix("bestmove ");
+    ASSERT_TRUE(answer) << round.front();
+    EXPECT_TRUE(test::isLegalIn(fen, answer->substr(9, 4))) << round.front() << ": " << *answer;
+  }
   engine.send("quit");
   EXPECT_EQ(engine.readUntilExit().code, 0);
 }
@@ -140,9 +209,7 @@ TEST_F(Program, OutOfRangeSpinValuesTakeTheNearestBound) {
   engine.send("setoption name Pawn Hash value 99999999999");
   engine.send("setoption name Info ply value 0");
   engine.send("setoption name Post ply value 999");
-  engine.send("uci");
-  ASSERT_TRUE(engine.expect("uciok"));
-  Lines block = engine.before();
+  Lines block = optionBlock();
   ASSERT_EQ(block.size(), 12u);
   EXPECT_EQ(block[7], "option name Info ply type spin default 1 min 1 max 64");
   EXPECT_EQ(block[8], "option name Post ply type spin default 64 min 1 max 64");
@@ -273,6 +340,18 @@ TEST_F(Program, RefusedPositionsAnswerNoMoveUntilOneIsTaken) {
       {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", "info string position refused: illegal move d5e6"},
       {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3",
        "info string position refused: illegal move d5e6"},
+      // A malformed placement is named by the FEN reader's own text.
+      {"position fen 4k3/pppppppppp/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: Error, too much rows"},
+      {"position fen 4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: Error, too much ranks"},
+      {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: Error, too few ranks"},
+      {"position fen 4k3/8/8/7/8/8/8/4K3 w - - 0 1", "info string position refused: Error, too few rows"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1", "info string position refused: Error, too few rows"},
+      {"position fen 4k3/8/8/0/8/8/8/4K3 w - - 0 1", "info string position refused: Error, bad file number."},
+      {"position fen 4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "info string position refused: Error, unknown piecex"},
+      {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "info string position refused: Error, unknown piecek"},
+      {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "info string position refused: Error, unknown piecek"},
+      {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "info string position refused: Error, unknown piecek"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "info string position refused: Error, unknown piecek"},
   };
   auto sync = [&] {
     engine.send("isready");
@@ -283,6 +362,8 @@ TEST_F(Program, RefusedPositionsAnswerNoMoveUntilOneIsTaken) {
     return lines;
   };
   for (const Case& c : cases) {
+    // Each refusal follows a position that is taken, which a refused one must not leave searchable.
+    engine.send("position startpos");
     engine.send(c.position);
     EXPECT_EQ(sync(), Lines{c.info}) << c.position;
     for (const char* go : {"go depth 4", "go wtime 1000 btime 1000"}) {
@@ -305,33 +386,6 @@ TEST_F(Program, RefusedPositionsAnswerNoMoveUntilOneIsTaken) {
       << *answer;
   engine.send("quit");
   EXPECT_EQ(engine.readUntilExit().code, 0);
-}
-
-TEST_F(Program, MalformedFenPlacementEndsTheProgram) {
-  struct Case {
-    const char* fen;
-    const char* message;
-  } cases[] = {
-      {"4k3/pppppppppp/8/8/8/8/8/4K3 w - - 0 1", "Error, too much rows"},
-      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, too much ranks"},
-      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "Error, too few ranks"},
-      {"4k3/8/8/7/8/8/8/4K3 w - - 0 1", "Error, too few rows"},
-      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", "Error, too few rows"},
-      {"4k3/8/8/0/8/8/8/4K3 w - - 0 1", "Error, bad file number."},
-      {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "Error, unknown piecex"},
-      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, unknown piecek"},
-      {"4k3/8/8/8/8/8/8/8 w - - 0 1", "Error, unknown piecek"},
-      {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "Error, unknown piecek"},
-  };
-  for (const Case& c : cases) {
-    EngineProcess p;
-    ASSERT_TRUE(p.start(enginetest::programPath("miret"), {"-uci"}, folder.path().string()));
-    ASSERT_TRUE(p.expect("uciok"));
-    p.send(std::string("position fen ") + c.fen);
-    auto result = p.readUntilExit();
-    EXPECT_EQ(result.code, 255) << c.fen;
-    EXPECT_EQ(result.lines, Lines({"", c.message})) << c.fen;
-  }
 }
 
 }  // namespace

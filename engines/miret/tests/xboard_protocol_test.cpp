@@ -526,12 +526,22 @@ TEST_F(XBoardProgram, RefusedBoardsPlayNothingUntilNewOrATakenBoard) {
   struct Case {
     const char* fen;
     const char* move;  // a move of the board as it stands
+    const char* comment = nullptr;  // the FEN reader's text for a malformed placement
   } cases[] = {
       {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "g1g2"},  // the side not to move in check
       {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d1"},
       {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "e8d8"},
       {"PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", "h1g2"},
       {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "e1d1"},  // no side to move
+      // A malformed placement leaves the start position of "new" on the board.
+      {"8/8/8/8/8/8/8/8 w - - 0 1", "e2e4", "# Error, unknown piecek"},
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "e2e4", "# Error, unknown piecek"},
+      {"4k2k/8/8/8/8/8/8/4K3 b - - 0 1", "e2e4", "# Error, unknown piecek"},
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "e2e4", "# Error, too few ranks"},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "e2e4", "# Error, too much ranks"},
+      {"4k3/pppppppppp/8/8/8/8/8/4K3 w - - 0 1", "e2e4", "# Error, too much rows"},
+      {"4k3/8/8/0/8/8/8/4K3 w - - 0 1", "e2e4", "# Error, bad file number."},
+      {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "e2e4", "# Error, unknown piecex"},
   };
   const std::string thinking = "\\d+ -?\\d+ \\d+ \\d+ .*";
   const std::regex oneReplyThinking("\\d+ -?\\d+ \\d+ \\d+ Kh1.?g2.*");
@@ -540,7 +550,9 @@ TEST_F(XBoardProgram, RefusedBoardsPlayNothingUntilNewOrATakenBoard) {
     SCOPED_TRACE(c.fen);
     for (const char* line : {"new", "force", "post", "sd 3"}) engine.send(line);
     engine.send(std::string("setboard ") + c.fen);
-    EXPECT_EQ(syncLines(engine, ++ping), Lines{"tellusererror Illegal position"});
+    Lines refusal{"tellusererror Illegal position"};
+    if (c.comment) refusal.insert(refusal.begin(), c.comment);
+    EXPECT_EQ(syncLines(engine, ++ping), refusal);
     // Each in its own round, so that a search one of them started would report before
     // the next round ends.
     for (const Lines& round : {Lines{"go"}, Lines{"hint", "bk"}, Lines{"playother", "analyze", "exit", "force"}}) {
@@ -560,38 +572,22 @@ TEST_F(XBoardProgram, RefusedBoardsPlayNothingUntilNewOrATakenBoard) {
     for (const std::string& line : syncLines(engine, ++ping))
       EXPECT_TRUE(std::regex_match(line, oneReplyThinking)) << line;
   }
-  // A refused board, then "new": the engine plays the start position again.
-  engine.send(std::string("setboard ") + cases[0].fen);
+  // An interface stops an analyser with "exit" and an empty board: the engine refuses the
+  // board, goes on, and after "new" plays the start position again.
+  for (const char* line : {"new", "post", "analyze"}) engine.send(line);
+  ASSERT_TRUE(engine.expectMatch(thinking));
+  engine.send("exit");
+  engine.send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+  Lines lines = syncLines(engine, ++ping);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), Lines({"# Error, unknown piecek", "tellusererror Illegal position"}));
   for (const char* line : {"new", "sd 2", "go"}) engine.send(line);
-  EXPECT_TRUE(engine.expect("tellusererror Illegal position"));
   auto first = nextMove(engine);
   ASSERT_TRUE(first);
   Game game;
   EXPECT_TRUE(game.play(*first)) << *first;
   engine.send("quit");
   EXPECT_EQ(engine.readUntilExit().code, 0);
-}
-
-TEST_F(XBoardProgram, MalformedPlacementEndsTheProgram) {
-  struct Case {
-    const char* fen;
-    const char* message;
-  } cases[] = {
-      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Error, unknown piecek"},
-      {"4k2k/8/8/8/8/8/8/4K3 b - - 0 1", "Error, unknown piecek"},
-      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "Error, too few ranks"},
-      {"4k3/8/8/8/8/8/8/4Kx2 w - - 0 1", "Error, unknown piecex"},
-  };
-  for (const Case& c : cases) {
-    EngineProcess p;
-    ASSERT_TRUE(start(p));
-    p.send("force");
-    p.send(std::string("setboard ") + c.fen);
-    auto result = p.readUntilExit();
-    EXPECT_TRUE(result.exited) << c.fen;
-    EXPECT_EQ(result.code, 255) << c.fen;
-    EXPECT_EQ(result.lines, Lines{c.message}) << c.fen;
-  }
 }
 
 // Two engines play each other, one pondering, the test relaying the moves.
