@@ -126,6 +126,18 @@ struct XboardFlowsConfig {
     Milliseconds answerBound{0};
     // long-game: the wait for an answer to "go" before "?" asks for the move.
     Milliseconds moveNow{3000};
+    // The engine's XBoard side has "st" and "sd" (board-during-search and
+    // board-keeps-time; without "st" a one-minute "level" serves).
+    bool st = true;
+    bool sd = true;
+    // analysis-switches, board-during-search: the pause between boards, the
+    // seconds of "st" and the window after the move in which no other may
+    // come (longer than such a search).
+    Milliseconds stepPause{200};
+    int searchSeconds = 3;
+    Milliseconds searchWindow{4000};
+    // board-keeps-time: the centiseconds on each clock of "level 0 1 0".
+    int boardClock = 6000;
 };
 
 struct XboardFlowResult {
