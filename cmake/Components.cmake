@@ -326,7 +326,9 @@ endfunction()
 # one CTest test xboard_flows.<program>.<flow> per flow (testing/xboard_flows.h);
 # a flow the engine's features rule out is skipped by the check (exit code 77).
 # The long game is tried around the program's game record in plies
-# (XBOARD_FLOWS_RECORD_<program>); flows its XBoard side cannot take are left
+# (XBOARD_FLOWS_RECORD_<program>); the board flows use "st" and "sd" unless
+# FIXED_TIME_LEFT_OUT_<program> or XBOARD_FLOWS_NO_SD_<program> names the
+# program's lack of them; flows its XBoard side cannot take are left
 # out, with the reason, in XBOARD_FLOWS_LEFT_OUT_<program> as "<flow>: <why>"
 # entries (testing/CMakeLists.txt). Call it after all components are added.
 function(add_xboard_flows_tests)
@@ -335,7 +337,8 @@ function(add_xboard_flows_tests)
   endif()
   set(flows analysis-follows remove undo new-during-search force-during-search new-during-ponder
     force-during-ponder go-during-ponder ponder-hit long-game analyze-after-result remove-after-colors
-    go-on-finished-board go-after-result move-now-with-go no-false-draw-claim fifty-move-claim)
+    go-on-finished-board go-after-result move-now-with-go no-false-draw-claim fifty-move-claim
+    analysis-switches board-during-search analyze-feature board-keeps-time)
   program_protocols(names modes)
   foreach(name mode IN ZIP_LISTS names modes)
     if(NOT mode STREQUAL "xboard")
@@ -358,6 +361,16 @@ function(add_xboard_flows_tests)
         foreach(record IN LISTS records)
           list(APPEND command --record ${record})
         endforeach()
+      endif()
+      if(flow MATCHES "^board-")
+        get_property(no_st GLOBAL PROPERTY FIXED_TIME_LEFT_OUT_${name})
+        get_property(no_sd GLOBAL PROPERTY XBOARD_FLOWS_NO_SD_${name})
+        if(NOT "${no_st}" STREQUAL "")
+          list(APPEND command --without st)
+        endif()
+        if(NOT "${no_sd}" STREQUAL "")
+          list(APPEND command --without sd)
+        endif()
       endif()
       add_test(NAME xboard_flows.${name}.${flow} COMMAND ${command} $<TARGET_FILE:${name}>)
       set_tests_properties(xboard_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

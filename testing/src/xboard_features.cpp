@@ -35,8 +35,10 @@ bool parseXboardFeatures(const std::string& line, XboardFeatures& features)
             features.setboard = on;
         else if (name == "playother")
             features.playother = on;
-        else if (name == "analyze")
+        else if (name == "analyze") {
             features.analyze = on;
+            features.analyzeSaid = on;
+        }
         else if (name == "colors")
             features.colors = on;
         else if (name == "done")

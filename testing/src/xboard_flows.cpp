@@ -24,6 +24,13 @@ const std::vector<std::string> kMiddleGame = {"a2a3", "h7h6", "b1c3", "a7a5", "g
 // The fixed-time board with Black to move: its moves are none of the start
 // position's.
 const char* const kBlackBoard = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R b KQ - 0 8";
+// Endings whose moves are none of the middle game's nor each other's: White's
+// pieces on the sixth rank, Black's on the third; and White's on the h-file.
+const char* const kWhiteEnding = "6k1/5p2/4PKp1/3R4/8/8/8/r7 w - - 0 45";
+const char* const kBlackEnding = "R7/8/8/8/3r4/4pkP1/5P2/6K1 b - - 0 45";
+const char* const kWhitePawns = "4k3/8/8/8/7P/6PK/8/8 w - - 0 50";
+// A middle game at move 38, where a time control of 40 moves would be due.
+const char* const kTimeControlBoard = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 38";
 
 // How long a move of a one-minute game may take, and the first line of a
 // search or analysis; bounds of a failure only.
@@ -110,6 +117,10 @@ public:
             {"move-now-with-go", [](FlowRun& r) { return r.moveNowWithGo(); }},
             {"no-false-draw-claim", [](FlowRun& r) { return r.noFalseDrawClaim(); }},
             {"fifty-move-claim", [](FlowRun& r) { return r.fiftyMoveClaim(); }},
+            {"analysis-switches", [](FlowRun& r) { return r.analysisSwitches(); }},
+            {"board-during-search", [](FlowRun& r) { return r.boardDuringSearch(); }},
+            {"analyze-feature", [](FlowRun& r) { return r.analyzeFeature(); }},
+            {"board-keeps-time", [](FlowRun& r) { return r.boardKeepsTime(); }},
         };
         return table;
     }
@@ -962,6 +973,304 @@ private:
             sendMoves({*reply});
             seen.push_back(chess::positionKey(game_));
         }
+    }
+
+    // The boards the switch flows step through, whose legal moves hardly
+    // overlap: by "setboard" with either side to move, by "edit" White's
+    // only (Black's would need "a2a3" from the start position first).
+    std::vector<std::string> switchBoards() const
+    {
+        if (features_.setboard)
+            return {kFixedTimeFen, kBlackBoard, kWhiteEnding, kBlackEnding};
+        return {kFixedTimeFen, kWhiteEnding, kWhitePawns};
+    }
+
+    // The thinking and move lines read after a switch to a board, judged
+    // against the boards set before it.
+    struct Switch {
+        chess::Position board;
+        std::vector<chess::Position> earlier;
+        std::string what;    // the switch, for the report
+        bool seen = false;   // a thinking line or move of the board came
+        bool moved = false;  // a move of the board came
+        bool framed = false; // the engine has read the switch ("pong", or the quiet window)
+    };
+
+    static bool legalOnAny(const std::vector<chess::Position>& boards, const std::string& word)
+    {
+        return std::any_of(boards.begin(), boards.end(),
+                           [&](const chess::Position& b) { return !chess::readMove(b, word).empty(); });
+    }
+
+    // Judges one line read after the switch: once the engine has read it, or
+    // a line of the new board has come, a thinking line whose pv starts with
+    // a move of an earlier board, or with a coordinate move not legal on the
+    // new one, fails (until the engine's move); so does a move not legal on
+    // the new board, and any move after one of it. Before that, a move must
+    // be legal on one of the boards.
+    bool judge(Switch& s, const std::string& line)
+    {
+        const bool move = line.starts_with("move ");
+        // After its move the engine may ponder.
+        if (!move && (noPv_ || s.moved || !isXboardThinkingLine(line)))
+            return true;
+        const std::string word = move ? secondWord(line) : firstPvWord(line);
+        if (word.empty())
+            return true;
+        if (move && s.moved)
+            return fail("\"" + line + "\" after the move of the board set last (" + s.what + ")");
+        const bool here = !chess::readMove(s.board, word).empty();
+        const bool before = legalOnAny(s.earlier, word);
+        if (here && !before) {
+            s.seen = true;
+            s.moved = s.moved || move;
+            return true;
+        }
+        if (here)
+            return true;
+        if (move && !s.framed && !s.seen && before)
+            return true;
+        if (move)
+            return fail("\"" + line + "\" after " + s.what + ": no legal move of the board set last" +
+                        (before ? " (one of an earlier board)" : ""));
+        if ((s.framed || s.seen) && (before || isCoordinateMove(word)))
+            return fail("\"" + line + "\": a thinking line of " + (before ? "an earlier board" : "no board set") +
+                        " after " + s.what + (s.framed ? " was read" : " and a line of the new board"));
+        return true;
+    }
+
+    // Reads lines for `bound` (until `until` takes one), judging each; false
+    // when one failed.
+    bool judgeFor(Switch& s, Milliseconds bound, const std::function<bool(const Switch&)>& until = nullptr)
+    {
+        bool bad = false;
+        await(
+            [&](const std::string& line) {
+                bad = !judge(s, line);
+                return bad || (until && until(s));
+            },
+            bound);
+        return !bad;
+    }
+
+    // The window after a switch (its lines judged unframed), after which the
+    // engine has read it.
+    bool frame(Switch& s)
+    {
+        const std::size_t from = lines_.size();
+        if (!window(s.what))
+            return false;
+        for (std::size_t i = from; i < lines_.size(); ++i)
+            if (!judge(s, lines_[i]))
+                return false;
+        s.framed = true;
+        return true;
+    }
+
+    static std::vector<chess::Position> positions(const std::vector<std::string>& fens, std::size_t count)
+    {
+        std::vector<chess::Position> boards;
+        for (std::size_t i = 0; i < count; ++i)
+            boards.push_back(*chess::readFen(fens[i]));
+        return boards;
+    }
+
+    // Analysis stepping through boards as an interface follows a game:
+    // "exit", "force", the board, "analyze" in quick succession. Once the
+    // engine has read a switch, no thinking of an earlier board may come;
+    // the last board's thinking must.
+    bool analysisSwitches()
+    {
+        if (!features_.analyze)
+            return skip("the engine announces analyze=0");
+        const auto fens = switchBoards();
+        send("new");
+        send("force");
+        if (!sendBoard(fens[0]))
+            return false;
+        send("post");
+        send("analyze");
+        if (!thinkingOf(*chess::readFen(fens[0]), nullptr, "\"analyze\" on the board " + fens[0]))
+            return false;
+        for (std::size_t i = 1; i < fens.size(); ++i) {
+            Switch s{*chess::readFen(fens[i]), positions(fens, i),
+                     "\"exit\", \"force\", the board " + fens[i] + " and \"analyze\""};
+            send("exit");
+            send("force");
+            if (!sendBoard(fens[i]))
+                return false;
+            send("analyze");
+            const bool last = i + 1 == fens.size();
+            // Without "ping" only the last switch can be framed.
+            if ((features_.ping || last) && !frame(s))
+                return false;
+            if (!last) {
+                if (!judgeFor(s, config_.stepPause))
+                    return false;
+                continue;
+            }
+            if (noPv_)
+                return await(isXboardThinkingLine, thinkingBound()) ||
+                       fail(ended("no thinking line") + " after " + s.what);
+            if (!s.seen && !judgeFor(s, thinkingBound(), [](const Switch& sw) { return sw.seen; }))
+                return false;
+            if (!s.seen)
+                return fail(ended("no thinking line of the board set last") + " after " + s.what);
+            if (!judgeFor(s, config_.quietWindow))
+                return false;
+        }
+        send("exit");
+        return window("\"exit\"").has_value();
+    }
+
+    // What ends a search in the board flows: "st", or a one-minute clock
+    // for an engine without it.
+    void searchLimit()
+    {
+        if (config_.st) {
+            send("st " + std::to_string(config_.searchSeconds));
+            return;
+        }
+        send("level 0 1 0");
+        times();
+    }
+
+    std::string limitSent() const
+    {
+        return config_.st ? "\"st " + std::to_string(config_.searchSeconds) + "\""
+                          : std::string("\"level 0 1 0\", \"time\", \"otim\"");
+    }
+
+    // After the switch that asked for the last move: a move legal on the
+    // board comes (thinking lines and moves judged as in judge()), and in
+    // searchWindow after it no other move.
+    bool lastMove(Switch& s)
+    {
+        if (!frame(s))
+            return false;
+        if (!s.moved && !judgeFor(s, moveBound(), [](const Switch& sw) { return sw.moved; }))
+            return false;
+        if (!s.moved)
+            return fail(ended("no move within " + std::to_string(moveBound().count()) + " ms") + " after " + s.what);
+        auto other = await([](const std::string& line) { return line.starts_with("move "); }, config_.searchWindow);
+        return !other || fail("\"" + *other + "\" after the move of the board set last (" + s.what + ")");
+    }
+
+    // Boards set while the engine still thinks, without "force" first: each
+    // new board ends the search it interrupts; then "go" read during a
+    // search ends it too. Only the board set last brings its move.
+    bool boardDuringSearch()
+    {
+        const auto fens = switchBoards();
+        send("new");
+        for (std::size_t i = 0; i < fens.size(); ++i) {
+            Switch s{*chess::readFen(fens[i]), positions(fens, i),
+                     "the board " + fens[i] + ", \"post\", " + limitSent() + " and \"go\" during a search"};
+            if (!sendBoard(fens[i]))
+                return false;
+            send("post");
+            searchLimit();
+            send("go");
+            if (i + 1 == fens.size())
+                return lastMove(s) && goDuringSearch(fens[0]);
+            if (!judgeFor(s, config_.stepPause))
+                return false;
+        }
+        return true;
+    }
+
+    bool goDuringSearch(const std::string& fen)
+    {
+        send("new");
+        send("force");
+        if (!sendBoard(fen))
+            return false;
+        send("post");
+        searchLimit();
+        send("go");
+        game_ = *chess::readFen(fen);
+        auto line = await([](const std::string& l) { return isXboardThinkingLine(l) || isAnswer(l); },
+                          moveBound());
+        if (!line)
+            return fail(ended("no thinking line or move") + " after \"go\" on the board " + fen);
+        // A search over before the second "go" leaves that "go" to the other side.
+        if (isXboardThinkingLine(*line))
+            line = await(isAnswer, config_.stepPause);
+        if (line && !isMove(line, "the board " + fen + " after \"go\""))
+            return false;
+        send("go");
+        Switch s{game_, {}, "\"go\" read during a search of the board " + fen};
+        return lastMove(s);
+    }
+
+    // "feature analyze=1": interfaces offer analysis only to an engine that
+    // says so. An engine that analyses without it fails.
+    bool analyzeFeature()
+    {
+        if (!features_.analyze)
+            return skip("the engine announces analyze=0");
+        if (features_.analyzeSaid)
+            return true;
+        send("new");
+        send("post");
+        send("analyze");
+        auto line = await([](const std::string& l) { return isXboardThinkingLine(l) || isXboardErrorLine(l); },
+                          thinkingBound());
+        if (line && isXboardThinkingLine(*line))
+            return fail("\"" + *line + "\" after \"post\" and \"analyze\": the engine analyses, but its feature "
+                        "lines do not say analyze=1");
+        send("exit");
+        return true;
+    }
+
+    // A move after "go" within `bound`, legal on the board.
+    bool timedMove(Milliseconds bound, const std::string& what)
+    {
+        send("go");
+        auto line = await(isAnswer, bound);
+        if (!line)
+            return fail(ended("no move within " + std::to_string(bound.count()) + " ms") + " of \"go\" after " + what);
+        return isMove(line, "the board set after " + what);
+    }
+
+    // A board set keeps the time control "level", "st" and "sd" set: the
+    // move comes within a fifth of a one-minute clock (a sound engine takes
+    // about a thirtieth, one that forgot the control a third), within ten
+    // times the seconds of "st", and at once after "sd" on a three-hour clock.
+    bool boardKeepsTime()
+    {
+        const std::string board = "the board " + std::string(kTimeControlBoard);
+        auto setUp = [&](std::initializer_list<const char*> before) {
+            send("new");
+            for (const char* line : before)
+                send(line);
+            send("post");
+            send("force");
+            game_ = *chess::readFen(kTimeControlBoard);
+            return sendBoard(kTimeControlBoard);
+        };
+        if (!setUp({"level 0 1 0"}))
+            return false;
+        times(config_.boardClock);
+        const Milliseconds share{config_.boardClock * 10 / 5};
+        const std::string clock = std::to_string(config_.boardClock);
+        if (!timedMove(share, "\"level 0 1 0\", " + board + ", \"time " + clock + "\" and \"otim " + clock +
+                                  "\" (a fifth of the clock)"))
+            return false;
+        if (config_.st) {
+            if (!setUp({"st 1"}))
+                return false;
+            if (!timedMove(scaled(Milliseconds(10000)), "\"st 1\" and " + board))
+                return false;
+        }
+        if (config_.sd) {
+            if (!setUp({"level 0 180 0", "sd 3"}))
+                return false;
+            times(kThreeHours * 6000);
+            if (!timedMove(moveBound(), "\"level 0 180 0\", \"sd 3\", " + board + " and a three-hour clock"))
+                return false;
+        }
+        return true;
     }
 
     const XboardFlowsConfig& config_;

@@ -2,9 +2,10 @@
 // commands during a search, analysis that follows the game, games longer than
 // the engine's record, analysis and "go" after a result or on a finished
 // board, "?" with "go", draw claims (testing/xboard_flows.h).
-//   xboard_flows [--flow NAME] [--record PLIES]... PROGRAM [WORD]...
+//   xboard_flows [--flow NAME] [--record PLIES]... [--without st|sd]... PROGRAM [WORD]...
 //       the words are the program's command line; without --flow every flow
-//       runs; --record gives a game record the long game is tried around.
+//       runs; --record gives a game record the long game is tried around;
+//       --without names a time command the engine's XBoard side lacks.
 //       exits 0 when the flows passed, 77 when the one flow asked for cannot
 //       be taken by the engine's protocol side, 1 with a report otherwise
 #include "testing/xboard_flows.h"
@@ -24,11 +25,15 @@ int main(int argc, char** argv)
             flows.push_back(argv[i + 1]);
         else if (option == "--record")
             config.records.push_back(std::atoi(argv[i + 1]));
+        else if (option == "--without" && std::string(argv[i + 1]) == "st")
+            config.st = false;
+        else if (option == "--without" && std::string(argv[i + 1]) == "sd")
+            config.sd = false;
         else
             break;
     }
     if (i >= argc || std::string(argv[i]).starts_with("--")) {
-        std::cerr << "usage: xboard_flows [--flow NAME] [--record PLIES]... PROGRAM [WORD]...\n";
+        std::cerr << "usage: xboard_flows [--flow NAME] [--record PLIES]... [--without st|sd]... PROGRAM [WORD]...\n";
         return 2;
     }
     config.program = std::filesystem::absolute(argv[i]).string();

@@ -67,19 +67,39 @@
 //   --960-castles         a castling right of the side to move is played, legal or not
 // Over XBoard it refuses a board the rules refuse with "tellusererror Illegal
 // position" and plays nothing until "new" (the two faults above apply too).
+// It announces analyze=1; "sd" makes a "go" answer at once. Board switches and
+// time controls (analysis-switches, board-during-search, analyze-feature and
+// board-keeps-time), with a sound option and their faults:
+//   --slow-st             a "go" after "st N" searches for N tenths of a second
+//                         (printing "1 0 0 1 <move>" first after "post"); a board,
+//                         "go", "?" and other game commands read meanwhile end it
+//   --analysis-lags-board after a board switch in analysis, a thinking line of the
+//                         board before comes after the answer to the next "ping"
+//   --search-runs-on      --slow-st, but a board read during the search leaves it
+//                         running, and a "go" then searches after it
+//   --analyze-unsaid      analyze=1 is not announced
+//   --board-drops-clock   a board set drops the "level" clock: "go" then thinks a
+//                         third of the time left
 #include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +192,95 @@ std::string faultyCastling(const std::string& line, std::size_t at, bool dropFil
         joined += (joined.empty() ? "" : " ") + w;
     return joined;
 }
+
+// Searches that end by time on a thread of their own, one after another:
+// each prints "1 0 0 1 <move>" as it starts (after "post") and "move <move>"
+// when its time is up, unless cancelled first.
+class TimedSearches {
+public:
+    ~TimedSearches() { cancel(); }
+    TimedSearches() = default;
+    TimedSearches(const TimedSearches&) = delete;
+    TimedSearches& operator=(const TimedSearches&) = delete;
+
+    bool running()
+    {
+        std::lock_guard lock(mutex_);
+        return !jobs_.empty();
+    }
+    // Queues a search that ends with `move`; the first starts at once.
+    void add(const std::string& move, bool post, std::chrono::milliseconds length)
+    {
+        std::unique_lock lock(mutex_);
+        jobs_.push_back({move, post, length});
+        if (!active_) {
+            if (thread_.joinable())
+                thread_.join();
+            active_ = true;
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+    // Ends every search; returns the move of the one running, or empty.
+    std::string cancel()
+    {
+        std::string move;
+        {
+            std::lock_guard lock(mutex_);
+            if (!jobs_.empty())
+                move = jobs_.front().move;
+            jobs_.clear();
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        std::lock_guard lock(mutex_);
+        stop_ = false;
+        return move;
+    }
+    // The moves sent since the last call.
+    std::vector<std::string> takeMoves()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(made_, {});
+    }
+
+private:
+    struct Job {
+        std::string move;
+        bool post;
+        std::chrono::milliseconds length;
+    };
+    // One write per line, beside the main thread's std::cout lines.
+    static void write(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        if (::write(1, text.data(), text.size()) < 0)
+            return;
+    }
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        while (!jobs_.empty() && !stop_) {
+            const Job job = jobs_.front();
+            if (job.post)
+                write("1 0 0 1 " + job.move);
+            if (wake_.wait_for(lock, job.length, [this] { return stop_; }))
+                break;
+            jobs_.pop_front();
+            write("move " + job.move);
+            made_.push_back(job.move);
+        }
+        active_ = false;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::vector<std::string> made_;
+    bool stop_ = false, active_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -299,6 +408,76 @@ int main(int argc, char** argv)
         }
         pending = pondering = afterHit = false;
     };
+    // Board switches and time controls: timed searches, "sd", and the faults
+    // of their flows. Returns true when it took the line whole.
+    const bool slowSt = has("--slow-st") || has("--search-runs-on");
+    TimedSearches timed;
+    std::optional<Position> timedBoard, analysed, lagging;
+    int stTenths = 0;
+    bool depthLimit = false, clockDropped = false;
+    auto boardFlowLine = [&](const std::string& text, const std::string& command) {
+        for (const auto& move : timed.takeMoves())
+            if (position && enginetest::chess::isLegal(*position, move))
+                play(move);
+        if (command == "sd") {
+            depthLimit = true;
+            return true;
+        }
+        if (command == "st")
+            stTenths = std::atoi(text.c_str() + 2);
+        if (command == "new" || command == "level" || command == "st")
+            depthLimit = clockDropped = false;
+        if ((command == "setboard" || command == "edit") && has("--board-drops-clock"))
+            clockDropped = true;
+        if (has("--analysis-lags-board") && command == "analyze" && position) {
+            if (analysed && enginetest::chess::positionKey(*analysed) != enginetest::chess::positionKey(*position))
+                lagging = analysed;
+            analysed = position;
+        }
+        if (command == "ping" && lagging && !has("--no-ping")) {
+            say("pong" + text.substr(4));
+            say("1 0 0 1 " + bestFor(lagging));
+            lagging.reset();
+            return true;
+        }
+        const bool endsSearch = command == "new" || command == "force" || command == "setboard" ||
+                                command == "edit" || command == "go" || command == "playother" || command == "?" ||
+                                command == "quit" || command == "undo" || command == "remove" ||
+                                command == "result" || command == "analyze" || command == "usermove" ||
+                                enginetest::isCoordinateMove(command);
+        const bool runsOn = has("--search-runs-on");
+        if (timed.running() && endsSearch && !(runsOn && (command == "setboard" || command == "edit"))) {
+            if (runsOn && command == "go" && position) {
+                // After the running search, on the board after its move where no board came.
+                Position next = *position;
+                if (timedBoard && enginetest::chess::positionKey(*timedBoard) == enginetest::chess::positionKey(next))
+                    enginetest::chess::makeMove(next, bestFor(next));
+                if (bestFor(next) != "0000")
+                    timed.add(bestFor(next), post, std::chrono::milliseconds(100 * stTenths));
+                timedBoard = next;
+                return true;
+            }
+            const std::string move = timed.cancel();
+            if (command == "?" && !move.empty()) {
+                play(move);
+                say("move " + move);
+                return true;
+            }
+        }
+        const bool onDroppedClock = clockDropped && !moveTime;
+        if (command == "go" && position && !analyzing && !endless && ((slowSt && moveTime) || onDroppedClock) &&
+            bestFor(position) != "0000") {
+            force = false;
+            engineWhite = position->whiteToMove;
+            timed.add(bestFor(position), post,
+                      std::chrono::milliseconds(onDroppedClock ? clockLeft * 10 / 3 : 100 * stTenths));
+            timedBoard = position;
+            return true;
+        }
+        if (command == "go" && depthLimit)
+            clockLeft = 0;
+        return false;
+    };
     // --move-now-lost-with-go: a buffered input shows what came with "go".
     const bool loseMoveNow = has("--move-now-lost-with-go");
     if (loseMoveNow)
@@ -315,6 +494,8 @@ int main(int argc, char** argv)
             return 0;
         std::string word = line.substr(0, line.find(' '));
         if (afterResult && has("--silent-after-result") && word != "ping")
+            continue;
+        if (boardFlowLine(line, word))
             continue;
         if (word == "new" || word == "force" || word == "setboard" || word == "edit" || word == "quit")
             endSearch(word);
@@ -379,6 +560,8 @@ int main(int argc, char** argv)
             std::string setboard = has("--no-setboard") ? " setboard=0" : " setboard=1";
             if (has("--no-analyze"))
                 setboard += " analyze=0";
+            else if (!has("--analyze-unsaid"))
+                setboard += " analyze=1";
             if (has("--no-colors"))
                 setboard += " colors=0";
             say(has("--no-ping") ? "feature myname=\"Fake = 1\"" + setboard + " playother=1 done=1"

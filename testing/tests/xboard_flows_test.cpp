@@ -24,6 +24,11 @@ enginetest::XboardFlowsConfig fake(std::vector<std::string> faults)
     config.searchPause = Milliseconds(100);
     config.answerBound = enginetest::scaled(Milliseconds(2000));
     config.moveNow = Milliseconds(200);
+    // Its "st 3" lasts 300 ms with --slow-st; a third of 3 s is the faulty
+    // think of --board-drops-clock, a fifth the flow's bound.
+    config.stepPause = Milliseconds(50);
+    config.searchWindow = Milliseconds(600);
+    config.boardClock = 300;
     return config;
 }
 
@@ -62,8 +67,10 @@ struct FaultCase {
 TEST(XboardFlows, TheSoundFakePassesEveryFlowWithAndWithoutPingSetboardAndColors)
 {
     // Without "hint" the ponder move comes from the pv.
+    // With --slow-st a board or "go" comes while an "st" search still runs.
     const std::vector<std::vector<std::string>> configs = {{},           {"--no-ping"}, {"--no-setboard"},
-                                                           {"--no-colors"}, {"--record-full-illegal"}, {"--no-hint"}};
+                                                           {"--no-colors"}, {"--record-full-illegal"}, {"--no-hint"},
+                                                           {"--slow-st"}, {"--no-setboard", "--slow-st"}};
     const auto results = failuresOfEach(configs);
     for (std::size_t i = 0; i < configs.size(); ++i)
         for (const auto& [flow, report] : results[i])
@@ -137,10 +144,42 @@ TEST(XboardFlows, EachFaultFailsTheFlowsThatShowIt)
 
 TEST(XboardFlows, TheAnalysisFlowsAreSkippedForAnEngineWithoutAnalyze)
 {
-    for (const char* flow : {"analysis-follows", "analyze-after-result"}) {
+    for (const char* flow : {"analysis-follows", "analyze-after-result", "analysis-switches", "analyze-feature"}) {
         auto result = enginetest::runXboardFlow(fake({"--no-analyze"}), flow);
         EXPECT_TRUE(result.skipped) << flow << ": " << result.report;
         EXPECT_EQ(result.report, "the engine announces analyze=0") << flow;
+    }
+}
+
+// The faults of board switches and time controls, each failing its own flow
+// alone; the report holds the text given.
+TEST(XboardFlows, EachBoardSwitchAndTimeControlFaultFailsItsFlow)
+{
+    const std::string noMoveIn = "no move within " + std::to_string(fake({}).boardClock * 10 / 5) + " ms";
+    const struct {
+        const char* fault;
+        const char* flow;
+        std::string text;
+    } cases[] = {
+        {"--analysis-lags-board", "analysis-switches",
+         ": a thinking line of an earlier board after \"exit\", \"force\", the board "},
+        {"--search-runs-on", "board-during-search", ": no legal move of the board set last (one of an earlier board)"},
+        {"--analyze-unsaid", "analyze-feature",
+         "\"1 0 0 1 b1c3\" after \"post\" and \"analyze\": the engine analyses, but its feature lines do not say "
+         "analyze=1"},
+        {"--board-drops-clock", "board-keeps-time",
+         noMoveIn + " of \"go\" after \"level 0 1 0\", the board r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/"
+                    "1PP1QPPP/R4RK1 w - - 0 38, \"time 300\" and \"otim 300\" (a fifth of the clock)"},
+    };
+    std::vector<std::vector<std::string>> faults;
+    for (const auto& c : cases)
+        faults.push_back({c.fault});
+    const auto results = failuresOfEach(faults);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_EQ(results[i].size(), 1u) << cases[i].fault;
+        const auto& [flow, report] = *results[i].begin();
+        EXPECT_EQ(flow, cases[i].flow) << cases[i].fault;
+        EXPECT_NE(report.find(cases[i].text), std::string::npos) << cases[i].fault << ": " << report;
     }
 }
 

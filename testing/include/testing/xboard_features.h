@@ -14,6 +14,7 @@ struct XboardFeatures {
     bool usermove = false;
     bool setboard = false;
     bool analyze = true;
+    bool analyzeSaid = false; // "analyze=1" was announced, not taken as the default
     bool playother = false;
     bool colors = true; // "white" and "black" are sent to it
 };

@@ -2,7 +2,8 @@
 // XBoard between moves as interfaces drive it: the engine must keep playing
 // the interface's game through take-backs, commands during a search, analysis
 // that follows the board, games longer than its record and a game's end, and
-// claim only the results the rules back.
+// claim only the results the rules back; boards switched in analysis and
+// during a search, and a board set that keeps the time control.
 //
 // Each flow runs a fresh engine in a scratch folder, after "xboard" and
 // "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
@@ -102,6 +103,34 @@
 //                     draw claim at 99 half-moves is early, at 100 it holds.
 //                     Skipped for an engine without setboard ("edit" sends
 //                     no half-move clock).
+//   analysis-switches a board, "post", "analyze"; then boards whose moves
+//                     do not overlap, each by "exit", "force", the board,
+//                     "analyze", a short pause apart. Once the engine has read
+//                     a switch ("pong"; without ping only the last switch,
+//                     after the quiet window), or a line of the new board has
+//                     come, a thinking line whose pv starts with a move of an
+//                     earlier board, or a coordinate move not legal on the
+//                     new one, fails; the last board's thinking must come.
+//                     Skipped for an engine with analyze=0.
+//   board-during-search
+//                     the same boards, each by the board, "post", "st 3" (a
+//                     one-minute "level" without st), "go", a short pause
+//                     apart, without "force": after the last one and its
+//                     window no thinking of an earlier board, and one move,
+//                     legal on the board set last; no other move in a window
+//                     longer than the search. Then "force", a board, "go"
+//                     and, once it thinks, "go" again: one legal move of the
+//                     board.
+//   analyze-feature   an engine whose feature lines do not say analyze=1
+//                     must not think after "post" and "analyze"; skipped for
+//                     analyze=0.
+//   board-keeps-time  "level 0 1 0", "post", "force", a board at move 38,
+//                     "time 6000", "otim 6000", "go": the move within a fifth
+//                     of the clock (12 s, by the engine's own clock; one that
+//                     fell back to 40 moves in 5 minutes takes a third). The
+//                     same after "st 1" (within ten times the seconds,
+//                     scaled) and after "sd 3" on a three-hour clock (within
+//                     the move's wait), for an engine with st and sd.
 
 #include "testing/engine_process.h"
 
@@ -126,6 +155,18 @@ struct XboardFlowsConfig {
     Milliseconds answerBound{0};
     // long-game: the wait for an answer to "go" before "?" asks for the move.
     Milliseconds moveNow{3000};
+    // The engine's XBoard side has "st" and "sd" (board-during-search and
+    // board-keeps-time; without "st" a one-minute "level" serves).
+    bool st = true;
+    bool sd = true;
+    // analysis-switches, board-during-search: the pause between boards, the
+    // seconds of "st" and the window after the move in which no other may
+    // come (longer than such a search).
+    Milliseconds stepPause{200};
+    int searchSeconds = 3;
+    Milliseconds searchWindow{4000};
+    // board-keeps-time: the centiseconds on each clock of "level 0 1 0".
+    int boardClock = 6000;
 };
 
 struct XboardFlowResult {
