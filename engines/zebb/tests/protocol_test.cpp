@@ -138,11 +138,9 @@ std::optional<Lines> ThinkingPv(const std::string& line) {
 
 // True when every move of `pv` can be played in turn from `fen`.
 bool PvLegalOn(const std::string& fen, const Lines& pv) {
-    std::optional<enginetest::chess::Position> p = enginetest::chess::readFen(fen);
-    if (!p) return false;
-    for (const std::string& m : pv)
-        if (!enginetest::chess::makeMove(*p, m)) return false;
-    return true;
+    std::string command = "position fen " + fen + " moves";
+    for (const std::string& m : pv) command += " " + m;
+    return enginetest::chess::fromUciPosition(command).has_value();
 }
 
 // The board switch of an interface stepping through a game ("exit", "force",
