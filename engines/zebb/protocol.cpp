@@ -187,6 +187,12 @@ void ZebbMain() {
         }
         ReadLine();
         if (InputLine.empty() && InputEnded) ExitProgram();
+        // A "." that comes between two searches of an analysis is the next
+        // search's to answer.
+        if (InputLine == "." && EngineState == 7 && BoardPlayable()) {
+            IdleStep();
+            continue;
+        }
         int code = 0;
         if (!InputLine.empty()) code = SplitCommand(InputLine.substr(0, 255), words, count);
         InputLine.clear();

@@ -88,6 +88,9 @@ extern std::int64_t HardLimit;
 extern std::int64_t SoftLimit;
 extern std::int64_t AbsoluteLimit;
 extern std::int64_t LastPoll;
+// Least milliseconds between two reads of input during an analysis (100 in
+// other searches).
+constexpr std::int64_t kAnalysisPollMs = 5;
 // The engine's time came with the search (false for UCI "go depth" and the like).
 extern bool ClockGiven;
 // Monotonic milliseconds.

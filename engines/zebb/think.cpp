@@ -118,9 +118,11 @@ bool HeldDuringSearch(const std::string& line) {
     return w == "time" || w == "otim" || w == "post" || w == "nopost";
 }
 
-bool EndsTheGame(const std::string& line) {
+// Lines after which the search's move is not played: they end its game, or
+// ("go") start a search of the board as it then stands.
+bool DropsTheSearchsMove(const std::string& line) {
     const std::string w = FirstWord(line);
-    return w == "new" || w == "force" || w == "setboard" || w == "exit" || w == "quit";
+    return w == "new" || w == "force" || w == "setboard" || w == "exit" || w == "quit" || w == "go";
 }
 
 // Ends the search for the line just read; behind held lines it waits its turn.
@@ -268,20 +270,27 @@ void PollInput() {
     }
     const std::int64_t now = Now();
     // While pondering the interface's word is read at once: the engine's clock
-    // may be running from the moment it is sent.
-    if (now - LastPoll < 100 && !Pondering()) {
+    // may be running from the moment it is sent. An analysis reads it within a
+    // few milliseconds, so that it shows no board the interface has left.
+    const std::int64_t gap = EngineState == 7 ? kAnalysisPollMs : 100;
+    if (now - LastPoll < gap && !Pondering()) {
         PollInterval += 50;
         PollCountdown = PollInterval;
         return;
     }
     LastPoll = now;
     PollCountdown = PollInterval;
-    ReadLine();
-    if (InputEnded && InputLine.empty()) {
-        // Nothing more will come: end the search as "quit" would.
-        Stop = true;
-        SearchAbandoned = !UciMode;
-    } else if (!InputLine.empty()) {
+    // Every line that waits is taken, up to one the search leaves to the
+    // command loop.
+    while (!Stop) {
+        ReadLine();
+        if (InputEnded && InputLine.empty()) {
+            // Nothing more will come: end the search as "quit" would.
+            Stop = true;
+            SearchAbandoned = !UciMode;
+            break;
+        }
+        if (InputLine.empty()) break;
         const std::string& line = InputLine;
         if (line == "draw") {
             InputLine.clear();
@@ -301,7 +310,7 @@ void PollInput() {
             // The search keeps the clock and output it started with.
             HeldLines.push_back(line);
             InputLine.clear();
-        } else if (!UciMode && EndsTheGame(line)) {
+        } else if (!UciMode && DropsTheSearchsMove(line)) {
             SearchAbandoned = true;
             StopForLine();
         } else if (NodeLimitOn) {
@@ -312,6 +321,8 @@ void PollInput() {
                 StopForLine();
             }
         }
+        // A line the search does not act on yet stays unread.
+        if (!InputLine.empty()) break;
     }
     if (NodeLimitOn && EngineState != 7 && WeakLevel == 0 && !Pondering() && now > AbsoluteLimit) Stop = true;
 }

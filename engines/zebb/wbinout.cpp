@@ -93,8 +93,10 @@ void TakeBufferedLine() {
 void ReadLine() {
     if (!InputLine.empty()) return;
     if (InputIsPipe) {
+        // Bytes just read are cut at once: a line the engine has read is never
+        // left for a later call while it searches on.
+        if (BufferedBytes == 0 && (In().bytesWaiting() > 0 || In().endSeen())) ReadIntoBuffer();
         if (BufferedBytes > 0) TakeBufferedLine();
-        else if (In().bytesWaiting() > 0 || In().endSeen()) ReadIntoBuffer();
     } else if (In().lineWaiting()) {
         ReadConsoleLine();
     } else if (In().atEnd()) {

@@ -35,7 +35,7 @@ std::uint64_t runBench(int depth, const std::function<void(const BenchResult&)>&
         engine.setPositionFen(fen);
         engine.clearHash();
         s.hash.initialise();
-        s.pollInterval = INT64_MAX / 4;  // no input polls
+        s.pollInterval = SearchState::pollsOff;
         const std::uint64_t start = platform::monotonicMs();
         think(s, engine.game);
         const std::int64_t ms = static_cast<std::int64_t>(platform::monotonicMs() - start);

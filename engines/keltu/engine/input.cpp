@@ -91,10 +91,12 @@ int analysisWord() {
 } // namespace
 
 int analysisInput(SearchState&) {
-    if (!inputPending()) return 0;
-    readInputLine();
-    if (commandWord.empty()) return 0;
-    return analysisWord();
+    // Every line that waits is read, up to one that ends the analysis.
+    while (inputPending()) {
+        readInputLine();
+        if (!commandWord.empty() && analysisWord()) return 1;
+    }
+    return 0;
 }
 
 void waitForAnalysisEnd(SearchState&) {
@@ -104,9 +106,11 @@ void waitForAnalysisEnd(SearchState&) {
     }
 }
 
-int searchInput(SearchState& s) {
-    if (!inputPending()) return 0;
-    readInputLine();
+namespace {
+
+// The handling of the current line during a normal search; 1 when it ends
+// the search.
+int searchWord(SearchState& s) {
     const std::string& w = commandWord;
     if (w.empty()) return 0;
     if (uciMode) {
@@ -128,7 +132,8 @@ int searchInput(SearchState& s) {
         s.post = w == "post" ? 1 : 0;
         return 0;
     }
-    if (w == "new" || w == "quit" || w == "force" || w == "analyze" || w == "result") {
+    // "go" searches the board anew: the search it interrupts gives no move.
+    if (w == "new" || w == "quit" || w == "force" || w == "analyze" || w == "result" || w == "go") {
         commandPending = 1;
         moveCommitted = 0;
         return 1;
@@ -141,6 +146,17 @@ int searchInput(SearchState& s) {
     }
     if (w == "ping") {
         if (const auto n = pingNumber()) heldPings.push_back(*n);
+    }
+    return 0;
+}
+
+} // namespace
+
+int searchInput(SearchState& s) {
+    // Every line that waits is read, up to one that ends the search.
+    while (inputPending()) {
+        readInputLine();
+        if (searchWord(s)) return 1;
     }
     return 0;
 }

@@ -429,7 +429,9 @@ int searchNode(SearchState& s, int ply, int depth, int a, int bWindow, int ext) 
         return 0;
     }
     if (s.nodes > s.nextPoll && s.depth >= 2) {
-        s.nextPoll = s.nodes + s.pollInterval;
+        // An analysis reads its input more often: a board the interface has
+        // left is not shown for long.
+        s.nextPoll = s.nodes + (analyzeMode ? s.pollInterval / SearchState::analysisPollDivisor : s.pollInterval);
         if (pollInput(s)) {
             s.abortSearch = 1;
             return 0;

@@ -450,7 +450,9 @@ void think(SearchState& s, GameRecord& game) {
     s.ponderMoveText[0] = '\0';
     std::strcpy(s.bestMoveText, "0000");
     s.onlyMove = s.mated = s.stalemate = s.mateFound = 0;
-    s.nextPoll = s.pollInterval / 2;
+    // The first node of iteration 2 polls, before the search prints a line:
+    // input that waits when a search begins ends it unseen.
+    s.nextPoll = s.pollInterval >= SearchState::pollsOff ? s.pollInterval : 0;
 
     if (!uciMode && b.deadPosition()) {
         s.result = 2;

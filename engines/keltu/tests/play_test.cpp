@@ -1,11 +1,14 @@
 // The program thinks and plays over XBoard: thinking lines, results, input
 // that arrives during a search or an analysis, and a game of two processes.
+#include <cctype>
+#include <optional>
 #include <sstream>
 
 #include "board/board.h"
 #include "engine/text.h"
 #include "fixture.h"
 #include "program.h"
+#include "testing/chess_rules.h"
 
 namespace keltu::test {
 namespace {
@@ -164,6 +167,76 @@ TEST(KeltuPlay, SetboardDuringASearchStartsAnalysis) {
     const Lines lines = withoutThinking(p.sync());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(startKeys, 0), std::string::npos);
+}
+
+// The moves of a thinking line ("!" or "?" after the last, and " M<n>", left out).
+Lines thinkingMoves(const std::string& line) {
+    std::istringstream in(line);
+    Lines words;
+    std::string w;
+    for (int i = 0; i < 4 && in >> w; ++i) {}
+    while (in >> w) {
+        if (w == "." || (w.size() > 1 && w[0] == 'M' && std::isdigit(static_cast<unsigned char>(w[1])))) continue;
+        while (!w.empty() && (w.back() == '!' || w.back() == '?')) w.pop_back();
+        words.push_back(w);
+    }
+    return words;
+}
+
+bool playableOn(const std::string& fen, const Lines& moves) {
+    std::string command = "position fen " + fen + " moves";
+    for (const std::string& m : moves) command += " " + m;
+    return enginetest::chess::fromUciPosition(command).has_value();
+}
+
+// An interface stepping through a game sends "setboard", "post", "st 3" and
+// "go" per board, without "force", while the engine still thinks or
+// analyses: the boards stepped over are never searched, only the last one.
+TEST(KeltuPlay, BoardsSteppedOverDuringASearchAreNotSearched) {
+    // Black to move on the boards stepped over, White on the last.
+    const std::string stepped[2] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"};
+    const std::string last = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    for (const char* search : {"go", "analyze"}) {
+        SCOPED_TRACE(search);
+        Program p;
+        p.enter();
+        p.send({"new", "level 0 60 0", "time 360000", search});
+        ASSERT_TRUE(p.process.expectPrefix("5 ", wait));
+        std::string burst;
+        for (const std::string& board : {stepped[0], stepped[1], last})
+            burst += "setboard " + board + "\npost\nst 3\ngo\n";
+        ASSERT_TRUE(p.process.sendRaw(burst));
+        // Up to iteration 5 of the last board.
+        bool reached = false;
+        while (!reached) {
+            const auto l = p.process.readLine(wait);
+            ASSERT_TRUE(l) << "no line of the last board";
+            EXPECT_NE(l->rfind("move ", 0), 0u) << *l;
+            if (!isThinkingLine(*l)) continue;
+            const Lines moves = thinkingMoves(*l);
+            EXPECT_FALSE(playableOn(stepped[0], moves) || playableOn(stepped[1], moves)) << *l;
+            reached = l->rfind("5 ", 0) == 0 && playableOn(last, moves);
+        }
+        p.send({"quit"});
+        EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
+    }
+}
+
+// "go" while the engine thinks ends that search without a move: the board is
+// searched anew, and one move answers.
+TEST(KeltuPlay, GoDuringASearchSearchesAnew) {
+    Program p;
+    p.enter();
+    p.send({"new", "level 0 60 0", "time 360000", "go"});
+    ASSERT_TRUE(p.process.expectPrefix("5 ", wait));
+    p.send({"go"});
+    ASSERT_TRUE(p.process.expectPrefix("2 ", wait));
+    for (const std::string& l : p.process.before()) EXPECT_NE(l.rfind("move ", 0), 0u) << l;
+    p.send({"?"});
+    const std::string move = until(p, "move ").back();
+    EXPECT_TRUE(enginetest::chess::isLegal(enginetest::chess::startPosition(), move.substr(5))) << move;
+    for (const std::string& l : p.sync()) EXPECT_NE(l.rfind("move ", 0), 0u) << l;
 }
 
 TEST(KeltuPlay, TwoProcessesPlayAGame) {

@@ -1,6 +1,8 @@
 // The program over XBoard, the console and UCI.
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -123,6 +125,62 @@ TEST_F(ProtocolTest, NewInAnalysisAnalysesTheStartBoard) {
     EXPECT_EQ(p.quit(), 0);
 }
 
+// The words of `line` after its four numbers when it is a thinking line.
+std::optional<Lines> ThinkingPv(const std::string& line) {
+    static const std::regex thinking(R"(\d+ -?\d+ \d+ \d+((?: \S+)+))");
+    std::smatch m;
+    if (!std::regex_match(line, m, thinking)) return std::nullopt;
+    Lines words;
+    std::istringstream in(m[1].str());
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// True when every move of `pv` can be played in turn from `fen`.
+bool PvLegalOn(const std::string& fen, const Lines& pv) {
+    std::string command = "position fen " + fen + " moves";
+    for (const std::string& m : pv) command += " " + m;
+    return enginetest::chess::fromUciPosition(command).has_value();
+}
+
+// The board switch of an interface stepping through a game ("exit", "force",
+// "setboard", "analyze"), written with a "." before it: once the engine has
+// answered the ".", it has read the switch, and every thinking line after
+// that belongs to the new board.
+TEST_F(ProtocolTest, AnAnalysisShowsNoLineOfABoardItWasSwitchedFrom) {
+    // Black to move on the one, White on the other: no line fits both.
+    const std::string boards[2] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                   "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"};
+    Program p;
+    p.xboard();
+    p.send({"force", "setboard " + boards[0], "analyze"});
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string& from = boards[(round - 1) % 2];
+        const std::string& to = boards[round % 2];
+        // Well into the old board's analysis, where its lines come often.
+        const Lines old = p.until("5 ");
+        for (const std::string& l : old) {
+            const std::optional<Lines> pv = ThinkingPv(l);
+            if (pv) {
+                EXPECT_TRUE(PvLegalOn(from, *pv)) << l;
+            }
+        }
+        ASSERT_TRUE(p.process.sendRaw(".\nexit\nforce\nsetboard " + to + "\nanalyze\n"));
+        ASSERT_EQ(p.until("stat01:").back().rfind("stat01: ", 0), 0u);
+        const Lines after = p.until("4 ");
+        for (const std::string& l : after) {
+            const std::optional<Lines> pv = ThinkingPv(l);
+            if (pv) {
+                EXPECT_TRUE(PvLegalOn(to, *pv)) << "after the switch: " << l;
+            }
+        }
+    }
+    p.send({"exit"});
+    EXPECT_EQ(p.ping(1).back(), "pong 1");
+    EXPECT_EQ(p.quit(), 0);
+}
+
 TEST_F(ProtocolTest, PonderingGivesOneMovePerTurn) {
     Program p;
     p.xboard();
@@ -203,6 +261,51 @@ TEST_F(ProtocolTest, ALineThatEndsTheGameDropsTheSearchsMove) {
         const Lines out = p.until("move ");
         EXPECT_EQ(countPrefix(out, "move "), 1);
         EXPECT_TRUE(chess::isLegal(c.next, MoveOf(out.back()))) << out.back();
+        EXPECT_EQ(p.quit(), 0);
+    }
+}
+
+// "go" while the engine thinks on its move ends that search without a move
+// and searches the board anew; boards an interface steps through while the
+// engine thinks ("setboard", "post", "st", "go" each) are left unsearched
+// for the last one.
+TEST_F(ProtocolTest, GoOrANewBoardDuringASearchLeavesOneSearchOfTheLastBoard) {
+    // Black to move on the boards stepped over, White on the last.
+    const std::string stepped[2] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"};
+    const std::string last = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    {
+        SCOPED_TRACE("go");
+        Program p;
+        p.xboard();
+        StartLongSearch(p);
+        p.send({"go"});
+        EXPECT_TRUE(NoMoveWithin(p, 300));
+        p.send({"?"});
+        const Lines out = p.until("move ");
+        EXPECT_TRUE(chess::isLegal(MiddleGame(), MoveOf(out.back()))) << out.back();
+        EXPECT_EQ(countPrefix(p.ping(1), "move "), 0);
+        EXPECT_EQ(p.quit(), 0);
+    }
+    {
+        SCOPED_TRACE("setboard");
+        Program p;
+        p.xboard();
+        StartLongSearch(p);
+        std::string burst;
+        for (const std::string& board : {stepped[0], stepped[1], last})
+            burst += "setboard " + board + "\npost\nst 1\ngo\n";
+        ASSERT_TRUE(p.process.sendRaw(burst));
+        const Lines out = p.until("move ");
+        EXPECT_EQ(countPrefix(out, "move "), 1);
+        EXPECT_TRUE(PvLegalOn(last, {MoveOf(out.back())})) << out.back();
+        for (const std::string& l : out) {
+            const std::optional<Lines> pv = ThinkingPv(l);
+            if (pv) {
+                EXPECT_FALSE(PvLegalOn(stepped[0], *pv) || PvLegalOn(stepped[1], *pv)) << l;
+            }
+        }
+        EXPECT_EQ(countPrefix(p.ping(2), "move "), 0);
         EXPECT_EQ(p.quit(), 0);
     }
 }
