@@ -3,6 +3,7 @@
 #include "testing/bad_positions.h"
 #include "testing/chess_rules.h"
 #include "testing/engine_session.h"
+#include "testing/fixed_time.h"
 #include "testing/protocol_stress.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 
 struct Board {
     const char* name;
-    const char* position;
+    std::string position;
     const char* score = nullptr; // mate-score: the last score its search must print
 };
 
@@ -33,7 +34,8 @@ const Boards kGoAgain = {
     {"opening, Black to move", "position startpos moves e2e4 e7e5 g1f3"},
 };
 
-const Boards kOpening = {{"opening", "position startpos moves e2e4 e7e5"}};
+// Out of the books, where every engine searches and prints its lines.
+const Boards kMiddleGame = {{"middle game", std::string("position fen ") + kFixedTimeFen}};
 
 // Castling long on both sides, the king taking its rook: b1a1 takes no rook
 // in chess, where these rights do not hold.
@@ -72,7 +74,7 @@ const Flow kFlows[] = {
     {"go-again-isready", kGoAgain},
     {"go-again-stop", kGoAgain},
     {"go-again-setoption", kGoAgain},
-    {"option-case", kOpening, true},
+    {"option-case", kMiddleGame, true},
     {"check-value-case", kChess960, true},
     {"mate-score", kMates},
     {"refused-position", kRefused},
@@ -366,7 +368,7 @@ private:
             return skip("the engine prints no option \"UCI_Chess960\"");
         const struct {
             const char* value;
-            const char* position;
+            std::string position;
             bool chess960;
         } steps[] = {
             {control_ ? "true" : "TRUE", board_.position, true},

@@ -146,8 +146,8 @@ TEST(UciFlows, AnEffectTheEngineShowsInNoWayIsSkipped)
     auto result = enginetest::runUciFlow(fake({"--silent-multipv"}), "option-case");
     EXPECT_TRUE(result.passed);
     EXPECT_TRUE(result.skipped);
-    EXPECT_EQ(result.report.rfind("on the opening: not seen with the names and values as the engine prints them "
-                                  "either: on the opening: no info line with \"multipv 2\" after \"setoption name "
+    EXPECT_EQ(result.report.rfind("on the middle game: not seen with the names and values as the engine prints them "
+                                  "either: on the middle game: no info line with \"multipv 2\" after \"setoption name "
                                   "MultiPV value 3\"",
                                   0),
               0u)

@@ -36,9 +36,9 @@
 // Option names and the values of check options match in any case:
 //
 //   option-case       "setoption name multipv value 3" (the printed name in
-//                     another case) on "position startpos moves e2e4 e7e5",
-//                     "go movetime 1000": info lines with "multipv 2" and
-//                     "multipv 3". Skipped without "MultiPV".
+//                     another case) on the middle game of fixed_time.h, out
+//                     of the books, "go movetime 1000": info lines with
+//                     "multipv 2" and "multipv 3". Skipped without "MultiPV".
 //   check-value-case  "setoption name UCI_Chess960 value TRUE" takes the
 //                     castling moves of "position fen
 //                     rk2r1n1/ppp2ppp/8/8/8/8/PPP2PPP/RK2R1N1 w KQkq - 0 1
