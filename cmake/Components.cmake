@@ -381,8 +381,12 @@ endfunction()
 # add_uci_flows_tests(): for every registered program that speaks UCI, one
 # CTest test uci_flows.<program>.<flow> per flow (testing/uci_flows.h): ponder
 # and infinite searches of a board without legal moves wait for "stop" or
-# "ponderhit", a plain "go" there answers unasked. Call it after all
-# components are added.
+# "ponderhit", a plain "go" there answers unasked; "go" again without
+# "position" searches the position set last; option names and check values
+# match in any case; a forced mate is "score mate N"; a refused position is
+# answered "bestmove 0000" and the engine plays on. A flow the engine's
+# options rule out is skipped (exit code 77). Call it after all components
+# are added.
 function(add_uci_flows_tests)
   if(NOT BUILD_TESTING OR NOT TARGET uci_flows)
     return()
@@ -392,9 +396,10 @@ function(add_uci_flows_tests)
     if(NOT mode STREQUAL "uci")
       continue()
     endif()
-    foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go)
+    foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go go-again go-again-isready
+                          go-again-stop go-again-setoption option-case check-value-case mate-score refused-position)
       add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
-      set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300)
+      set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
     endforeach()
   endforeach()
 endfunction()

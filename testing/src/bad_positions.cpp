@@ -328,6 +328,14 @@ private:
             return fail(ended_ ? "the engine " + howItEnded() + " at a second \"go\"" : "no \"bestmove\" for a second \"go\"");
         if (secondWord(*again) != "0000")
             return fail("a second \"go\" on the refused position answered with a move: \"" + *again + "\"");
+        // The engine still answers.
+        engine_.send("isready");
+        const bool ready = engine_.expect("readyok").has_value();
+        keep(engine_.before());
+        if (!ready)
+            return engine_.outputEnded() ? endedAt("\"isready\" after the refusal")
+                                         : fail("no \"readyok\" for \"isready\" after the refusal");
+        lines_.push_back("readyok");
         // A valid position afterwards is searched.
         engine_.send("position startpos");
         engine_.send("go depth 4");

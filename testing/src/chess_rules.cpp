@@ -517,6 +517,57 @@ std::string readMove(const Position& position, const std::string& written)
     return found;
 }
 
+namespace {
+
+bool matesWithin(const Position& p, int moves);
+
+// The side to move is mated now, or within `moves` moves of the other side
+// whatever it plays.
+bool matedWithin(const Position& p, int moves)
+{
+    const auto replies = legalMoves(p);
+    if (replies.empty())
+        return inCheck(p, p.whiteToMove);
+    if (moves == 0)
+        return false;
+    for (const auto& move : replies) {
+        Position after = p;
+        makeMove(after, move);
+        if (!matesWithin(after, moves))
+            return false;
+    }
+    return true;
+}
+
+// The side to move mates within `moves` of its moves.
+bool matesWithin(const Position& p, int moves)
+{
+    if (moves == 0)
+        return false;
+    for (const auto& move : legalMoves(p)) {
+        Position after = p;
+        makeMove(after, move);
+        if (matedWithin(after, moves - 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int mateDistance(const Position& position, int maxMoves)
+{
+    if (legalMoves(position).empty())
+        return 0;
+    for (int n = 1; n <= maxMoves; ++n) {
+        if (matesWithin(position, n))
+            return n;
+        if (matedWithin(position, n))
+            return -n;
+    }
+    return 0;
+}
+
 std::string positionKey(const Position& p)
 {
     std::string key(p.board.begin(), p.board.end());

@@ -138,6 +138,9 @@ const char* uciInfoFault(const std::vector<std::string>& words)
         } else if (field == "pv" || field == "refutation") {
             if (moves() == 0)
                 return field == "pv" ? "a pv without a coordinate move" : "a refutation without a coordinate move";
+            // Interfaces read every word after "pv" as a move.
+            if (field == "pv" && i < words.size())
+                return "a word after the pv (the pv ends the line)";
         } else if (field == "currmove") {
             if (i == words.size() || !isCoordinateMove(words[i]))
                 return "a currmove that is no coordinate move";

@@ -361,6 +361,8 @@ bool parseUciOption(const std::string& line, UciOption& option)
             option.max = std::strtoll(current.c_str(), nullptr, 10);
         else if (key == "var")
             option.vars.push_back(current);
+        else if (key == "default")
+            option.defaultValue = current;
         current.clear();
     };
     while (in >> word) {

@@ -3,9 +3,13 @@
 #include "testing/bad_positions.h"
 #include "testing/chess_rules.h"
 #include "testing/engine_session.h"
+#include "testing/fixed_time.h"
+#include "testing/protocol_stress.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
+#include <sstream>
 
 namespace enginetest {
 
@@ -13,35 +17,143 @@ namespace {
 
 struct Board {
     const char* name;
-    const char* position;
+    std::string position;
+    const char* score = nullptr; // mate-score: the last score its search must print
 };
 
-const Board kBoards[] = {
+using Boards = std::vector<Board>;
+
+const Boards kNoMoves = {
     {"stalemate", "position fen k7/8/1K6/2Q5/8/8/8/8 w - - 0 1 moves c5c7"},
     {"mate", "position fen k7/8/1K6/8/8/8/8/2Q5 w - - 0 1 moves c1c8"},
 };
 
+// A Black move there is no move of White's, and the other way round.
+const Boards kGoAgain = {
+    {"endgame, White to move", "position fen 5n1k/8/1r4pp/3q4/6p1/6P1/4K3/8 w - - 22 55"},
+    {"opening, Black to move", "position startpos moves e2e4 e7e5 g1f3"},
+};
+
+// Out of the books, where every engine searches and prints its lines.
+const Boards kMiddleGame = {{"middle game", std::string("position fen ") + kFixedTimeFen}};
+
+// Castling long on both sides, the king taking its rook: b1a1 takes no rook
+// in chess, where these rights do not hold.
+const Boards kChess960 = {
+    {"Chess960 board", "position fen rk2r1n1/ppp2ppp/8/8/8/8/PPP2PPP/RK2R1N1 w KQkq - 0 1 moves b1a1 b8a8"}};
+// Castling short as chess writes it, which Chess960 writes e1h1.
+const char* const kChessCastling = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1";
+
+const Boards kMates = {
+    {"mate in 2", "position fen 7k/8/5K2/8/8/8/8/R7 w - - 0 1", "mate 2"},     // Kf7 or Kg6, then Rh1
+    {"mated in 1", "position fen k7/8/1K6/3p4/8/8/8/7R b - - 0 1", "mate -1"}, // Kb8 or d4, then Rh8
+};
+
+const Boards kRefused = {
+    {"empty board", "position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
+    {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
+    {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1"},
+};
+
+struct Flow {
+    const char* name;
+    const Boards& boards;
+    // An effect that an engine may not show at all (no info lines, no
+    // Chess960): where the flow does not see it, it runs again with the names
+    // and values as the engine prints them, and skips if it is not seen there
+    // either.
+    bool control = false;
+};
+
+const Flow kFlows[] = {
+    {"ponder-stop", kNoMoves},
+    {"ponder-ponderhit", kNoMoves},
+    {"infinite-stop", kNoMoves},
+    {"plain-go", kNoMoves},
+    {"go-again", kGoAgain},
+    {"go-again-isready", kGoAgain},
+    {"go-again-stop", kGoAgain},
+    {"go-again-setoption", kGoAgain},
+    {"option-case", kMiddleGame, true},
+    {"check-value-case", kChess960, true},
+    {"mate-score", kMates},
+    {"refused-position", kRefused},
+};
+
 const char* const kClock = "wtime 5000 btime 5000";
+const char* const kMoveTime = "go movetime 200";
 const char* const kAfter = "position startpos moves e2e4 e7e5";
 
 // A "bestmove" line, as a pattern.
 const std::string kBestmove = "bestmove( .*)?";
 
+// A score of that size is a mate written in centipawns.
+constexpr long long kMateLikeCp = 9000;
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The name in another case: lower case, or upper case for a name already in
+// lower case.
+std::string otherCase(const std::string& name)
+{
+    std::string other = lowered(name);
+    if (other == name)
+        for (char& c : other)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return other;
+}
+
+// The score of an info line ("cp 31", "mate -2"), or empty.
+std::string scoreOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, kind, number;
+    if (!(in >> word) || word != "info")
+        return "";
+    while (in >> word && word != "string")
+        if (word == "score" && in >> kind >> number)
+            return kind + " " + number;
+    return "";
+}
+
+// A score "cp N" with |N| of a mate's size.
+bool mateLikeCp(const std::string& score)
+{
+    if (!score.starts_with("cp "))
+        return false;
+    std::string digits = score.substr(3);
+    if (digits.starts_with('-'))
+        digits.erase(0, 1);
+    return digits.size() > 5 || std::stoll(digits) >= kMateLikeCp;
+}
+
+enum class Outcome { passed, failed, unobserved, skipped };
+
 class FlowRun : EngineSession {
 public:
-    FlowRun(const UciFlowsConfig& config, std::string flow, const Board& board)
-        : config_(config), flow_(std::move(flow)), board_(board)
+    FlowRun(const UciFlowsConfig& config, std::string flow, const Board& board, bool control)
+        : config_(config), flow_(std::move(flow)), board_(board), control_(control)
     {
     }
 
-    // Empty when the flow passed on the board, otherwise the report.
-    std::string run()
+    Outcome run()
     {
         const bool ok = start() && body() && stillPlays();
         if (finish(ok))
-            return {};
-        return "on the " + std::string(board_.name) + ": " + report();
+            return Outcome::passed;
+        if (failure_.empty() && !skipped_.empty())
+            return Outcome::skipped;
+        return unobserved_ ? Outcome::unobserved : Outcome::failed;
     }
+
+    // On failure: the board, what was wrong, the lines sent and read.
+    std::string failureReport() const { return "on the " + std::string(board_.name) + ": " + report(); }
+    const std::string& skipReason() const { return skipped_; }
 
 private:
     // Reads until a line that `pattern` matches as a whole, for at most
@@ -60,6 +172,22 @@ private:
 
     static std::string ms(Milliseconds bound) { return std::to_string(bound.count()) + " ms"; }
 
+    static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+    // Ends the flow without a verdict: the engine cannot show what it checks.
+    bool skip(const std::string& why)
+    {
+        skipped_ = why;
+        return false;
+    }
+
+    // Fails on an effect the flow did not see (Flow::control).
+    bool unobserved(const std::string& what)
+    {
+        unobserved_ = failure_.empty();
+        return fail(what);
+    }
+
     bool start()
     {
         if (!launch(config_.program, config_.args))
@@ -67,13 +195,25 @@ private:
         send("uci");
         if (!await("uciok", bound()))
             return fail(ended("no \"uciok\"") + " after \"uci\"");
+        for (const auto& line : engine_.before()) {
+            UciOption option;
+            if (parseUciOption(line, option))
+                options_.push_back(option);
+        }
         // An interface that ponders says so where the engine offers it.
-        const auto& options = engine_.before();
-        if (std::any_of(options.begin(), options.end(),
-                        [](const std::string& line) { return line.starts_with("option name Ponder "); }))
+        if (option("Ponder"))
             send("setoption name Ponder value true");
         send("ucinewgame");
         return ready("in the handshake", "");
+    }
+
+    // The option the engine printed under `name`, in any case.
+    std::optional<UciOption> option(const std::string& name) const
+    {
+        for (const auto& o : options_)
+            if (lowered(o.name) == lowered(name))
+                return o;
+        return std::nullopt;
     }
 
     // "isready" sent `where`, answered by "readyok"; a "bestmove" before it
@@ -93,6 +233,16 @@ private:
     {
         if (flow_ == "plain-go")
             return answered(std::string("go ") + kClock) && answered("go depth 3");
+        if (flow_.starts_with("go-again"))
+            return goAgain();
+        if (flow_ == "option-case")
+            return optionCase();
+        if (flow_ == "check-value-case")
+            return checkValueCase();
+        if (flow_ == "mate-score")
+            return mateScore();
+        if (flow_ == "refused-position")
+            return refusedPosition();
         const bool infinite = flow_ == "infinite-stop";
         const std::string go = infinite ? "go infinite" : std::string("go ponder ") + kClock;
         const std::string end = flow_ == "ponder-ponderhit" ? "ponderhit" : "stop";
@@ -118,11 +268,166 @@ private:
     bool answered(const std::string& go)
     {
         send(board_.position);
+        return search(go);
+    }
+
+    // `go`, answered by a "bestmove" without "stop"; the search's lines are
+    // those kept from searchStart_ on.
+    bool search(const std::string& go)
+    {
+        searchStart_ = lines_.size();
         send(go);
         if (!await(kBestmove, bound()))
             return fail(ended("no \"bestmove\" within " + ms(bound())) + " after \"" + go +
                         "\": a search with a clock or a depth answers unasked");
         return true;
+    }
+
+    // What is illegal in the last search's lines for `position`, or empty.
+    std::string illegalIn(const chess::Position& position) const
+    {
+        for (std::size_t i = searchStart_; i < lines_.size(); ++i) {
+            const std::string illegal = uciIllegalMove(position, lines_[i]);
+            if (!illegal.empty())
+                return quoted(lines_[i].substr(0, 120)) + ": " + illegal;
+        }
+        return "";
+    }
+
+    // A second search without a new "position", after `between`, searches
+    // the position set last.
+    bool goAgain()
+    {
+        const auto position = chess::fromUciPosition(board_.position);
+        send(board_.position);
+        std::string between = "a first search";
+        if (flow_ == "go-again-stop") {
+            send("go infinite");
+            if (auto line = await(kBestmove, config_.quietWindow))
+                return fail(quoted(*line) + " unasked during \"go infinite\"");
+            send("stop");
+            if (!await(kBestmove, bound()))
+                return fail(ended("no \"bestmove\" within " + ms(bound())) + " after \"stop\"");
+            between = "\"go infinite\" and \"stop\"";
+        } else if (!search(kMoveTime)) {
+            return false;
+        }
+        if (flow_ == "go-again-isready") {
+            if (!ready("after the first search", ""))
+                return false;
+            between += " and \"isready\"";
+        } else if (flow_ == "go-again-setoption") {
+            auto harmless = option("Hash");
+            if (!harmless)
+                harmless = option("MultiPV");
+            if (!harmless)
+                return skip("the engine prints neither \"Hash\" nor \"MultiPV\"");
+            const std::string line = "setoption name " + harmless->name + " value " + harmless->defaultValue;
+            send(line);
+            between += " and " + quoted(line);
+        }
+        if (!search(kMoveTime))
+            return false;
+        const std::string illegal = illegalIn(*position);
+        if (!illegal.empty())
+            return fail(illegal + ": the \"" + kMoveTime + "\" after " + between +
+                        " searched another board than the position set last (" + quoted(board_.position) + ")");
+        return true;
+    }
+
+    // MultiPV set under its name in another case shows a second and third pv.
+    bool optionCase()
+    {
+        const auto multiPv = option("MultiPV");
+        if (!multiPv)
+            return skip("the engine prints no option \"MultiPV\"");
+        const std::string line =
+            "setoption name " + (control_ ? multiPv->name : otherCase(multiPv->name)) + " value 3";
+        send(line);
+        send(board_.position);
+        if (!search("go movetime 1000"))
+            return false;
+        for (const char* pv : {"multipv 2", "multipv 3"}) {
+            bool seen = false;
+            for (std::size_t i = searchStart_; i < lines_.size() && !seen; ++i)
+                seen = lines_[i].starts_with("info ") && (lines_[i] + " ").find(std::string(" ") + pv + " ") !=
+                                                             std::string::npos;
+            if (!seen)
+                return unobserved("no info line with \"" + std::string(pv) + "\" after " + quoted(line) +
+                                  " (the engine prints \"" + multiPv->name + "\"): option names match in any case");
+        }
+        return true;
+    }
+
+    // UCI_Chess960 set to "TRUE" takes a Chess960 castling move, set to
+    // "False" a castling move of chess.
+    bool checkValueCase()
+    {
+        const auto chess960 = option("UCI_Chess960");
+        if (!chess960)
+            return skip("the engine prints no option \"UCI_Chess960\"");
+        const struct {
+            const char* value;
+            std::string position;
+            bool chess960;
+        } steps[] = {
+            {control_ ? "true" : "TRUE", board_.position, true},
+            {control_ ? "false" : "False", kChessCastling, false},
+        };
+        for (const auto& step : steps) {
+            const std::string line = "setoption name " + chess960->name + " value " + step.value;
+            send(line);
+            send("ucinewgame");
+            if (!ready("after " + quoted(line), ""))
+                return false;
+            send(step.position);
+            if (!search(kMoveTime))
+                return false;
+            const auto position = chess::fromUciPosition(step.position, nullptr, step.chess960);
+            const std::string best = lines_.back();
+            std::string wrong = secondWord(best) == "0000" ? quoted(best) : illegalIn(*position);
+            if (!wrong.empty())
+                return unobserved(wrong + " after " + quoted(line) + " and " + quoted(step.position) +
+                                  ": the value of a check option matches in any case");
+        }
+        return true;
+    }
+
+    // The last score of a search of a forced mate is "score mate N".
+    bool mateScore()
+    {
+        send(board_.position);
+        if (!search("go movetime 1500"))
+            return false;
+        std::string last, lastLine;
+        for (std::size_t i = searchStart_; i < lines_.size(); ++i) {
+            const std::string score = scoreOf(lines_[i]);
+            if (score.empty())
+                continue;
+            if (mateLikeCp(score))
+                return fail(quoted(lines_[i].substr(0, 120)) + ": a forced mate as \"score " + score +
+                            "\"; a mate is \"score " + board_.score + "\"");
+            last = score;
+            lastLine = lines_[i];
+        }
+        if (!last.empty() && last != board_.score)
+            return fail("the last score, \"score " + last + "\" in " + quoted(lastLine.substr(0, 120)) + ", is not \"score " +
+                        board_.score + "\" (a mate in moves, not plies, negative for the side that is mated)");
+        return true;
+    }
+
+    // A refused position: "bestmove 0000", "readyok", and the engine plays on.
+    bool refusedPosition()
+    {
+        send(board_.position);
+        send(kMoveTime);
+        auto line = await(kBestmove, bound());
+        if (!line)
+            return fail(ended("no \"bestmove\" within " + ms(bound())) + " after \"" + kMoveTime +
+                        "\" on the refused position");
+        if (secondWord(*line) != "0000")
+            return fail(quoted(*line) + " answers a refused position (its answer is \"bestmove 0000\")");
+        return ready("after the refused position", "");
     }
 
     bool stillPlays()
@@ -141,27 +446,57 @@ private:
     const UciFlowsConfig& config_;
     const std::string flow_;
     const Board& board_;
+    const bool control_;
+    std::vector<UciOption> options_;
+    std::size_t searchStart_ = 0;
+    std::string skipped_;
+    bool unobserved_ = false;
 };
 
 } // namespace
 
 const std::vector<std::string>& uciFlowNames()
 {
-    static const std::vector<std::string> names = {"ponder-stop", "ponder-ponderhit", "infinite-stop", "plain-go"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const auto& flow : kFlows)
+            all.push_back(flow.name);
+        return all;
+    }();
     return names;
 }
 
-UciFlowResult runUciFlow(const UciFlowsConfig& config, const std::string& flow)
+UciFlowResult runUciFlow(const UciFlowsConfig& config, const std::string& name)
 {
     UciFlowResult result;
-    const auto& names = uciFlowNames();
-    if (std::find(names.begin(), names.end(), flow) == names.end()) {
-        result.report = "no flow named \"" + flow + "\"";
+    const auto flow = std::find_if(std::begin(kFlows), std::end(kFlows),
+                                   [&](const Flow& f) { return name == f.name; });
+    if (flow == std::end(kFlows)) {
+        result.report = "no flow named \"" + name + "\"";
         return result;
     }
-    for (const auto& board : kBoards)
-        result.report += FlowRun(config, flow, board).run();
+    std::string skips;
+    for (const auto& board : flow->boards) {
+        FlowRun run(config, name, board, false);
+        const Outcome outcome = run.run();
+        if (outcome == Outcome::skipped) {
+            skips += "on the " + std::string(board.name) + ": " + run.skipReason() + "\n";
+        } else if (outcome == Outcome::unobserved && flow->control) {
+            FlowRun control(config, name, board, true);
+            if (control.run() == Outcome::unobserved)
+                skips += "on the " + std::string(board.name) +
+                         ": not seen with the names and values as the engine prints them either: " +
+                         control.failureReport();
+            else
+                result.report += run.failureReport();
+        } else if (outcome != Outcome::passed) {
+            result.report += run.failureReport();
+        }
+    }
     result.passed = result.report.empty();
+    result.skipped = result.passed && !skips.empty();
+    if (result.skipped)
+        result.report = skips;
     return result;
 }
 

@@ -1,9 +1,10 @@
-// uci_flows: UCI searches of a board without legal moves: a ponder or
-// infinite search answers only "stop" or "ponderhit", a plain "go" answers
-// unasked (testing/uci_flows.h).
+// uci_flows: UCI as interfaces drive it (testing/uci_flows.h): searches of a
+// board without legal moves, "go" again without "position", option names in
+// any case, mate scores, refused positions.
 //   uci_flows [--flow NAME]... PROGRAM [WORD]...
 //       the words are the program's command line; without --flow every flow
-//       runs. Exits 0 when the flows passed, 1 with a report otherwise
+//       runs. Exits 0 when the flows passed, 1 with a report otherwise, 77
+//       when every flow run was skipped
 #include "testing/uci_flows.h"
 
 #include <filesystem>
@@ -24,15 +25,18 @@ int main(int argc, char** argv)
     config.args.assign(argv + i + 1, argv + argc);
     if (flows.empty())
         flows = enginetest::uciFlowNames();
-    int failed = 0;
+    int failed = 0, skipped = 0;
     for (const auto& flow : flows) {
         auto result = enginetest::runUciFlow(config, flow);
-        if (result.passed) {
+        if (result.skipped) {
+            ++skipped;
+            std::cout << config.program << ": " << flow << " skipped: " << result.report << std::flush;
+        } else if (result.passed) {
             std::cout << config.program << ": " << flow << " passed" << std::endl;
         } else {
             ++failed;
             std::cout << config.program << ": " << flow << " FAILED: " << result.report << std::flush;
         }
     }
-    return failed ? 1 : 0;
+    return failed ? 1 : skipped == static_cast<int>(flows.size()) ? 77 : 0;
 }

@@ -167,6 +167,18 @@ TEST(BadPositions, ARefusalOfAPositionThatMustBePlayedFails)
     }
 }
 
+TEST(BadPositions, AnEngineThatEndsAtIsreadyAfterARefusalFailsEachRefusedCase)
+{
+    auto failed = failures(fake({"--isready-ends-refused"}));
+    for (const auto& c : enginetest::badPositionCases()) {
+        ASSERT_EQ(failed.count(c.name), c.refused ? 1u : 0u) << c.name << ": " << failed[c.name];
+        if (c.refused) {
+            EXPECT_EQ(failed[c.name].rfind("the engine exited with code 1 at \"isready\" after the refusal\n", 0), 0u)
+                << failed[c.name];
+        }
+    }
+}
+
 TEST(BadPositionsXboard, ACaseIsSentAsItsBoardAndTheMovesAfterIt)
 {
     enginetest::BadPositionCase c{"x", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3"};

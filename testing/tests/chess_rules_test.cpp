@@ -280,6 +280,28 @@ TEST(ChessRules, DeadPositionsAreThoseWhereNoMateCanArise)
     }
 }
 
+TEST(ChessRules, MateDistancesCountMovesNotPlies)
+{
+    const struct {
+        const char* fen;
+        int distance;
+    } cases[] = {
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 2},   // Kf7 (or Kg6), then Rh1
+        {"6k1/8/6K1/8/8/8/8/R7 w - - 0 1", 1},  // Ra8
+        {"k7/8/1K6/3p4/8/8/8/7R b - - 0 1", -1}, // Kb8 or d4, then Rh8
+        {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -1},   // Kb8 only
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 1},
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0},   // stalemate: no move
+        {"Q6k/8/6K1/8/8/8/8/8 b - - 0 1", 0},    // mated now: no move
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0},   // a mate, but not within two moves
+    };
+    for (const auto& c : cases) {
+        auto p = chess::readFen(c.fen);
+        ASSERT_TRUE(p) << c.fen;
+        EXPECT_EQ(chess::mateDistance(*p, 2), c.distance) << c.fen;
+    }
+}
+
 TEST(ChessRules, PositionKeysAreEqualForRepeatedPositionsOnly)
 {
     auto p = chess::startPosition();

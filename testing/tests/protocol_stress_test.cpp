@@ -25,7 +25,8 @@ bool has(const std::vector<std::string>& all, const std::string& text)
 
 std::vector<enginetest::UciOption> fakeOptions()
 {
-    return {{"Hash", "spin", 1, 4096, {}}, {"Style", "combo", 0, 0, {"Solid", "Risky"}}, {"Clear Hash", "button", 0, 0, {}}};
+    return {{"Hash", "spin", 1, 4096, {}, "16"}, {"Style", "combo", 0, 0, {"Solid", "Risky"}, "Solid"},
+            {"Clear Hash", "button", 0, 0, {}, ""}};
 }
 
 TEST(StressLines, ASeedGivesOneStreamAndAnotherSeedAnother)
@@ -110,12 +111,15 @@ TEST(ParseUciOption, ReadsNamesWithBlanksBoundsAndValues)
     EXPECT_EQ(o.type, "spin");
     EXPECT_EQ(o.min, 1);
     EXPECT_EQ(o.max, 64);
+    EXPECT_EQ(o.defaultValue, "16");
     ASSERT_TRUE(enginetest::parseUciOption("option name Threads type spin min 1 max 8 default 1", o));
     EXPECT_EQ(o.max, 8);
+    EXPECT_EQ(o.defaultValue, "1");
     ASSERT_TRUE(enginetest::parseUciOption("option name Time Usage type spin default 0 min -9 max 9", o));
     EXPECT_EQ(o.min, -9);
     ASSERT_TRUE(enginetest::parseUciOption("option name EGTB depth type combo default desktop var never var usb stick", o));
     EXPECT_EQ(o.vars, (std::vector<std::string>{"never", "usb stick"}));
+    EXPECT_EQ(o.defaultValue, "desktop");
     ASSERT_TRUE(enginetest::parseUciOption("option name Clear Hash type button", o));
     EXPECT_EQ(o.name, "Clear Hash");
     EXPECT_FALSE(enginetest::parseUciOption("id name Some Engine", o));

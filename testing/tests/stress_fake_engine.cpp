@@ -80,6 +80,19 @@
 //   --analyze-unsaid      analyze=1 is not announced
 //   --board-drops-clock   a board set drops the "level" clock: "go" then thinks a
 //                         third of the time left
+// UCI checks (testing/uci_flows.h, UciChecks below): it prints "MultiPV" and
+// "UCI_Chess960" and matches option names and check values in any case; with
+// MultiPV N it prints "info depth 1 multipv K score cp 0 pv <move K>" for its
+// first N legal moves; on a board of at most five pieces it prints "info
+// depth 3 score mate N pv <move>" for a mate within two moves. Its faults:
+//   --go-again-moves-on   a "go" without a new "position" searches the board
+//                         after its last "bestmove"
+//   --case-sensitive-options  option names and check values match as printed only
+//   --field-after-pv      each search prints "info depth 1 score cp 0 pv <move> hashfull 0"
+//   --mate-as-cp          a mate is "score cp 32764" (or -32764)
+//   --mate-in-plies       a mate is "score mate N" with N in plies
+//   --isready-ends-refused  "isready" after a refused position ends the program with code 1
+//   --silent-multipv      MultiPV prints no lines of its own (sound: nothing to see)
 #include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 
@@ -89,6 +102,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -280,6 +294,107 @@ private:
     std::vector<std::string> made_;
     bool stop_ = false, active_ = false;
     std::thread thread_;
+};
+
+// The fake's side of the UCI checks: MultiPV, option names in any case, mate
+// scores, "go" again without "position", and the faults of each.
+class UciChecks {
+public:
+    explicit UciChecks(const std::set<std::string>& faults) : faults_(faults) {}
+
+    void printOptions(const std::function<void(const std::string&)>& say) const
+    {
+        say("option name MultiPV type spin default 1 min 1 max 4");
+        say("option name UCI_Chess960 type check default false");
+    }
+
+    // A "setoption" line with the name and a check value of the options above
+    // as printed, however they were written (unless the fault).
+    std::string canonical(const std::string& line) const
+    {
+        static const std::string head = "setoption name ";
+        if (has("--case-sensitive-options") || lowered(line.substr(0, head.size())) != head)
+            return line;
+        for (const std::string name : {"MultiPV", "UCI_Chess960"}) {
+            const std::string rest = line.substr(std::min(line.size(), head.size() + name.size()));
+            if (lowered(line.substr(head.size(), name.size())) != lowered(name) || !lowered(rest).starts_with(" value "))
+                continue;
+            std::string value = rest.substr(7);
+            if (lowered(value) == "true" || lowered(value) == "false")
+                value = lowered(value);
+            return head + name + " value " + value;
+        }
+        return line;
+    }
+
+    // Takes the lines only these checks know; true when `line` was one.
+    bool take(const std::string& line, bool& chess960)
+    {
+        if (line.starts_with("setoption name MultiPV value ")) {
+            const int n = std::atoi(line.c_str() + 29);
+            multiPv_ = n >= 1 && n <= 4 ? n : multiPv_;
+            return true;
+        }
+        if (line == "setoption name UCI_Chess960 value false") {
+            chess960 = false;
+            return true;
+        }
+        if (line.starts_with("position"))
+            searched_ = false;
+        return false;
+    }
+
+    // "isready" on a refused board ends the program (the fault).
+    bool endsOn(const std::string& word, const std::optional<Position>& position) const
+    {
+        return word == "isready" && !position && has("--isready-ends-refused");
+    }
+
+    // Before the UCI "go" that searches `position`; `best` is the last
+    // search's move.
+    void go(std::optional<Position>& position, const std::string& best,
+            const std::function<std::string(const std::optional<Position>&)>& bestFor,
+            const std::function<void(const std::string&)>& say)
+    {
+        if (searched_ && position && best != "0000" && has("--go-again-moves-on"))
+            enginetest::chess::makeMove(*position, best);
+        searched_ = true;
+        if (!position)
+            return;
+        const auto moves = enginetest::chess::legalMoves(*position);
+        if (moves.empty())
+            return;
+        if (has("--field-after-pv"))
+            say("info depth 1 score cp 0 pv " + bestFor(position) + " hashfull 0");
+        for (int k = 1; k <= multiPv_ && multiPv_ > 1 && !has("--silent-multipv") && k <= static_cast<int>(moves.size());
+             ++k)
+            say("info depth 1 multipv " + std::to_string(k) + " score cp 0 pv " + moves[static_cast<std::size_t>(k - 1)]);
+        int pieces = 0;
+        for (char c : position->board)
+            pieces += c != '.';
+        const int mate = pieces <= 5 ? enginetest::chess::mateDistance(*position, 2) : 0;
+        if (mate == 0)
+            return;
+        const int plies = mate > 0 ? 2 * mate - 1 : 2 * mate;
+        const std::string score = has("--mate-as-cp")      ? "cp " + std::to_string(mate > 0 ? 32764 : -32764)
+                                  : has("--mate-in-plies") ? "mate " + std::to_string(plies)
+                                                           : "mate " + std::to_string(mate);
+        say("info depth 3 score " + score + " pv " + moves.front());
+    }
+
+private:
+    bool has(const char* fault) const { return faults_.count(fault) > 0; }
+
+    static std::string lowered(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+
+    const std::set<std::string>& faults_;
+    int multiPv_ = 1;
+    bool searched_ = false; // a "go" since the last "position"
 };
 
 } // namespace
@@ -483,9 +598,18 @@ int main(int argc, char** argv)
     if (loseMoveNow)
         std::ios::sync_with_stdio(false);
     bool goWithMore = false; // the line before was a "go" read with more input
+    UciChecks uciChecks(faults);
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // UCI checks
+        line = uciChecks.canonical(line);
+        if (!xboard && uciChecks.take(line, chess960))
+            continue;
+        if (!xboard && uciChecks.endsOn(line.substr(0, line.find(' ')), position))
+            return 1;
+        if (!xboard && line.substr(0, line.find(' ')) == "go")
+            uciChecks.go(position, best, bestFor, say);
         const bool lost = goWithMore && line == "?";
         goWithMore = loseMoveNow && line == "go" && std::cin.rdbuf()->in_avail() > 0;
         if (lost)
@@ -504,6 +628,7 @@ int main(int argc, char** argv)
             say("option name Hash type spin default 16 min 1 max 1024");
             say("option name Style type combo default Solid var Solid var Risky");
             say("option name Clear Hash type button");
+            uciChecks.printOptions(say);
             say("uciok");
         } else if (line == "setoption name UCI_Chess960 value true" || line == "variant fischerandom") {
             chess960 = true;

@@ -39,6 +39,7 @@ TEST(UciFlows, TheSoundFakePassesEveryFlow)
 TEST(UciFlows, EachFaultFailsTheFlowsThatShowItOnBothBoards)
 {
     const std::set<std::string> held = {"ponder-stop", "ponder-ponderhit", "infinite-stop"};
+    const std::set<std::string> noMoves = {"ponder-stop", "ponder-ponderhit", "infinite-stop", "plain-go"};
     const struct {
         std::vector<std::string> faults;
         std::set<std::string> flows; // the flows it fails
@@ -54,6 +55,8 @@ TEST(UciFlows, EachFaultFailsTheFlowsThatShowItOnBothBoards)
         auto failed = failures(fake(c.faults));
         std::set<std::string> names;
         for (const auto& [flow, report] : failed) {
+            if (!noMoves.count(flow))
+                continue; // the flows on other boards: EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard
             names.insert(flow);
             // The stalemate's report, then the mate's.
             const auto mate = report.find("on the mate: ");
@@ -64,6 +67,95 @@ TEST(UciFlows, EachFaultFailsTheFlowsThatShowItOnBothBoards)
         }
         EXPECT_EQ(names, c.flows);
     }
+}
+
+// The sections of a report, one per board that failed ("on the <board>: ...").
+std::vector<std::string> sections(const std::string& report)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < report.size();) {
+        std::size_t next = report.find("\non the ", at);
+        next = next == std::string::npos ? report.size() : next + 1;
+        out.push_back(report.substr(at, next - at));
+        at = next;
+    }
+    return out;
+}
+
+TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
+{
+    // How many boards each flow runs on.
+    const std::map<std::string, std::size_t> boards = {
+        {"ponder-stop", 2},        {"ponder-ponderhit", 2}, {"infinite-stop", 2},      {"plain-go", 2},
+        {"go-again", 2},           {"go-again-isready", 2}, {"go-again-stop", 2},      {"go-again-setoption", 2},
+        {"option-case", 1},        {"check-value-case", 1}, {"mate-score", 2},         {"refused-position", 3},
+    };
+    std::map<std::string, std::string> everyFlow;
+    for (const auto& flow : enginetest::uciFlowNames())
+        everyFlow[flow] = "UCI does not allow this engine line (a word after the pv (the pv ends the line)): "
+                          "\"info depth 1 score cp 0 pv ";
+    const std::string searchedElsewhere = "searched another board than the position set last";
+    const struct {
+        std::vector<std::string> faults;
+        std::map<std::string, std::string> flows; // the flows it fails, with a text of each board's report
+    } cases[] = {
+        {{"--go-again-moves-on"},
+         {{"go-again", searchedElsewhere},
+          {"go-again-isready", searchedElsewhere},
+          {"go-again-stop", searchedElsewhere},
+          {"go-again-setoption", searchedElsewhere}}},
+        {{"--case-sensitive-options"},
+         {{"option-case", "no info line with \"multipv 2\" after \"setoption name multipv value 3\" (the engine "
+                          "prints \"MultiPV\"): option names match in any case"},
+          {"check-value-case", "\"bestmove 0000\" after \"setoption name UCI_Chess960 value TRUE\" and \"position fen "
+                               "rk2r1n1/ppp2ppp/8/8/8/8/PPP2PPP/RK2R1N1 w KQkq - 0 1 moves b1a1 b8a8\": the value of a "
+                               "check option matches in any case"}}},
+        {{"--field-after-pv"}, everyFlow},
+        {{"--mate-as-cp"}, {{"mate-score", ": a forced mate as \"score cp "}}},
+        {{"--mate-in-plies"}, {{"mate-score", "(a mate in moves, not plies, negative for the side that is mated)"}}},
+        {{"--exit-when-refused"}, {{"refused-position", "the engine's output ended after \"go movetime 200\" on the "
+                                                        "refused position (exited with code 255)"}}},
+        {{"--isready-ends-refused"}, {{"refused-position", "the engine's output ended after \"isready\" after the "
+                                                           "refused position (exited with code 1)"}}},
+        {{"--start-when-refused"}, {{"refused-position", " answers a refused position (its answer is \"bestmove 0000\")"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults.back());
+        auto failed = failures(fake(c.faults));
+        std::set<std::string> names, expected;
+        for (const auto& [flow, text] : c.flows)
+            expected.insert(flow);
+        for (const auto& [flow, report] : failed) {
+            names.insert(flow);
+            if (!c.flows.count(flow))
+                continue;
+            const auto parts = sections(report);
+            EXPECT_EQ(parts.size(), boards.at(flow)) << flow << ": " << report;
+            for (const auto& part : parts) {
+                EXPECT_EQ(part.rfind("on the ", 0), 0u) << flow << ": " << part;
+                EXPECT_NE(part.substr(0, part.find("\n  sent:")).find(c.flows.at(flow)), std::string::npos)
+                    << flow << ": " << part;
+            }
+        }
+        EXPECT_EQ(names, expected);
+    }
+}
+
+TEST(UciFlows, AnEffectTheEngineShowsInNoWayIsSkipped)
+{
+    auto result = enginetest::runUciFlow(fake({"--silent-multipv"}), "option-case");
+    EXPECT_TRUE(result.passed);
+    EXPECT_TRUE(result.skipped);
+    EXPECT_EQ(result.report.rfind("on the middle game: not seen with the names and values as the engine prints them "
+                                  "either: on the middle game: no info line with \"multipv 2\" after \"setoption name "
+                                  "MultiPV value 3\"",
+                                  0),
+              0u)
+        << result.report;
+    // Where it is seen with the printed name, the other case fails.
+    result = enginetest::runUciFlow(fake({"--case-sensitive-options"}), "option-case");
+    EXPECT_FALSE(result.passed);
+    EXPECT_FALSE(result.skipped);
 }
 
 TEST(UciFlows, AnUnknownFlowFails)

@@ -5,7 +5,8 @@
 // position the engine refuses, never by a move.
 //
 // UCI: "bestmove 0000" after an "info string" naming the refusal, for every
-// "go" until a valid position arrives; or, for an engine specified to exit on
+// "go" until a valid position arrives, "readyok" for "isready", and a legal
+// move for the next valid position; or, for an engine specified to exit on
 // such a board, that exit.
 //
 // A move list longer than an engine's game record may be refused that way too,

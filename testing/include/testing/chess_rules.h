@@ -75,6 +75,13 @@ bool makeMove(Position& position, const std::string& move);
 // bishops only with every bishop on squares of one colour.
 bool deadPosition(const Position& position);
 
+// The distance to a forced mate as UCI's "score mate N" gives it, searched
+// to `maxMoves` moves of each side: N > 0 when the side to move mates in N
+// moves, -N when it is mated in N whatever it plays, 0 when neither holds
+// within `maxMoves` (and on a board without legal moves). Every line is
+// searched: keep `maxMoves` at 2 or so.
+int mateDistance(const Position& position, int maxMoves);
+
 // A text equal for two positions exactly when they repeat each other: the
 // board, the side to move, the castling rights and the en-passant square.
 std::string positionKey(const Position& position);

@@ -44,7 +44,8 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
 // fields, each at most once: numbers after depth, seldepth, time, nodes,
 // multipv, currmovenumber, hashfull, nps, tbhits, sbhits, cpuload; one score
 // "score cp|mate N [lowerbound|upperbound]"; coordinate moves after pv (at
-// least one), refutation (at least one), currmove (one) and currline (an
+// least one, and nothing after them: interfaces read every word after "pv"
+// as a move), refutation (at least one), currmove (one) and currline (an
 // optional thread number first); "string" takes the rest of the line. A
 // "bestmove" line is "bestmove <move>|0000 [ponder <move>]". Lines of XBoard's
 // engine side ("move e2e4", "offer draw", "resign", "feature x=1", "pong 1",

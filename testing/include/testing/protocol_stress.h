@@ -60,6 +60,7 @@ struct UciOption {
     std::string type;                  // "spin", "check", "combo", "string", "button"
     long long min = 0, max = 0;        // spin bounds
     std::vector<std::string> vars;     // combo values
+    std::string defaultValue;          // as printed after "default"
 };
 // Parses an "option name ... type ..." line; false for any other line.
 bool parseUciOption(const std::string& line, UciOption& option);
