@@ -558,20 +558,16 @@ void ShowBestMove()
         gen();
         return;
     }
-    const std::string text = move_str(best);
-    if (si.ponder_enabled && si.pondering) {
-        SendInfo("bestmove " + text);
-        takeback();
-        if (hply > 0) takeback();
-    } else if (si.infinite && si.stop) {
-        SendInfo("bestmove " + text);
-        takeback();
-    } else if (si.ponder_enabled && si.ponder_move.u && si.ponder_after.u == best.u && legal_now(si.ponder_move)) {
-        const std::string p = move_str(si.ponder_move);
-        SendInfo("bestmove " + text + " ponder " + p);
-    } else {
-        SendInfo("bestmove " + text);
-    }
+    std::string answer = "bestmove " + std::string(move_str(best));
+    // A ponder search ended before "ponderhit" and a stopped analysis name no ponder move.
+    const bool ponderEnded = si.ponder_enabled && si.pondering, analysisStopped = si.infinite && si.stop;
+    if (!ponderEnded && !analysisStopped && si.ponder_enabled && si.ponder_move.u && si.ponder_after.u == best.u &&
+        legal_now(si.ponder_move))
+        answer += " ponder " + std::string(move_str(si.ponder_move));
+    // The board stays on the position searched: a "go" without a new
+    // "position" searches it again.
+    takeback();
+    SendInfo(answer);
     ply = 0;
     gen();
 }

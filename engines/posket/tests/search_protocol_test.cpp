@@ -190,6 +190,61 @@ TEST_F(Play, SameSearchTwiceAndInAFreshProcess)
     EXPECT_EQ(a, c);
 }
 
+// Every "go" searches the position set last, however many searches ran on it
+// and whatever came between ("stop", "setoption", "isready", a ponder search).
+TEST_F(Play, GoWithoutANewPositionSearchesThePositionSetLast)
+{
+    const std::string position = "position fen 5n1k/8/1r4pp/3q4/6p1/6P1/4K3/8 w - - 22 55";
+    const std::string afterMoves = "position startpos moves e2e4 e7e5 g1f3";
+    struct Case {
+        std::string position;
+        std::vector<std::string> first; // the first search, up to its bestmove
+        std::vector<std::string> between;
+    } cases[] = {
+        {position, {"go depth 4"}, {}},
+        {position, {"go depth 4"}, {"go depth 3"}},
+        {position, {"go depth 4"}, {"setoption name MultiPV value 2"}},
+        {position, {"go depth 4"}, {"isready"}},
+        {position, {"go infinite", "stop"}, {}},
+        {position, {"go infinite", "stop"}, {"setoption name MultiPV value 2", "isready"}},
+        {afterMoves, {"go depth 4"}, {"stop"}},
+        {afterMoves, {"setoption name Ponder value true", "go ponder movetime 5000", "stop"}, {}},
+        {afterMoves, {"setoption name Ponder value true", "go ponder depth 4", "ponderhit"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.position;
+        for (const auto& l : c.first) trace += " | " + l;
+        for (const auto& l : c.between) trace += " | " + l;
+        SCOPED_TRACE(trace);
+        const auto sent = enginetest::chess::fromUciPosition(c.position);
+        ASSERT_TRUE(sent);
+        p.send("setoption name MultiPV value 1");
+        p.send("setoption name Ponder value false");
+        p.send(c.position);
+        for (const auto& l : c.first) p.send(l);
+        const auto answer = [this] {
+            const std::string l = bestmove();
+            return l.size() > 9 ? l.substr(9, l.find(' ', 9) - 9) : l;
+        };
+        std::string move = answer();
+        EXPECT_TRUE(enginetest::chess::isLegal(*sent, move)) << move;
+        for (const auto& l : c.between) {
+            p.send(l);
+            if (l == "isready") {
+                EXPECT_TRUE(p.expect("readyok"));
+            } else if (l.rfind("go ", 0) == 0) {
+                move = answer();
+                EXPECT_TRUE(enginetest::chess::isLegal(*sent, move)) << move;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            p.send("go depth 3");
+            move = answer();
+            EXPECT_TRUE(enginetest::chess::isLegal(*sent, move)) << i << ": " << move;
+        }
+    }
+}
+
 // Positions it cannot take: named, then every go answers "bestmove 0000"
 // (never a move of the start position or of the position before a bad move).
 TEST_F(Play, RefusedPositionsAnswerNoMove)

@@ -1,6 +1,7 @@
 #include "frontend/adapters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,15 +37,34 @@ String Join(std::initializer_list<String> parts)
 
 bool Is(const String& token, const char* word) { return token == word; }
 
-// "  hashfull h nps n time t nodes n tbhits h" (the first two only when they can be computed).
+// Equal but for the letter case of ASCII letters.
+bool SameWord(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// " hashfull h nps n time t nodes n tbhits h" (the first two only when they can be computed).
 void AppendCounters(String& line, std::int64_t nodes, std::int64_t tbHits, std::int64_t time, std::int64_t hashUsed,
                     std::int64_t hashSize)
 {
     if (hashSize > 0)
-        line += Join({String("  hashfull "), Number(hashUsed * 1000 / hashSize)});
+        line += Join({String(" hashfull "), Number(hashUsed * 1000 / hashSize)});
     if (time > 0)
         line += Join({String(" nps "), Number(nodes * 1000 / time)});
     line += Join({String(" time "), Number(time), String(" nodes "), Number(nodes), String(" tbhits "), Number(tbHits)});
+}
+
+// " pv" and the moves, which end an info line: interfaces read every word
+// after "pv" as a move. The variation text ends in a blank.
+String PvField(const String& pv)
+{
+    std::string moves = pv.Text();
+    while (!moves.empty() && moves.back() == ' ')
+        moves.pop_back();
+    return Join({String(" pv "), String(moves.c_str())});
 }
 
 const char* TrueFalse(bool v) { return v ? "true" : "false"; }
@@ -174,6 +194,8 @@ void ProtocolAdapter::WaitForSearch()
 
 // UCI.
 
+UCIAdapter::UCIAdapter() : positionPlies_(gameKeyHistory.gamePlyCount) {}
+
 void UCIAdapter::SendIdentity(const String& engineName, tarno_settings::ProtocolConfig& settings)
 {
     PonderSearch& s = MainSearch();
@@ -256,6 +278,7 @@ void UCIAdapter::Position(const String& line)
     if (moves == std::string::npos || text.size() - moves <= 10)
         s.LearnFromGame();
     SendOwedBestMove();
+    RestorePositionSetLast();
     Tokenizer words(line);
     words.NextToken();
     String token = words.NextToken();
@@ -293,6 +316,24 @@ void UCIAdapter::Position(const String& line)
         s.ClearHash();
     }
     positionRefused_ = refused;
+    positionPlies_ = gameKeyHistory.gamePlyCount;
+}
+
+void UCIAdapter::RestorePositionSetLast()
+{
+    // A search plays its move into the game record (its score is found again
+    // when the interface sends the move back); the board goes back to the
+    // position set last. Only between searches: the record is the search's.
+    PonderSearch& s = MainSearch();
+    while (gameKeyHistory.gamePlyCount > positionPlies_)
+        s.TakeBack();
+}
+
+void UCIAdapter::RefusePosition()
+{
+    StopSearch();
+    SendOwedBestMove();
+    positionRefused_ = true;
 }
 
 void UCIAdapter::SendOwedBestMove()
@@ -320,6 +361,7 @@ void UCIAdapter::Go(const String& line)
             SendOwedBestMove();
         return;
     }
+    RestorePositionSetLast();
     s.DisablePonder();
     s.SetTimeControl(0, 0, 0);
     s.SetInfinite(false);
@@ -388,11 +430,14 @@ void UCIAdapter::SetOption(const String& line, tarno_settings::ProtocolConfig& s
     std::string valueText;
     if (Is(token, "value")) {
         valueToken = words.NextToken();
-        v = Is(valueToken, "false") ? 0 : Is(valueToken, "true") ? 1 : ParseLong(valueToken.Text());
+        const char* word = valueToken.Text();
+        v = SameWord(word, "false") ? 0 : SameWord(word, "true") ? 1 : ParseLong(word);
         valueText = TextAfter(line.Text(), "value");
     }
     String text(valueText.c_str());
-    if (name == "Logfile") {
+    // Option names match whatever their letter case.
+    auto named = [&name](const char* option) { return SameWord(name.c_str(), option); };
+    if (named("Logfile")) {
         if (v == 1 && !IsLogOpen()) {
             String error;
             if (!OpenLog(settings.logFilename.value, &error))
@@ -400,67 +445,67 @@ void UCIAdapter::SetOption(const String& line, tarno_settings::ProtocolConfig& s
         } else if (v == 0 && IsLogOpen()) {
             CloseLog();
         }
-    } else if (name == "Hash") {
+    } else if (named("Hash")) {
         // A number outside the offered range takes the nearer bound; a word that is no number changes nothing.
         long number = 0;
         if (std::sscanf(valueToken.Text(), "%ld", &number) == 1)
             s.SetHashSize(static_cast<int>(std::clamp<long>(number, kHashMinMegabytes, kHashMaxMegabytes)));
-    } else if (name == "Clear Hash") {
+    } else if (named("Clear Hash")) {
         s.ClearHash();
-    } else if (name == "MultiPV") {
+    } else if (named("MultiPV")) {
         multiPv = static_cast<int>(v);
         s.SetMultiPV(static_cast<int>(v));
-    } else if (name == "CPUs") {
+    } else if (named("CPUs")) {
         v = v < 1 ? 1 : v > 12 ? 12 : v;
         s.SetCpuCount(static_cast<int>(v));
-    } else if (name == "UCI_ShowCurrLine") {
+    } else if (named("UCI_ShowCurrLine")) {
         currLineOn = v != 0;
-    } else if (name == "UCI_ShowRefutations") {
+    } else if (named("UCI_ShowRefutations")) {
         refutationsOn = v != 0;
-    } else if (name == "UCI_LimitStrength") {
+    } else if (named("UCI_LimitStrength")) {
         s.SetLimitStrength(v != 0);
-    } else if (name == "UCI_Elo") {
+    } else if (named("UCI_Elo")) {
         s.SetElo(static_cast<int>(v));
-    } else if (name == "UCI_Chess960") {
+    } else if (named("UCI_Chess960")) {
         s.SetChess960(v != 0 ? 3 : 1);
         SendOutput(String(v != 0 ? "Enabling Shredder-Chess960 variant" : "Disabling Shredder-Chess960 variant"));
-    } else if (name == "Checks in q-search after nullmove") {
+    } else if (named("Checks in q-search after nullmove")) {
         s.SetChecksInQuiescenceAfterNullMove(static_cast<int>(v));
-    } else if (name == "Checks in q-search") {
+    } else if (named("Checks in q-search")) {
         s.SetChecksInQuiescence(static_cast<int>(v));
-    } else if (name == "StorePosition") {
+    } else if (named("StorePosition")) {
         s.SetStoreSituation(v != 0);
-    } else if (name == "optimize0" || name == "optimize1" || name == "optimize2") {
+    } else if (named("optimize0") || named("optimize1") || named("optimize2")) {
         s.SetOptimizeValue(name[8] - '0', static_cast<int>(v));
-    } else if (name == "Position Learn") {
+    } else if (named("Position Learn")) {
         s.SetPositionRecording(v != 0);
         s.SetPositionLearning(v != 0);
-    } else if (name == "Position Learn Filename") {
+    } else if (named("Position Learn Filename")) {
         s.SetPositionLearnFile(text.Text());
-    } else if (name == "Book Learn") {
+    } else if (named("Book Learn")) {
         s.SetBookLearning(v != 0);
-    } else if (name == "Book Learn Filename") {
+    } else if (named("Book Learn Filename")) {
         s.SetBookLearnFile(text.Text());
-    } else if (name == "NalimovPath") {
+    } else if (named("NalimovPath")) {
         if (!settings.tablebasesPath.locked && !(settings.tablebasesPath.value == text)) {
             settings.tablebasesPath.value = text;
             s.SetTablebasePath(text.Text());
             settings.tablebasesEnabled.Set(true);
         }
-    } else if (name == "NalimovCache") {
+    } else if (named("NalimovCache")) {
         if (!settings.tablebasesHash.locked && settings.tablebasesHash.value != v) {
             settings.tablebasesHash.value = static_cast<std::int32_t>(v);
             s.SetTablebaseCache(static_cast<int>(v));
             settings.tablebasesEnabled.Set(true);
         }
-    } else if (name == "EGTB depth") {
+    } else if (named("EGTB depth")) {
         static const struct { const char* word; int depth; } depths[] = {
             {"never", 999}, {"rootonly", 99}, {"laptop", 5}, {"desktop", 3},
             {"server", 2},  {"usb", 1},       {"allways", -99}};
         for (const auto& d : depths)
             if (Is(valueToken, d.word))
                 s.SetTablebaseDepth(d.depth);
-    } else if (name == "OwnBook") {
+    } else if (named("OwnBook")) {
         s.SetMaxBookPly(v != 0 ? 60 : 0);
     }
 }
@@ -500,14 +545,14 @@ void UCIAdapter::SendPv(int score, int alpha, int beta, std::int64_t nodes, std:
     String line = Join({String("info depth "), Number(depth), String(" score"), UciScore(score)});
     if (score <= 19488 && score >= -19488) {
         if (score <= alpha)
-            line += " upperbound ";
+            line += " upperbound";
         if (score >= beta)
-            line += " lowerbound ";
+            line += " lowerbound";
     }
+    AppendCounters(line, nodes, tbHits, time, hashUsed, hashSize);
     // The report before the first iteration has no move ("nm"): no pv field then.
     if (pv.Length() > 0 && !(pv == MoveToText(0)))
-        line += Join({String(" pv "), pv});
-    AppendCounters(line, nodes, tbHits, time, hashUsed, hashSize);
+        line += PvField(pv);
     SendOutput(line);
 }
 
@@ -535,7 +580,7 @@ void UCIAdapter::SendMultiPv(const RootMoveList& list)
                             Number(r.pvDepth / 4)});
         if (multiPv > 1)
             line += Join({String(" multipv "), Number(i + 1)});
-        line += Join({String(" score"), UciScore(r.score), String(" pv "), r.pvText});
+        line += Join({String(" score"), UciScore(r.score), PvField(r.pvText)});
         SendOutput(line);
     }
 }

@@ -21,6 +21,9 @@ public:
 
     // Stops every search thread and joins them all, the main one included.
     void EndAllThreads();
+    // Input that cannot be read whole stands for a position refused: nothing
+    // is searched until a valid one arrives.
+    virtual void RefusePosition() = 0;
 
     bool currLineOn = false;
     bool refutationsOn = false;
@@ -33,6 +36,8 @@ protected:
 
 class UCIAdapter : public ProtocolAdapter {
 public:
+    // The position held when the adapter is made counts as set last.
+    UCIAdapter();
     // A free text is no UCI line of its own: it goes out as "info string".
     void SendText(const String& line) override;
     bool HandleCommand(const String& line, tarno_settings::ProtocolConfig& settings) override;
@@ -47,6 +52,7 @@ public:
     void SendRefutation(const String& line) override;
     void SendIdentity(const String& engineName, tarno_settings::ProtocolConfig& settings) override;
     void SendResult(int) override {}
+    void RefusePosition() override;
 
     int multiPv = 0;
     tarno_support::Timer reportTimer;
@@ -57,10 +63,14 @@ private:
     void Go(const String& line);
     // Sends the "bestmove 0000" that an open-ended go on a refused position holds.
     void SendOwedBestMove();
+    // Takes back the moves the searches since the last "position" played.
+    void RestorePositionSetLast();
 
     // The last position was refused: every go answers "bestmove 0000" until a valid one.
     bool positionRefused_ = false;
     bool bestMoveOwed_ = false;
+    // The game plies of the position set last.
+    int positionPlies_;
 };
 
 // The UCI form of a score: " mate n" or " cp n".

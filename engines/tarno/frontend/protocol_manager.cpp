@@ -149,10 +149,24 @@ void ProtocolManager::LoadProtocolSetting(const char* protocol)
 {
     tarno_support::XMLTree tree;
     if (!tree.Load(configFileName)) {
-        SendOutput(Concat("Failed to open configuration file ", configFileName));
+        String failure = Concat("Failed to open configuration file ", configFileName);
+        if (std::strcmp(protocol, "winboard") == 0)
+            SendXBoardComment(failure);
+        else
+            SendOutput(failure);
         return;
     }
     config.ReadFromXml(tree, tarno_settings::ProtocolConfig::BlockPath(protocol));
+}
+
+void ProtocolManager::SendXBoardComment(const String& text)
+{
+    // XBoard takes a line with "not found" for a failed start, and a missing
+    // file for one; it ignores "#" comments once the engine has announced them.
+    if (!commentsAnnounced_)
+        SendOutput(String("feature debug=1"));
+    commentsAnnounced_ = true;
+    SendOutput(Concat("# ", text));
 }
 
 void ProtocolManager::PrintSettings(bool xboard)
@@ -214,11 +228,8 @@ void ProtocolManager::PrintSettings(bool xboard)
             line += " MB used for decompression tables";
             SendOutput(line);
         } else {
-            // XBoard takes a line with "not found" for a failed start; it ignores
-            // "#" comments once the engine has announced them.
             if (xboard) {
-                SendOutput(String("feature debug=1"));
-                SendOutput(String("# Engame tables  : not found"));
+                SendXBoardComment(String("Engame tables  : not found"));
             } else {
                 SendOutput(String("Engame tables  : not found"));
             }
@@ -262,15 +273,8 @@ void ProtocolManager::CreateUciAdapter()
 String ProtocolManager::ReadInputLine()
 {
     platform::InputReader& input = platform::InputReader::standardInput();
-    while (lineBuffer.find('\n') == std::string::npos) {
-        std::size_t n = lineBuffer.size();
-        if (n >= kLineBufferSize - 1) {
-            SendOutput(String("Error: Illegal Input, no end-of-line or line too long"));
-            SendOutput(String("Quit Program"));
-            lineBuffer = "quit\n";
-            break;
-        }
-        std::string more = input.readSome(kLineBufferSize - 1 - n);
+    auto readMore = [&input](std::size_t most) {
+        std::string more = input.readSome(most);
         if (more.empty()) {
             // No static destructor may run under the live search threads.
             int error = input.readError();
@@ -281,7 +285,25 @@ String ProtocolManager::ReadInputLine()
             platform::flushOutput();
             _exit(error != 0 ? 1 : 0);
         }
-        lineBuffer += more;
+        return more;
+    };
+    lineDropped = false;
+    while (lineBuffer.find('\n') == std::string::npos) {
+        std::size_t n = lineBuffer.size();
+        if (n >= kLineBufferSize - 1) {
+            // Too long for the buffer: the whole line goes, up to its line feed.
+            lineDropped = true;
+            lineBuffer.clear();
+            for (;;) {
+                std::string more = readMore(kLineBufferSize - 1);
+                std::size_t end = more.find('\n');
+                if (end != std::string::npos) {
+                    lineBuffer = more.substr(end + 1);
+                    return String("");
+                }
+            }
+        }
+        lineBuffer += readMore(kLineBufferSize - 1 - n);
     }
     std::size_t end = lineBuffer.find('\n');
     std::size_t length = end > 0 && lineBuffer[end - 1] == '\r' ? end - 1 : end;
@@ -300,6 +322,12 @@ int ProtocolManager::RunInputLoop()
     SearchPool(0).Initialize(config.hashSize.value);
     for (;;) {
         String line = ReadInputLine();
+        if (lineDropped) {
+            // Most likely a position too long to hold: refused like any other.
+            adapter->SendText(String("Error: Illegal Input, no end-of-line or line too long"));
+            adapter->RefusePosition();
+            continue;
+        }
         LogLine(line, true);
         String word = FirstWord(line);
         if (word == "quit") {

@@ -27,10 +27,12 @@ public:
     void PrintSettings(bool xboard);
     // Runs until "quit"; answers the process exit code.
     int RunInputLoop();
-    // The next line without its line feed (and one carriage return before it).
+    // The next line without its line feed (and one carriage return before it);
+    // a line too long for the buffer is dropped whole (lineDropped, empty text).
     tarno_support::String ReadInputLine();
 
     std::string lineBuffer; // at most kLineBufferSize - 1 characters
+    bool lineDropped = false;
     std::unique_ptr<ProtocolAdapter> adapter;
     tarno_settings::ProtocolConfig config;
     tarno_support::String configFileName{"Tarno.cnfg"};
@@ -39,6 +41,10 @@ public:
 
 private:
     void CreateUciAdapter();
+    // "# " and the text, after "feature debug=1" the first time.
+    void SendXBoardComment(const tarno_support::String& text);
+
+    bool commentsAnnounced_ = false;
 };
 
 // The first run of bytes above 32 after the leading ones at or below it.

@@ -104,7 +104,7 @@ void TellAll(Search& search, int depth, int score, std::int64_t time, std::int64
 
 void WinboardAdapter::SendIdentity(const String& engineName, tarno_settings::ProtocolConfig&)
 {
-    String features("feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 ics=1 myname=\"");
+    String features("feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 myname=\"");
     features += engineName;
     features += "\"";
     SendOutput(features);
@@ -199,6 +199,12 @@ void WinboardAdapter::StartSearch()
     if (!s.IsInfinite() && timeControl.clockMode == kNoClock && s.depthLimit >= 80)
         s.SetMaxDepth(Search::kDefaultDepthLimit);
     ProtocolAdapter::StartSearch();
+}
+
+void WinboardAdapter::RefusePosition()
+{
+    AbandonSearch();
+    positionRefused_ = true;
 }
 
 void WinboardAdapter::AbandonSearch()

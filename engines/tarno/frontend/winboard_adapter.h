@@ -34,6 +34,7 @@ public:
     // A think with neither clock nor depth limit (no "level", "time", "sd" or
     // "st" yet, or a level without time) runs to the default depth.
     void StartSearch() override;
+    void RefusePosition() override;
 
     int protocolVersion = 1;
     bool forceMode = false;

@@ -98,7 +98,6 @@ protected:
     // bestmove, and the engine goes on answering.
     void OptionStopsTheSearch(const std::string& option)
     {
-        // A search plays its move into the game: each go follows a position.
         engine.send("position startpos");
         engine.send("go infinite");
         engine.send(option);
@@ -186,9 +185,20 @@ TEST_F(UciProtocolTest, SearchesAnswerWithLegalMoves)
     EXPECT_TRUE(Legal({"e2e4", "e7e5"}, move)) << move;
     ASSERT_FALSE(infos.empty());
     EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::string& l) {
-        return std::regex_match(l, std::regex("info depth 6 score cp -?[0-9]+ pv ([a-h][1-8][a-h][1-8][qrbn]? )+  "
-                                              "hashfull [0-9]+ nps [0-9]+ time [0-9]+ nodes [0-9]+ tbhits 0"));
+        return std::regex_match(l, std::regex("info depth 6 score cp -?[0-9]+ hashfull [0-9]+ nps [0-9]+ time [0-9]+ "
+                                              "nodes [0-9]+ tbhits 0 pv [a-h][1-8][a-h][1-8][qrbn]?"
+                                              "( [a-h][1-8][a-h][1-8][qrbn]?)*"));
     }));
+    // Interfaces read every word after "pv" as a move: it ends the line, and
+    // no line has a run of blanks.
+    for (const std::string& l : infos) {
+        EXPECT_EQ(l.find("  "), std::string::npos) << l;
+        EXPECT_NE(l.back(), ' ') << l;
+        const std::size_t pv = l.find(" pv ");
+        if (pv != std::string::npos) {
+            EXPECT_TRUE(std::regex_match(l.substr(pv + 4), std::regex("([a-h][1-8][a-h][1-8][qrbn]? ?)+"))) << l;
+        }
+    }
 
     engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     engine.send("go depth 4");
@@ -222,18 +232,106 @@ TEST_F(UciProtocolTest, FixedDepthSearchesRepeatAfterNewGame)
     EXPECT_EQ(nodes[0], nodes[1]);
 }
 
+// The option's name matches whatever its letter case.
 TEST_F(UciProtocolTest, MultiPvLines)
 {
     Start();
     Uci();
-    engine.send("setoption name MultiPV value 3");
-    engine.send("position startpos");
-    engine.send("go depth 5");
-    BestMove();
-    for (const char* n : {" multipv 1 ", " multipv 2 ", " multipv 3 "})
-        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(),
-                                [n](const std::string& l) { return l.find(n) != std::string::npos; }))
-            << n;
+    for (const char* name : {"MultiPV", "multipv", "MultiPv"}) {
+        engine.send("setoption name MultiPV value 1");
+        engine.send(std::string("setoption name ") + name + " value 3");
+        engine.send("position startpos moves e2e4 c7c5 g1f3 d7d6");
+        engine.send("go depth 5");
+        BestMove();
+        for (const char* n : {" multipv 1 ", " multipv 2 ", " multipv 3 "})
+            EXPECT_TRUE(std::any_of(infos.begin(), infos.end(),
+                                    [n](const std::string& l) { return l.find(n) != std::string::npos; }))
+                << name << n;
+    }
+}
+
+// Every "go" searches the position set last, however many searches ran on it
+// and whatever came between ("stop", "setoption", "isready", a ponder search).
+TEST_F(UciProtocolTest, GoWithoutANewPositionSearchesThePositionSetLast)
+{
+    Start({"/book", "off"});
+    Uci();
+    const std::string position = "position fen 5n1k/8/1r4pp/3q4/6p1/6P1/4K3/8 w - - 22 55";
+    const std::string afterMoves = "position startpos moves e2e4 e7e5 g1f3";
+    struct Case {
+        std::string position;
+        std::vector<std::string> first; // the first search, up to its bestmove
+        std::vector<std::string> between;
+    } cases[] = {
+        {position, {"go movetime 400"}, {}},
+        {position, {"go depth 5"}, {"go depth 4"}},
+        {position, {"go depth 5"}, {"setoption name MultiPV value 2"}},
+        {position, {"go depth 5"}, {"isready"}},
+        {position, {"go infinite", "stop"}, {}},
+        {position, {"go infinite", "stop"}, {"setoption name MultiPV value 2", "isready"}},
+        {afterMoves, {"go depth 5"}, {"stop"}},
+        {afterMoves, {"go ponder wtime 60000 btime 60000", "stop"}, {}},
+        {afterMoves, {"go ponder depth 5", "ponderhit"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.position;
+        for (const auto& l : c.first)
+            trace += " | " + l;
+        for (const auto& l : c.between)
+            trace += " | " + l;
+        SCOPED_TRACE(trace);
+        const auto sent = enginetest::chess::fromUciPosition(c.position);
+        ASSERT_TRUE(sent);
+        engine.send("setoption name MultiPV value 1"); // shows the last search's line again
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        engine.send(c.position);
+        for (const auto& l : c.first)
+            engine.send(l);
+        std::string move = BestMove();
+        EXPECT_TRUE(enginetest::chess::isLegal(*sent, move)) << move;
+        for (const auto& l : c.between) {
+            engine.send(l);
+            if (l == "isready") {
+                EXPECT_TRUE(engine.expect("readyok"));
+            } else if (l.rfind("go ", 0) == 0) {
+                move = BestMove();
+                EXPECT_TRUE(enginetest::chess::isLegal(*sent, move)) << move;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            engine.send("go depth 4");
+            move = BestMove();
+            EXPECT_TRUE(enginetest::chess::isLegal(*sent, move)) << i << ": " << move;
+        }
+    }
+    // The position the interface sends next holds the engine's move with its score.
+    engine.send(afterMoves + " b8c6");
+    engine.send("go depth 4");
+    EXPECT_TRUE(Legal({"e2e4", "e7e5", "g1f3", "b8c6"}, BestMove()));
+}
+
+// Option names, and the values true and false of check options, match
+// whatever their letter case; the names listed keep theirs.
+TEST_F(UciProtocolTest, OptionNamesAndCheckValuesIgnoreLetterCase)
+{
+    Start();
+    Uci();
+    const std::pair<const char*, const char*> checks[] = {
+        {"setoption name uci_chess960 value TRUE", "Enabling Shredder-Chess960 variant"},
+        {"setoption name UCI_CHESS960 value False", "Disabling Shredder-Chess960 variant"},
+        {"setoption name UCI_Chess960 value True", "Enabling Shredder-Chess960 variant"},
+        {"setoption name Uci_Chess960 value false", "Disabling Shredder-Chess960 variant"},
+    };
+    for (const auto& [line, answer] : checks) {
+        engine.send(line);
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        EXPECT_EQ(engine.before(), std::vector<std::string>{answer}) << line;
+    }
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("option name MultiPV type spin default 1 min 1 max 99"));
+    ASSERT_TRUE(engine.expect("option name UCI_Chess960 type check default false"));
 }
 
 TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhileNoBestmoveWithinShortWindow)
@@ -597,13 +695,35 @@ TEST_F(UciProtocolTest, InputLimitsAndEndOfInput)
                 exit.lines.end());
     EXPECT_EQ(exit.code, 0);
 
-    EngineProcess longLine;
-    ASSERT_TRUE(longLine.start(enginetest::programPath("tarno"), {}, dir.path().string()));
-    std::string text(9999, 'b');
-    longLine.send(text + std::string(5, 'c')); // no line feed within the first 9,999 characters
-    ASSERT_TRUE(longLine.expect("Error: Illegal Input, no end-of-line or line too long"));
-    ASSERT_TRUE(longLine.expect("Quit Program"));
-    auto end = longLine.readUntilExit();
+}
+
+// A line of 9,999 characters or more (a position of some 2,000 moves) is
+// dropped whole and refused as a position: "go" answers "bestmove 0000"
+// until a valid one, and the engine goes on.
+TEST_F(UciProtocolTest, ALineTooLongIsARefusedPosition)
+{
+    Start();
+    Uci();
+    std::string moves;
+    for (int i = 0; i < 520; ++i)
+        moves += " g1f3 g8f6 f3g1 f6g8";
+    for (const std::string& line : {std::string(9999, 'b') + std::string(5, 'c'), "position startpos moves" + moves}) {
+        SCOPED_TRACE(line.size());
+        engine.send("position startpos moves e2e4");
+        engine.send(line);
+        engine.send("go depth 3");
+        EXPECT_EQ(BestMove(), "0000");
+        EXPECT_EQ(infos, std::vector<std::string>{"info string Error: Illegal Input, no end-of-line or line too long"});
+        engine.send("go depth 3");
+        EXPECT_EQ(BestMove(), "0000");
+        engine.send("isready");
+        ASSERT_TRUE(engine.expect("readyok"));
+        engine.send("position startpos moves d2d4");
+        engine.send("go depth 3");
+        EXPECT_TRUE(Legal({"d2d4"}, BestMove()));
+    }
+    engine.send("quit");
+    auto end = engine.readUntilExit();
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
 }

@@ -162,12 +162,20 @@ TEST_F(XBoardTest, FeaturesAndProtocolVersion)
     Start(engine, {});
     ASSERT_TRUE(engine.expectMatch("Tarno 1\\.4 \\(Build 84\\) by .*", kStartUp));
     engine.send("xboard");
-    for (const char* line : {"feature done=0", "Failed to open configuration file Tarno.cnfg", "CPUs used      : 1",
-                             "Hash size      : 32", "Resign value   : 700 cp", "feature debug=1", "# Engame tables  : not found",
-                             "Book learn file: TarnoBookLearn.tcbl",
-                             "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 ics=1 myname=\"Tarno 1.4\"",
-                             "feature done=1"})
-        ASSERT_TRUE(engine.expect(line, kStartUp)) << line;
+    ASSERT_TRUE(engine.expect("feature done=1", kStartUp));
+    // Lines that name a missing file are comments, announced once by "feature debug=1".
+    const std::vector<std::string> summary = engine.before();
+    const auto at = std::find(summary.begin(), summary.end(), "feature done=0");
+    ASSERT_GE(summary.end() - at, 4);
+    EXPECT_EQ(std::vector<std::string>(at, at + 4),
+              (std::vector<std::string>{"feature done=0", "feature debug=1",
+                                        "# Failed to open configuration file Tarno.cnfg", "CPUs used      : 1"}));
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), "feature debug=1"), 1);
+    for (const char* line : {"Hash size      : 32", "Resign value   : 700 cp", "# Engame tables  : not found",
+                             "Book learn file: TarnoBookLearn.tcbl"})
+        EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end()) << line;
+    EXPECT_EQ(summary.back(),
+              "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 myname=\"Tarno 1.4\"");
     engine.send("protover 2");
     EXPECT_TRUE(Sync(1).empty()) << "protover 2 prints nothing";
     engine.send("protover x");
@@ -281,6 +289,26 @@ TEST_F(XBoardTest, ForceModeResultsAndErrors)
                               "otim 100", "level 40 5 0", "debug 0"})
         engine.send(quiet);
     EXPECT_TRUE(Sync(4).empty());
+}
+
+// A line of 9,999 characters or more is dropped whole and refused like a
+// board: nothing is played until "new", and the engine goes on.
+TEST_F(XBoardTest, ALineTooLongIsARefusedBoard)
+{
+    Ready();
+    engine.send("new");
+    engine.send("sd 3");
+    engine.send("force");
+    engine.send("setboard " + std::string(10000, '8'));
+    engine.send("go");
+    engine.send("e2e4");
+    EXPECT_EQ(Sync(1), (std::vector<std::string>{"Error: Illegal Input, no end-of-line or line too long",
+                                                 "Error (no position set up):go",
+                                                 "Error (no position set up):e2e4"}));
+    engine.send("new");
+    engine.send("go");
+    std::string move = Move(engine);
+    EXPECT_TRUE(GameBoard().Play(move)) << move;
 }
 
 // A refused setboard leaves no position: no move is searched or played on a
