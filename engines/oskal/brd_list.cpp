@@ -286,7 +286,15 @@ void TChessBoardList::PollNow() {
 
 std::string TChessBoardList::InfoLine() const {
   char head[160];
-  std::snprintf(head, sizeof head, "info depth %d score cp %d time %lld nodes %u pv", depth, rootScore,
+  // A mate at ply n scores 10000 - n; it goes out as moves to the mate, negative when mated.
+  char score[32];
+  if (rootScore > 9000)
+    std::snprintf(score, sizeof score, "mate %d", (10000 - rootScore + 1) / 2);
+  else if (rootScore < -9000)
+    std::snprintf(score, sizeof score, "mate -%d", (10000 + rootScore + 1) / 2);
+  else
+    std::snprintf(score, sizeof score, "cp %d", rootScore);
+  std::snprintf(head, sizeof head, "info depth %d score %s time %lld nodes %u pv", depth, score,
                 static_cast<long long>(Now() - startTick), TotalNodes());
   return head + PvText(pv.Row0());
 }

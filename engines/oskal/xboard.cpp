@@ -220,7 +220,7 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
   } else if (StartsWith(line, "protover ")) {
     e.XBoardMode = true;
     out(std::string("feature myname=\"") + kProgramName +
-        "\" variants=\"normal\" usermove=1 setboard=1 ping=1 done=1");
+        "\" variants=\"normal\" usermove=1 setboard=1 ping=1 analyze=1 done=1");
   } else if (line == "exit") {
     e.Analyzing = false;
   } else {

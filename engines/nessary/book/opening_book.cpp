@@ -6,6 +6,7 @@
 #include "game/game_record.h"
 #include "game/setup.h"
 #include "moves/make_move.h"
+#include "platform/console.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -226,6 +227,14 @@ uint32_t LoadBook(const std::string& fileName, std::ifstream& stream, bool quiet
     stream.clear();
     stream.open(fileName, std::ios::binary);
     int64_t end = -1;
+    std::error_code error;
+    if (!stream.is_open() && !std::filesystem::exists(fileName, error)) {
+        // Not there at all is no damage. On a pipe the start-up speaks XBoard, so
+        // the note goes out as a comment; a person at a terminal reads it plain.
+        const std::string note = "no opening book " + fileName;
+        if (!quiet) printLine(engineState.uciMode == 0 && !platform::stdinIsTerminal() ? "# " + note : note);
+        return 0;
+    }
     if (stream.is_open()) {
         stream.seekg(0, std::ios::end);
         end = static_cast<int64_t>(stream.tellg());

@@ -124,6 +124,7 @@ void StartUp() {
     printLine("Reading style book...");
     engineState.styleBookBytes = LoadBook(kStyleBookFile, styleBookStream);
     print("feature myname=\"Nessary 8\"\n");
+    print("feature analyze=1\n");
     print("feature done=1\n");
 }
 

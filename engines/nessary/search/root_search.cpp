@@ -320,8 +320,12 @@ void ReportCurrentMove(int index, Move move) {
 void ReportScoreUci(int score) {
     if (!engineState.uciMode) return;
     const int32_t e = ElapsedTime();
-    std::string line = "info score cp " + std::to_string(score) + " depth " + std::to_string(engineState.iterationDepth) +
-                       " nodes " + std::to_string(nodeSum());
+    // A mate in p plies (32767 - p) goes out as moves to the mate, negative for the mated side.
+    std::string line = "info score ";
+    if (score > 16383) line += "mate " + std::to_string((kMateScore - score + 1) / 2);
+    else if (score < -16383) line += "mate -" + std::to_string((kMateScore + score + 1) / 2);
+    else line += "cp " + std::to_string(score);
+    line += " depth " + std::to_string(engineState.iterationDepth) + " nodes " + std::to_string(nodeSum());
     if (e > 0) line += " nps " + std::to_string(static_cast<uint64_t>(nodeSum()) * 100 / static_cast<uint64_t>(e));
     line += " pv " + PvText(0);
     printLine(line);

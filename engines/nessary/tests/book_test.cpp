@@ -169,13 +169,14 @@ TEST_F(BookTest, LoadBookReportsPositionsOrDamage) {
         {4, "found 0 positions in opening book\n", 0},
         {44, "found 1 positions in opening book\n", 40},
         {124, "found 3 positions in opening book\n", 120},
-        {-1, "ERROR: opening book was damaged\n", 0},
+        {-1, "no opening book b-1.book\n", 0},  // as UCI mode prints it
         {0, "ERROR: opening book was damaged\n", 0},
         {3, "ERROR: opening book was damaged\n", 0},
         {43, "ERROR: opening book was damaged\n", 0},
         {45, "ERROR: opening book was damaged\n", 0},
         {40, "ERROR: opening book was damaged\n", 0},
     };
+    engineState.uciMode = 1;  // the note for a missing file is plain
     for (const auto& c : cases) {
         const std::string name = "b" + std::to_string(c.bytes) + ".book";
         if (c.bytes >= 0) folder.write(name, std::string(static_cast<size_t>(c.bytes), 'x'));

@@ -35,10 +35,11 @@ const std::vector<std::string> kStartUpLines = {
     "# WARNING: Nessary.ini not found, create new",
     "Hash size 16 Mbytes",
     "Reading main book...",
-    "ERROR: opening book was damaged",
+    "# no opening book Nessary.book",  // missing, not damaged
     "Reading style book...",
-    "ERROR: opening book was damaged",
+    "# no opening book NVstyle.book",
     "feature myname=\"Nessary 8\"",
+    "feature analyze=1",
     "feature done=1",
 };
 
@@ -123,6 +124,34 @@ TEST_F(ProtocolTest, OnATerminalTheMissingFileWarningIsPlainText) {
     }
     close(terminal);
     EXPECT_NE(out.find("\nWARNING: Nessary.ini not found, create new\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nno opening book Nessary.book\r\n"), std::string::npos) << out;
+}
+
+// A book file that is there but cannot be read as one is damaged; a missing one is only noted.
+TEST_F(ProtocolTest, DamagedBooksAreToldFromMissingOnes) {
+    const struct {
+        const char* file;  // written with 43 bytes
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Nessary.book",
+         {"Reading main book...", "ERROR: opening book was damaged", "Reading style book...",
+          "# no opening book NVstyle.book"}},
+        {"NVstyle.book",
+         {"Reading main book...", "# no opening book Nessary.book", "Reading style book...",
+          "ERROR: opening book was damaged"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write(c.file, std::string(43, 'x'));
+        EngineProcess program;
+        ASSERT_TRUE(program.start(enginetest::programPath("nessary"), {}, dir.path().string()));
+        ASSERT_TRUE(program.expect("feature myname=\"Nessary 8\"")) << c.file;
+        const std::vector<std::string>& before = program.before();
+        const auto books = std::find(before.begin(), before.end(), "Reading main book...");
+        EXPECT_EQ(std::vector<std::string>(books, before.end()), c.lines) << c.file;
+        program.send("quit");
+        EXPECT_EQ(program.readUntilExit().code, 0) << c.file;
+    }
 }
 
 TEST_F(ProtocolTest, ConfigurationFileKeys) {
@@ -326,6 +355,30 @@ TEST_F(ProtocolTest, UciSessionNoBestmoveWithinShortWindowBeforeStop) {
 
 // A refused FEN leaves no position to search: "go" answers the null move, and the
 // line's moves are not played on the position before it, until a valid position arrives.
+// A forced mate is reported in moves to the mate, negative for the side that is mated.
+TEST_F(ProtocolTest, UciMateScoresAreMovesToTheMate) {
+    const struct {
+        const char* fen;
+        const char* score;  // of the last info line with a score
+    } cases[] = {
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "mate 2"},
+        {"7k/8/5K2/8/8/8/8/R7 b - - 0 1", "mate -2"},
+    };
+    start();
+    send({"uci"});
+    expect("uciok");
+    for (const auto& c : cases) {
+        send({std::string("position fen ") + c.fen, "go movetime 1500"});
+        expectMatch("bestmove .*");
+        std::string last = "(none)";
+        for (const std::string& line : engine.before())
+            if (line.starts_with("info score ")) last = line;
+        EXPECT_TRUE(last.starts_with(std::string("info score ") + c.score + " depth ")) << c.fen << ": " << last;
+    }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShortWindowBeforeStop) {
     start();
     send({"uci"});

@@ -405,12 +405,17 @@ TEST_F(TablebaseTest, KingAndRookMateScoreThroughTheProgram) {
             engine.send("position fen 8/8/8/4k3/8/8/8/4K2R w - - 0 1");
             engine.send("go depth 3");
             int best = -100000;
-            const std::regex score("^info .*score cp (-?[0-9]+).*");
+            // A mate in n moves counts as the score of a mate at ply 2n - 1.
+            const std::regex score("^info .*score (cp|mate) (-?[0-9]+).*");
             while (auto read = engine.readLine()) {
                 const std::string line = *read;
-                std::smatch m;
-                if (std::regex_match(line, m, score)) best = std::max(best, std::stoi(m[1]));
                 if (line.rfind("bestmove", 0) == 0) break;
+                std::smatch m;
+                if (!std::regex_match(line, m, score)) continue;
+                const int value = std::stoi(m[2]);
+                best = std::max(best, m[1] == "cp" ? value
+                                      : value > 0  ? 32767 - (2 * value - 1)
+                                                   : -(32767 + 2 * value));
             }
             scores.push_back(best);
         }

@@ -9,7 +9,7 @@
 namespace oskal::testing {
 namespace {
 
-const std::regex kInfo(R"(info depth (\d+) score cp (-?\d+) time \d+ nodes \d+ pv( \S+)+)");
+const std::regex kInfo(R"(info depth (\d+) score (cp|mate) (-?\d+) time \d+ nodes \d+ pv( \S+)+)");
 
 TEST(OskalUci, Identification) {
   Engine e;
@@ -71,9 +71,33 @@ TEST(OskalUci, RootPositionsByCase) {
     bool mate = false;
     for (const auto& l : lines) {
       std::smatch m;
-      if (std::regex_match(l, m, kInfo) && std::stoi(m[2]) > 9000) mate = true;
+      if (std::regex_match(l, m, kInfo) && m[2] == "mate") mate = true;
     }
     EXPECT_EQ(mate, c.mateScore) << c.position;
+  }
+}
+
+// A forced mate goes out in moves to the mate, negative for the side that is mated.
+TEST(OskalUci, MateScoresAreMovesToTheMate) {
+  struct Case {
+    const char* position;
+    const char* score;  // of the last info line
+  } cases[] = {
+      {"position fen 7k/8/5K2/8/8/8/8/R7 w - - 0 1", "mate 2"},
+      {"position fen 7k/8/5K2/8/8/8/8/R7 b - - 0 1", "mate -2"},
+  };
+  Engine e;
+  e.Send({"uci"});
+  for (const Case& c : cases) {
+    e.Send({c.position, "go movetime 1500"});
+    auto lines = e.Until("bestmove");
+    ASSERT_FALSE(lines.empty()) << c.position;
+    std::string last = "(none)";
+    for (const auto& l : lines)
+      if (l.rfind("info ", 0) == 0) last = l;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(last, m, kInfo)) << last;
+    EXPECT_EQ(m[2].str() + " " + m[3].str(), c.score) << c.position << ": " << last;
   }
 }
 

@@ -34,7 +34,7 @@ TEST(OskalXBoard, FeaturesPingAndSilentXboard) {
   e.Send({"protover 2"});
   auto feature = e.process.readLine();
   ASSERT_TRUE(feature);
-  EXPECT_EQ(*feature, "feature myname=\"Oskal 5.4\" variants=\"normal\" usermove=1 setboard=1 ping=1 done=1");
+  EXPECT_EQ(*feature, "feature myname=\"Oskal 5.4\" variants=\"normal\" usermove=1 setboard=1 ping=1 analyze=1 done=1");
   e.Send({"ping 7"});
   EXPECT_EQ(e.process.readLine().value_or(""), "pong 7");
 }

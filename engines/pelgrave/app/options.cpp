@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "search/output.h"
 
@@ -41,6 +42,12 @@ const char* Leerraum(const char* p)
 }
 
 bool Beginnt(const char* text, const char* anfang) { return std::strncmp(text, anfang, std::strlen(anfang)) == 0; }
+
+// Option names and check values are matched without regard to case, as interfaces write them.
+bool BeginntOhneGross(const char* text, const char* anfang)
+{
+    return strncasecmp(text, anfang, std::strlen(anfang)) == 0;
+}
 
 // Leading signed decimal number, 0 when there is none; held to the 32-bit range.
 std::int32_t Zahl(const char* text)
@@ -97,7 +104,7 @@ bool Optionen_t::OptionSetzen(const char* zeile)
     std::size_t laenge = 0;
     for (int i = 0; i < anzahl_; ++i) {
         std::size_t n = std::strlen(definitionen_[i].name);
-        if (n > laenge && std::strncmp(p, definitionen_[i].name, n) == 0) {
+        if (n > laenge && BeginntOhneGross(p, definitionen_[i].name)) {
             gefunden = i;
             laenge = n;
         }
@@ -115,9 +122,9 @@ bool Optionen_t::OptionSetzen(const char* zeile)
     p = Leerraum(p + 6);
     switch (d.art) {
     case OptionCheck:
-        if (Beginnt(p, "true"))
+        if (BeginntOhneGross(p, "true"))
             Setzen(gefunden, 1, "true");
-        else if (Beginnt(p, "false"))
+        else if (BeginntOhneGross(p, "false"))
             Setzen(gefunden, 0, "false");
         else
             return false;

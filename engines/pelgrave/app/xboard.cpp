@@ -240,7 +240,7 @@ void XBoardInterface_t::Protover(const char* zeile)
     for (const char* z : {"feature done=0", "feature myname=\"Pelgrave 2017-01-01\"", "feature ping=1",
                           "feature setboard=1", "feature playother=1", "feature usermove=1", "feature sigint=0",
                           "feature variants=\"normal,fischerandom\"", "feature colors=0", "feature ics=0",
-                          "feature name=1", "feature memory=1", "feature smp=1"})
+                          "feature name=1", "feature memory=1", "feature smp=1", "feature analyze=1"})
         Drucken(z);
     std::ifstream datei("Pelgrave.ini");
     if (!datei) {
@@ -250,7 +250,10 @@ void XBoardInterface_t::Protover(const char* zeile)
             datei.open(programm.parent_path() / "Pelgrave.ini");
     }
     if (!datei) {
-        Fehler("file 'Pelgrave.ini' not found", "protover");
+        // XBoard takes a line saying "not found" for a failed start unless it is a comment
+        // after debug output was announced.
+        Drucken("feature debug=1");
+        Drucken("# Error (file 'Pelgrave.ini' not found): protover");
         Drucken("feature done=1");
         return;
     }

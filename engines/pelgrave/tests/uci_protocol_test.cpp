@@ -143,6 +143,35 @@ TEST_F(Uci, CastlingTextsFollowUciChess960)
     }
 }
 
+// Option names and check values are taken in any case, as interfaces write them.
+TEST_F(Uci, OptionNamesAndCheckValuesInAnyCase)
+{
+    p.send("setoption name MultiPv value 3");
+    p.send("position startpos");
+    p.send("go depth 5");
+    EXPECT_NE(Bestmove(), "");
+    const std::vector<std::string> zeilen = p.before();
+    EXPECT_NE(std::find_if(zeilen.begin(), zeilen.end(),
+                           [](const std::string& z) { return z.rfind("info multipv 3 depth 5 ", 0) == 0; }),
+              zeilen.end())
+        << "no third line at depth 5";
+    // Long castling mates; in Chess960 it is the king's move onto its rook.
+    const struct {
+        const char* setoption;
+        const char* bestmove;
+    } faelle[] = {
+        {"setoption name uci_chess960 value TRUE", "e1a1"},
+        {"setoption name UCI_CHESS960 value False", "e1c1"},
+    };
+    for (const auto& f : faelle) {
+        p.send(f.setoption);
+        p.send("setoption name multipv value 1");
+        p.send("position fen 8/8/8/7B/2ppp3/2pkp3/8/R3K3 w Q - 0 1");
+        p.send("go depth 3");
+        EXPECT_EQ(Bestmove(), f.bestmove) << f.setoption;
+    }
+}
+
 // Whether `text` is a legal move after `zuege` from `fen`, playing them all on the way.
 bool LegalNach(const std::string& fen, const std::vector<std::string>& zuege, const std::string& text)
 {

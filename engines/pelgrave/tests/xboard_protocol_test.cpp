@@ -30,6 +30,7 @@ const std::vector<std::string> Merkmale = {
     "feature name=1",
     "feature memory=1",
     "feature smp=1",
+    "feature analyze=1",
 };
 
 bool IstDenkzeile(const std::string& z) { return std::regex_match(z, std::regex("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?")); }
@@ -142,7 +143,10 @@ TEST(XBoardStart, HandshakeWithAndWithoutInitialisationFile)
         p.send("protover 2");
         ASSERT_TRUE(p.expect("feature done=1"));
         std::vector<std::string> erwartet = Merkmale;
-        erwartet.push_back("Error (file 'Pelgrave.ini' not found): protover");
+        // XBoard drops an engine for a line saying "not found" unless it is a comment after
+        // debug output was announced.
+        erwartet.push_back("feature debug=1");
+        erwartet.push_back("# Error (file 'Pelgrave.ini' not found): protover");
         EXPECT_EQ(p.before(), erwartet);
         p.send("xboard");
         EXPECT_TRUE(p.expect(""));

@@ -283,7 +283,7 @@ TEST_F(XBoard, InitialisationFileLinesReachTheInterpreterBeforeDone)
     EXPECT_EQ(uci.Nehmen(),
               (Zeilen{"debug on", "setoption name Hash value 7", "setoption name Resign value 900"}));
     const Zeilen zeilen = Gedruckt();
-    ASSERT_EQ(zeilen.size(), 14u);
+    ASSERT_EQ(zeilen.size(), 15u);
     EXPECT_EQ(zeilen.back(), "feature done=1");
 }
 

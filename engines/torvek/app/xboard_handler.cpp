@@ -149,7 +149,7 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
             Print("feature ping=1 setboard=1 usermove=1 draw=0 ics=1 name=1 sigint=0 sigterm=0 myname=\"%s\"",
                   EngineName);
             Print(" variants=\"%s\"", "normal,fischerandom,nocastle");
-            Print(" done=1\n");
+            Print(" analyze=1 done=1\n");
         }
     } else if (command == "time") {
         if (hasSecond) Timing.ownClock = static_cast<std::uint32_t>(std::max(0, TextToInt(second)));
@@ -171,7 +171,10 @@ void XBoardHandler::HandleIdle(const std::string& line, const std::vector<std::s
         search.maxDepth = std::clamp(TextToInt(second), 1, MaxIterations);
         search.nodeLimit = 0;
     } else if (command == "setboard") {
+        // A set-up position goes on under the interface's time control.
+        const TimeControl control = Timing;
         NewGame();
+        Timing = control;
         std::string fen;
         for (std::size_t i = 1; i < words.size() && fen.size() < 4095; ++i) fen += words[i] + " ";
         boardRefused_ = !p.SetFen(fen.substr(0, 4095));

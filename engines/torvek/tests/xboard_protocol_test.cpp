@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 const enginetest::Milliseconds Wait = enginetest::defaultTimeout();
 const std::string Feature =
     "feature ping=1 setboard=1 usermove=1 draw=0 ics=1 name=1 sigint=0 sigterm=0 myname=\"Torvek 4.0.3\" "
-    "variants=\"normal,fischerandom,nocastle\" done=1";
+    "variants=\"normal,fischerandom,nocastle\" analyze=1 done=1";
 
 class XBoardProgram : public ::testing::Test {
 protected:
@@ -364,6 +364,37 @@ TEST_F(XBoardProgram, AnalysisAndFixedTime)
     engine.send("st 2");
     engine.send("go");
     EXPECT_NE(MoveLine(), "(none)");
+    engine.send("quit");
+    EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
+}
+
+// A board set up with "setboard" is played under the control sent before it:
+// its allotment is that of the same clock without the set-up (the default
+// of 40 moves per period would give the 38th move a third of the clock).
+TEST_F(XBoardProgram, SetboardKeepsTheTimeControl)
+{
+    struct Case {
+        const char* control;
+        const char* think;
+    };
+    const Case cases[] = {
+        {"level 0 1 0", "## (Think) Left time: 6000 Thinking time: 100"},
+        {"st 3", "## (Think) Left time: 6000 Thinking time: 300"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        for (const char* line : {"new", c.control, "post", "force",
+                                 "setboard r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 38",
+                                 "time 6000", "otim 6000", "go"})
+            engine.send(line);
+        const auto think = engine.expectPrefix("## (Think) ", Wait);
+        ASSERT_TRUE(think) << "no search after go";
+        EXPECT_EQ(*think, c.think);
+        engine.send("?");
+        EXPECT_NE(MoveLine(), "(none)");
+        engine.send("force");
+    }
     engine.send("quit");
     EXPECT_EQ(engine.readUntilExit(Wait).code, 0);
 }
