@@ -58,7 +58,8 @@ const CommandSpec command_specs[] = {
     {"perft", NORMAL | XBOARD, C::Perft, "Does minimax search; computes number of legal games.\n"},
     {"phash", ALL, C::PHash,
      "Resizes the pawn hash table. Aborts any running search. The pawn hash table must be at least 1 MB.\n"},
-    {"ping", NORMAL | XBOARD, C::Ping, "Brint will respond to ping %d with pong %d.\nExample: ping 5\n"},
+    // Interfaces send "ping" in analysis too, and wait for its "pong".
+    {"ping", NORMAL | XBOARD | XBOARD_ANALYSIS, C::Ping, "Brint will respond to ping %d with pong %d.\nExample: ping 5\n"},
     {"playother", XBOARD, C::PlayOther, "Chess engine takes side not to move.\n"},
     {"ponderhit", UCI, C::PonderHit, "Tells Brint that its opponent played the move Brint is pondering on.\n"},
     {"position", UCI, C::Position, "Sets Brint's internal board.\n"},

@@ -270,7 +270,7 @@ TEST(XBoard, RefusedBoardIsNeitherSearchedNorPlayed)
             {{"hint"}, {"Not implemented yet.", ""}},
             {{"bk"}, {"Book not yet available."}},
             {{"playother", "usermove a1a8"}, {"Illegal Move a1a8"}},
-            // Analysis mode answers no "ping": its lines are answered after "exit".
+            // Analysis of a refused board searches nothing and refuses its moves.
             {{"analyze", "undo", "usermove a1a2", "exit"}, {"Illegal Move a1a2"}},
         };
         for (const auto& command : commands) {
@@ -443,6 +443,42 @@ TEST(XBoard, AnalysisStatusUndoAndExit)
     const Lines after = brint.answer("usermove e2e4");
     for (const std::string& line : after)
         EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line; // force is on: no reply move
+}
+
+// "ping" during analysis and during a search of the engine's move is answered
+// at once, and the search goes on: analysis thinks on, the game search still
+// moves (here on "?").
+TEST(XBoard, PingDuringASearchIsAnsweredAtOnce)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> start;
+        const char* end; // ends the search
+        std::string last; // what the end brings
+    } cases[] = {
+        {"analysis", {"analyze"}, "exit", ""},
+        {"game", {"level 0 10 0", "time 60000", "otim 60000", "go"}, "?", "move "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program brint;
+        for (const char* line : {"xboard", "protover 2", "new", "post"})
+            brint.send(line);
+        for (const char* line : c.start)
+            brint.send(line);
+        ASSERT_TRUE(brint.engine.expectMatch(kThinking));
+        brint.send("ping 1");
+        const auto pong = brint.engine.expectPrefix("pong", driver::defaultTimeout());
+        EXPECT_EQ(pong.value_or("no answer"), "pong 1");
+        for (const std::string& line : brint.engine.before())
+            EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line;
+        // The search goes on after the answer.
+        EXPECT_TRUE(brint.engine.expectMatch(kThinking));
+        brint.send(c.end);
+        if (!c.last.empty()) {
+            EXPECT_TRUE(brint.engine.expectPrefix(c.last, driver::defaultTimeout()));
+        }
+    }
 }
 
 TEST(XBoard, AnalysisFollowsEveryBoard)

@@ -196,9 +196,11 @@ void HandleAnalysisLine(std::string line) {
 
 // A line read while a game search or ponder search runs. Clock and output lines
 // wait for the search to end: it keeps the limits it started with. "?" moves
-// now; a line that ends the game drops the search's move; any other line ends
-// the search with its move. A line that ends the search goes back to the input,
-// so that a ponder search begun after the move ends on it too.
+// now, and so does "go" while the engine thinks on its own move (it already
+// plays the side to move; carried out after the move it would play the other
+// side too); a line that ends the game drops the search's move; any other line
+// ends the search with its move. A line that ends the search goes back to the
+// input, so that a ponder search begun after the move ends on it too.
 void HandleXboardLineInSearch(std::string line) {
   platform::stripCarriageReturn(line);
   std::string rest = line;
@@ -208,7 +210,7 @@ void HandleXboardLineInSearch(std::string line) {
     return;
   }
   stop_search = 1;
-  if (word == "?") return;
+  if (word == "?" || (word == "go" && !pondering)) return;
   if (word == "new" || word == "force" || word == "setboard" || word == "exit" || word == "quit")
     search_abandoned = 1;
   Input().putFirst(line);

@@ -441,6 +441,30 @@ TEST(WendimorXBoard, ClockLinesDuringASearchWaitAndQuestionMarkMoves) {
   EXPECT_EQ(x.Until("Tiempo asignado").back(), "Tiempo asignado:28");
 }
 
+// "go" read while the engine thinks on its move moves now, as "?" does: one
+// move, and the engine keeps its side; the interface's reply is answered.
+TEST(WendimorXBoard, GoDuringItsSearchMovesOnceAndKeepsTheSide) {
+  for (const char* ponder : {"easy", "hard"}) {
+    SCOPED_TRACE(ponder);
+    enginetest::ScratchDir folder;
+    XBoard x(folder.path().string());
+    x.Send(ponder);
+    StartLongSearch(x);
+    x.Send("go");
+    Lines out = x.Until("move ");
+    EXPECT_EQ(CountPrefix(out, "move "), 1u);
+    chess::Position game = MiddleGame();
+    ASSERT_TRUE(chess::makeMove(game, MoveWord(out.back()))) << out.back();
+    const std::string reply = chess::legalMoves(game).front();
+    ASSERT_TRUE(chess::makeMove(game, reply));
+    x.Send("sd 3");
+    x.Send("usermove " + reply);
+    out = x.Until("move ");
+    EXPECT_EQ(CountPrefix(out, "move "), 1u);
+    EXPECT_TRUE(chess::isLegal(game, MoveWord(out.back()))) << out.back();
+  }
+}
+
 // "new" or "force" while the engine ponders after its move brings no move;
 // the next "go" searches the game the interface has.
 TEST(WendimorXBoard, NewOrForceDuringAPonderSearchBringsNoMove) {
