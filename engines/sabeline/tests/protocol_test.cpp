@@ -412,7 +412,9 @@ TEST_F(UciTest, OptionNamesAndCheckValuesInAnyCase)
     EXPECT_EQ(count_prefix(options, "option name MultiPV type spin min 1 max 4 default 2"), 1);
     send({"setoption name UCI_LimitStrength value False"});
     EXPECT_EQ(count_prefix(exchange({"uci"}), "option name UCI_LimitStrength type check default false"), 1);
-    exchange({"setoption name use log file value True", "isready", "setoption name USE LOG FILE value FALSE"});
+    send({"setoption name use log file value True", "isready", "setoption name USE LOG FILE value FALSE"});
+    ASSERT_TRUE(engine.expect("readyok"));
+    exchange({}); // the last setoption has been read
     EXPECT_EQ(log_text(), "isready\n--> readyok\nsetoption name USE LOG FILE value FALSE\n");
 }
 
