@@ -61,7 +61,13 @@ static bool epCapturable(const Board& b, int epSq)
            (b.square[behind - 1] == own || b.square[behind + 1] == own);
 }
 
-void SetupFEN(Board& b, const std::string& fen)
+// The reason a FEN is refused, with the index of the offending character.
+static std::string refusal(const char* what, int pos)
+{
+    return std::string(what) + " (position=" + std::to_string(pos) + ")";
+}
+
+std::string ReadFEN(Board& b, const std::string& fen)
 {
     clearBoard(b);
     const char* text = fen.c_str();
@@ -72,29 +78,29 @@ void SetupFEN(Board& b, const std::string& fen)
             const char ch = text[pos];
             if (ch >= '1' && ch <= '8') {
                 col += ch - '0';
-                if (col > 12) Fatal("SetupFEN(): bad file-number (position=%d)\n", pos);
+                if (col > 12) return refusal("SetupFEN(): bad file-number", pos);
                 ++pos;
                 continue;
             }
             const int code = ch ? codeOfLetter(ch) : 0;
-            if (code == 0) Fatal("SetupFEN(): bad piecetype (position=%d)\n", pos);
+            if (code == 0) return refusal("SetupFEN(): bad piecetype", pos);
             b.square[16 * row + col] = code;
             ++col;
             ++pos;
         }
         if (row > 4) {
-            if (text[pos] != '/') Fatal("SetupFEN(): bad rownumber (position=%d)\n", pos);
+            if (text[pos] != '/') return refusal("SetupFEN(): bad rownumber", pos);
             ++pos;
         }
     }
-    if (text[pos] != ' ') Fatal("Error in SetupFEN(): which side to move? (position=%d)\n", pos);
+    if (text[pos] != ' ') return refusal("Error in SetupFEN(): which side to move?", pos);
     ++pos;
     if (text[pos] == 'w') b.side = White;
     else if (text[pos] == 'b') b.side = Black;
-    else Fatal("SetupFEN(): bad FEN - which color to move? (position=%d)\n", pos);
+    else return refusal("SetupFEN(): bad FEN - which color to move?", pos);
     ++pos;
     if (text[pos] != 0) {
-        if (text[pos] != ' ') Fatal("SetupFEN(): strange characters in the end (position=%d)\n", pos);
+        if (text[pos] != ' ') return refusal("SetupFEN(): strange characters in the end", pos);
         ++pos;
         if (text[pos] == '-') {
             ++pos;
@@ -108,17 +114,17 @@ void SetupFEN(Board& b, const std::string& fen)
                 ++pos;
             }
         }
-        if (text[pos] != ' ') Fatal("SetupFEN(): bad e.p. square (position=%d)\n", pos);
+        if (text[pos] != ' ') return refusal("SetupFEN(): bad e.p. square", pos);
         ++pos;
         if (text[pos] == '-') {
             ++pos;
         } else {
-            if (!isFileLetter(text[pos])) Fatal("SetupFEN(): bad e.p. square and no e.p. (position=%d)\n", pos);
+            if (!isFileLetter(text[pos])) return refusal("SetupFEN(): bad e.p. square and no e.p.", pos);
             const int col = text[pos] - 93;
             ++pos;
             const char need = b.side == White ? '6' : '3';
             if (text[pos] != need)
-                Fatal("SetupFEN(): bad bad e.p square - who made the last move? (position=%d)\n", pos);
+                return refusal("SetupFEN(): bad bad e.p square - who made the last move?", pos);
             const int sq = (text[pos] - 45) * 16 | col;
             ++pos;
             if (epCapturable(b, sq)) b.epSquare = sq;
@@ -132,7 +138,13 @@ void SetupFEN(Board& b, const std::string& fen)
             b.fifty = static_cast<int>(value > 101 ? 101 : value);
         }
     }
-    InitPosition(b);
+    return InitPosition(b);
+}
+
+void SetupFEN(Board& b, const std::string& fen)
+{
+    const std::string refused = ReadFEN(b, fen);
+    if (!refused.empty()) Fatal("%s\n", refused.c_str());
 }
 
 void computeKeys(const Board& b, std::uint64_t& hash, std::uint64_t& pawn, std::uint64_t& material)
@@ -171,7 +183,7 @@ int sumPstEnd(const Board& b)
     return sum;
 }
 
-void InitPosition(Board& b)
+const char* InitPosition(Board& b)
 {
     for (int& i : b.listIndex) i = -1;
     b.menCount = 0;
@@ -182,16 +194,16 @@ void InitPosition(Board& b)
             const int sq = toSquare256[i];
             const int code = b.square[sq];
             if (code == 0) continue;
-            if (code < 0 || code >= 256 || typeIndex[code] < 0) Fatal("Error in InitPosition(): illegal piece\n");
+            if (code < 0 || code >= 256 || typeIndex[code] < 0) return "Error in InitPosition(): illegal piece";
             if (sideOf(code) != s || isPawnCode(code)) continue;
-            if (n >= 16) Fatal("InitPosition(): illegal piece\n");
+            if (n >= 16) return "InitPosition(): illegal piece";
             b.pieceList[s][n] = sq;
             b.listIndex[sq] = n++;
             ++b.menCount;
             ++b.typeCount[typeIndex[code]];
             if (code & KingBit) ++kings;
         }
-        if (kings != 1) Fatal("InitPosition(): illegal position - number of kings\n");
+        if (kings != 1) return "InitPosition(): illegal position - number of kings";
         b.pieceList[s][n] = 0;
         b.pieceCount[s] = n;
         // Stable insertion sort by kind, highest first.
@@ -211,7 +223,7 @@ void InitPosition(Board& b)
         for (int i = 0; i < 64; ++i) {
             const int sq = toSquare256[i];
             if (b.square[sq] != pawnCodeOf[s]) continue;
-            if (p >= 8 || lastRank[sq]) Fatal("InitPosition(): pawn on illegal square\n");
+            if (p >= 8 || lastRank[sq]) return "InitPosition(): pawn on illegal square";
             b.pawnList[s][p] = sq;
             b.listIndex[sq] = p++;
             ++b.menCount;
@@ -220,7 +232,7 @@ void InitPosition(Board& b)
         }
         b.pawnList[s][p] = 0;
         b.pawnCount[s] = p;
-        if (n + p > 16) Fatal("InitPosition(): illegal position - too many pieces\n");
+        if (n + p > 16) return "InitPosition(): illegal position - too many pieces";
     }
     b.pstMid = sumPstMid(b);
     b.pstEnd = sumPstEnd(b);
@@ -228,7 +240,8 @@ void InitPosition(Board& b)
     b.keyCount = b.fifty;
     computeKeys(b, b.hashKey, b.pawnKey, b.materialKey);
     if (isAttacked(b.side, b, b.pieceList[b.side ^ 1][0]))
-        Fatal("InitPosition(): illegal position - in check but not the side to move\n");
+        return "InitPosition(): illegal position - in check but not the side to move";
+    return "";
 }
 
 void movePiece(Board& b, int from, int to, int code, bool updateKeys)

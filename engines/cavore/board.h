@@ -94,8 +94,14 @@ extern Board board;  // the engine's position
 
 void initCastleTables();
 void clearBoard(Board& b);
+// Sets up the board from FEN text; a FEN it refuses is fatal.
 void SetupFEN(Board& b, const std::string& text);
-void InitPosition(Board& b);
+// Sets up the board from FEN text; returns the empty text, or the reason the
+// FEN is refused (the board is then left in part).
+std::string ReadFEN(Board& b, const std::string& text);
+// Lists, counts and keys of the board; returns the empty text, or the reason
+// the position is refused.
+const char* InitPosition(Board& b);
 void makeMove(Board& b, Move m, UndoInfo& u);
 void unmakeMove(Board& b, Move m, const UndoInfo& u);
 void makeNullMove(Board& b, UndoInfo& u);

@@ -173,7 +173,8 @@ void SetOption(const std::string& line)
     }
 }
 
-// Set while the last position held an illegal move: "go" then has no position to search.
+// Set while the last position held a FEN it refuses or an illegal move: "go"
+// then has no position to search.
 static bool positionRefused = false;
 
 void PositionCommand(Board& b, const std::string& line)
@@ -200,7 +201,14 @@ void PositionCommand(Board& b, const std::string& line)
         PrintLine("ERROR in the Position string - no startpos of fen-command");
         return;
     }
-    SetupFEN(b, fen);
+    const std::string refused = ReadFEN(b, fen);
+    if (!refused.empty()) {
+        PrintLine("info string position refused: %s", refused.c_str());
+        // The console commands that show or search the board find a whole one.
+        SetupFEN(b, startFen);
+        positionRefused = true;
+        return;
+    }
     positionRefused = false;
     if (rest.compare(0, 5, "moves") == 0) rest = rest.substr(skipBlanks(rest, 5));
     std::size_t i = 0;

@@ -56,7 +56,7 @@ TEST_F(Options, SetAcceptsAndRefuses) {
         const char* value;
         int result;
     } cases[] = {
-        {"MultiPV", "9", -2}, {"MultiPV", "3", 0},       {"UCI_Chess960", "TRUE", -1}, {"UCI_Chess960", "true", 0},
+        {"MultiPV", "9", -2}, {"MultiPV", "3", 0},       {"UCI_Chess960", "yes", -1}, {"UCI_Chess960", "TRUE", 0},
         {"Pawn", "abc", -1},  {"Blunder", "hard", -1},   {"Blunder", "Hard", 0},       {"Pawn", "24", -2},
         {"Pawn", "400", 0},   {"UCI_Elo", "1500", 0},
     };
@@ -71,10 +71,14 @@ TEST_F(Options, SetAcceptsAndRefuses) {
     EXPECT_EQ(blunderDistanceOf(values.blunder), 8);
     EXPECT_EQ(settings.pawnMid, 400);
     EXPECT_EQ(values.elo, 1500);
-    // Names compare exactly.
+    // Names compare in any case; the names printed stay.
     list.set("hash", "4");
-    EXPECT_EQ(values.hashMegabytes, 1);
-    EXPECT_EQ(tableInfo().bytes, std::size_t{1} << 20);
+    EXPECT_EQ(values.hashMegabytes, 4);
+    EXPECT_EQ(tableInfo().bytes, std::size_t{4} << 20);
+    EXPECT_EQ(list.find("MULTIPV"), list.find("MultiPV"));
+    EXPECT_STREQ(list.find("uci_chess960")->name(), "UCI_Chess960");
+    list.set("uci_chess960", "False");
+    EXPECT_FALSE(values.chess960);
     list.set("Hash", "3");
     EXPECT_EQ(values.hashMegabytes, 3);
     EXPECT_EQ(tableInfo().bytes, std::size_t{2} << 20);

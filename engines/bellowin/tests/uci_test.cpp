@@ -152,6 +152,24 @@ TEST_F(Uci, PositionsAndSearches) {
     EXPECT_EQ(wordAfter(out.back(), "bestmove"), "g1f2");  // the king stands on g1
 }
 
+// Option names, and the values "true" and "false" of check options, are read in
+// any case.
+TEST_F(Uci, OptionNamesAndCheckValuesInAnyCase) {
+    startUci();
+    auto hasLine = [](const Lines& out, const char* part) {
+        return std::any_of(out.begin(), out.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    Lines out = go({"setoption name MultiPv value 3", "position startpos", "go depth 3"});
+    EXPECT_TRUE(hasLine(out, " multipv 3 "));
+    out = go({"setoption name multipv value 1", "position startpos", "go depth 3"});
+    EXPECT_FALSE(hasLine(out, " multipv "));
+    const std::string castles = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    out = go({"setoption name uci_chess960 value TRUE", castles, "go depth 2 searchmoves e1h1"});
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), "e1h1");
+    out = go({"setoption name UCI_Chess960 value False", castles, "go depth 2 searchmoves e1g1"});
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), "e1g1");
+}
+
 // A position that cannot be played is named and answered with the empty move, never with
 // a move of the position before it.
 TEST_F(Uci, RefusedPositionsAnswerTheEmptyMove) {

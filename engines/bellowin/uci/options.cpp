@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "board/board.h"
 #include "io/input.h"
@@ -42,8 +43,9 @@ int ButtonOption::set(const char*) { return changed(); }
 char* ButtonOption::describe() const { return line(head(*this, "button")); }
 
 int CheckOption::set(const char* value) {
-    if (std::strcmp(value, "true") == 0) *variable_ = true;
-    else if (std::strcmp(value, "false") == 0) *variable_ = false;
+    // "true" and "false" in any case, as option names.
+    if (strcasecmp(value, "true") == 0) *variable_ = true;
+    else if (strcasecmp(value, "false") == 0) *variable_ = false;
     else return -1;
     return changed();
 }
@@ -132,7 +134,7 @@ bool OptionList::add(UciOption* option, bool print) {
 
 UciOption* OptionList::find(const char* name) const {
     for (int i = 0; i < count_; ++i)
-        if (std::strcmp(options_[i]->name(), name) == 0) return options_[i];
+        if (strcasecmp(options_[i]->name(), name) == 0) return options_[i];
     return nullptr;
 }
 

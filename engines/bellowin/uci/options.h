@@ -115,7 +115,7 @@ public:
     void clear();
     // Appends the option and prints its line (taking ownership); false when full.
     bool add(UciOption* option, bool print = true);
-    // The first option of that exact name receives the value; unknown names do nothing.
+    // The first option of that name, in any case, receives the value; unknown names do nothing.
     void set(const char* name, const char* value);
     UciOption* find(const char* name) const;
     int count() const { return count_; }

@@ -134,10 +134,14 @@ TEST(Robustness, MalformedInput)
     EXPECT_EQ(p.until("bestmove").back().substr(0, 9), "bestmove ");
     p.send({"go infinite", std::string(10000, 'y'), "position startpos", "stop"});
     p.until("bestmove");
-    p.send({"position fen xyz"});
+    p.send({"position fen xyz", "go depth 2"});
+    EXPECT_EQ(p.until("info string position refused").back(),
+              "info string position refused: SetupFEN(): bad piecetype (position=0)");
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    p.send({"quit"});
     const enginetest::ExitResult r = p.process.readUntilExit(Wait);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(p.file("stderr.txt").find("info string SetupFEN(): bad piecetype"), std::string::npos);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(p.file("stderr.txt"), "");
 }
 
 } // namespace

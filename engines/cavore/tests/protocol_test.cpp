@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
 #include "engine.h"
@@ -120,11 +121,17 @@ TEST(Console, LogOfTheDialogue)
 TEST(Console, FatalPauseAndMessage)
 {
     Program p;
-    p.send({"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1"});
+    // A test suite's FEN that cannot be set up is fatal.
+    {
+        std::ofstream epd(p.scratch.file("bad.epd"));
+        epd << "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1\n";
+    }
+    p.send({"suite eval bad.epd"});
     p.send({"go"});  // the pause takes the next line
     const enginetest::ExitResult r = p.process.readUntilExit(Wait);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(p.file("stderr.txt").find("info string SetupFEN(): bad rownumber"), std::string::npos);
+    EXPECT_NE(p.file("stderr.txt").find("info string SetupFEN(): bad rownumber (position=34)\n"), std::string::npos)
+        << p.file("stderr.txt");
 }
 
 TEST(Uci, HandshakeAndOptions)
@@ -272,6 +279,22 @@ TEST(Uci, ValuesBelowTheMinimumAreHeldAtIt)
     EXPECT_TRUE(p.until("bestmove").back().starts_with("bestmove "));
 }
 
+// On a refused position every go answers "bestmove 0000": an infinite go
+// holds it until "stop", a ponder go until "ponderhit".
+void goesAnswerNoMove(Program& p)
+{
+    p.send({"go wtime 60000 btime 60000"});
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    p.send({"go infinite"});
+    EXPECT_EQ(countPrefix(p.sync(), "bestmove"), 0);
+    p.send({"stop"});
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    p.send({"go ponder wtime 60000 btime 60000"});
+    EXPECT_EQ(countPrefix(p.sync(), "bestmove"), 0);
+    p.send({"ponderhit"});
+    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+}
+
 TEST(Uci, AMoveListWithAnIllegalMoveIsAnsweredWithNoMove)
 {
     Program p;
@@ -290,12 +313,7 @@ TEST(Uci, AMoveListWithAnIllegalMoveIsAnsweredWithNoMove)
         EXPECT_EQ(countPrefix(lines, "info depth"), 0) << position;
         EXPECT_EQ(lines.back(), "bestmove 0000") << position;
     }
-    p.send({"go wtime 60000 btime 60000"});
-    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
-    p.send({"go infinite"});
-    EXPECT_EQ(countPrefix(p.sync(), "bestmove"), 0);
-    p.send({"stop"});
-    EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
+    goesAnswerNoMove(p);
 
     // With the pawn that made the double step, d5e6 takes it; a position is searched again.
     p.send({"position fen 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1 moves d5e6", "go depth 3"});
@@ -303,6 +321,42 @@ TEST(Uci, AMoveListWithAnIllegalMoveIsAnsweredWithNoMove)
     p.send({"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "go depth 3"});
     const std::string best = p.until("bestmove").back();
     EXPECT_TRUE(std::regex_match(best, std::regex("bestmove (d5d6|e1[d-f][12])( ponder .*)?"))) << best;
+}
+
+// A FEN the engine refuses is named and refuses the position as an illegal
+// move does: every go answers "bestmove 0000" until a position is taken; the
+// engine goes on.
+TEST(Uci, AFenItRefusesIsAnsweredWithNoMove)
+{
+    Program p;
+    p.send({"uci", "setoption name OwnBook value false"});
+    const struct {
+        const char* fen;
+        const char* reason;
+    } cases[] = {
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "InitPosition(): illegal position - number of kings"},
+        {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "InitPosition(): illegal position - number of kings"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "InitPosition(): illegal position - in check but not the side to move"},
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "InitPosition(): pawn on illegal square"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "SetupFEN(): bad FEN - which color to move? (position=20)"},
+        {"4k3/8/8/8/8/8/4K3 w - - 0 1", "SetupFEN(): bad rownumber (position=17)"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e5 0 1 moves e1e2", "SetupFEN(): bad bad e.p square - who made the last move? (position=25)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        p.send({std::string("position fen ") + c.fen, "go depth 4"});
+        Lines lines = p.until("bestmove");
+        EXPECT_EQ(countPrefix(lines, std::string("info string position refused: ") + c.reason), 1);
+        EXPECT_EQ(countPrefix(lines, "info depth"), 0);
+        EXPECT_EQ(lines.back(), "bestmove 0000");
+        goesAnswerNoMove(p);
+        p.send({"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1", "go depth 3"});
+        const std::string best = p.until("bestmove").back();
+        EXPECT_TRUE(std::regex_match(best, std::regex("bestmove e8[df][78]( ponder .*)?|bestmove e8e7( ponder .*)?"))) << best;
+    }
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(Wait).code, 0);
+    EXPECT_EQ(p.file("stderr.txt"), "");
 }
 
 TEST(Uci, AStopInTheFirstIterationIsNoMateScore)

@@ -251,7 +251,7 @@ void position_addPiece(Position& p, int code, int square)
     colour_bits(p, w) |= set_mask[square];
 }
 
-void position_set(Position& p, const char* text)
+const char* position_set(Position& p, const char* text)
 {
     static const char* const bad = "Unknown value in position_set(char *input)";
     p.ply = 0;
@@ -285,7 +285,7 @@ void position_set(Position& p, const char* text)
             if (counter % 8)
                 counter += 8 - counter % 8;
         } else {
-            fatal_error("%s", bad);
+            return bad;
         }
         ++c;
     }
@@ -308,7 +308,7 @@ void position_set(Position& p, const char* text)
     if (*side && strncasecmp(side, "moves", 5) == 0)
         side += std::strlen(side);
     if (*side && !((*side == 'w' || *side == 'b') && (!side[1] || side[1] == ' ' || side[1] == '\t')))
-        fatal_error("%s", bad);
+        return bad;
     PositionState& r = p.state[0];
     if (*side) {
         p.side_to_move = *side == 'w' ? 1 : 0;
@@ -341,16 +341,17 @@ void position_set(Position& p, const char* text)
     p.w_signature = position_signature(p, 1);
     p.b_signature = position_signature(p, 0);
     if (refused_setup(p))
-        fatal_error("%s", bad);
+        return bad;
     int own_king = p.side_to_move ? p.w_king_square : p.b_king_square;
     int other_king = p.side_to_move ? p.b_king_square : p.w_king_square;
     if (movegen_isSquareAttacked(p, other_king, p.side_to_move))
-        fatal_error("%s", bad);
+        return bad;
     r.in_check = u8(movegen_isSquareAttacked(p, own_king, !p.side_to_move));
     r.hash_key = position_computeKey(p);
     r.pawn_key = position_computePawnKey(p);
     p.key_history[0] = r.hash_key;
     p.key_history_count = 1;
+    return nullptr;
 }
 
 void makeMove(Position& p, Move m)

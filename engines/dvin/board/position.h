@@ -64,7 +64,9 @@ u64 piece_bits(const Position& p, int code);
 inline int count_index(int code) { return 2 * ((code - 1) % 6) + (code > 6 ? 1 : 0); }
 
 void psq_init();
-void position_set(Position& p, const char* text);
+// Sets up the position from FEN text; returns nullptr, or for a text it
+// cannot take the reason (the position is then left in part).
+const char* position_set(Position& p, const char* text);
 void makeMove(Position& p, Move m);
 void Position_unmakeMove(Position& p, Move m);
 void makeNullMove(Position& p);

@@ -86,8 +86,8 @@ void search_printPv(const Position& position, Move first, SearchStats& stats)
                 break;
         }
         makeMove(p, move);
-        move_print(move);
         std::printf(" ");
+        move_print(move);
         const u64 key = p.state[p.ply].hash_key;
         const HashBucket& b = hashtable_bucket(key);
         Move m = 0;
@@ -199,9 +199,10 @@ void search_root(const Position& global, bool refused)
                     std::printf("info depth %i seldepth %i ", d, stats.selDepth);
                     if (stats.tbHits)
                         std::printf("tbhits %llu ", static_cast<unsigned long long>(stats.tbHits));
-                    std::printf("%s pv ", search_scoreText(score).c_str());
+                    // The pv ends the line: interfaces read every word after "pv" as a move.
+                    std::printf("%s time %i pv", search_scoreText(score).c_str(), timer_elapsedMs(stats.timer));
                     search_printPv(pos, rec.move, stats);
-                    std::printf("time %i\n", timer_elapsedMs(stats.timer));
+                    std::printf("\n");
                 }
             }
         }

@@ -32,7 +32,7 @@ void check_pvs(const Lines& lines, const Position& root, const std::string& wher
         p = root;
         std::istringstream words(line.substr(at + 4));
         std::string w;
-        while (words >> w && w != "time") {
+        while (words >> w) {
             std::vector<std::string> legal = legal_texts(p);
             ASSERT_NE(std::find(legal.begin(), legal.end(), w), legal.end()) << where << ": " << line;
             makeMove(p, move_fromText(w.c_str(), p));
@@ -137,10 +137,12 @@ TEST_F(RobustnessTest, MalformedInputNeverBreaksTheEngine)
     Lines out = exchange({"position startpos", "go depth 3"}, test::kWait);
     EXPECT_EQ(test::count_prefix(out, "bestmove"), 1);
 
-    engine.send("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w");
+    EXPECT_EQ(exchange({"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w"}),
+              Lines{"info string position refused: Unknown value in position_set(char *input)"});
+    engine.send("quit");
     auto result = engine.readUntilExit(test::kWait);
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.code, 255);
+    EXPECT_EQ(result.code, 0);
 }
 
 } // namespace

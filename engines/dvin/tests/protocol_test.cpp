@@ -1,7 +1,11 @@
 // The program over its standard input and output.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "protocol.h"
+#include "testing/chess_rules.h"
 
 namespace dvin {
 namespace {
@@ -52,11 +56,15 @@ TEST_F(UciTest, CrLfAndLongLines)
     EXPECT_EQ(test::count_prefix(out, "readyok"), 0);
 }
 
-class FatalSetupTest : public test::ProgramTest {};
+class RefusedSetupTest : public test::ProgramTest {};
 
-TEST_F(FatalSetupTest, BrokenBoardsEndTheProcess)
+// A FEN the engine cannot take refuses the position as an illegal move does:
+// the engine goes on, and every go answers "bestmove 0000" until a position
+// is taken. The moves after such a FEN are not played.
+TEST_F(RefusedSetupTest, BrokenBoardsAreRefusedUntilAPositionIsTaken)
 {
     const char* fens[] = {
+        "8/8/8/8/8/8/8/8 w - - 0 1",                      // no kings
         "8/8/8/8/8/8/8/7 w",                              // 63 squares
         "4k3/8/8/8/0/8/8/4K3 w",                          // digit 0
         "4k3/8/8/8/9/8/8/4K3 w",                          // digit 9
@@ -67,25 +75,50 @@ TEST_F(FatalSetupTest, BrokenBoardsEndTheProcess)
         "4k3/8/8/8/8/8/PPPPPPPP/QQQQKQQQ w",              // promoted queens with every pawn on the board
         "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                  // side to move neither w nor b
         "4k3/8/8/8/8/8/8/4K3 white",
+        "4k3/8/8/8/8/8/4K3 w - - 0 1 moves e1e2",         // seven ranks
     };
+    const std::string refused = "info string position refused: Unknown value in position_set(char *input)";
+    start();
     for (const char* fen : fens) {
-        enginetest::EngineProcess e;
-        ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {}, folder.path().string()));
-        // Standard error goes to a file of the scratch folder.
-        e.send(std::string("position fen ") + fen);
-        auto result = e.readUntilExit(test::kWait);
-        EXPECT_TRUE(result.exited) << fen;
-        EXPECT_EQ(result.code, 255) << fen;
+        SCOPED_TRACE(fen);
+        send({std::string("position fen ") + fen, "go depth 4"});
+        EXPECT_EQ(bestmove(), "bestmove 0000");
+        EXPECT_EQ(test::count_prefix(engine.before(), refused), 1);
+        EXPECT_EQ(test::count_prefix(engine.before(), "info string"), 1);
+        EXPECT_EQ(test::count_prefix(exchange({"go wtime 60000 btime 60000"}), "bestmove 0000"), 1);
+        // An infinite go holds its answer until "stop", a ponder go until "ponderhit".
+        send({"go infinite", "isready"});
+        ASSERT_TRUE(engine.expect("readyok", test::kWait));
+        EXPECT_EQ(test::count_prefix(engine.before(), "bestmove"), 0);
+        EXPECT_EQ(test::count_prefix(exchange({"stop"}), "bestmove 0000"), 1);
+        send({"go ponder wtime 60000 btime 60000", "isready"});
+        ASSERT_TRUE(engine.expect("readyok", test::kWait));
+        EXPECT_EQ(test::count_prefix(engine.before(), "bestmove"), 0);
+        EXPECT_EQ(test::count_prefix(exchange({"ponderhit"}), "bestmove 0000"), 1);
+        send({"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1", "go depth 3"});
+        std::string answer = bestmove();
+        auto after = enginetest::chess::fromUciPosition("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1");
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(enginetest::chess::isLegal(*after, answer.substr(9, 4))) << answer;
     }
+    engine.send("quit");
+    auto result = engine.readUntilExit(test::kWait);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
 }
 
-TEST_F(FatalSetupTest, TheMessageGoesToStandardError)
+TEST_F(RefusedSetupTest, TheRefusalGoesToStandardOutputOnly)
 {
-    std::string err = folder.file("err.txt");
-    std::string cmd = "echo 'position fen 8/8/8/8/8/8/8/7 w' | " + enginetest::programPath("dvin") + " >/dev/null 2>" + err;
+    std::string out = folder.file("out.txt"), err = folder.file("err.txt");
+    std::string cmd = "printf 'position fen 8/8/8/8/8/8/8/7 w\\nisready\\n' | " + enginetest::programPath("dvin") + " >" +
+                      out + " 2>" + err;
     int status = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_EQ(enginetest::ScratchDir::read(err), "info string ERROR: Unknown value in position_set(char *input)\n");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(enginetest::ScratchDir::read(err), "");
+    std::string text = enginetest::ScratchDir::read(out);
+    EXPECT_NE(text.find("\ninfo string position refused: Unknown value in position_set(char *input)\nreadyok\n"),
+              std::string::npos)
+        << text;
 }
 
 class ArgumentsTest : public test::ProgramTest {};

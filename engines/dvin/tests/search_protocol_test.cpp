@@ -27,7 +27,7 @@ TEST_F(GoTest, DepthSearchLinesInOrder)
 {
     start();
     Lines out = search({"position startpos", "go depth 6"});
-    std::regex info("info depth ([0-9]+) seldepth [0-9]+ score cp -?[0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+ time [0-9]+");
+    std::regex info("info depth ([0-9]+) seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+");
     std::set<int> depths;
     std::size_t seldepth6 = 0, first6 = 0, nodesLine = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -147,11 +147,13 @@ TEST_F(GoTest, OverwhelmingMaterialIsNeverReadAsAMate)
         for (const std::string& l : out) {
             if (l.rfind("info depth", 0) != 0 || l.find(" score ") == std::string::npos)
                 continue;
-            EXPECT_TRUE(std::regex_search(l, std::regex(" score (cp [0-9]+|mate 2) pv "))) << c.fen << ": " << l;
+            // The pv ends the line.
+            EXPECT_TRUE(std::regex_search(l, std::regex(" score (cp [0-9]+|mate 2) time [0-9]+ pv [a-h1-8qrbn ]+$")))
+                << c.fen << ": " << l;
             last = l;
         }
-        EXPECT_TRUE(std::regex_match(last, std::regex(std::string("info depth 5 seldepth [0-9]+ score mate 2 pv ") +
-                                                      (c.best + 9) + " .* time [0-9]+")))
+        EXPECT_TRUE(std::regex_match(last, std::regex(std::string("info depth 5 seldepth [0-9]+ score mate 2 time [0-9]+ pv ") +
+                                                      (c.best + 9) + "( [a-h][1-8][a-h][1-8][qrbn]?)+")))
             << last;
     }
 }

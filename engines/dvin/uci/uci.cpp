@@ -18,6 +18,8 @@ namespace dvin {
 
 namespace {
 
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
+
 bool starts_with(const std::string& line, const char* word)
 {
     return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
@@ -40,7 +42,8 @@ void print_uci_block()
     std::printf("uciok\n");
 }
 
-// Set while the last "position" command held an illegal move: no position to search.
+// Set while the last "position" command held a FEN it cannot take or an
+// illegal move: no position to search.
 bool positionRefused = false;
 
 void go_command(const std::string& line)
@@ -58,13 +61,19 @@ void position_command(const std::string& line)
     const char* scan = text;
     positionRefused = false;
     if (strncasecmp(text, "startpos", 8) == 0) {
-        position_set(g_position, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+        position_set(g_position, START_FEN);
         scan = text + 8;
     } else if (strncasecmp(text, "fen", 3) == 0) {
         const char* fen = text + 3;
         while (*fen == ' ')
             ++fen;
-        position_set(g_position, fen);
+        if (const char* refusal = position_set(g_position, fen)) {
+            std::printf("info string position refused: %s\n", refusal);
+            // The commands that show the board or count moves find a whole one.
+            position_set(g_position, START_FEN);
+            positionRefused = true;
+            return;
+        }
         scan = fen;
         while (*scan && strncasecmp(scan, "moves", 5) != 0)
             ++scan;

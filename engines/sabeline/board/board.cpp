@@ -63,11 +63,6 @@ void add_keyed(PlyRecord& r, int piece, int sq)
         r.pawn_key ^= PIECE_KEYS[piece][sq];
 }
 
-[[noreturn]] void bad_fen(int pos)
-{
-    fatal("parse_fen(): bad FEN (pos=%d)\n", pos);
-}
-
 int piece_from_letter(char c)
 {
     switch (c) {
@@ -116,7 +111,7 @@ void set_start_position()
     compute_material();
 }
 
-void parse_fen(const char* text)
+int read_fen(const char* text)
 {
     clear_board();
     int i = 0;
@@ -127,25 +122,25 @@ void parse_fen(const char* text)
             if (c >= '1' && c <= '8') {
                 file += c - '0';
                 if (file > 8)
-                    bad_fen(i);
+                    return i;
             } else {
                 int piece = piece_from_letter(c);
                 if (piece == NO_PIECE)
-                    bad_fen(i);
+                    return i;
                 if (type_of(piece) == PAWN && (rank == 0 || rank == 7))
-                    bad_fen(i);
+                    return i;
                 put(piece, 8 * rank + file);
                 ++file;
             }
             ++i;
         }
         if (text[i] != (rank > 0 ? '/' : ' '))
-            bad_fen(i);
+            return i;
         ++i;
     }
     int board_end = i - 1;
     if (board.counts[WK] != 1 || board.counts[BK] != 1)
-        bad_fen(board_end);
+        return board_end;
     finish_occupancy();
 
     PlyRecord& r = plies[0];
@@ -154,10 +149,10 @@ void parse_fen(const char* text)
     else if (text[i] == 'b')
         r.side = BLACK;
     else
-        bad_fen(i);
+        return i;
     ++i;
     if (text[i] != ' ')
-        bad_fen(i);
+        return i;
     ++i;
 
     if (text[i] == '-') {
@@ -171,12 +166,12 @@ void parse_fen(const char* text)
             }
     }
     if (text[i] != ' ')
-        bad_fen(i);
+        return i;
     ++i;
 
     if (text[i] != '-') {
         if (text[i] < 'a' || text[i] > 'h')
-            bad_fen(i);
+            return i;
         int file = text[i] - 'a';
         char digit = text[i + 1];
         // The square counts only with an enemy pawn in front of it that has
@@ -196,7 +191,20 @@ void parse_fen(const char* text)
     compute_material();
     // The side that has just moved may not be in check: its king could be taken.
     if (attacked_by(king_square(r.side ^ 1), r.side))
-        bad_fen(board_end);
+        return board_end;
+    return -1;
+}
+
+std::string bad_fen_text(int pos)
+{
+    return "parse_fen(): bad FEN (pos=" + std::to_string(pos) + ")";
+}
+
+void parse_fen(const char* text)
+{
+    int pos = read_fen(text);
+    if (pos >= 0)
+        fatal("%s\n", bad_fen_text(pos).c_str());
 }
 
 std::uint64_t key_from_scratch()

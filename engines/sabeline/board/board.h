@@ -3,6 +3,7 @@
 // unmake, and the legality, check, repetition and material-draw tests.
 
 #include <cstdint>
+#include <string>
 
 #include "board/tables.h"
 #include "board/types.h"
@@ -67,6 +68,11 @@ void clear_board();
 void set_start_position();
 // Sets up a FEN position; a bad FEN is fatal.
 void parse_fen(const char* text);
+// Sets up a FEN position; returns -1, or for a bad FEN the index of the
+// offending character (the board is then left cleared or in part).
+int read_fen(const char* text);
+// The text that names a bad FEN: "parse_fen(): bad FEN (pos=N)".
+std::string bad_fen_text(int pos);
 void compute_keys();
 void compute_material();
 // Key, pawn key and material signature from the board, for tests and checks.

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 
 #include "platform/console.h"
@@ -194,6 +195,11 @@ bool same_text(const char* a, const char* b)
 bool starts_with(const char* text, const char* word)
 {
     return std::strncmp(text, word, std::strlen(word)) == 0;
+}
+
+bool starts_with_any_case(const char* text, const char* word)
+{
+    return strncasecmp(text, word, std::strlen(word)) == 0;
 }
 
 } // namespace sabeline

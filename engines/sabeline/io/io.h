@@ -53,6 +53,8 @@ void flush_output();
 bool same_text(const char* a, const char* b);
 // True when `text` begins with `word` (case-sensitive).
 bool starts_with(const char* text, const char* word);
+// True when `text` begins with `word`, ignoring the case of letters.
+bool starts_with_any_case(const char* text, const char* word);
 
 // Tests: while set, everything written to standard output is appended here.
 extern std::string* output_capture;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "protocol.h"
@@ -179,6 +180,44 @@ TEST_F(UciTest, AnIllegalMoveRefusesThePositionUntilAnotherIsTaken)
     EXPECT_TRUE(enginetest::chess::isLegal(*after, answer.substr(9, 4))) << answer;
 }
 
+// A FEN the engine cannot take refuses the position as an illegal move does:
+// the engine goes on, and every go answers "bestmove 0000" until a position
+// is taken. The moves after such a FEN are not played.
+TEST_F(UciTest, ABadFenRefusesThePositionUntilAnotherIsTaken)
+{
+    start();
+    const struct {
+        const char* fen;
+        int pos;
+    } cases[] = {
+        {"8/8/8/8/8/8/8/8 w - - 0 1", 15},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", 17},            // no black king
+        {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", 20},         // two white kings
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", 21},        // the side not to move in check
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},          // a pawn on the last rank
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", 20},          // side to move
+        {"4k3/8/8/8/8/8/4K3 w - - 0 1", 17},            // seven ranks
+        {"4k3/8/8/8/8/8/8/4K3 w moves e1e2", 22},       // no castling field
+    };
+    for (const auto& c : cases) {
+        const std::string refused = "info string position refused: parse_fen(): bad FEN (pos=" + std::to_string(c.pos) + ")";
+        send({std::string("position fen ") + c.fen, "go depth 4"});
+        EXPECT_EQ(bestmove(), "bestmove 0000") << c.fen;
+        EXPECT_EQ(engine.before(), Lines{refused}) << c.fen;
+        EXPECT_EQ(exchange({"go wtime 1000 btime 1000"}), Lines{"bestmove 0000"}) << c.fen;
+        // An infinite go holds its answer until "stop", a ponder go until "ponderhit".
+        EXPECT_EQ(exchange({"go infinite"}), Lines{}) << c.fen;
+        EXPECT_EQ(exchange({"stop"}), Lines{"bestmove 0000"}) << c.fen;
+        EXPECT_EQ(exchange({"go ponder wtime 1000 btime 1000"}), Lines{}) << c.fen;
+        EXPECT_EQ(exchange({"ponderhit"}), Lines{"bestmove 0000"}) << c.fen;
+        send({"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1", "go depth 2"});
+        std::string answer = bestmove();
+        auto after = enginetest::chess::fromUciPosition("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1");
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(enginetest::chess::isLegal(*after, answer.substr(9, 4))) << c.fen << ": " << answer;
+    }
+}
+
 TEST_F(UciTest, LongGamesKeepRoomForTheSearch)
 {
     start();
@@ -351,6 +390,32 @@ TEST_F(UciTest, MultiPvLinesInScoreOrder)
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_GE(scores[0], scores[1]);
     EXPECT_GE(scores[1], scores[2]);
+}
+
+// Option names and the values "true" and "false" are read in any case; the
+// names printed stay as they are.
+TEST_F(UciTest, OptionNamesAndCheckValuesInAnyCase)
+{
+    start();
+    for (const char* multipv : {"setoption name MultiPv value 3", "setoption name multipv value 2"}) {
+        const int lines = multipv[std::strlen(multipv) - 1] - '0';
+        send({multipv, "position startpos", "go depth 2"});
+        bestmove();
+        Lines out = engine.before();
+        EXPECT_GT(count_prefix(out, "info multipv " + std::to_string(lines) + " "), 0) << multipv;
+        EXPECT_EQ(count_prefix(out, "info multipv " + std::to_string(lines + 1) + " "), 0) << multipv;
+    }
+    send({"setoption name uci_limitstrength value TRUE", "setoption name UCI_ELO value 1500"});
+    Lines options = exchange({"uci"});
+    EXPECT_EQ(count_prefix(options, "option name UCI_LimitStrength type check default true"), 1);
+    EXPECT_EQ(count_prefix(options, "option name UCI_Elo type spin min 1300 max 2600 default 1500"), 1);
+    EXPECT_EQ(count_prefix(options, "option name MultiPV type spin min 1 max 4 default 2"), 1);
+    send({"setoption name UCI_LimitStrength value False"});
+    EXPECT_EQ(count_prefix(exchange({"uci"}), "option name UCI_LimitStrength type check default false"), 1);
+    send({"setoption name use log file value True", "isready", "setoption name USE LOG FILE value FALSE"});
+    ASSERT_TRUE(engine.expect("readyok"));
+    exchange({}); // the last setoption has been read
+    EXPECT_EQ(log_text(), "isready\n--> readyok\nsetoption name USE LOG FILE value FALSE\n");
 }
 
 TEST_F(UciTest, LogFileRecordsBothDirections)
@@ -728,11 +793,12 @@ TEST_F(GameTest, MalformedInputNeverBreaksTheEngine)
     engine.send("isready");
     EXPECT_TRUE(engine.expect("readyok"));
 
-    engine.send("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+    EXPECT_EQ(exchange({"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"}),
+              Lines{"info string position refused: parse_fen(): bad FEN (pos=45)"});
+    engine.send("quit");
     auto result = engine.readUntilExit();
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(log_text(), "parse_fen(): bad FEN (pos=45)\n");
+    EXPECT_EQ(result.code, 0);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ void new_game()
         r.killer1 = r.killer2 = 0;
 }
 
+// Option names, and the values "true" and "false", in any case.
 void set_option(char* line)
 {
     char* name = std::strstr(line, "name ");
@@ -70,25 +71,25 @@ void set_option(char* line)
         value += 6;
     }
     auto number = [&] { return read_number(value); };
-    if (starts_with(name, "Hash")) {
+    if (starts_with_any_case(name, "Hash")) {
         if (!value)
             return;
         // Out-of-range values take the nearest advertised bound.
         std::int64_t mb = number();
         mb = mb < 4 ? 4 : mb > 1024 ? 1024 : mb;
         tt_resize(static_cast<int>(mb));
-    } else if (starts_with(name, "MultiPV")) {
+    } else if (starts_with_any_case(name, "MultiPV")) {
         if (!value)
             return;
         std::int64_t n = number();
         multipv = n < 1 ? 1 : n > 4 ? 4 : static_cast<int>(n);
-    } else if (starts_with(name, "Clear Hash")) {
+    } else if (starts_with_any_case(name, "Clear Hash")) {
         tt_clear();
-    } else if (starts_with(name, "Use Log File")) {
+    } else if (starts_with_any_case(name, "Use Log File")) {
         if (!value)
             return;
-        log_enabled = starts_with(value, "true") ? 1 : 0;
-    } else if (starts_with(name, "Material")) {
+        log_enabled = starts_with_any_case(value, "true") ? 1 : 0;
+    } else if (starts_with_any_case(name, "Material")) {
         if (!value)
             return;
         std::int64_t percent = number();
@@ -97,11 +98,11 @@ void set_option(char* line)
         init_eval_tables();
         set_start_position();
         tt_clear();
-    } else if (starts_with(name, "UCI_LimitStrength")) {
+    } else if (starts_with_any_case(name, "UCI_LimitStrength")) {
         if (!value)
             return;
-        limit_strength = starts_with(value, "true");
-    } else if (starts_with(name, "UCI_Elo")) {
+        limit_strength = starts_with_any_case(value, "true");
+    } else if (starts_with_any_case(name, "UCI_Elo")) {
         if (!value)
             return;
         std::int64_t elo = number();
@@ -110,8 +111,8 @@ void set_option(char* line)
     }
 }
 
-// A position whose move list holds a move that cannot be played is refused:
-// every go answers "bestmove 0000" until a position is taken.
+// A bad FEN, or a move list that holds a move that cannot be played, refuses
+// the position: every go answers "bestmove 0000" until a position is taken.
 bool position_refused = false;
 
 void position_command(char* line)
@@ -119,10 +120,18 @@ void position_command(char* line)
     position_refused = false;
     const char* fen = std::strstr(line, "fen ");
     const char* moves = std::strstr(line, "moves ");
-    if (fen)
-        parse_fen(fen + 4);
-    else
+    if (fen) {
+        int bad = read_fen(fen + 4);
+        if (bad >= 0) {
+            send("info string position refused: %s", bad_fen_text(bad).c_str());
+            position_refused = true;
+            // The commands that show or search the board find a whole one.
+            set_start_position();
+            return;
+        }
+    } else {
         set_start_position();
+    }
     if (!moves)
         return;
     const char* p = moves + 6;

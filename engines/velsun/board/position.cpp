@@ -151,14 +151,12 @@ bool readFen(Position& result, const std::string& fenText, std::string* refusal)
 
     skipSpace();
     char side = i < text.size() ? text[i] : 0;
-    if (side != 'w' && side != 'b') {
-        std::fprintf(stderr, "Error in ctm for fen \"%s\"", text.c_str());
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
     pos.ply = side == 'b' ? 1 : 0;
     ++i;
-    if (const char* fault = misshapen ? "a board other than 8 ranks of 8 squares" : placementFault(pos)) {
+    const char* fault = side != 'w' && side != 'b' ? "Error in ctm for fen"
+                        : misshapen                 ? "a board other than 8 ranks of 8 squares"
+                                                    : placementFault(pos);
+    if (fault) {
         std::fprintf(stderr, "Position refused (%s): %s\n", fault, text.c_str());
         if (refusal)
             *refusal = fault;

@@ -87,12 +87,12 @@ std::uint64_t computeKey(const Position& pos);
 std::uint64_t computePawnKingKey(const Position& pos);
 std::uint64_t computeMaterialKey(const Position& pos, bool withSquareColours);
 
-// Sets `pos` from FEN text (empty: the start position). A placement that no
-// game can reach (not one king each, the side not to move in check, a pawn on
-// the first or last rank, more than 8 pawns or 16 men of a colour) is refused
-// with one line on standard error: false, `pos` and the castling geometry
-// unchanged, the fault's text in `refusal` when given. A bad side-to-move
-// field ends the process (exit 1).
+// Sets `pos` from FEN text (empty: the start position). A side-to-move field
+// other than "w" or "b", a board other than 8 ranks of 8 squares, or a
+// placement that no game can reach (not one king each, the side not to move
+// in check, a pawn on the first or last rank, more than 8 pawns or 16 men of
+// a colour) is refused with one line on standard error: false, `pos` and the
+// castling geometry unchanged, the fault's text in `refusal` when given.
 bool readFen(Position& pos, const std::string& text, std::string* refusal = nullptr);
 // FEN without the move counters.
 std::string writeFen(const Position& pos);

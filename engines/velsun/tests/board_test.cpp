@@ -130,16 +130,18 @@ TEST_F(Board, CutTextsStayInBounds)
     }
 }
 
-TEST(BoardDeath, BadSideToMoveExits)
+TEST_F(Board, BadSideToMoveIsRefused)
 {
-    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 x - -", "4k3/8/8/8/8/8/8/4K3"}) {
-        EXPECT_EXIT(
-            {
-                Position pos;
-                readFen(pos, fen);
-            },
-            ::testing::ExitedWithCode(1), "Error in ctm for fen \"" + std::string(fen) + "\"")
-            << fen;
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 x - -", "4k3/8/8/8/8/8/8/4K3", "8/8/8/8/8/8/8/8 W - -"}) {
+        Position pos;
+        ASSERT_TRUE(readFen(pos, "4k3/8/8/8/8/8/8/R3K3 b Q -"));
+        std::string refusal;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(readFen(pos, fen, &refusal)) << fen;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Position refused (Error in ctm for fen): " + std::string(fen) + "\n");
+        EXPECT_EQ(refusal, "Error in ctm for fen") << fen;
+        EXPECT_EQ(writeFen(pos), "4k3/8/8/8/8/8/8/R3K3 b Q -") << fen;
     }
 }
 

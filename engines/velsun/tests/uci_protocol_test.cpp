@@ -177,7 +177,7 @@ TEST_F(Program, EndsPromptly)
         int code;
     } cases[] = {
         {{"quit"}, 0}, {{"quitx"}, 0}, {{" quit"}, 0}, {{"isready", "quit"}, 0},
-        {{"position foo"}, 1}, {{"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1"}, 1},
+        {{"position foo"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.back());
@@ -191,7 +191,7 @@ TEST_F(Program, EndsPromptly)
     }
 }
 
-// The two fatal texts reach standard error whole before the exit.
+// The fatal text reaches standard error whole before the exit.
 TEST_F(Program, FatalPositionTexts)
 {
     struct Case {
@@ -199,7 +199,6 @@ TEST_F(Program, FatalPositionTexts)
         const char* text;
     } cases[] = {
         {"position foo", "Error here!"},
-        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 x - -\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -239,6 +238,10 @@ TEST_F(Program, RefusedPositions)
         {"position fen 4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",
          "info string Position refused (a board other than 8 ranks of 8 squares): 4k3/8/8/8/8/8/8/4K3/8 w - -"},
         {"position fen 4k3/8/8/8/8/8/8/4K3", "info string Position refused (no side to move): 4k3/8/8/8/8/8/8/4K3"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2",
+         "info string Position refused (Error in ctm for fen): 4k3/8/8/8/8/8/8/4K3 x - -"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 W KQkq - 0 1",
+         "info string Position refused (Error in ctm for fen): 4k3/8/8/8/8/8/8/4K3 W KQkq -"},
         {"position fen moves e2e4", "info string Position refused (no side to move)"},
         {"position startpos moves e2e4 e2e5", "info string Position refused (an illegal move): e2e5"},
         // A knight, not a pawn, in front of the en-passant square: no capture onto it.
