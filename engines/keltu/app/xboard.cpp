@@ -339,16 +339,7 @@ void runXboard() {
             if (newSide < 0) say("tellusererror Illegal position\n");
             boardRefused = newSide < 0;
             if (newSide >= 0) side = newSide;
-            if (setboardPending) {
-                // A setboard that stopped a thinking search starts an analysis.
-                setboardPending = 0;
-                if (newSide < 0) continue;
-                analyzeMode = 1;
-                if (!opponentFromStyle) engine.setOpponentHuman(0);
-                goNow = 1;
-            } else if (!analyzeMode) {
-                continue;
-            }
+            if (!analyzeMode) continue;
             // In analysis a refused position ends the analysis until a board is taken.
             fallThrough = true;
         }

@@ -32,7 +32,6 @@ int pondering;
 int opponentNamed;
 int ponderHit;
 int commandPending;
-int setboardPending;
 int moveCommitted;
 
 namespace {
@@ -156,7 +155,6 @@ void initGlobals() {
     opponentNamed = 0;
     ponderHit = 0;
     commandPending = 0;
-    setboardPending = 0;
     moveCommitted = 1;
     buildZobrist();
     buildSquareTables();

@@ -43,7 +43,6 @@ extern int pondering;
 extern int opponentNamed;
 extern int ponderHit;
 extern int commandPending;
-extern int setboardPending;
 extern int moveCommitted;
 
 inline bool slides(int code, int step) { return slidesAlong[code][step + 11] != 0; }

@@ -132,16 +132,12 @@ int searchWord(SearchState& s) {
         s.post = w == "post" ? 1 : 0;
         return 0;
     }
-    // "go" searches the board anew: the search it interrupts gives no move.
-    if (w == "new" || w == "quit" || w == "force" || w == "analyze" || w == "result" || w == "go") {
+    // "go" searches the board anew, and "setboard" sets one as when idle: the
+    // search they interrupt gives no move.
+    if (w == "new" || w == "quit" || w == "force" || w == "analyze" || w == "result" || w == "go" ||
+        w == "setboard") {
         commandPending = 1;
         moveCommitted = 0;
-        return 1;
-    }
-    if (w == "setboard") {
-        moveCommitted = 0;
-        commandPending = 1;
-        setboardPending = 1;
         return 1;
     }
     if (w == "ping") {

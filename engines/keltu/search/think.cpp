@@ -65,8 +65,10 @@ void printThinking(SearchState& s, int bound) {
     const bool mate = s.score > mateBound;
     const int mateMoves = (28801 - s.score) / 2;
     if (uciMode) {
-        // One score per line: a found mate in moves, else centipawns.
+        // One score per line: a mate in moves (negative when the engine is
+        // mated), else centipawns.
         if (mate) std::printf("info score mate %d", mateMoves);
+        else if (s.score < -mateBound) std::printf("info score mate %d", -((28801 + s.score) / 2));
         else std::printf("info score cp %d", cp);
         if (bound == 2) std::printf(" lowerbound");
         else if (bound == 3) std::printf(" upperbound");

@@ -155,18 +155,22 @@ TEST(KeltuPlay, AnalysisRunsUntilExit) {
     EXPECT_EQ(r.code, 0);
 }
 
-TEST(KeltuPlay, SetboardDuringASearchStartsAnalysis) {
+// "setboard" while the engine thinks ends that search without a move and sets
+// the board as one read idle: nothing is searched until "go", whose move is
+// one of that board.
+TEST(KeltuPlay, SetboardDuringASearchWaitsForGo) {
+    const std::string board = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
     Program p;
     p.enter();
     p.send({"new", "level 0 60 0", "time 360000", "go"});
-    p.process.expectPrefix("2 ", wait);
-    p.send({"setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"});
-    EXPECT_TRUE(p.process.expectMatch(R"(^\d+ 11999 \d+ \d+( \.)? a1a8 M1$)", wait));
-    for (const std::string& l : p.process.before()) EXPECT_NE(l.rfind("move ", 0), 0u) << l;
-    p.send({"exit", "evale"});
-    const Lines lines = withoutThinking(p.sync());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(startKeys, 0), std::string::npos);
+    ASSERT_TRUE(p.process.expectPrefix("2 ", wait));
+    p.send({"setboard " + board, "ping 7"});
+    ASSERT_TRUE(p.process.expect("pong 7", wait));
+    for (const std::string& l : p.process.before()) EXPECT_TRUE(isThinkingLine(l)) << l;
+    EXPECT_EQ(p.sync(), Lines{});
+    p.send({"level 0 1 0", "time 6000", "otim 6000", "go"});
+    const std::string move = until(p, "move ").back();
+    EXPECT_TRUE(enginetest::chess::isLegal(*enginetest::chess::readFen(board), move.substr(5))) << move;
 }
 
 // The moves of a thinking line ("!" or "?" after the last, and " M<n>", left out).
@@ -189,24 +193,31 @@ bool playableOn(const std::string& fen, const Lines& moves) {
     return enginetest::chess::fromUciPosition(command).has_value();
 }
 
+// Boards an interface steps through: Black to move on the boards stepped
+// over, White on the last.
+const std::string stepped[2] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"};
+const std::string lastStep = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+
+// The lines for each board an interface steps to, sent at once.
+std::string stepBurst(const std::string& perBoard) {
+    std::string burst;
+    for (const std::string& board : {stepped[0], stepped[1], lastStep}) burst += "setboard " + board + "\n" + perBoard;
+    return burst;
+}
+
 // An interface stepping through a game sends "setboard", "post", "st 3" and
 // "go" per board, without "force", while the engine still thinks or
 // analyses: the boards stepped over are never searched, only the last one.
 TEST(KeltuPlay, BoardsSteppedOverDuringASearchAreNotSearched) {
-    // Black to move on the boards stepped over, White on the last.
-    const std::string stepped[2] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
-                                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"};
-    const std::string last = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    const std::string& last = lastStep;
     for (const char* search : {"go", "analyze"}) {
         SCOPED_TRACE(search);
         Program p;
         p.enter();
         p.send({"new", "level 0 60 0", "time 360000", search});
         ASSERT_TRUE(p.process.expectPrefix("5 ", wait));
-        std::string burst;
-        for (const std::string& board : {stepped[0], stepped[1], last})
-            burst += "setboard " + board + "\npost\nst 3\ngo\n";
-        ASSERT_TRUE(p.process.sendRaw(burst));
+        ASSERT_TRUE(p.process.sendRaw(stepBurst("post\nst 3\ngo\n")));
         // Up to iteration 5 of the last board.
         bool reached = false;
         while (!reached) {
@@ -221,6 +232,25 @@ TEST(KeltuPlay, BoardsSteppedOverDuringASearchAreNotSearched) {
         p.send({"quit"});
         EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
     }
+}
+
+// The same steps with a one-minute clock before each "go": the board set last
+// brings one move, and no thinking line of a board stepped over comes.
+TEST(KeltuPlay, TheBoardSetLastDuringASearchBringsAMove) {
+    Program p;
+    p.enter();
+    p.send({"new", "level 0 60 0", "time 360000", "go"});
+    ASSERT_TRUE(p.process.expectPrefix("2 ", wait));
+    ASSERT_TRUE(p.process.sendRaw(stepBurst("post\nlevel 0 1 0\ntime 6000\notim 6000\ngo\n")));
+    const Lines lines = until(p, "move ");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(isThinkingLine(lines[i])) << lines[i];
+        const Lines moves = thinkingMoves(lines[i]);
+        EXPECT_FALSE(playableOn(stepped[0], moves) || playableOn(stepped[1], moves)) << lines[i];
+    }
+    const std::string& move = lines.back();
+    EXPECT_TRUE(enginetest::chess::isLegal(*enginetest::chess::readFen(lastStep), move.substr(5))) << move;
+    for (const std::string& l : p.sync()) EXPECT_NE(l.rfind("move ", 0), 0u) << l;
 }
 
 // "go" while the engine thinks ends that search without a move: the board is

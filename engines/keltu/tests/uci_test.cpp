@@ -1,6 +1,7 @@
 // UCI: the handshake, options, positions, the go limits, searches that are
 // stopped or pondered, games; the text book and the chess-server messages;
 // malformed input over both protocols.
+#include <cstdlib>
 #include <sstream>
 
 #include "app/chess_server.h"
@@ -82,7 +83,7 @@ TEST(KeltuUci, SearchLinesAndTheTableAcrossMoves) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "info string  Hash cleared.");
     const std::regex info(
-        R"(^info score (cp -?\d+|mate \d+)( lowerbound| upperbound)? depth \d+ nodes \d+( hashfull \d+)? time \d+ nps \d+ pv( \S+)+$)");
+        R"(^info score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? depth \d+ nodes \d+( hashfull \d+)? time \d+ nps \d+ pv( \S+)+$)");
     Board b;
     b.setStartPosition();
     ASSERT_TRUE(playMoves(b, {"e2e4", "e7e5", "g1f3"}));
@@ -166,7 +167,7 @@ TEST(KeltuUci, OneScorePerLine) {
     enterUci(p);
     p.send({"position fen 5k2/8/6K1/8/8/8/8/R7 w - - 0 1", "go depth 6"});
     const Lines lines = untilBestmove(p);
-    const std::regex score(R"(^info score (cp -?\d+|mate \d+)( lowerbound| upperbound)? depth \d+ .*)");
+    const std::regex score(R"(^info score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? depth \d+ .*)");
     int mates = 0;
     for (const std::string& l : lines) {
         if (l.rfind("info score ", 0) != 0) continue;
@@ -177,6 +178,36 @@ TEST(KeltuUci, OneScorePerLine) {
     }
     EXPECT_EQ(mates, 2);
     EXPECT_EQ(lines.back(), "bestmove a1e1 ponder f8g8");
+}
+
+// A mate is "score mate N" in moves, negative when the engine is mated; the
+// last line of the search gives the mate exactly.
+TEST(KeltuUci, MateScoresInMovesForEitherSide) {
+    const struct {
+        const char* fen;
+        const char* score;
+    } cases[] = {
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "info score mate 2 depth "},   // Kf7 or Kg6, then Rh1
+        {"k7/8/1K6/3p4/8/8/8/7R b - - 0 1", "info score mate -1 depth "}, // Kb8 or d4, then Rh8
+        {"7k/8/5K2/8/8/8/8/R7 b - - 0 1", "info score mate -2 depth "},  // mated at ply 4
+    };
+    Program p;
+    enterUci(p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        p.send({"position fen " + std::string(c.fen), "go depth 6"});
+        const Lines lines = untilBestmove(p);
+        std::string last;
+        for (const std::string& l : lines) {
+            if (l.rfind("info score ", 0) != 0) continue;
+            // No mate in centipawns: a mate score lies beyond 11979.
+            if (l.rfind("info score cp ", 0) == 0) {
+                EXPECT_LE(std::abs(std::stoi(l.substr(14))), 11979) << l;
+            }
+            last = l;
+        }
+        EXPECT_EQ(last.rfind(c.score, 0), 0u) << last;
+    }
 }
 
 // Mate distances through the table: a mate score is held relative to the
