@@ -273,7 +273,8 @@ void XBoardSearchPoll(TOskal& e, bool report) {
     }
   } else {
     PendingLines().push_back(line);
-    if (StartsWith(line, "result")) {
+    // A new board or "go" asks for the move anew: the search it interrupts gives none.
+    if (StartsWith(line, "result") || (ownSearch && (line == "go" || StartsWith(line, "setboard ")))) {
       e.DiscardMove = true;
       stopSearch(kStoppedByInterface);
     } else if (pondering) {

@@ -159,6 +159,8 @@ int CheckInputAndTime() {
     return (engineState.iterationDepth > 4 && HardTimeIsUp()) ? 1 : 0;
 }
 
+int PollsPerSecond() { return engineState.analyzeMode == 1 ? 100 : 10; }
+
 void DropPendingCommand() {
     engineState.pendingCommand = engineState.queuedCommand;
     engineState.queuedCommand.clear();

@@ -40,6 +40,9 @@ extern WordReader input;
 int InputAvailable();
 // 1 when the running search must stop.
 int CheckInputAndTime();
+// How often a search polls input: ten times a second, an analysis a hundred, so that a board
+// the interface has left is not shown for long.
+int PollsPerSecond();
 // The next word for a command loop: the queued word of a search first, else standard input.
 bool NextCommandWord(std::string& word);
 // Empties pendingCommand (the queued word moves up).

@@ -147,7 +147,7 @@ template <int C> Move rootSearch() {
     search.nodeLimit = searchLimits.nodes;
     s.lastPollNodes = 0;
     s.lastPollTime = 0;
-    s.nextPollNodes = s.nodesPerSecond / 10;
+    s.nextPollNodes = s.nodesPerSecond / PollsPerSecond();
     s.iterationDepth = 0;
 
     // Keep the predicted line when the opponent played the expected reply.
@@ -344,10 +344,10 @@ void CheckResign() {
 namespace {
 
 // A command that takes the engine off its move arrived during the search: the move is not played,
-// so the interface's board and ours stay the same.
+// so the interface's board and ours stay the same. "go" asks for the move anew: the loop searches again.
 bool withdrawsMove(const std::string& command) {
-    static const std::array<std::string_view, 9> kWithdrawing = {"force", "new",   "undo",   "remove", "edit",
-                                                                 "white", "black", "result", "quit"};
+    static const std::array<std::string_view, 10> kWithdrawing = {"force", "new",   "undo",   "remove", "edit",
+                                                                  "white", "black", "result", "quit",   "go"};
     return std::find(kWithdrawing.begin(), kWithdrawing.end(), command) != kWithdrawing.end();
 }
 

@@ -476,17 +476,20 @@ void PollDuringSearch() {
         return;
     }
     const int32_t t = ElapsedTime();
-    if (t == s.lastPollTime) return;
     const uint32_t nodes = search.nodes;
-    const uint32_t last = static_cast<uint32_t>(s.lastPollNodes);
-    if (nodes < last) {
-        s.nodesPerSecond = 65535;
-    } else {
-        s.nodesPerSecond = static_cast<int32_t>((nodes - last) * 100u / static_cast<uint32_t>(t - s.lastPollTime));
+    // Within the same centisecond the speed cannot be measured: the next poll keeps the last rate.
+    if (t != s.lastPollTime) {
+        const uint32_t last = static_cast<uint32_t>(s.lastPollNodes);
+        if (nodes < last) {
+            s.nodesPerSecond = 65535;
+        } else {
+            s.nodesPerSecond =
+                static_cast<int32_t>((nodes - last) * 100u / static_cast<uint32_t>(t - s.lastPollTime));
+        }
+        s.lastPollNodes = static_cast<int32_t>(nodes);
+        s.lastPollTime = t;
     }
-    s.lastPollNodes = static_cast<int32_t>(nodes);
-    s.lastPollTime = t;
-    const uint64_t next = uint64_t{nodes} + static_cast<uint32_t>(s.nodesPerSecond) / 10;
+    const uint64_t next = uint64_t{nodes} + static_cast<uint32_t>(s.nodesPerSecond) / PollsPerSecond();
     s.nextPollNodes = next > 0xFFFFFFFFu ? static_cast<int32_t>(0xFFFFFFFFu) : static_cast<int32_t>(next);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace chess = enginetest::chess;
 using enginetest::Milliseconds;
 
 const std::string kMove = "[a-h][1-8][a-h][1-8][qrbnQRBN]?";
+const std::string kThinking = " *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ .*";
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -29,6 +31,23 @@ chess::Position positionAfter(const std::vector<std::string>& moves) {
     chess::Position p = chess::startPosition();
     for (const std::string& m : moves) EXPECT_TRUE(chess::makeMove(p, m)) << m;
     return p;
+}
+
+// The first move of a thinking line's variation, or "" for no thinking line.
+std::string firstPvMove(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    for (int i = 0; i < 4; ++i)
+        if (!(in >> word) || word.find_first_not_of("-0123456789") != std::string::npos) return "";
+    while (in >> word) {
+        if (word.starts_with("[")) {
+            while (!word.ends_with("]") && in >> word) {
+            }
+            continue;
+        }
+        return lowerCase(word);
+    }
+    return "";
 }
 
 class XBoardGameTest : public ::testing::Test {
@@ -219,6 +238,96 @@ TEST_F(XBoardGameTest, GoOnABoardWithoutLegalMovesClaimsItsResult) {
             EXPECT_EQ(count(lines, "Eval = "), 0);
             EXPECT_EQ(count(lines, "Pondering"), 0);
         }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// A board set by "edit", or "go", read while the engine thinks on its move ends
+// that search: no move of it. The board set last is searched anew and gets one
+// move, of its side to move; none follows for the other side.
+TEST_F(XBoardGameTest, EditOrGoDuringASearchLeavesOneMoveOfTheBoardSetLast) {
+    const std::string first = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+    const std::vector<std::string> editFirst = {
+        "edit", "#",   "Ra1", "Qd1", "Ke1", "Bf1", "Rh1", "Pa2", "Pb2", "Pf2", "Pg2", "Ph2", "Nc3", "Pe3", "Nf3", "Pc4",
+        "Pd4",  "c",   "Ra8", "Bc8", "Qd8", "Rf8", "Kg8", "Pa7", "Pb7", "Be7", "Pf7", "Pg7", "Ph7", "Nc6", "Pe6", "Nf6",
+        "Pd5",  "."};
+    const std::string second = "6k1/5p2/4PKp1/3R4/8/8/8/r7 w - - 0 45";
+    struct Case {
+        const char* name;
+        std::vector<std::string> interrupt;
+        std::string boardSetLast;
+    };
+    const std::vector<Case> cases = {
+        {"go", {"go"}, first},
+        {"a board by edit, then go", {"edit", "#", "Kf6", "Pe6", "Rd5", "c", "Kg8", "Pf7", "Pg6", "Ra1", ".", "go"},
+         second}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Ten seconds a move: the first search runs on when the interruption comes.
+        send({"new", "easy", "force", "post"});
+        send(editFirst);
+        send({"level 0 60 0", "time 30200", "otim 30200", "go"});
+        ASSERT_TRUE(engine.expectMatch(kThinking)) << "no thinking line";
+        send(c.interrupt);
+        // The second search has begun when its evaluation line comes: "?" ends it.
+        ASSERT_TRUE(engine.expectMatch("Eval = .*")) << "no second search";
+        send({"?"});
+        const std::string move = nextMove();
+        EXPECT_TRUE(chess::isLegal(*chess::readFen(c.boardSetLast), move)) << move;
+        const auto lines = settle();
+        EXPECT_EQ(count(lines, "move "), 0) << ::testing::PrintToString(lines);
+        EXPECT_EQ(count(lines, "Eval = "), 0) << ::testing::PrintToString(lines);
+    }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// Analysis that follows the interface's board: "exit", "force", a board by
+// "edit" and "analyze" written at once. Once the engine has read the switch (its
+// board display answers "edit"), every thinking line is of the new board.
+TEST_F(XBoardGameTest, AnalysisShowsNoLineOfTheBoardItLeft) {
+    struct Board {
+        const char* fen;
+        std::vector<std::string> edit;
+    };
+    // White to move on both; no White move of one is legal on the other.
+    const std::vector<Board> boards = {
+        {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+         {"edit", "#",   "Ra1", "Qd1", "Ke1", "Bf1", "Rh1", "Pa2", "Pb2", "Pf2", "Pg2", "Ph2", "Nc3", "Pe3", "Nf3",
+          "Pc4",  "Pd4", "c",   "Ra8", "Bc8", "Qd8", "Rf8", "Kg8", "Pa7", "Pb7", "Be7", "Pf7", "Pg7", "Ph7", "Nc6",
+          "Pe6",  "Nf6", "Pd5", "."}},
+        {"6k1/5p2/4PKp1/3R4/8/8/8/r7 w - - 0 45",
+         {"edit", "#", "Kf6", "Pe6", "Rd5", "c", "Kg8", "Pf7", "Pg6", "Ra1", "."}},
+    };
+    send({"new", "force", "post"});
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("switch " + std::to_string(i));
+        const Board& b = boards[i % 2];
+        const chess::Position board = *chess::readFen(b.fen);
+        std::string written = i == 0 ? "" : "exit\nforce\n";
+        for (const std::string& w : b.edit) written += w + "\n";
+        ASSERT_TRUE(engine.sendRaw(written + "analyze\n"));
+        ASSERT_TRUE(engine.expect("Start analyzing"));
+        std::vector<std::string> lines = engine.before();
+        // The display, then this board's analysis: its first thinking line comes.
+        const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\t\t"); });
+        ASSERT_NE(shown, lines.end()) << "no board display";
+        lines.erase(lines.begin(), shown);
+        const auto thinking = engine.expectMatch(kThinking);
+        ASSERT_TRUE(thinking) << "no thinking line";
+        lines = engine.before();
+        lines.push_back(*thinking);
+        // Let it think a little longer before the next switch.
+        while (const auto more = engine.readLine(Milliseconds(100))) lines.push_back(*more);
+        for (const std::string& l : lines) {
+            const std::string move = firstPvMove(l);
+            if (!move.empty()) {
+                EXPECT_TRUE(chess::isLegal(board, move)) << l;
+            }
+        }
+    }
+    send({"exit"});
+    settle();
     send({"quit"});
     EXPECT_EQ(engine.readUntilExit().code, 0);
 }

@@ -14,7 +14,8 @@ const std::regex kThinking(R"(\d+ -?\d+ \d+ \d+( \S+)+)");
 
 // XBoard session with the game at the start position and a clock of `centiseconds`.
 struct XEngine : Engine {
-  explicit XEngine(int centiseconds = 3000) {
+  explicit XEngine(int centiseconds = 3000, const std::string& program = enginetest::programPath("oskal"))
+      : Engine(program) {
     Send({"xboard", "protover 2"});
     Until("feature ");
     Send({"new", "level 0 5 0", "time " + std::to_string(centiseconds)});
@@ -215,6 +216,40 @@ TEST(OskalXBoard, ForceCancelsAGoThatArrivedDuringTheSearch) {
   Referee r;
   ASSERT_TRUE(r.Play("e2e4") && r.Play("e7e5"));
   EXPECT_TRUE(r.Play(MoveOf(lines))) << (lines.empty() ? "" : lines.back());
+}
+
+// A board or "go" read while the engine thinks on its move ends that search: no
+// move of it. Only the board set last is searched, and it gets one move, of its
+// side to move; none follows for the other side, and "ping" is answered after it.
+TEST(OskalXBoard, SetboardOrGoDuringTheEnginesOwnSearchLeavesOneMoveOfTheBoardSetLast) {
+  const std::string first = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+  const std::string second = "6k1/5p2/4PKp1/3R4/8/8/8/r7 w - - 0 45";
+  struct Case {
+    const char* name;
+    std::vector<std::string> interrupt;
+    std::string boardSetLast;
+  };
+  const std::vector<Case> cases = {{"go", {"go"}, first},
+                                   {"setboard and go", {"setboard " + second, "go"}, second}};
+  for (const char* threads : {"CPU_THREADS=1\n", "CPU_THREADS=2\n"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + threads);
+      ProgramCopy copy(threads);
+      XEngine e(30000, copy.path);  // five minutes: a search of about three seconds
+      e.Send({"nopost", "force", "setboard " + first, "go"});
+      std::this_thread::sleep_for(300ms);
+      for (const std::string& line : c.interrupt) e.Send({line});
+      // "." is served by the search that runs after the interruption; "?" ends it.
+      e.Send({"."});
+      ASSERT_FALSE(e.Until("stat01:  ").empty());
+      e.Send({"?"});
+      const auto lines = e.SyncXBoard(1);
+      ASSERT_EQ(CountPrefix(lines, "move "), 1) << ::testing::PrintToString(lines);
+      Referee r(c.boardSetLast);
+      EXPECT_TRUE(r.Play(MoveOf(lines))) << lines.back();
+      EXPECT_EQ(e.SyncXBoard(2), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST(OskalXBoard, AnOutOfRangeResignMarginIsHeldAndNeverResignsAWinningGame) {
