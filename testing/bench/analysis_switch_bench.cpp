@@ -2,7 +2,8 @@
 // engine's analysis goes on showing a board the interface has left. Each
 // engine analyses the boards of an opening one after another, switched as an
 // interface steps through a game ("exit", "force", "setboard <FEN>",
-// "analyze", written together), about a second each. Per switch the time is
+// "analyze", written together; "edit" for an engine without setboard),
+// about a second each. Per switch the time is
 // the milliseconds from writing the new board's commands to the last thinking
 // line of the old board (0 when none came); the table gives the largest and
 // the median per engine. Engines that are not built are skipped; nothing
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "engine_list.h"
+#include "testing/bad_positions.h"
 #include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
+#include "testing/xboard_features.h"
 
 namespace {
 
@@ -68,6 +71,21 @@ bool thinkingOn(const chess::Position& board, const std::string& line)
     return false;
 }
 
+// The lines that set `fen` up: "setboard", or without it "edit" after "new"
+// and "force" (which put White to move), and "a2a3" for Black to move.
+std::string boardLines(const enginetest::XboardFeatures& features, const std::string& fen)
+{
+    if (features.setboard)
+        return "setboard " + fen + "\n";
+    const auto edit = enginetest::xboardEditCommands(fen);
+    std::string text = "new\nforce\n";
+    if (edit->blackToMove)
+        text += std::string(features.usermove ? "usermove " : "") + "a2a3\n";
+    for (const auto& command : edit->commands)
+        text += command + "\n";
+    return text;
+}
+
 struct Result {
     std::string failure;
     std::vector<long long> delays; // per switch, ms
@@ -88,14 +106,16 @@ Result run(const std::string& path)
     }
     engine.send("xboard");
     engine.send("protover 2");
-    if (!engine.expectMatch(".*done=1.*", 30s)) {
-        result.failure = "(no feature done=1)";
+    enginetest::XboardFeatures features;
+    std::vector<std::string> read;
+    if (!enginetest::readXboardFeatures(engine, features, read, 30s)) {
+        result.failure = "(no features)";
         return result;
     }
     engine.send("new");
     engine.send("force");
     engine.send("post");
-    engine.send("setboard " + std::string(kBoards[0]));
+    engine.sendRaw(boardLines(features, kBoards[0]));
     engine.send("analyze");
     auto deadline = Clock::now() + kPerBoard;
     while (Clock::now() < deadline && engine.readLine(
@@ -103,7 +123,7 @@ Result run(const std::string& path)
         ;
     for (std::size_t i = 1; i < boards.size(); ++i) {
         const auto written = Clock::now();
-        if (!engine.sendRaw("exit\nforce\nsetboard " + std::string(kBoards[i]) + "\nanalyze\n")) {
+        if (!engine.sendRaw("exit\nforce\n" + boardLines(features, kBoards[i]) + "analyze\n")) {
             result.failure = "(input closed)";
             return result;
         }
