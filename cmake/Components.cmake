@@ -101,19 +101,30 @@ __asm__(
   target_sources(${target} PRIVATE "${src}")
 endfunction()
 
-# register_program(<target> "<protocols>" [XBOARD_OPTIONS <option>...] [CHESS960 "<protocols>"]):
+# register_program(<target> "<protocols>" [XBOARD_OPTIONS <option>...] [CHESS960 "<protocols>"]
+#                  [RUN_FILES <file>...]):
 # lists a deliverable for `make run` and for the XBoard smoke test
 # (add_xboard_games). XBOARD_OPTIONS are added to XBoard's command line for the
 # program's smoke games, after the common ones, e.g. a short clock for an
 # engine that knows no depth limit ("sd"). CHESS960 names the protocols over
 # which the program plays Chess960 ("UCI_Chess960", "variant fischerandom"):
-# they get the Chess960 check (add_bad_positions_tests).
+# they get the Chess960 check (add_bad_positions_tests). RUN_FILES are files
+# the build puts in the programs' folder that the program reads from its
+# working folder: `make run` links each one into the run folder.
 function(register_program target protocols)
-  cmake_parse_arguments(ARG "" "CHESS960" "XBOARD_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CHESS960" "XBOARD_OPTIONS;RUN_FILES" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY REGISTERED_PROGRAMS "${target}\t${protocols}")
   set_property(GLOBAL PROPERTY XBOARD_OPTIONS_${target} ${ARG_XBOARD_OPTIONS})
   string(REPLACE ", " ";" chess960 "${ARG_CHESS960}")
   set_property(GLOBAL PROPERTY CHESS960_PROTOCOLS_${target} ${chess960})
+  set_property(GLOBAL PROPERTY RUN_FILES_${target} ${ARG_RUN_FILES})
+endfunction()
+
+# register_tool(<target>): lists a command-line program (a benchmark, a book
+# maker, a counter) for `make run` only; no protocol check or smoke game
+# takes it.
+function(register_tool target)
+  set_property(GLOBAL APPEND PROPERTY REGISTERED_TOOLS "${target}")
 endfunction()
 
 # Writes the lines of a global list property to a file of the build tree.
@@ -126,11 +137,24 @@ function(write_property_lines property file)
   file(WRITE "${CMAKE_BINARY_DIR}/${file}" "${text}")
 endfunction()
 
-# Writes build/programs.txt (name TAB protocols), read by scripts/run-program,
-# build/benches.txt (scripts/bench) and build/threaded_tests.txt (test program
-# and processors, scripts/run-tests-whole).
+# Writes build/programs.txt (name TAB protocols TAB files to link into the run
+# folder; the registered programs, then the tools as "command line"), read by
+# scripts/run-program, build/benches.txt (scripts/bench) and
+# build/threaded_tests.txt (test program and processors, scripts/run-tests-whole).
 function(write_program_list)
-  write_property_lines(REGISTERED_PROGRAMS programs.txt)
+  get_property(programs GLOBAL PROPERTY REGISTERED_PROGRAMS)
+  get_property(tools GLOBAL PROPERTY REGISTERED_TOOLS)
+  set(text "")
+  foreach(entry IN LISTS programs)
+    read_program_entry("${entry}" name protocols)
+    get_property(files GLOBAL PROPERTY RUN_FILES_${name})
+    list(JOIN files " " files)
+    string(APPEND text "${entry}\t${files}\n")
+  endforeach()
+  foreach(name IN LISTS tools)
+    string(APPEND text "${name}\tcommand line\t\n")
+  endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/programs.txt" "${text}")
   write_property_lines(REGISTERED_BENCHES benches.txt)
   write_property_lines(THREADED_TEST_PROGRAMS threaded_tests.txt)
 endfunction()
