@@ -252,14 +252,9 @@ endfunction()
 # protocol it speaks: the positions it cannot take (testing/bad_positions.h);
 # and chess960.<program>.<protocol> for each protocol over which it plays
 # Chess960 (register_program's CHESS960): Chess960 positions, castling and all.
-# An engine that exits on such a board names its code in testing/CMakeLists.txt
-# (BAD_POSITIONS_REFUSAL_EXIT_<program>, over XBoard
-# BAD_POSITIONS_XBOARD_REFUSAL_EXIT_<program>; one that exits on a malformed
-# FEN field only: BAD_POSITIONS_MALFORMED_EXIT_<program>, over XBoard
-# BAD_POSITIONS_XBOARD_MALFORMED_EXIT_<program>), the longest input line of
-# one that ends as "quit" does on a longer line
-# (BAD_POSITIONS_LINE_LIMIT_<program>, over UCI), and the words it starts with
-# in BAD_POSITIONS_ARGS_<program>. Call it after all components are added.
+# A refused position is answered and the engine plays on; an exit fails. The
+# words a program starts with go in BAD_POSITIONS_ARGS_<program>. Call it after
+# all components are added.
 function(add_bad_positions_tests)
   if(NOT BUILD_TESTING OR NOT TARGET bad_positions)
     return()
@@ -267,22 +262,8 @@ function(add_bad_positions_tests)
   program_protocols(names modes)
   foreach(name mode IN ZIP_LISTS names modes)
     set(command $<TARGET_FILE:bad_positions>)
-    set(prefix BAD_POSITIONS_)
     if(mode STREQUAL "xboard")
       list(APPEND command --xboard)
-      set(prefix BAD_POSITIONS_XBOARD_)
-    endif()
-    get_property(code GLOBAL PROPERTY ${prefix}REFUSAL_EXIT_${name})
-    if(NOT "${code}" STREQUAL "")
-      list(APPEND command --refusal-exit ${code})
-    endif()
-    get_property(code GLOBAL PROPERTY ${prefix}MALFORMED_EXIT_${name})
-    if(NOT "${code}" STREQUAL "")
-      list(APPEND command --malformed-exit ${code})
-    endif()
-    get_property(code GLOBAL PROPERTY ${prefix}LINE_LIMIT_${name})
-    if(NOT "${code}" STREQUAL "")
-      list(APPEND command --line-limit ${code})
     endif()
     get_property(words GLOBAL PROPERTY BAD_POSITIONS_ARGS_${name})
     foreach(word IN LISTS words)

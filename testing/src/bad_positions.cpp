@@ -33,29 +33,29 @@ const std::vector<BadPositionCase>& badPositionCases()
 {
     static const std::vector<BadPositionCase> cases = [] {
         std::vector<BadPositionCase> table = {
-            {"no black king", "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", true, true},
-            {"no white king", "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", true, true},
-            {"two white kings", "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", true, true},
-            {"two black kings", "position fen 4k2k/8/8/8/8/8/8/4K3 b - - 0 1", true, true},
-            {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true, false},
-            {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true, false},
-            {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true, false},
-            {"white pawns on the last two ranks", "position fen PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", true, false},
-            {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false, true},
-            {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true, false, true},
-            {"castling rights without their rooks", "position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", false, false},
-            {"en-passant square with a knight in front of it", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", false, false},
-            {"en-passant square for the side to move's own pawn", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - d6 0 1", false, false},
+            {"no black king", "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", true},
+            {"no white king", "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", true},
+            {"two white kings", "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", true},
+            {"two black kings", "position fen 4k2k/8/8/8/8/8/8/4K3 b - - 0 1", true},
+            {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", true},
+            {"white pawn on the last rank", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+            {"black pawn on the first rank", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", true},
+            {"white pawns on the last two ranks", "position fen PPPPPPPP/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1", true},
+            {"malformed side to move", "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", true},
+            {"malformed board", "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", true},
+            {"castling rights without their rooks", "position fen 4k2r/8/8/8/8/8/8/4K3 b KQkq - 0 1", false},
+            {"en-passant square with a knight in front of it", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", false},
+            {"en-passant square for the side to move's own pawn", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - d6 0 1", false},
             // With the en-passant square dropped d5e6 takes nothing on e6: a pawn
             // goes there only by taking, so the move is no move of the position.
             {"a diagonal pawn step onto the dropped en-passant square",
-             "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", true, false},
+             "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6", true},
             {"a move after the step onto the dropped en-passant square",
-             "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", true, false},
-            {"check after a legal pawn push", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6 e5d3", false, false},
-            {"an illegal move in the moves list", "position startpos moves e2e4 e2e4", true, false},
-            {"a move into check in the moves list", "position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", true, false},
-            {"a sound position", "position startpos moves e2e4 c7c5", false, false},
+             "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6 e5d3", true},
+            {"check after a legal pawn push", "position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5d6 e5d3", false},
+            {"an illegal move in the moves list", "position startpos moves e2e4 e2e4", true},
+            {"a move into check in the moves list", "position fen 4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 moves e1f1 e8e7 f1e2", true},
+            {"a sound position", "position startpos moves e2e4 c7c5", false},
         };
         // Lists on either side of common game-record sizes (1,000 and 2,048 moves).
         for (int plies : {999, 1000, 1001, 2047, 2048, 3000})
@@ -186,29 +186,6 @@ protected:
         return fail("the engine " + howItEnded() + " at " + where);
     }
 
-    // The exit code this case may end the engine with, or -1.
-    int exitCode() const
-    {
-        return !case_.refused                                      ? -1
-               : config_.refusalExit >= 0                          ? config_.refusalExit
-               : case_.malformed && config_.malformedExit >= 0 ? config_.malformedExit
-                                                                   : -1;
-    }
-
-    // After the output ended: waits for the exit, which passes only as this
-    // case's refusal.
-    bool endedByExit()
-    {
-        exit_ = engine_.readUntilExit();
-        keep(exit_.lines);
-        ended_ = true;
-        const int code = exitCode();
-        if (code >= 0 && exit_.exited && exit_.code == code)
-            return true;
-        return fail("the engine " + howItEnded() +
-                    (code >= 0 ? " (its refusal is to exit with code " + std::to_string(code) + ")" : ""));
-    }
-
     std::string howItEnded() const
     {
         if (!exit_.exited)
@@ -290,19 +267,8 @@ private:
         std::size_t sentAt = lines_.size();
         engine_.send("go depth 4");
         auto best = answer();
-        const int code = exitCode();
-        if (!best) {
-            if (!ended_)
-                return fail("no \"bestmove\" after \"go depth 4\" and \"stop\"");
-            if (code >= 0 && exit_.exited && exit_.code == code)
-                return true;
-            const bool overLong = config_.lineLimit >= 0 && case_.position.size() > std::size_t(config_.lineLimit);
-            if (overLong && exit_.exited && exit_.code == 0)
-                return true;
-            return fail("the engine " + howItEnded() +
-                        (code >= 0 ? " (its refusal is to exit with code " + std::to_string(code) + ")" : "") +
-                        (overLong ? " (after a line over its limit it ends as \"quit\" does, with code 0)" : ""));
-        }
+        if (!best)
+            return fail(ended_ ? "the engine " + howItEnded() : "no \"bestmove\" after \"go depth 4\" and \"stop\"");
         const bool refusing = case_.refused || (case_.mayRefuse && secondWord(*best) == "0000");
         if (refusing ? !refusal(*best, sentAt) : !legalAnswer(*best))
             return false;
@@ -311,9 +277,6 @@ private:
 
     bool refusal(const std::string& best, std::size_t sentAt)
     {
-        if (config_.refusalExit >= 0 && case_.exitRequired)
-            return fail("\"" + best + "\" where the engine's refusal is to exit with code " +
-                        std::to_string(config_.refusalExit));
         if (secondWord(best) != "0000")
             return fail("a refused position answered with a move: \"" + best + "\"");
         bool named = false;
@@ -387,8 +350,7 @@ private:
 
     // The lines read until the engine has taken every line sent so far: the
     // answer to "ping" (to an unknown word without it). Nullopt when the
-    // output ended or no answer came (failed; an exit that is the case's
-    // refusal leaves passed_ set).
+    // output ended or no answer came (failed).
     std::optional<std::vector<std::string>> settle(const std::string& after)
     {
         ++probe_;
@@ -402,7 +364,7 @@ private:
             return read;
         }
         if (engine_.outputEnded()) {
-            exitPassed_ = endedByExit();
+            endedAt(after);
             return std::nullopt;
         }
         fail(features_.ping ? "no \"pong " + token + "\" after " + after
@@ -489,7 +451,7 @@ private:
         }
         auto read = settle("the board and its moves");
         if (!read)
-            return exitPassed_;
+            return false;
         int errors = 0;
         for (const auto& line : *read) {
             if (line.starts_with("move "))
@@ -537,10 +499,7 @@ private:
     {
         auto read = settle("the refused board");
         if (!read)
-            return exitPassed_;
-        if (config_.refusalExit >= 0 && case_.exitRequired)
-            return fail("the engine played on where its refusal is to exit with code " +
-                        std::to_string(config_.refusalExit));
+            return false;
         if (std::none_of(read->begin(), read->end(), isXboardErrorLine))
             return fail("no error line answers the refused board");
         if (!nothingPlayed(*read, "the board"))
@@ -550,13 +509,13 @@ private:
         send("go");
         readFor(config_.quietWindow);
         if (!settleQuiet("\"go\"", from))
-            return exitPassed_;
+            return false;
         // ... a move sent is an error ...
         send("force");
         send(moveCommand("e2e4"));
         read = settle("a move");
         if (!read)
-            return exitPassed_;
+            return false;
         if (std::none_of(read->begin(), read->end(), isXboardErrorLine))
             return fail("no error line answers a move sent to the refused board");
         if (!nothingPlayed(*read, "a move"))
@@ -565,14 +524,14 @@ private:
         from = lines_.size();
         send("hint");
         if (!settleQuiet("\"hint\"", from))
-            return exitPassed_;
+            return false;
         if (features_.analyze) {
             from = lines_.size();
             send("analyze");
             readFor(config_.quietWindow);
             send("exit");
             if (!settleQuiet("\"analyze\"", from))
-                return exitPassed_;
+                return false;
         }
         if (features_.playother) {
             from = lines_.size();
@@ -580,7 +539,7 @@ private:
             readFor(config_.quietWindow);
             send("force");
             if (!settleQuiet("\"playother\"", from))
-                return exitPassed_;
+                return false;
         }
         // After "new" the engine plays again.
         send("new");
@@ -589,7 +548,7 @@ private:
     }
 
     // Settles, then checks the lines read from index `from` on. False to stop
-    // the case (then exitPassed_ tells whether the engine's exit passed it).
+    // the case (failed).
     bool settleQuiet(const std::string& after, std::size_t from)
     {
         if (!settle(after))
@@ -600,7 +559,6 @@ private:
 
     XboardFeatures features_;
     int probe_ = 0;
-    bool exitPassed_ = false;
 };
 
 } // namespace

@@ -1,10 +1,9 @@
 // bad_positions: sends an engine, over UCI or XBoard, the positions it cannot take and
 // checks its answers (testing/bad_positions.h); or, with --chess960, Chess960 positions.
-//   bad_positions [--xboard] [--chess960] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] [--arg WORD]...
+//   bad_positions [--xboard] [--chess960] [--arg WORD]...
 //                 [--case NAME] [--jobs N] PROGRAM
 //       --xboard: over XBoard (default UCI)
 //       --chess960: the Chess960 cases, played as Chess960
-//       --line-limit: the longest line the engine reads; a longer one may end it as "quit" does
 //       --jobs: cases run at once, each in its own engine (default 4); most of a case is
 //               waiting for lines that must not come, so they overlap well
 //       exits 0 when every case passes, 1 with a report of each failed case
@@ -30,12 +29,6 @@ int main(int argc, char** argv)
             config.protocol = enginetest::BadPositionsProtocol::xboard;
         } else if (a == "--chess960") {
             config.chess960 = true;
-        } else if (a == "--refusal-exit" && i + 1 < argc) {
-            config.refusalExit = std::atoi(argv[++i]);
-        } else if (a == "--malformed-exit" && i + 1 < argc) {
-            config.malformedExit = std::atoi(argv[++i]);
-        } else if (a == "--line-limit" && i + 1 < argc) {
-            config.lineLimit = std::atoi(argv[++i]);
         } else if (a == "--arg" && i + 1 < argc) {
             config.args.push_back(argv[++i]);
         } else if (a == "--case" && i + 1 < argc) {
@@ -50,7 +43,7 @@ int main(int argc, char** argv)
         }
     }
     if (config.program.empty()) {
-        std::cerr << "usage: bad_positions [--xboard] [--chess960] [--refusal-exit CODE] [--malformed-exit CODE] [--line-limit LENGTH] "
+        std::cerr << "usage: bad_positions [--xboard] [--chess960] "
                      "[--arg WORD]... [--case NAME] [--jobs N] PROGRAM\n";
         return 2;
     }

@@ -19,21 +19,27 @@ std::map<std::string, std::string> failures(const BadPositionsConfig& config, st
     return failed;
 }
 
-BadPositionsConfig fake(std::vector<std::string> faults, int refusalExit = -1)
+BadPositionsConfig fake(std::vector<std::string> faults)
 {
     BadPositionsConfig config;
     config.program = enginetest::programPath("stress_fake_engine");
     config.args = std::move(faults);
-    config.refusalExit = refusalExit;
     return config;
 }
 
-BadPositionsConfig fakeXboard(std::vector<std::string> faults, int refusalExit = -1)
+BadPositionsConfig fakeXboard(std::vector<std::string> faults)
 {
-    BadPositionsConfig config = fake(std::move(faults), refusalExit);
+    BadPositionsConfig config = fake(std::move(faults));
     config.protocol = enginetest::BadPositionsProtocol::xboard;
     config.quietWindow = enginetest::Milliseconds(50); // the fake answers at once
     return config;
+}
+
+// Whether "edit" cannot send the case's board (a malformed one).
+bool notByEdit(const enginetest::BadPositionCase& c)
+{
+    auto sent = enginetest::xboardBadPosition(c);
+    return !sent.fen.empty() && !enginetest::xboardEditCommands(sent.fen);
 }
 
 // Whether the case's board (not its moves) is one the rules refuse.
@@ -74,29 +80,28 @@ TEST(BadPositions, AMoveOfAnotherPositionFailsEachRefusedCase)
     }
 }
 
-TEST(BadPositions, AnEngineSpecifiedToExitMustExitWithItsCodeOnABoardItCannotSetUp)
+TEST(BadPositions, AnEngineThatEndsOnARefusedPositionFailsEachSuchCase)
 {
-    // Exit code 255: right for every refused case.
-    EXPECT_TRUE(failures(fake({"--exit-when-refused"}, 255)).empty());
-    // Another code is wrong.
-    auto wrongCode = failures(fake({"--exit-when-refused"}, 1));
-    for (const auto& c : enginetest::badPositionCases()) {
-        if (c.refused) {
-            EXPECT_NE(wrongCode[c.name].find("the engine exited with code 255 (its refusal is to exit with code 1)"),
-                      std::string::npos)
-                << c.name << ": " << wrongCode[c.name];
+    const struct {
+        std::vector<std::string> faults;
+        const char* text;
+        bool (*ends)(const enginetest::BadPositionCase&);
+    } runs[] = {
+        {{"--exit-when-refused"}, "the engine exited with code 255",
+         [](const enginetest::BadPositionCase& c) { return c.refused; }},
+        // 2,047 plies and more make lines of over 10,000 characters.
+        {{"--line-limit", "9998"}, "the engine exited with code 0",
+         [](const enginetest::BadPositionCase& c) { return c.position.size() > 9998; }},
+    };
+    for (const auto& run : runs) {
+        auto failed = failures(fake(run.faults));
+        for (const auto& c : enginetest::badPositionCases()) {
+            ASSERT_EQ(failed.count(c.name), run.ends(c) ? 1u : 0u) << run.faults.front() << ": " << c.name;
+            if (run.ends(c)) {
+                EXPECT_NE(failed[c.name].find(run.text), std::string::npos) << failed[c.name];
+            }
         }
     }
-    // An engine that exits only on a malformed field: there its exit refuses, elsewhere it is wrong.
-    auto malformedOnly = fake({"--exit-when-refused"});
-    malformedOnly.malformedExit = 255;
-    auto exited = failures(malformedOnly);
-    for (const auto& c : enginetest::badPositionCases())
-        EXPECT_EQ(exited.count(c.name), c.refused && !c.malformed ? 1u : 0u) << c.name;
-    // "bestmove 0000" stands in for the exit only where the exit is not required.
-    auto answered = failures(fake({}, 255));
-    for (const auto& c : enginetest::badPositionCases())
-        EXPECT_EQ(answered.count(c.name), c.exitRequired ? 1u : 0u) << c.name;
 }
 
 // The length of a case's move list.
@@ -129,27 +134,6 @@ TEST(BadPositions, ALongMoveListIsPlayedWholeOrRefusedButNeverCut)
             }
         }
     }
-}
-
-TEST(BadPositions, AnEngineEndedByALineOverItsLimitPassesOnlyWithThatLimitNamed)
-{
-    // 2,047 plies and more make lines of over 10,000 characters.
-    auto config = fake({"--line-limit", "9998"});
-    auto failed = failures(config);
-    for (const auto& c : enginetest::badPositionCases()) {
-        const bool fails = c.position.size() > 9998;
-        ASSERT_EQ(failed.count(c.name), fails ? 1u : 0u) << c.name;
-        if (fails) {
-            EXPECT_NE(failed[c.name].find("the engine exited with code 0"), std::string::npos) << failed[c.name];
-        }
-    }
-    config.lineLimit = 9998;
-    EXPECT_TRUE(failures(config).empty());
-    // A limit above the line excuses no exit.
-    config.lineLimit = 20000;
-    auto above = failures(config);
-    for (const auto& c : enginetest::badPositionCases())
-        EXPECT_EQ(above.count(c.name), failed.count(c.name)) << c.name;
 }
 
 TEST(BadPositions, ARefusalOfAPositionThatMustBePlayedFails)
@@ -233,7 +217,7 @@ TEST(BadPositionsXboard, WithoutSetboardTheBoardGoesByEditAndMalformedBoardsAreS
     for (const auto& [name, report] : failed)
         ADD_FAILURE() << name << ": " << report;
     for (const auto& c : enginetest::badPositionCases())
-        EXPECT_EQ(skipped.count(c.name), c.malformed || c.mayRefuse ? 1u : 0u) << c.name;
+        EXPECT_EQ(skipped.count(c.name), notByEdit(c) || c.mayRefuse ? 1u : 0u) << c.name;
 }
 
 
@@ -248,9 +232,8 @@ TEST(BadPositionsXboard, AMoveOfTheStartPositionFailsEachRefusedBoard)
     }
 }
 
-TEST(BadPositionsXboard, AnEngineSpecifiedToExitPassesByItsExitOnly)
+TEST(BadPositionsXboard, AnEngineThatExitsOnARefusedBoardFailsEachSuchCase)
 {
-    EXPECT_TRUE(failures(fakeXboard({"--exit-when-refused"}, 255)).empty());
     auto failed = failures(fakeXboard({"--exit-when-refused"}));
     for (const auto& c : enginetest::badPositionCases()) {
         ASSERT_EQ(failed.count(c.name), boardRefused(c) ? 1u : 0u) << c.name;

@@ -6,8 +6,7 @@
 //
 // UCI: "bestmove 0000" after an "info string" naming the refusal, for every
 // "go" until a valid position arrives, "readyok" for "isready", and a legal
-// move for the next valid position; or, for an engine specified to exit on
-// such a board, that exit.
+// move for the next valid position. An exit fails.
 //
 // A move list longer than an engine's game record may be refused that way too,
 // never cut and answered for the position at the cut.
@@ -37,13 +36,6 @@ struct BadPositionCase {
     // on the first or last rank, a malformed field, an illegal move in the
     // moves list. Otherwise any legal move of the position answers.
     bool refused = false;
-    // An engine specified to exit on a board it cannot set up must exit here
-    // (a side without exactly one king); on the other refused positions it
-    // may exit with its code or refuse as the protocol's other engines do.
-    bool exitRequired = false;
-    // A malformed field (board, side to move): an engine specified to exit on
-    // one may do so (BadPositionsConfig::malformedExit).
-    bool malformed = false;
     // A position the rules take that an engine may still refuse: a move list
     // longer than its game record holds. Over UCI a legal move of the
     // position as sent or a refusal answers it (never an exit); over XBoard
@@ -71,15 +63,6 @@ struct BadPositionsConfig {
     std::vector<std::string> args; // its command line
     BadPositionsProtocol protocol = BadPositionsProtocol::uci;
     bool chess960 = false; // the cases are chess960Cases(), played as Chess960
-    // The exit code of an engine specified to exit on a board it cannot set
-    // up, or -1 for an engine that refuses it and plays on.
-    int refusalExit = -1;
-    // The exit code of an engine specified to exit on a malformed FEN field
-    // only (it refuses the other positions and plays on), or -1.
-    int malformedExit = -1;
-    // The longest input line the engine reads, or -1: a longer "position"
-    // line may end it as "quit" does (exit code 0).
-    int lineLimit = -1;
     // XBoard: how long a refused board is watched after "go", "analyze" and
     // "playother" for a move or thinking that must not come.
     Milliseconds quietWindow{1000};
