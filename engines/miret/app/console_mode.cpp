@@ -6,6 +6,7 @@
 #include "app/console_mode.h"
 #include "app/xboard.h"
 #include "board/display.h"
+#include "board/fen_reader.h"
 #include "board/keys.h"
 #include "board/move_text.h"
 #include "moves/perft.h"
@@ -111,8 +112,15 @@ void XBoardEngine::consoleLoop() {
       board();
     } else if (line.compare(0, 8, "setboard") == 0) {
       if (line.size() + 1 > 9) {
-        setPosition(line.substr(9));
-        board();
+        // A malformed placement is named and the board stays as it was.
+        std::string placement;
+        std::istringstream(line.substr(9)) >> placement;
+        if (std::string fault = FenReader::placementFault(placement); !fault.empty()) {
+          out << fault << std::endl;
+        } else {
+          setPosition(line.substr(9));
+          board();
+        }
       }
     } else if (word == "perft") {
       int depth = 0;

@@ -116,6 +116,27 @@ TEST_F(ConsoleProgram, PawnsOnTheirLastRankAreEvaluatedAndSearched) {
   }
 }
 
+// A malformed placement is named and ends nothing: the board stays as it was.
+TEST_F(ConsoleProgram, AMalformedBoardIsNamedAndTheBoardKept) {
+  const struct {
+    const char* fen;
+    const char* text;
+  } cases[] = {
+      {"8/8/8/8/8/8/8/8 w - - 0 1", "Error, unknown piecek"},
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", "Error, too few ranks"},
+      {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", "Error, unknown piecex"},
+  };
+  for (const auto& c : cases) {
+    auto result = session({std::string("setboard ") + c.fen, "perft 1", "quit"});
+    ASSERT_TRUE(result.exited) << c.fen;
+    EXPECT_EQ(result.code, 0) << c.fen;
+    EXPECT_TRUE(std::any_of(result.lines.begin(), result.lines.end(),
+                            [&](const std::string& line) { return line.ends_with(c.text); }))
+        << c.fen;
+    EXPECT_TRUE(has(result.lines, "White>ply 1 nodes 20 Captures 0 Promotions 0 Castles 0")) << c.fen;
+  }
+}
+
 TEST_F(ConsoleProgram, EndOfInputAndCarriageReturns) {
   auto result = session({"show\r", "perft 1\r"});
   ASSERT_TRUE(result.exited);
