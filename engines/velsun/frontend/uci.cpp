@@ -331,9 +331,9 @@ void positionCommand(const std::vector<std::string>& words)
         fen = StartFen;
         movesFrom = 2;
     } else {
-        std::fputs("Error here!\n", stderr);
-        std::fflush(nullptr);
-        std::_Exit(1);
+        // Neither form: refused as any position it cannot take.
+        refusePosition("neither startpos nor fen", words[1]);
+        return;
     }
     std::vector<std::string> moves;
     std::size_t i = movesFrom;

@@ -177,7 +177,6 @@ TEST_F(Program, EndsPromptly)
         int code;
     } cases[] = {
         {{"quit"}, 0}, {{"quitx"}, 0}, {{" quit"}, 0}, {{"isready", "quit"}, 0},
-        {{"position foo"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.back());
@@ -188,32 +187,6 @@ TEST_F(Program, EndsPromptly)
         enginetest::ExitResult result = sendAndWaitForExit(c.input);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.code, c.code);
-    }
-}
-
-// The fatal text reaches standard error whole before the exit.
-TEST_F(Program, FatalPositionTexts)
-{
-    struct Case {
-        const char* line;
-        const char* text;
-    } cases[] = {
-        {"position foo", "Error here!"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        enginetest::EngineProcess joined;
-        ASSERT_TRUE(joined.start("/bin/sh", {"-c", "exec \"$0\" 2>&1", enginetest::programPath("velsun")},
-                                 folder.string()));
-        joined.send(c.line);
-        joined.send("isready");
-        enginetest::ExitResult result = joined.readUntilExit();
-        EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.code, 1);
-        ASSERT_FALSE(result.lines.empty());
-        EXPECT_EQ(result.lines.back(), c.text);
-        for (const std::string& line : result.lines)
-            EXPECT_NE(line, "readyok");
     }
 }
 
@@ -243,6 +216,7 @@ TEST_F(Program, RefusedPositions)
         {"position fen 4k3/8/8/8/8/8/8/4K3 W KQkq - 0 1",
          "info string Position refused (Error in ctm for fen): 4k3/8/8/8/8/8/8/4K3 W KQkq -"},
         {"position fen moves e2e4", "info string Position refused (no side to move)"},
+        {"position foo", "info string Position refused (neither startpos nor fen): foo"},
         {"position startpos moves e2e4 e2e5", "info string Position refused (an illegal move): e2e5"},
         // A knight, not a pawn, in front of the en-passant square: no capture onto it.
         {"position fen 4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1 moves d5e6",
