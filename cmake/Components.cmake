@@ -169,8 +169,9 @@ endfunction()
 # protocol_stress_test(<program> UCI|XBOARD [STRICT_INPUT] [ARGS <word>...] [PENDING <why>]):
 # CTest runs the seeded protocol stress (testing/) against the program over
 # that protocol; STRESS_SEED and STRESS_BURSTS pick another seed and length.
-# STRICT_INPUT: the program's answer to a board it cannot set up or a search
-# word without its value is to exit, so it gets legal boards and valued words.
+# STRICT_INPUT: the program's answer to a search word without its value is to
+# exit, or it reads a command's words across lines, so it gets valued words
+# (and legal boards).
 # PENDING: registered but disabled until the fault named in <why> is mended.
 function(protocol_stress_test program protocol)
   if(NOT BUILD_TESTING)
