@@ -342,6 +342,7 @@ void ResetEngineState() {
     MovesToGo[0] = MovesToGo[1] = 0;
     TimeUsed[0] = TimeUsed[1] = 0;
     LastPoll = 0;
+    FirstPollDue = false;
     Stop = NodeLimitOn = MateFound = SearchAbandoned = false;
     for (bool& f : LearnFlags) f = false;
     OwnBook = LearningOn = true;

@@ -88,9 +88,11 @@ extern std::int64_t HardLimit;
 extern std::int64_t SoftLimit;
 extern std::int64_t AbsoluteLimit;
 extern std::int64_t LastPoll;
-// Least milliseconds between two reads of input during an analysis (100 in
-// other searches).
-constexpr std::int64_t kAnalysisPollMs = 5;
+// Least milliseconds between two reads of input during a search; its first
+// poll reads at once.
+constexpr std::int64_t kPollGapMs = 5;
+// No poll of the running search has read input yet.
+extern bool FirstPollDue;
 // The engine's time came with the search (false for UCI "go depth" and the like).
 extern bool ClockGiven;
 // Monotonic milliseconds.

@@ -48,6 +48,7 @@ std::int64_t HardLimit = 0;
 std::int64_t SoftLimit = 0;
 std::int64_t AbsoluteLimit = 0;
 std::int64_t LastPoll = 0;
+bool FirstPollDue = false;
 bool ClockGiven = true;
 
 std::int64_t Now() { return static_cast<std::int64_t>(platform::monotonicMs()); }
@@ -269,15 +270,17 @@ void PollInput() {
         return;
     }
     const std::int64_t now = Now();
-    // While pondering the interface's word is read at once: the engine's clock
-    // may be running from the moment it is sent. An analysis reads it within a
-    // few milliseconds, so that it shows no board the interface has left.
-    const std::int64_t gap = EngineState == 7 ? kAnalysisPollMs : 100;
-    if (now - LastPoll < gap && !Pondering()) {
+    // Input is read within a few milliseconds, from the search's first poll
+    // on: an interface stepping through a game sends "stop" or a new board
+    // several times a second and must see no line of a board it has left.
+    // While pondering it is read at once: the engine's clock may be running
+    // from the moment it is sent.
+    if (!FirstPollDue && now - LastPoll < kPollGapMs && !Pondering()) {
         PollInterval += 50;
         PollCountdown = PollInterval;
         return;
     }
+    FirstPollDue = false;
     LastPoll = now;
     PollCountdown = PollInterval;
     // Every line that waits is taken, up to one the search leaves to the
@@ -347,6 +350,7 @@ void Think() {
     ChildDepth[2] = 10000;
     NodesLow = NodesHigh = 0;
     PollInterval = PollCountdown = 250;
+    FirstPollDue = true;
     PvEnd[1] = 0;
     Stop = NodeLimitOn = NodeLimitReached = MateFound = SearchAbandoned = false;
     EvalEstimate[1] = -EvaluateNoisy();

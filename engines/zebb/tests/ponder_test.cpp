@@ -85,11 +85,12 @@ TEST_F(PonderTest, InputIsReadAtOnceWhilePondering) {
     EngineState = 1;
     NodeLimitOn = true;
     AbsoluteLimit = Now() + 100000;
-    struct Case { bool uci, xboard; bool read; const char* what; };
+    struct Case { bool uci, xboard, first; bool read; const char* what; };
     const Case cases[] = {
-        {false, false, false, "a timed search reads input at most every 100 ms"},
-        {true, false, true, "UCI pondering"},
-        {false, true, true, "XBoard pondering"},
+        {false, false, false, false, "a timed search reads input at most every few milliseconds"},
+        {false, false, true, true, "the first poll of a search reads at once"},
+        {true, false, false, true, "UCI pondering"},
+        {false, true, false, true, "XBoard pondering"},
     };
     auto answers = [this] {
         const std::string text = Output();
@@ -103,7 +104,9 @@ TEST_F(PonderTest, InputIsReadAtOnceWhilePondering) {
         Stop = false;
         Input("isready\n");
         const int before = answers();
-        LastPoll = Now();
+        // A poll has just read (a stall of the test does not open the gap).
+        LastPoll = Now() + 60000;
+        FirstPollDue = c.first;
         // A pipe read is cut into lines on the following call.
         PollInput();
         PollInput();

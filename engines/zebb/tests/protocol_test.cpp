@@ -310,6 +310,46 @@ TEST_F(ProtocolTest, GoOrANewBoardDuringASearchLeavesOneSearchOfTheLastBoard) {
     }
 }
 
+// An interface stepping through a game while the engine thinks writes each
+// board's "setboard", "post", "st 3", "go" together as soon as the engine
+// thinks on the board before: no thinking line of the board it left comes
+// more than 30 ms after the next one was written.
+TEST_F(ProtocolTest, SteppingWhileThinkingShowsNoLineOfALeftBoardLate) {
+    using Clock = std::chrono::steady_clock;
+    // The side to move alternates: no line fits two boards in a row.
+    const std::string boards[4] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                   "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                                   "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+                                   "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"};
+    const auto bound = enginetest::scaled(std::chrono::milliseconds(30));
+    Program p;
+    p.xboard();
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::string& board = boards[round % 4];
+        const std::string& left = boards[(round + 3) % 4];
+        const auto sent = Clock::now();
+        ASSERT_TRUE(p.process.sendRaw("setboard " + board + "\npost\nst 3\ngo\n"));
+        // Until the engine thinks on the new board.
+        for (bool thinking = false; !thinking;) {
+            const std::optional<std::string> line = p.process.readLine(Wait);
+            ASSERT_TRUE(line) << "no thinking line of " << board;
+            EXPECT_EQ(line->rfind("move ", 0), std::string::npos) << *line;
+            const std::optional<Lines> pv = ThinkingPv(*line);
+            if (!pv) continue;
+            if (PvLegalOn(board, *pv)) {
+                thinking = std::stoi(*line) >= 3;
+            } else if (round > 0 && PvLegalOn(left, *pv)) {
+                const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+                EXPECT_LE(late, bound) << "a line of the board left: " << *line;
+            }
+        }
+    }
+    p.send({"force"});
+    EXPECT_EQ(countPrefix(p.ping(1), "move "), 0);
+    EXPECT_EQ(p.quit(), 0);
+}
+
 // Clock and output lines wait until the search has ended: it goes on with the
 // limits it started with, and they hold for the next one. "?" moves at once.
 TEST_F(ProtocolTest, ClockLinesDuringASearchWaitAndQuestionMarkMoves) {
@@ -517,6 +557,40 @@ TEST_F(ProtocolTest, UciMidSearch) {
     const enginetest::ExitResult end = p.process.readUntilExit(Wait);
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(countPrefix(end.lines, "bestmove"), 1);
+}
+
+// An interface stepping through a game writes "stop", the next board and "go
+// movetime 3000" together for each board. A "stop" that waits when a search
+// begins ends it at its first look at the input, in its first iterations,
+// and every search is answered, in order.
+TEST_F(ProtocolTest, UciSteppingEndsEachSearchAtItsStop) {
+    const std::vector<std::string> game = chess::longGame(24);
+    std::vector<std::string> positions;
+    std::string burst;
+    std::string position = "position startpos moves";
+    for (const std::string& move : game) {
+        position += " " + move;
+        positions.push_back(position);
+        burst += "stop\n" + position + "\ngo movetime 3000\n";
+    }
+    Program p;
+    p.uci();
+    p.send({"isready"});
+    p.until("readyok");
+    ASSERT_TRUE(p.process.sendRaw(burst + "stop\nisready\n"));
+    std::size_t answered = 0;
+    for (const std::string& line : p.until("readyok")) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex(R"(info depth (\d+) .*)"))) {
+            EXPECT_LT(std::stoi(m[1]), 5) << "search " << answered << ": " << line;
+        } else if (line.rfind("bestmove ", 0) == 0) {
+            ASSERT_LT(answered, positions.size()) << line;
+            EXPECT_TRUE(chess::fromUciPosition(positions[answered] + " " + MoveOf(line))) << answered << ": " << line;
+            ++answered;
+        }
+    }
+    EXPECT_EQ(answered, positions.size());
+    EXPECT_EQ(p.quit(), 0);
 }
 
 TEST_F(ProtocolTest, LimitStrengthLevels) {
