@@ -80,9 +80,9 @@ struct SearchState {
     std::int64_t pollInterval = 5500;
     // A `pollInterval` that turns input polls off (fixed-depth benchmarks).
     static constexpr std::int64_t pollsOff = INT64_MAX / 4;
-    // An analysis polls every `pollInterval` / this many nodes: about every
+    // A search polls every `pollInterval` / this many nodes: about every
     // 10 ms once the speed is known (`pollInterval` is a fifth of a second).
-    static constexpr std::int64_t analysisPollDivisor = 20;
+    static constexpr std::int64_t pollDivisor = 20;
     int npsKnown = 0;
     int iterationDone = 0;
     int onlyMove = 0, mated = 0, stalemate = 0, mateFound = 0, mateIn = 0;

@@ -429,9 +429,10 @@ int searchNode(SearchState& s, int ply, int depth, int a, int bWindow, int ext) 
         return 0;
     }
     if (s.nodes > s.nextPoll && s.depth >= 2) {
-        // An analysis reads its input more often: a board the interface has
-        // left is not shown for long.
-        s.nextPoll = s.nodes + (analyzeMode ? s.pollInterval / SearchState::analysisPollDivisor : s.pollInterval);
+        // Input is read about every 10 ms, in a thinking search as in an
+        // analysis: a board the interface has left is not shown for long,
+        // and "stop" or "?" is answered at once.
+        s.nextPoll = s.nodes + s.pollInterval / SearchState::pollDivisor;
         if (pollInput(s)) {
             s.abortSearch = 1;
             return 0;

@@ -30,8 +30,8 @@ void buildMovePreference(SearchState& s);
 // (its promotion code decoded); false otherwise.
 bool usableStoredMove(Board& b, const TTEntry& e);
 
-// The input poll of a node (due every `pollInterval` nodes from iteration 2);
-// true when the search must stop.
+// The input poll of a node (due every `pollInterval` / `pollDivisor` nodes
+// from iteration 2); true when the search must stop.
 bool pollInput(SearchState& s);
 // The speed limit of the strength setting: sleeps when the search is too fast.
 void strengthPause(SearchState& s);

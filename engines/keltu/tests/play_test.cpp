@@ -1,6 +1,7 @@
 // The program thinks and plays over XBoard: thinking lines, results, input
 // that arrives during a search or an analysis, and a game of two processes.
 #include <cctype>
+#include <chrono>
 #include <optional>
 #include <sstream>
 
@@ -187,12 +188,6 @@ Lines thinkingMoves(const std::string& line) {
     return words;
 }
 
-bool playableOn(const std::string& fen, const Lines& moves) {
-    std::string command = "position fen " + fen + " moves";
-    for (const std::string& m : moves) command += " " + m;
-    return enginetest::chess::fromUciPosition(command).has_value();
-}
-
 // Boards an interface steps through: Black to move on the boards stepped
 // over, White on the last.
 const std::string stepped[2] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
@@ -267,6 +262,59 @@ TEST(KeltuPlay, GoDuringASearchSearchesAnew) {
     const std::string move = until(p, "move ").back();
     EXPECT_TRUE(enginetest::chess::isLegal(enginetest::chess::startPosition(), move.substr(5))) << move;
     for (const std::string& l : p.sync()) EXPECT_NE(l.rfind("move ", 0), 0u) << l;
+}
+
+// The depth and the elapsed centiseconds of a thinking line.
+std::pair<int, int> depthAndTime(const std::string& line) {
+    std::istringstream in(line);
+    int depth = 0, score = 0, time = 0;
+    in >> depth >> score >> time;
+    return {depth, time};
+}
+
+// An interface stepping through a game writes "setboard", "post", "st 3" and
+// "go" per board while the engine still thinks; here a "ping" goes before
+// each board, answered when the board is read (the search it ends owes no
+// move). The lines before each "pong" are of the board left, those after it
+// of the new board; and a board is read within a few milliseconds of its
+// writing also once a long search has spaced the polls by its speed.
+TEST(KeltuPlay, BoardsSteppedToWhileThinkingAreReadAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    const Lines& walk = openingWalk();
+    Program p;
+    p.enter();
+    p.send({"setboard " + walk[0], "post", "level 0 60 0", "time 360000", "go"});
+    // Three seconds of thinking: the speed is measured.
+    for (int time = 0; time < 300;) {
+        const auto l = p.process.readLine(wait);
+        ASSERT_TRUE(l) << "no thinking line";
+        ASSERT_TRUE(isThinkingLine(*l)) << *l;
+        time = depthAndTime(*l).second;
+    }
+    std::vector<double> delays;
+    for (std::size_t k = 1; k <= walk.size(); ++k) {
+        // The search of the board before is past its first iteration.
+        for (bool searching = k == 1; !searching;) {
+            const auto l = p.process.readLine(wait);
+            ASSERT_TRUE(l) << "no line of " << walk[k - 1];
+            if (*l == "Error (unknown command): st") continue;
+            ASSERT_TRUE(isThinkingLine(*l)) << *l;
+            EXPECT_TRUE(playableOn(walk[k - 1], thinkingMoves(*l))) << walk[k - 1] << ": " << *l;
+            searching = depthAndTime(*l).first >= 3;
+        }
+        if (k == walk.size()) break;
+        const std::string ping = "ping " + std::to_string(k);
+        const Clock::time_point sent = Clock::now();
+        ASSERT_TRUE(p.process.sendRaw(ping + "\nsetboard " + walk[k] + "\npost\nst 3\ngo\n"));
+        ASSERT_TRUE(p.process.expect("pong " + std::to_string(k), wait));
+        delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        for (const std::string& l : p.process.before())
+            EXPECT_TRUE(isThinkingLine(l) && playableOn(walk[k - 1], thinkingMoves(l))) << walk[k - 1] << ": " << l;
+    }
+    EXPECT_LE(median(delays), static_cast<double>(enginetest::scaled(std::chrono::milliseconds(30)).count()))
+        << "milliseconds from writing each board to its reading:" << listed(delays);
+    p.send({"quit"});
+    EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
 }
 
 TEST(KeltuPlay, TwoProcessesPlayAGame) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -18,6 +19,46 @@ const enginetest::Milliseconds wait = enginetest::defaultTimeout();
 inline bool isThinkingLine(const std::string& line) {
     static const std::regex thinking(R"(^\d+ -?\d+ \d+ \d+( \.)?( \S+)*( M\d+)?$)");
     return std::regex_match(line, thinking);
+}
+
+// Consecutive boards of an opening: the side to move alternates, so no
+// variation of one board is legal on the next.
+inline const Lines& openingWalk() {
+    static const Lines boards = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+        "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+        "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+        "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4",
+        "r1bqkbnr/1ppp1ppp/p1n5/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 1 4",
+        "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5",
+        "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 3 5",
+        "r1bqk2r/1pppbppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQ1RK1 w kq - 4 6",
+        "r1bqk2r/1pppbppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQR1K1 b kq - 5 6",
+    };
+    return boards;
+}
+
+// True when `moves` can be played one after another from `fen`.
+inline bool playableOn(const std::string& fen, const Lines& moves) {
+    std::string command = "position fen " + fen + " moves";
+    for (const std::string& m : moves) command += " " + m;
+    return enginetest::chess::fromUciPosition(command).has_value();
+}
+
+// The median of the milliseconds in `times` (not empty), and all of them for
+// a failure message.
+inline double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+inline std::string listed(const std::vector<double>& times) {
+    std::string text;
+    for (double t : times) text += " " + std::to_string(static_cast<int>(t));
+    return text;
 }
 
 inline Lines withoutThinking(Lines lines) {

@@ -1,9 +1,11 @@
 // The search: time allotment, killers, the node rules and the benchmark.
 #include <regex>
+#include <sstream>
 
 #include "engine/engine.h"
 #include "eval/evaluate.h"
 #include "fixture.h"
+#include "program.h"
 #include "search/search.h"
 #include "testing/engine_process.h"
 
@@ -197,6 +199,36 @@ TEST(KeltuBench, NodeCountIsPinned) {
         for (const std::string& l : p.before())
             EXPECT_TRUE(std::regex_match(l, std::regex(R"(^depth 6 nodes \d+ ms \d+ nps \d+$)"))) << l;
         EXPECT_EQ(p.readUntilExit().code, 0);
+    }
+}
+
+// The benchmark searches without input polls; the program polls its input
+// every few hundred nodes of a fixed-depth search, which counts the same nodes.
+TEST(KeltuBench, APollingSearchCountsTheBenchNodes) {
+    enginetest::EngineProcess bench;
+    ASSERT_TRUE(bench.start(enginetest::programPath("keltu_bench"), {"6"}));
+    ASSERT_TRUE(bench.expectPrefix("bench nodes ", enginetest::scaled(enginetest::Milliseconds{60000})));
+    const std::regex benchLine(R"(^depth 6 nodes (\d+) .*)");
+    std::vector<std::string> benchNodes;
+    for (const std::string& l : bench.before())
+        if (std::smatch m; std::regex_match(l, m, benchLine)) benchNodes.push_back(m[1]);
+    ASSERT_EQ(benchNodes.size(), 8u);
+    // The first two benchmark boards, as the opening walk has them.
+    const std::pair<std::string, std::string> boards[] = {{openingWalk()[0], benchNodes[0]},
+                                                          {openingWalk()[4], benchNodes[1]}};
+    for (const auto& [fen, nodes] : boards) {
+        Program p;
+        p.enter();
+        p.send({"post", "setboard " + fen, "sd 6", "go"});
+        const auto move = p.process.expectPrefix("move ", wait);
+        ASSERT_TRUE(move) << fen;
+        std::string last;
+        for (const std::string& l : p.process.before())
+            if (l.rfind("6 ", 0) == 0 && isThinkingLine(l)) last = l;
+        std::istringstream words(last);
+        std::string depth, score, time, counted;
+        words >> depth >> score >> time >> counted;
+        EXPECT_EQ(counted, nodes) << fen << ": " << last;
     }
 }
 
