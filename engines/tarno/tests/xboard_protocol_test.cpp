@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -442,6 +443,23 @@ TEST_F(XBoardTest, AnalysisStreamsUntilExit)
     engine.send("go");
     Move(engine);
     EXPECT_LE(LastDepth(lines), 2) << "sd sent during the analysis holds";
+}
+
+// An analysis or a think ended before any root move has its score shows no
+// mate score in its thinking lines: the start board has none within reach.
+TEST_F(XBoardTest, SearchEndedAtOnceShowsNoMateScore)
+{
+    Ready();
+    engine.send("post");
+    const char* const searches[] = {"new\nanalyze\nexit\n", "new\nsd 1\ngo\n?\n", "new\ngo\n?\n"};
+    int ping = 0;
+    for (const char* search : searches)
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(search);
+            ASSERT_TRUE(engine.sendRaw(search));
+            for (const std::string& l : Thinking(Sync(++ping)))
+                EXPECT_LT(std::abs(std::stoi(l.substr(4, 7))), 9000) << l;
+        }
 }
 
 TEST_F(XBoardTest, NewInAnalysisAnalysesTheStartBoard)
