@@ -175,8 +175,9 @@ TEST_F(XBoardTest, FeaturesAndProtocolVersion)
     for (const char* line : {"Hash size      : 32", "Resign value   : 700 cp", "# Engame tables  : not found",
                              "Book learn file: TarnoBookLearn.tcbl"})
         EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end()) << line;
-    EXPECT_EQ(summary.back(),
-              "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 myname=\"Tarno 1.4\"");
+    // Interfaces offer only the variants named here: the two that "variant" takes.
+    EXPECT_EQ(summary.back(), "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 "
+                              "variants=\"normal,fischerandom\" myname=\"Tarno 1.4\"");
     engine.send("protover 2");
     EXPECT_TRUE(Sync(1).empty()) << "protover 2 prints nothing";
     engine.send("protover x");
