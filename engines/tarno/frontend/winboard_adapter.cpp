@@ -104,7 +104,8 @@ void TellAll(Search& search, int depth, int score, std::int64_t time, std::int64
 
 void WinboardAdapter::SendIdentity(const String& engineName, tarno_settings::ProtocolConfig&)
 {
-    String features("feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 myname=\"");
+    String features("feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 "
+                    "variants=\"normal,fischerandom\" myname=\"");
     features += engineName;
     features += "\"";
     SendOutput(features);

@@ -201,6 +201,10 @@ int Search::Think()
             if (window.alpha >= iterationAlpha && window.beta <= iterationBeta)
                 break;
         }
+        // Stopped before a root move got its score: the iteration has no result,
+        // and its -20000 is no mate. A board without moves keeps its -20000.
+        if (Stopped() && score <= -20000 && rootMoves.count > 0)
+            break;
         if (!(Stopped() && score <= -20000))
             RecordIterationScore(iterationDepth, score, board.whiteToMove != 0);
         BoardMove leader = rootMoves.count > 0 ? rootMoves.moves[0].move : 0;

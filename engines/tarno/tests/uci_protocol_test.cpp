@@ -377,6 +377,34 @@ TEST_F(UciProtocolTest, InfiniteSearchUntilStopWithCommandsMeanwhileNoBestmoveWi
     EXPECT_EQ(exit.code, 0);
 }
 
+// A search stopped before any root move has its score (an interface that
+// restarts its analysis sends "go infinite" and "stop" together) reports no
+// mate: these boards have none within reach. A mated side still reads mate 0.
+TEST_F(UciProtocolTest, SearchStoppedAtOnceReportsNoMate)
+{
+    Start({"/book", "off"});
+    Uci();
+    const char* const boards[] = {"position startpos",
+                                  "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"};
+    const char* const searches[] = {"go infinite\nstop\n", "go depth 1\nstop\n", "go nodes 1\n",
+                                    "go depth 1\nisready\nstop\n"};
+    for (const char* board : boards)
+        for (const char* search : searches)
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(std::string(board) + " / " + search);
+                engine.send(board);
+                ASSERT_TRUE(engine.sendRaw(search));
+                EXPECT_FALSE(BestMove().empty());
+                for (const std::string& l : infos)
+                    EXPECT_EQ(l.find(" score mate"), std::string::npos) << l;
+            }
+
+    engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    ASSERT_TRUE(engine.sendRaw("go infinite\nstop\n"));
+    ASSERT_TRUE(engine.expectMatch("info depth 1 score mate 0 .*"));
+    ASSERT_TRUE(engine.expect("bestmove 0000"));
+}
+
 TEST_F(UciProtocolTest, TimedSearchesAnswer)
 {
     Start();

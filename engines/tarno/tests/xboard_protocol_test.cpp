@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -174,8 +175,9 @@ TEST_F(XBoardTest, FeaturesAndProtocolVersion)
     for (const char* line : {"Hash size      : 32", "Resign value   : 700 cp", "# Engame tables  : not found",
                              "Book learn file: TarnoBookLearn.tcbl"})
         EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end()) << line;
-    EXPECT_EQ(summary.back(),
-              "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 myname=\"Tarno 1.4\"");
+    // Interfaces offer only the variants named here: the two that "variant" takes.
+    EXPECT_EQ(summary.back(), "feature sigint=0 sigterm=0 usermove=1 reuse=1 setboard=1 analyze=1 ics=1 "
+                              "variants=\"normal,fischerandom\" myname=\"Tarno 1.4\"");
     engine.send("protover 2");
     EXPECT_TRUE(Sync(1).empty()) << "protover 2 prints nothing";
     engine.send("protover x");
@@ -442,6 +444,23 @@ TEST_F(XBoardTest, AnalysisStreamsUntilExit)
     engine.send("go");
     Move(engine);
     EXPECT_LE(LastDepth(lines), 2) << "sd sent during the analysis holds";
+}
+
+// An analysis or a think ended before any root move has its score shows no
+// mate score in its thinking lines: the start board has none within reach.
+TEST_F(XBoardTest, SearchEndedAtOnceShowsNoMateScore)
+{
+    Ready();
+    engine.send("post");
+    const char* const searches[] = {"new\nanalyze\nexit\n", "new\nsd 1\ngo\n?\n", "new\ngo\n?\n"};
+    int ping = 0;
+    for (const char* search : searches)
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(search);
+            ASSERT_TRUE(engine.sendRaw(search));
+            for (const std::string& l : Thinking(Sync(++ping)))
+                EXPECT_LT(std::abs(std::stoi(l.substr(4, 7))), 9000) << l;
+        }
 }
 
 TEST_F(XBoardTest, NewInAnalysisAnalysesTheStartBoard)
