@@ -1227,26 +1227,29 @@ private:
     }
 
     // An interface stepping through a game while the engine thinks: the
-    // boards of openingWalk, each by "setboard", "post", the limit and "go",
-    // walkPauses apart, judged as board-during-search judges its boards (a
-    // line whose first move is legal on the new board is taken for one of
-    // it), with the bound on late lines.
+    // boards of openingWalk, twice over, each by "setboard", "post", the limit
+    // and "go", walkPauses apart, judged as board-during-search judges its
+    // boards, with the bound on late lines. A line whose first move is legal
+    // on the new board is taken for one of it, so only lines of another
+    // board count.
     bool walkDuringSearch()
     {
-        const auto& fens = openingWalk();
+        const auto& walk = openingWalk();
         send("new");
+        std::vector<chess::Position> boards;
         std::vector<Clock::time_point> written;
-        for (std::size_t i = 0; i < fens.size(); ++i) {
-            Switch s{*chess::readFen(fens[i]), positions(fens, i),
-                     "the board " + fens[i] + ", \"post\", " + limitSent() + " and \"go\" during a search"};
-            sendBoard(fens[i]);
+        for (std::size_t i = 0; i < 2 * walk.size(); ++i) {
+            const std::string& fen = walk[i % walk.size()];
+            Switch s{*chess::readFen(fen), boards,
+                     "the board " + fen + ", \"post\", " + limitSent() + " and \"go\" during a search"};
+            sendBoard(fen);
             send("post");
             searchLimit();
             send("go");
             written.push_back(Clock::now());
+            boards.push_back(s.board);
             s.written = written;
-            const Milliseconds pause = config_.walkPauses[i % config_.walkPauses.size()];
-            if (!judgeFor(s, pause))
+            if (!judgeFor(s, config_.walkPauses[i % config_.walkPauses.size()]))
                 return false;
         }
         send("force");

@@ -117,8 +117,8 @@
 //   board-during-search
 //                     boards each by the board, "post", "st 3" (a one-minute
 //                     "level" without st), "go", without "force": with
-//                     setboard first the boards of openingWalk(), walkPauses
-//                     apart, then those of analysis-switches a short pause
+//                     setboard first the boards of openingWalk() twice over,
+//                     walkPauses apart, then those of analysis-switches a short pause
 //                     apart. No thinking line of an earlier board may arrive
 //                     more than lateBound (scaled) after the commands of the
 //                     board that followed it were written (timed from the
