@@ -1242,7 +1242,8 @@ private:
             const std::string& fen = walk[i % walk.size()];
             Switch s{*chess::readFen(fen), boards,
                      "the board " + fen + ", \"post\", " + limitSent() + " and \"go\" during a search"};
-            sendBoard(fen);
+            if (!sendBoard(fen))
+                return false;
             send("post");
             searchLimit();
             send("go");
