@@ -332,7 +332,9 @@ endfunction()
 # one CTest test xboard_flows.<program>.<flow> per flow (testing/xboard_flows.h);
 # a flow the engine's features rule out is skipped by the check (exit code 77).
 # The long game is tried around the program's game record in plies
-# (XBOARD_FLOWS_RECORD_<program>); the board flows use "st" and "sd" unless
+# (XBOARD_FLOWS_RECORD_<program>); variants-feature wants the variants the
+# program plays: "fischerandom" where its CHESS960 protocols include XBoard,
+# and those in XBOARD_VARIANTS_<program>; the board flows use "st" and "sd" unless
 # FIXED_TIME_LEFT_OUT_<program> or XBOARD_FLOWS_NO_SD_<program> names the
 # program's lack of them; flows its XBoard side cannot take are left
 # out, with the reason, in XBOARD_FLOWS_LEFT_OUT_<program> as "<flow>: <why>"
@@ -344,7 +346,7 @@ function(add_xboard_flows_tests)
   set(flows analysis-follows remove undo new-during-search force-during-search new-during-ponder
     force-during-ponder go-during-ponder ponder-hit long-game analyze-after-result remove-after-colors
     go-on-finished-board go-after-result move-now-with-go no-false-draw-claim fifty-move-claim
-    analysis-switches board-during-search analyze-feature board-keeps-time)
+    analysis-switches board-during-search analyze-feature variants-feature board-keeps-time)
   program_protocols(names modes)
   foreach(name mode IN ZIP_LISTS names modes)
     if(NOT mode STREQUAL "xboard")
@@ -366,6 +368,17 @@ function(add_xboard_flows_tests)
       if(flow STREQUAL "long-game")
         foreach(record IN LISTS records)
           list(APPEND command --record ${record})
+        endforeach()
+      endif()
+      if(flow STREQUAL "variants-feature")
+        get_property(chess960 GLOBAL PROPERTY CHESS960_PROTOCOLS_${name})
+        string(TOLOWER "${chess960}" chess960)
+        if("xboard" IN_LIST chess960)
+          list(APPEND command --chess960)
+        endif()
+        get_property(variants GLOBAL PROPERTY XBOARD_VARIANTS_${name})
+        foreach(variant IN LISTS variants)
+          list(APPEND command --variant ${variant})
         endforeach()
       endif()
       if(flow MATCHES "^board-")

@@ -1,13 +1,15 @@
 // analysis_switch_bench [--bin FOLDER] [engine...]: how long an XBoard
-// engine's analysis goes on showing a board the interface has left. Each
-// engine analyses the boards of an opening one after another, switched as an
-// interface steps through a game ("exit", "force", "setboard <FEN>",
-// "analyze", written together; "edit" for an engine without setboard),
-// about a second each. Per switch the time is
-// the milliseconds from writing the new board's commands to the last thinking
-// line of the old board (0 when none came); the table gives the largest and
-// the median per engine. Engines that are not built are skipped; nothing
-// fails on a time.
+// engine goes on showing a board the interface has left. Each engine steps
+// through the boards of an opening, about a second each, twice: in analysis,
+// switched as an interface steps through a game ("exit", "force", "setboard
+// <FEN>", "analyze", written together; "edit" for an engine without
+// setboard), and while it thinks, as an interface sends each board ("setboard
+// <FEN>", "post", "st 3", "go", written together, without "force"; a
+// one-minute clock for an engine without "st"). Per switch the time is the
+// milliseconds from writing the new board's commands to the arrival of the
+// last thinking line of the old board (0 when none came); the table gives
+// the largest and the median per engine and case. Engines that are not built
+// are skipped; nothing fails on a time.
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
+#include "testing/xboard_flows.h"
 #include "testing/xboard_features.h"
 
 namespace {
@@ -33,19 +36,6 @@ namespace chess = enginetest::chess;
 
 const std::vector<std::string> kEngines{"brint",    "keltu", "miret",  "nessary", "oskal",
                                         "pelgrave", "tarno", "torvek", "wendimor", "zebb"};
-
-// Consecutive boards of one opening: the side to move alternates, so no move
-// of one board is legal on the next.
-const char* const kBoards[] = {
-    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
-    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
-    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-    "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
-    "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4",
-    "r1bqkbnr/1ppp1ppp/p1n5/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 1 4",
-    "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5",
-};
 
 constexpr auto kPerBoard = 1000ms;
 
@@ -86,17 +76,36 @@ std::string boardLines(const enginetest::XboardFeatures& features, const std::st
     return text;
 }
 
+// Engines whose XBoard side has no "st": a one-minute clock ends their
+// searches in its place (as in the board flows, FIXED_TIME_LEFT_OUT_<engine>
+// in testing/CMakeLists.txt).
+const std::vector<std::string> kWithoutSt{"keltu", "nessary", "oskal"};
+
+// The two ways a board is switched.
+enum class Case { analysis, thinking };
+
+// The lines that switch to `fen`: in analysis "exit", "force", the board and
+// "analyze"; while thinking the board, "post", the limit and "go".
+std::string switchLines(Case c, const enginetest::XboardFeatures& features, const std::string& fen, bool st)
+{
+    if (c == Case::analysis)
+        return "exit\nforce\n" + boardLines(features, fen) + "analyze\n";
+    return boardLines(features, fen) + "post\n" + (st ? "st 3\n" : "level 0 1 0\ntime 6000\notim 6000\n") + "go\n";
+}
+
 struct Result {
     std::string failure;
     std::vector<long long> delays; // per switch, ms
 };
 
-Result run(const std::string& path)
+Result run(const std::string& name, const std::string& path, Case c)
 {
     Result result;
+    const auto& fens = enginetest::openingWalk();
     std::vector<chess::Position> boards;
-    for (const char* fen : kBoards)
+    for (const auto& fen : fens)
         boards.push_back(*chess::readFen(fen));
+    const bool st = std::find(kWithoutSt.begin(), kWithoutSt.end(), name) == kWithoutSt.end();
     enginetest::ScratchDir folder;
     EngineProcess engine;
     engine.onProtocolFault([](const std::string&) {});
@@ -115,15 +124,19 @@ Result run(const std::string& path)
     engine.send("new");
     engine.send("force");
     engine.send("post");
-    engine.sendRaw(boardLines(features, kBoards[0]));
-    engine.send("analyze");
+    if (c == Case::analysis) {
+        engine.sendRaw(boardLines(features, fens[0]));
+        engine.send("analyze");
+    } else {
+        engine.sendRaw(switchLines(c, features, fens[0], st));
+    }
     auto deadline = Clock::now() + kPerBoard;
     while (Clock::now() < deadline && engine.readLine(
                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())))
         ;
     for (std::size_t i = 1; i < boards.size(); ++i) {
         const auto written = Clock::now();
-        if (!engine.sendRaw("exit\nforce\n" + boardLines(features, kBoards[i]) + "analyze\n")) {
+        if (!engine.sendRaw(switchLines(c, features, fens[i], st))) {
             result.failure = "(input closed)";
             return result;
         }
@@ -135,15 +148,16 @@ Result run(const std::string& path)
             if (!line)
                 break;
             if (thinkingOn(boards[i - 1], *line))
-                last = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - written).count();
+                last = std::chrono::duration_cast<std::chrono::milliseconds>(engine.lastLineArrival() - written)
+                           .count();
         }
-        result.delays.push_back(last);
+        result.delays.push_back(std::max(last, 0LL));
         if (engine.outputEnded()) {
             result.failure = "(ended)";
             return result;
         }
     }
-    engine.send("exit");
+    engine.send(c == Case::analysis ? "exit" : "force");
     engine.send("quit");
     engine.readUntilExit(2s);
     return result;
@@ -153,18 +167,21 @@ Result run(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::printf("%-10s %9s %12s %11s\n", "engine", "switches", "largest ms", "median ms");
+    std::printf("%-10s %-9s %9s %12s %11s\n", "engine", "case", "switches", "largest ms", "median ms");
     for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
-        Result r = run(path);
-        if (r.delays.empty()) {
-            std::printf("%-10s %9s %12s %11s\n", name.c_str(), "0", r.failure.c_str(), "-");
-        } else {
-            std::vector<long long> sorted = r.delays;
-            std::sort(sorted.begin(), sorted.end());
-            std::printf("%-10s %9zu %12lld %11lld %s\n", name.c_str(), sorted.size(), sorted.back(),
-                        sorted[sorted.size() / 2], r.failure.c_str());
+        for (Case c : {Case::analysis, Case::thinking}) {
+            const char* label = c == Case::analysis ? "analysis" : "thinking";
+            Result r = run(name, path, c);
+            if (r.delays.empty()) {
+                std::printf("%-10s %-9s %9s %12s %11s\n", name.c_str(), label, "0", r.failure.c_str(), "-");
+            } else {
+                std::vector<long long> sorted = r.delays;
+                std::sort(sorted.begin(), sorted.end());
+                std::printf("%-10s %-9s %9zu %12lld %11lld %s\n", name.c_str(), label, sorted.size(), sorted.back(),
+                            sorted[sorted.size() / 2], r.failure.c_str());
+            }
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
     }
     return 0;
 }

@@ -72,6 +72,17 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
     return nullptr;
 }
 
+const char* xboardLineFault(const std::string& line)
+{
+    if (!line.starts_with("move "))
+        return nullptr;
+    const std::string move = line.substr(5);
+    const bool oneWord = !move.empty() && std::none_of(move.begin(), move.end(), [](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) != 0;
+    });
+    return oneWord ? nullptr : "a move line that is not exactly \"move <move>\" (interfaces take the rest of the line as the move)";
+}
+
 bool isCoordinateMove(const std::string& word)
 {
     auto file = [](char c) { return c >= 'a' && c <= 'h'; };
@@ -156,6 +167,15 @@ const char* uciInfoFault(const std::vector<std::string>& words)
     return nullptr;
 }
 
+// The words with one blank between each two.
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const auto& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 // A line of XBoard's engine side: a move, a draw offer, a resignation, a
 // feature, a pong, a message to the interface or a result.
 bool isXboardEngineLine(const std::vector<std::string>& words)
@@ -175,14 +195,15 @@ bool isXboardEngineLine(const std::vector<std::string>& words)
     return (first == "1-0" || first == "0-1" || first == "1/2-1/2") && n >= 2 && words[1].starts_with('{');
 }
 
-const char* uciBestmoveFault(const std::vector<std::string>& words)
+const char* uciBestmoveFault(const std::string& line, const std::vector<std::string>& words)
 {
     if (words.size() < 2 || (words[1] != "0000" && !isCoordinateMove(words[1])))
         return "a bestmove that is neither a coordinate move nor \"0000\"";
-    if (words.size() == 2)
-        return nullptr;
-    if (words[2] != "ponder" || words.size() != 4 || !isCoordinateMove(words[3]))
+    if (words.size() != 2 && (words[2] != "ponder" || words.size() != 4 || !isCoordinateMove(words[3])))
         return "a bestmove followed by anything but \"ponder <coordinate move>\"";
+    // Strict interfaces split the line at single blanks and take it whole.
+    if (line != joined(words))
+        return "a bestmove line with blanks other than one between its words";
     return nullptr;
 }
 
@@ -202,7 +223,7 @@ const char* uciLineFault(const std::string& line, bool engineInUci)
     if (words[0] == "info" || words[0] == "bestmove") {
         if (leadingBlank)
             return "a blank before a line's first word";
-        return words[0] == "info" ? uciInfoFault(words) : uciBestmoveFault(words);
+        return words[0] == "info" ? uciInfoFault(words) : uciBestmoveFault(line, words);
     }
     if (engineInUci && isXboardEngineLine(words))
         return "an XBoard line in a UCI session";
@@ -340,6 +361,7 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
             session_ = Session::uci;
     commentsAnnounced_ = false;
     buffer_.clear();
+    arrivals_.clear();
     before_.clear();
     if (n > 0) { // exec failed
         kill();
@@ -440,6 +462,7 @@ void EngineProcess::closeOutput()
     out_ = -1;
     outputEnded_ = true;
     buffer_.clear();
+    arrivals_.clear();
 }
 
 bool EngineProcess::fillBuffer(Clock::time_point deadline)
@@ -461,6 +484,8 @@ bool EngineProcess::fillBuffer(Clock::time_point deadline)
             outputEnded_ = true;
             return false;
         }
+        lastRead_ = Clock::now();
+        arrivals_.insert(arrivals_.end(), static_cast<std::size_t>(std::count(chunk, chunk + n, '\n')), lastRead_);
         buffer_.append(chunk, static_cast<std::size_t>(n));
         return true;
     }
@@ -473,6 +498,10 @@ std::optional<std::string> EngineProcess::takeLine()
         if (!outputEnded_ || buffer_.empty())
             return std::nullopt;
         eol = buffer_.size(); // unterminated last line
+        lastArrival_ = lastRead_;
+    } else {
+        lastArrival_ = arrivals_.front();
+        arrivals_.pop_front();
     }
     std::string line = buffer_.substr(0, eol);
     buffer_.erase(0, std::min(eol + 1, buffer_.size()));
@@ -528,6 +557,8 @@ void EngineProcess::checkLine(const std::string& line)
     if (const char* phrase = xboardFailurePhrase(line, commentsAnnounced_))
         fault("XBoard takes this engine line for a failed start (it contains \"" + std::string(phrase) +
               "\"; print it as a \"# \" comment after \"feature debug=1\"): \"" + line + "\"");
+    else if (const char* what = xboardLineFault(line))
+        fault("XBoard does not allow this engine line (" + std::string(what) + "): \"" + line + "\"");
 }
 
 std::optional<std::string> EngineProcess::readLine(Milliseconds timeout)

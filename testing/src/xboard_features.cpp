@@ -39,6 +39,8 @@ bool parseXboardFeatures(const std::string& line, XboardFeatures& features)
             features.analyze = on;
             features.analyzeSaid = on;
         }
+        else if (name == "variants")
+            features.variants = value;
         else if (name == "colors")
             features.colors = on;
         else if (name == "done")

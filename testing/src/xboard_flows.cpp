@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <set>
@@ -87,6 +88,8 @@ public:
             result.report = failure_;
         else if (!result.passed)
             result.report = report();
+        else
+            result.note = note_;
         return result;
     }
 
@@ -120,6 +123,7 @@ public:
             {"analysis-switches", [](FlowRun& r) { return r.analysisSwitches(); }},
             {"board-during-search", [](FlowRun& r) { return r.boardDuringSearch(); }},
             {"analyze-feature", [](FlowRun& r) { return r.analyzeFeature(); }},
+            {"variants-feature", [](FlowRun& r) { return r.variantsFeature(); }},
             {"board-keeps-time", [](FlowRun& r) { return r.boardKeepsTime(); }},
         };
         return table;
@@ -173,6 +177,8 @@ private:
             if (!line)
                 return std::nullopt;
             lines_.push_back(*line);
+            arrivals_.resize(lines_.size() - 1);
+            arrivals_.push_back(engine_.lastLineArrival());
             if (wanted(*line))
                 return line;
         }
@@ -994,6 +1000,9 @@ private:
         bool seen = false;   // a thinking line or move of the board came
         bool moved = false;  // a move of the board came
         bool framed = false; // the engine has read the switch ("pong", or the quiet window)
+        // With a bound on late lines: when the commands of each board were
+        // written, the earlier ones' and this one's (empty: no bound).
+        std::vector<Clock::time_point> written{};
     };
 
     static bool legalOnAny(const std::vector<chess::Position>& boards, const std::string& word)
@@ -1002,14 +1011,38 @@ private:
                            [&](const chess::Position& b) { return !chess::readMove(b, word).empty(); });
     }
 
+    // A thinking line of an earlier board (its pv's first move `word` legal
+    // there, not on the new one) arrived within lateBound (scaled) after the
+    // commands of the board that followed that one were written. Measured
+    // from the write, so an engine that reads its input late fails too.
+    bool inTime(const Switch& s, const std::string& line, const std::string& word, Clock::time_point arrived)
+    {
+        std::size_t board = s.earlier.size();
+        while (board > 0 && chess::readMove(s.earlier[board - 1], word).empty())
+            --board;
+        const auto late = std::chrono::duration_cast<Milliseconds>(arrived - s.written[board]);
+        if (late.count() < 0)
+            return true;
+        ++lateLines_;
+        worstLate_ = std::max(worstLate_, late);
+        const Milliseconds bound = scaled(config_.lateBound);
+        if (late <= bound)
+            return true;
+        return fail("\"" + line + "\": a thinking line of an earlier board " + std::to_string(late.count()) +
+                    " ms after the next board's commands were written (at most " + std::to_string(bound.count()) +
+                    " ms), after " + s.what);
+    }
+
     // Judges one line read after the switch: once the engine has read it, or
     // a line of the new board has come, a thinking line whose pv starts with
     // a move of an earlier board, or with a coordinate move not legal on the
     // new one, fails (until the engine's move); so does a move not legal on
     // the new board, and any move after one of it. Before that, a move must
     // be legal on one of the boards.
-    bool judge(Switch& s, const std::string& line)
+    bool judge(Switch& s, const std::string& line, Clock::time_point arrived)
     {
+        if (!failure_.empty())
+            return false;
         const bool move = line.starts_with("move ");
         // After its move the engine may ponder.
         if (!move && (noPv_ || s.moved || !isXboardThinkingLine(line)))
@@ -1021,6 +1054,8 @@ private:
             return fail("\"" + line + "\" after the move of the board set last (" + s.what + ")");
         const bool here = !chess::readMove(s.board, word).empty();
         const bool before = legalOnAny(s.earlier, word);
+        if (!move && !here && before && !s.written.empty() && !inTime(s, line, word, arrived))
+            return false;
         if (here && !before) {
             s.seen = true;
             s.moved = s.moved || move;
@@ -1046,7 +1081,7 @@ private:
         bool bad = false;
         await(
             [&](const std::string& line) {
-                bad = !judge(s, line);
+                bad = !judge(s, line, engine_.lastLineArrival());
                 return bad || (until && until(s));
             },
             bound);
@@ -1061,7 +1096,7 @@ private:
         if (!window(s.what))
             return false;
         for (std::size_t i = from; i < lines_.size(); ++i)
-            if (!judge(s, lines_[i]))
+            if (!judge(s, lines_[i], arrivals_[i]))
                 return false;
         s.framed = true;
         return true;
@@ -1161,8 +1196,11 @@ private:
     // search ends it too. Only the board set last brings its move.
     bool boardDuringSearch()
     {
+        if (features_.setboard && !walkDuringSearch())
+            return false;
         const auto fens = switchBoards();
         send("new");
+        std::vector<Clock::time_point> written{};
         for (std::size_t i = 0; i < fens.size(); ++i) {
             Switch s{*chess::readFen(fens[i]), positions(fens, i),
                      "the board " + fens[i] + ", \"post\", " + limitSent() + " and \"go\" during a search"};
@@ -1171,11 +1209,51 @@ private:
             send("post");
             searchLimit();
             send("go");
-            if (i + 1 == fens.size())
-                return lastMove(s) && goDuringSearch(fens[0]);
+            written.push_back(Clock::now());
+            s.written = written;
+            if (i + 1 == fens.size()) {
+                if (!lastMove(s))
+                    return false;
+                note_ = std::to_string(lateLines_) + " thinking lines of an earlier board after the next board's "
+                        "commands were written" +
+                        (lateLines_ ? ", the latest " + std::to_string(worstLate_.count()) + " ms after them" : "") +
+                        " (at most " + std::to_string(scaled(config_.lateBound).count()) + " ms)";
+                return goDuringSearch(fens[0]);
+            }
             if (!judgeFor(s, config_.stepPause))
                 return false;
         }
+        return true;
+    }
+
+    // An interface stepping through a game while the engine thinks: the
+    // boards of openingWalk, twice over, each by "setboard", "post", the limit
+    // and "go", walkPauses apart, judged as board-during-search judges its
+    // boards, with the bound on late lines. A line whose first move is legal
+    // on the new board is taken for one of it, so only lines of another
+    // board count.
+    bool walkDuringSearch()
+    {
+        const auto& walk = openingWalk();
+        send("new");
+        std::vector<chess::Position> boards;
+        std::vector<Clock::time_point> written;
+        for (std::size_t i = 0; i < 2 * walk.size(); ++i) {
+            const std::string& fen = walk[i % walk.size()];
+            Switch s{*chess::readFen(fen), boards,
+                     "the board " + fen + ", \"post\", " + limitSent() + " and \"go\" during a search"};
+            if (!sendBoard(fen))
+                return false;
+            send("post");
+            searchLimit();
+            send("go");
+            written.push_back(Clock::now());
+            boards.push_back(s.board);
+            s.written = written;
+            if (!judgeFor(s, config_.walkPauses[i % config_.walkPauses.size()]))
+                return false;
+        }
+        send("force");
         return true;
     }
 
@@ -1201,6 +1279,40 @@ private:
         send("go");
         Switch s{game_, {}, "\"go\" read during a search of the board " + fen};
         return lastMove(s);
+    }
+
+    // Interfaces offer a variant only where "feature variants" names it, and
+    // offer every variant it names: the list holds exactly the variants the
+    // engine plays, "normal" among them. An engine that plays normal chess
+    // only may leave the feature out.
+    bool variantsFeature()
+    {
+        std::set<std::string> plays{"normal"};
+        plays.insert(config_.variants.begin(), config_.variants.end());
+        auto list = [](const std::set<std::string>& names) {
+            std::string text;
+            for (const auto& name : names)
+                text += (text.empty() ? "" : ",") + name;
+            return text;
+        };
+        if (!features_.variants)
+            return plays.size() == 1 ||
+                   fail("no \"variants\" feature, though the engine plays " + list(plays) +
+                        " (interfaces offer a variant only where the feature names it)");
+        std::set<std::string> named;
+        std::istringstream in(*features_.variants);
+        for (std::string name; std::getline(in, name, ',');)
+            named.insert(name);
+        if (named == plays)
+            return true;
+        std::set<std::string> extra, missing;
+        std::set_difference(named.begin(), named.end(), plays.begin(), plays.end(),
+                            std::inserter(extra, extra.end()));
+        std::set_difference(plays.begin(), plays.end(), named.begin(), named.end(),
+                            std::inserter(missing, missing.end()));
+        return fail("variants=\"" + *features_.variants + "\" where the engine plays " + list(plays) +
+                    (extra.empty() ? "" : "; it names \"" + list(extra) + "\", which it does not play") +
+                    (missing.empty() ? "" : "; it leaves out \"" + list(missing) + "\""));
     }
 
     // "feature analyze=1": interfaces offer analysis only to an engine that
@@ -1281,9 +1393,28 @@ private:
     int probe_ = 0;
     bool readablePv_ = false; // a thinking line carried a pv the rules read
     bool noPv_ = false;       // the first analysis brought thinking lines without one
+    std::vector<Clock::time_point> arrivals_; // when each line of lines_ read by await arrived
+    int lateLines_ = 0;                       // thinking lines of an earlier board after the next was written
+    Milliseconds worstLate_{0};               // the latest of them, after that board's commands
+    std::string note_;                        // figures of a flow that passed
 };
 
 } // namespace
+
+const std::vector<std::string>& openingWalk()
+{
+    static const std::vector<std::string> boards = {
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+        "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+        "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+        "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4",
+        "r1bqkbnr/1ppp1ppp/p1n5/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 1 4",
+        "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5",
+    };
+    return boards;
+}
 
 const std::vector<std::string>& xboardFlowNames()
 {

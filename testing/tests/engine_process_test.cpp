@@ -9,6 +9,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -252,6 +254,11 @@ TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
         {"bestmove e2e4 ponder 0000", "a bestmove followed by anything but \"ponder <coordinate move>\""},
         {"bestmove e2e4 e7e5", "a bestmove followed by anything but \"ponder <coordinate move>\""},
         {"bestmove e2e4 ponder e7e5 draw", "a bestmove followed by anything but \"ponder <coordinate move>\""},
+        {"bestmove e2e4 ", "a bestmove line with blanks other than one between its words"},
+        {"bestmove d7d5 ponder g1f3 ", "a bestmove line with blanks other than one between its words"},
+        {"bestmove  e2e4", "a bestmove line with blanks other than one between its words"},
+        {"bestmove e2e4\tponder e7e5", "a bestmove line with blanks other than one between its words"},
+        {"bestmove 0000\t", "a bestmove line with blanks other than one between its words"},
         {"offer draw", "an XBoard line in a UCI session"},
         {"move e2e4", "an XBoard line in a UCI session"},
         {"resign", "an XBoard line in a UCI session"},
@@ -271,6 +278,24 @@ TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
     // Before the engine answers in UCI, its start-up lines may be XBoard's.
     EXPECT_EQ(enginetest::uciLineFault("feature debug=1", false), nullptr);
     EXPECT_STREQ(enginetest::uciLineFault("info depth x", false), "an info field that takes a number without one");
+}
+
+TEST(XboardLineFault, AMoveLineIsExactlyMoveAndOneWord)
+{
+    const char* const fault =
+        "a move line that is not exactly \"move <move>\" (interfaces take the rest of the line as the move)";
+    const struct {
+        const char* line;
+        bool sound;
+    } cases[] = {
+        {"move e2e4", true},   {"move O-O", true},          {"move e7e8q", true},    {"move Nf3", true},
+        {"moves e2e4", true},  {"Hint: e2e4", true},        {"move d7d5 ", false},   {"move e2e4 e7e5", false},
+        {"move  e2e4", false}, {"move e2e4\t", false},      {"move ", false},        {"move e2e4 {book}", false},
+    };
+    for (const auto& c : cases) {
+        const char* found = enginetest::xboardLineFault(c.line);
+        EXPECT_EQ(found ? std::string(found) : "", c.sound ? "" : fault) << "\"" << c.line << "\"";
+    }
 }
 
 TEST(UciIllegalMove, NamesTheFirstIllegalMoveOfAPvABestmoveOrItsPonderMove)
@@ -549,6 +574,50 @@ TEST(EngineProcess, AFailurePhraseReadInAnXBoardSessionFailsTheTestNamingTheLine
     p.send("WARNING: Nessary.ini not found, create new");
     p.send("move e2e4");
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(p.expect("move e2e4"), "move e2e4"), "Nessary.ini not found");
+}
+
+TEST(EngineProcess, AMoveLineWithAWordAfterTheMoveFailsAnXBoardSessionOnly)
+{
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.send("move d7d5 "); // no protocol chosen: a console's text
+    EXPECT_EQ(p.readLine(), "move d7d5 ");
+    p.send("xboard");
+    EXPECT_EQ(p.readLine(), "xboard");
+    p.send("move d7d5 ");
+    EXPECT_NONFATAL_FAILURE(p.readLine(), "XBoard does not allow this engine line (a move line that is not exactly "
+                                          "\"move <move>\" (interfaces take the rest of the line as the move)): \"move "
+                                          "d7d5 \"");
+    p.send("move d7d5");
+    EXPECT_EQ(p.readLine(), "move d7d5");
+}
+
+// Lines read from the pipe together carry the time of that read, however
+// late each is taken from the buffer.
+TEST(EngineProcess, ALineCarriesTheTimeItArrivedNotTheTimeItWasTaken)
+{
+    using Clock = std::chrono::steady_clock;
+    EngineProcess p;
+    ASSERT_TRUE(p.start("/bin/cat"));
+    p.sendRaw("one\ntwo\n");
+    // Both lines are in the pipe before the first read.
+    std::this_thread::sleep_for(enginetest::scaled(std::chrono::milliseconds(200)));
+    ASSERT_EQ(p.readLine(), "one");
+    const auto first = p.lastLineArrival();
+    EXPECT_LE(first, Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto taken = Clock::now();
+    ASSERT_EQ(p.readLine(), "two");
+    EXPECT_EQ(p.lastLineArrival(), first);
+    EXPECT_LT(p.lastLineArrival(), taken);
+    p.send("three");
+    const auto sent = Clock::now();
+    ASSERT_EQ(p.readLine(), "three");
+    EXPECT_GE(p.lastLineArrival(), sent);
+    p.sendRaw("unterminated");
+    p.closeInput();
+    ASSERT_EQ(p.readLine(), "unterminated");
+    EXPECT_GE(p.lastLineArrival(), sent);
 }
 
 TEST(EngineProcess, AnXBoardSessionStartsWithAnXboardArgumentOrLineAndEndsWithUci)

@@ -80,6 +80,12 @@
 //   --analyze-unsaid      analyze=1 is not announced
 //   --board-drops-clock   a board set drops the "level" clock: "go" then thinks a
 //                         third of the time left
+//   --late-board-read     --slow-st, but a board read during the search is taken
+//                         200 ms late, a thinking line of the old search first
+// It announces variants="normal,fischerandom"; "--variants LIST" announces LIST
+// in its place ("-": no variants feature). Lines strict interfaces cannot read:
+//   --move-trailing-blank     "move <move> " over XBoard
+//   --bestmove-trailing-blank "bestmove <move> " over UCI
 // UCI checks (testing/uci_flows.h, UciChecks below): it prints "MultiPV" and
 // "UCI_Chess960" and matches option names and check values in any case; with
 // MultiPV N it prints "info depth 1 multipv K score cp 0 pv <move K>" for its
@@ -411,7 +417,11 @@ int main(int argc, char** argv)
     bool searching = false, deferred = false, ponderSearch = false;
     bool xboard = false, force = false, engineWhite = false;
     bool moveTime = false, endless = false; // "st" in force; "go" searches without end
-    auto say = [](const std::string& text) { std::cout << text << std::endl; };
+    const bool moveBlank = has("--move-trailing-blank"), bestmoveBlank = has("--bestmove-trailing-blank");
+    auto say = [&](const std::string& text) {
+        const bool blank = (moveBlank && text.starts_with("move ")) || (bestmoveBlank && text.starts_with("bestmove "));
+        std::cout << text << (blank ? " " : "") << std::endl;
+    };
     std::optional<enginetest::chess::Position> position = enginetest::chess::startPosition();
     std::string best = "0000";
     bool chess960 = false;
@@ -525,7 +535,8 @@ int main(int argc, char** argv)
     };
     // Board switches and time controls: timed searches, "sd", and the faults
     // of their flows. Returns true when it took the line whole.
-    const bool slowSt = has("--slow-st") || has("--search-runs-on");
+    const bool lateRead = has("--late-board-read");
+    const bool slowSt = has("--slow-st") || has("--search-runs-on") || lateRead;
     TimedSearches timed;
     std::optional<Position> timedBoard, analysed, lagging;
     int stTenths = 0;
@@ -560,6 +571,12 @@ int main(int argc, char** argv)
                                 command == "quit" || command == "undo" || command == "remove" ||
                                 command == "result" || command == "analyze" || command == "usermove" ||
                                 enginetest::isCoordinateMove(command);
+        if (lateRead && timed.running() && (command == "setboard" || command == "edit")) {
+            const std::string move = timed.cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!move.empty() && post)
+                say("1 0 0 1 " + move);
+        }
         const bool runsOn = has("--search-runs-on");
         if (timed.running() && endsSearch && !(runsOn && (command == "setboard" || command == "edit"))) {
             if (runsOn && command == "go" && position) {
@@ -689,6 +706,12 @@ int main(int argc, char** argv)
                 setboard += " analyze=1";
             if (has("--no-colors"))
                 setboard += " colors=0";
+            int at = 1;
+            while (at + 1 < argc && std::string(argv[at]) != "--variants")
+                ++at;
+            const std::string variants = at + 1 < argc ? argv[at + 1] : "normal,fischerandom";
+            if (variants != "-")
+                setboard += " variants=\"" + variants + "\"";
             say(has("--no-ping") ? "feature myname=\"Fake = 1\"" + setboard + " playother=1 done=1"
                                  : "feature ping=1 usermove=1" + setboard + " playother=1 myname=\"Fake = 1\" done=1");
         } else if (word == "new") {

@@ -69,6 +69,18 @@ TEST(UciFlows, EachFaultFailsTheFlowsThatShowItOnBothBoards)
     }
 }
 
+// Every session holds a "bestmove" line to single blanks and nothing after:
+// the first flow's answer fails it.
+TEST(UciFlows, ABestmoveLineWithATrailingBlankFailsTheFlow)
+{
+    auto result = enginetest::runUciFlow(fake({"--bestmove-trailing-blank"}), "plain-go");
+    EXPECT_FALSE(result.passed);
+    EXPECT_NE(result.report.find("UCI does not allow this engine line (a bestmove line with blanks other than one "
+                                 "between its words): \"bestmove "),
+              std::string::npos)
+        << result.report;
+}
+
 // The sections of a report, one per board that failed ("on the <board>: ...").
 std::vector<std::string> sections(const std::string& report)
 {

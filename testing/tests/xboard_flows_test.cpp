@@ -28,7 +28,10 @@ enginetest::XboardFlowsConfig fake(std::vector<std::string> faults)
     // think of --board-drops-clock, a fifth the flow's bound.
     config.stepPause = Milliseconds(50);
     config.searchWindow = Milliseconds(600);
+    config.walkPauses = {Milliseconds(50), Milliseconds(100)};
     config.boardClock = 300;
+    // It plays Chess960 ("variant fischerandom") and says so.
+    config.variants = {"fischerandom"};
     return config;
 }
 
@@ -167,6 +170,8 @@ TEST(XboardFlows, EachBoardSwitchAndTimeControlFaultFailsItsFlow)
         {"--analyze-unsaid", "analyze-feature",
          "\"1 0 0 1 b1c3\" after \"post\" and \"analyze\": the engine analyses, but its feature lines do not say "
          "analyze=1"},
+        {"--late-board-read", "board-during-search",
+         " ms after the next board's commands were written (at most "},
         {"--board-drops-clock", "board-keeps-time",
          noMoveIn + " of \"go\" after \"level 0 1 0\", the board r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/"
                     "1PP1QPPP/R4RK1 w - - 0 38, \"time 300\" and \"otim 300\" (a fifth of the clock)"},
@@ -181,6 +186,62 @@ TEST(XboardFlows, EachBoardSwitchAndTimeControlFaultFailsItsFlow)
         EXPECT_EQ(flow, cases[i].flow) << cases[i].fault;
         EXPECT_NE(report.find(cases[i].text), std::string::npos) << cases[i].fault << ": " << report;
     }
+}
+
+// The variants feature names exactly the variants the engine plays, "normal"
+// among them; one that plays normal chess only may leave it out.
+TEST(XboardFlows, TheVariantsFeatureNamesExactlyTheVariantsTheEnginePlays)
+{
+    const struct {
+        const char* announced; // "-": no variants feature
+        std::vector<std::string> plays;
+        const char* failure; // null: passes
+    } cases[] = {
+        {"normal,fischerandom", {"fischerandom"}, nullptr},
+        {"fischerandom,normal", {"fischerandom"}, nullptr},
+        {"normal", {}, nullptr},
+        {"-", {}, nullptr},
+        {"normal,fischerandom,nocastle", {"fischerandom", "nocastle"}, nullptr},
+        {"-", {"fischerandom"},
+         "no \"variants\" feature, though the engine plays fischerandom,normal (interfaces offer a variant only "
+         "where the feature names it)"},
+        {"normal", {"fischerandom"}, "variants=\"normal\" where the engine plays fischerandom,normal; it leaves out "
+                                     "\"fischerandom\""},
+        {"normal,fischerandom", {},
+         "variants=\"normal,fischerandom\" where the engine plays normal; it names \"fischerandom\", which it does "
+         "not play"},
+        {"fischerandom", {"fischerandom"}, "variants=\"fischerandom\" where the engine plays fischerandom,normal; it "
+                                           "leaves out \"normal\""},
+        {"normal, fischerandom", {"fischerandom"},
+         "variants=\"normal, fischerandom\" where the engine plays fischerandom,normal; it names \" fischerandom\", "
+         "which it does not play; it leaves out \"fischerandom\""},
+        {"normal,fischerandom,nocastle", {"fischerandom"},
+         "variants=\"normal,fischerandom,nocastle\" where the engine plays fischerandom,normal; it names "
+         "\"nocastle\", which it does not play"},
+    };
+    for (const auto& c : cases) {
+        auto config = fake({"--variants", c.announced});
+        config.variants = c.plays;
+        auto result = enginetest::runXboardFlow(config, "variants-feature");
+        EXPECT_FALSE(result.skipped) << c.announced;
+        EXPECT_EQ(result.passed, c.failure == nullptr) << c.announced << ": " << result.report;
+        if (c.failure) {
+            EXPECT_EQ(result.report.rfind(c.failure, 0), 0u) << c.announced << ": " << result.report;
+        }
+    }
+}
+
+// Every session holds a move line to "move <move>": the flow the line comes
+// in fails, whichever it is.
+TEST(XboardFlows, AMoveLineWithAnythingAfterTheMoveFailsTheFlow)
+{
+    auto result = enginetest::runXboardFlow(fake({"--move-trailing-blank"}), "remove");
+    EXPECT_FALSE(result.passed);
+    EXPECT_EQ(result.report.rfind("a line the protocol does not allow: XBoard does not allow this engine line (a move "
+                                  "line that is not exactly \"move <move>\"",
+                                  0),
+              0u)
+        << result.report;
 }
 
 // Neither "hint" nor a pv names the move the engine ponders on: the first

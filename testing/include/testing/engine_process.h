@@ -5,6 +5,7 @@
 #include "testing/chess_rules.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ inline Milliseconds defaultTimeout() { return scaled(kDefaultTimeout); }
 // has sent "feature debug=1" (`commentsAnnounced`).
 const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced);
 
+// What is wrong with `line` read in an XBoard session, or null when nothing
+// is: a line that starts with "move " is exactly "move <move>", one word
+// after one blank (strict interfaces take everything after "move " as the
+// move, so a trailing blank makes it one they cannot play).
+const char* xboardLineFault(const std::string& line);
+
 // What is wrong with `line` read in a UCI session, or null when nothing is.
 // A line that starts with "info" (no blank before it) carries only UCI's
 // fields, each at most once: numbers after depth, seldepth, time, nodes,
@@ -47,7 +54,8 @@ const char* xboardFailurePhrase(const std::string& line, bool commentsAnnounced)
 // least one, and nothing after them: interfaces read every word after "pv"
 // as a move), refutation (at least one), currmove (one) and currline (an
 // optional thread number first); "string" takes the rest of the line. A
-// "bestmove" line is "bestmove <move>|0000 [ponder <move>]". Lines of XBoard's
+// "bestmove" line is exactly "bestmove <move>|0000 [ponder <move>]", one blank
+// between its words and none before or after them. Lines of XBoard's
 // engine side ("move e2e4", "offer draw", "resign", "feature x=1", "pong 1",
 // "tellics ...", "1-0 {...}", ...) have no place in UCI once the engine has
 // answered in it (`engineInUci`; before that, lines an engine prints at start
@@ -152,6 +160,11 @@ public:
     // Reads one line; nullopt on timeout or end of output.
     std::optional<std::string> readLine(Milliseconds timeout = defaultTimeout());
 
+    // When the line returned last (by readLine or an expect) came from the
+    // child: the moment the read from the pipe that completed it returned
+    // (lines read together share it), not when it was taken from the buffer.
+    std::chrono::steady_clock::time_point lastLineArrival() const { return lastArrival_; }
+
     // Closes input, reads the remaining output and waits for the exit; the
     // child is killed if it has not exited by the deadline.
     ExitResult readUntilExit(Milliseconds timeout = defaultTimeout());
@@ -189,6 +202,9 @@ private:
     int quietUntil_ = 0;                // moves are judged again once this many "readyok" were read
     bool engineInUci_ = false; // a line only UCI has was read in this session
     std::string buffer_;
+    // The arrival of each whole line in buffer_, in order; of the last read.
+    std::deque<std::chrono::steady_clock::time_point> arrivals_;
+    std::chrono::steady_clock::time_point lastRead_{}, lastArrival_{};
     std::vector<std::string> before_;
 };
 

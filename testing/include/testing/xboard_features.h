@@ -4,6 +4,7 @@
 
 #include "testing/engine_process.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct XboardFeatures {
     bool analyzeSaid = false; // "analyze=1" was announced, not taken as the default
     bool playother = false;
     bool colors = true; // "white" and "black" are sent to it
+    std::optional<std::string> variants; // the "variants" list as announced, when it was
 };
 
 // Reads the features of one "feature ..." line into `features`; true when

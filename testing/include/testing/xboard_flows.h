@@ -3,14 +3,16 @@
 // the interface's game through take-backs, commands during a search, analysis
 // that follows the board, games longer than its record and a game's end, and
 // claim only the results the rules back; boards switched in analysis and
-// during a search, and a board set that keeps the time control.
+// during a search, the variants it names, and a board set that keeps the
+// time control.
 //
 // Each flow runs a fresh engine in a scratch folder, after "xboard" and
 // "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
 // "setboard" (by "edit" without it, after "a2a3" for Black to move). A window in which nothing may come is
 // framed by "ping" where the engine announces ping=1, otherwise it lasts
 // XboardFlowsConfig::quietWindow. Every move the engine sends is judged by
-// the rules module (chess_rules.h).
+// the rules module (chess_rules.h), and every line by the session's rules
+// (engine_process.h: a move line is exactly "move <move>").
 //
 //   analysis-follows  "new", "post", "analyze": thinking of the start board;
 //                     a move (e2e4), "undo", a board set and "new" each
@@ -113,17 +115,27 @@
 //                     new one, fails; the last board's thinking must come.
 //                     Skipped for an engine with analyze=0.
 //   board-during-search
-//                     the same boards, each by the board, "post", "st 3" (a
-//                     one-minute "level" without st), "go", a short pause
-//                     apart, without "force": after the last one and its
-//                     window no thinking of an earlier board, and one move,
-//                     legal on the board set last; no other move in a window
-//                     longer than the search. Then "force", a board, "go"
-//                     and, once it thinks, "go" again: one legal move of the
-//                     board.
+//                     boards each by the board, "post", "st 3" (a one-minute
+//                     "level" without st), "go", without "force": with
+//                     setboard first the boards of openingWalk() twice over,
+//                     walkPauses apart, then those of analysis-switches a short pause
+//                     apart. No thinking line of an earlier board may arrive
+//                     more than lateBound (scaled) after the commands of the
+//                     board that followed it were written (timed from the
+//                     write to the line's arrival); after the last board and
+//                     its window no thinking of an earlier board at all, and
+//                     one move, legal on the board set last; no other move in
+//                     a window longer than the search. Then "force", a board,
+//                     "go" and, once it thinks, "go" again: one legal move of
+//                     the board. A pass notes the lines of an earlier board
+//                     that came after the next was written and the latest.
 //   analyze-feature   an engine whose feature lines do not say analyze=1
 //                     must not think after "post" and "analyze"; skipped for
 //                     analyze=0.
+//   variants-feature  "feature variants" names exactly the variants the
+//                     engine plays (XboardFlowsConfig::variants and
+//                     "normal"), in any order; an engine that plays normal
+//                     chess only may leave it out.
 //   board-keeps-time  "level 0 1 0", "post", "force", a board at move 38,
 //                     "time 6000", "otim 6000", "go": the move within a fifth
 //                     of the clock (12 s, by the engine's own clock; one that
@@ -165,6 +177,16 @@ struct XboardFlowsConfig {
     Milliseconds stepPause{200};
     int searchSeconds = 3;
     Milliseconds searchWindow{4000};
+    // board-during-search: how long after the next board's commands were
+    // written a thinking line of an earlier board may still arrive (scaled),
+    // and the pauses between the boards of the opening walk, short and long
+    // (an engine may poll its input less often once a search has run a while).
+    Milliseconds lateBound{30};
+    std::vector<Milliseconds> walkPauses{Milliseconds(100), Milliseconds(250), Milliseconds(500),
+                                         Milliseconds(1000), Milliseconds(1500), Milliseconds(150),
+                                         Milliseconds(700)};
+    // variants-feature: the variants the engine plays besides "normal".
+    std::vector<std::string> variants;
     // board-keeps-time: the centiseconds on each clock of "level 0 1 0".
     int boardClock = 6000;
 };
@@ -173,7 +195,12 @@ struct XboardFlowResult {
     bool passed = false;
     bool skipped = false; // the engine's protocol side cannot take the flow
     std::string report;   // on failure: what was wrong, the lines sent and read; on a skip: why
+    std::string note;     // on a pass: what the flow measured, where it measures (board-during-search)
 };
+
+// Consecutive boards of one opening, as an interface steps through a game:
+// the side to move alternates, so no move of one board is legal on the next.
+const std::vector<std::string>& openingWalk();
 
 // The flows' names, in the order above.
 const std::vector<std::string>& xboardFlowNames();
