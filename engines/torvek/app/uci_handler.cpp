@@ -314,9 +314,11 @@ void UciHandler::Go(const std::vector<std::string>& words)
             p.UnmakeMove();
         }
     }
-    Print("\nbestmove %s ", best ? p.MoveToText(best).c_str() : "0000");
+    // Nothing follows the last move: strict interfaces read a trailing blank
+    // as part of the move.
+    Print("\nbestmove %s", best ? p.MoveToText(best).c_str() : "0000");
     if (search.ponderEnabled && search.ponderMove != 0 && best != 0)
-        Print("ponder %s", p.MoveToText(search.ponderMove).c_str());
+        Print(" ponder %s", p.MoveToText(search.ponderMove).c_str());
     Print("\n");
     const std::vector<std::string> queued = std::move(queued_);
     queued_.clear();

@@ -105,11 +105,11 @@ TEST_F(UciProgram, SearchAnswers)
 {
     StartUci();
     engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    EXPECT_EQ(Go("go depth 5"), "bestmove d1d8 ");
+    EXPECT_EQ(Go("go depth 5"), "bestmove d1d8");
     engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(Go("go depth 5"), "bestmove 0000 ") << "stalemate";
+    EXPECT_EQ(Go("go depth 5"), "bestmove 0000") << "stalemate";
     engine.send("position fen 7k/8/8/8/8/8/1r6/K7 w - - 0 1");
-    EXPECT_EQ(Go("go wtime 60000 btime 60000"), "bestmove a1b2 ") << "the one legal move";
+    EXPECT_EQ(Go("go wtime 60000 btime 60000"), "bestmove a1b2") << "the one legal move";
     EXPECT_EQ(InfoLines(), 0);
     // A drawn or mated position searched before leaves no result behind for the next one.
     for (const char* ended : {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
@@ -170,14 +170,14 @@ TEST_F(UciProgram, RefusedPositionsAnswerNoMoveUntilOneIsTaken)
             if (l.rfind("info", 0) == 0) info.push_back(l);
         EXPECT_EQ(info, c.reply) << c.position;
         for (const char* go : {"go depth 4", "go wtime 1000 btime 1000"}) {
-            EXPECT_EQ(Go(go), "bestmove 0000 ") << c.position;
+            EXPECT_EQ(Go(go), "bestmove 0000") << c.position;
             EXPECT_EQ(engine.before(), Lines{""});
         }
         // Infinite and ponder searches hold the answer until "stop".
         for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
             engine.send(go);
             EXPECT_EQ(sync(), Lines{}) << go;
-            EXPECT_EQ(Go("stop"), "bestmove 0000 ") << go;
+            EXPECT_EQ(Go("stop"), "bestmove 0000") << go;
         }
     }
     // A position taken again is searched.
@@ -293,8 +293,8 @@ TEST_F(UciProgram, LimitsAndLongSearchesNoBestmoveWithinShortWindowBeforeStop)
     // A new position sent during the search is kept for after its answer.
     engine.send("position fen 3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
     engine.send("stop");
-    EXPECT_TRUE(engine.expect("bestmove d1d8 ", Wait));
-    EXPECT_EQ(Go("go depth 5"), "bestmove d8d1 ");
+    EXPECT_TRUE(engine.expect("bestmove d1d8", Wait));
+    EXPECT_EQ(Go("go depth 5"), "bestmove d8d1");
 
     engine.send("position startpos moves e2e4");
     engine.send("go ponder wtime 3000 btime 3000");
@@ -393,7 +393,7 @@ TEST_F(UciProgram, BookMoves)
     ASSERT_TRUE(engine.expectPrefix("bestmove", Wait));
     WriteBook(scratch.path() / "libro.bin");
     engine.send("position startpos");
-    EXPECT_EQ(Go("go depth 3"), "bestmove e2e4 ");
+    EXPECT_EQ(Go("go depth 3"), "bestmove e2e4");
     EXPECT_EQ(InfoLines(), 0);
     engine.send("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(Go("go depth 3").substr(0, 9), "bestmove ");
