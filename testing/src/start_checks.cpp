@@ -57,12 +57,22 @@ bool xboardPvLine(const std::string& line)
     return count >= 5;
 }
 
-bool uciPvLine(const std::string& line)
+// A line of a UCI search: an "info" line with a depth or a pv (some engines
+// show their pv only after a while, their depths at once).
+bool uciSearchLine(const std::string& line)
 {
     if (!line.starts_with("info "))
         return false;
-    auto at = line.find(" pv ");
-    return at != std::string::npos && isCoordinateMove(secondWord(line.substr(at + 1)));
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        std::string value;
+        if (word == "depth" && words >> value)
+            return value.find_first_not_of("0123456789") == std::string::npos;
+        if (word == "pv" && words >> value)
+            return isCoordinateMove(value);
+    }
+    return false;
 }
 
 // One case of a check in a fresh engine.
@@ -124,7 +134,7 @@ private:
             }
             lines_.push_back(*line);
             const auto ms = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent).count();
-            if (xboard ? xboardPvLine(*line) : uciPvLine(*line)) {
+            if (xboard ? xboardPvLine(*line) : uciSearchLine(*line)) {
                 if (!firstLine) {
                     firstLine = Clock::now();
                     if (stopAfterLine)

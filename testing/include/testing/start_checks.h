@@ -10,10 +10,10 @@
 // and again after "level 40 5 0", "time 30000", "otim 30000". Over UCI it
 // gets "position fen" of that board with "go wtime 60000 btime 60000", with
 // "go movetime 1000", and with "go infinite" ("stop" once it has shown a
-// line). Each search must show a thinking line with a pv (an XBoard line
-// "<ply> <score> <time> <nodes> <pv>", a UCI "info ... pv <move>") before its
-// legal move: an engine whose allotment depends on the machine's uptime moves
-// at once without one. An XBoard engine that thinks long on its default
+// line). Each search must show a line of its search (an XBoard thinking line
+// "<ply> <score> <time> <nodes> <pv>", a UCI "info" with "depth N" or "pv
+// <move>") before its legal move: an engine whose allotment depends on the
+// machine's uptime moves at once without one. An XBoard engine that thinks long on its default
 // clock gets "?" a few seconds after its first line. Where time namespaces
 // cannot be made, the check is skipped.
 //
