@@ -423,6 +423,30 @@ function(add_uci_flows_tests)
   endforeach()
 endfunction()
 
+# add_start_checks_tests(): for every registered program, the CTest tests
+# start.<program>.<protocol>.uptime and start.<program>.<protocol>.empty-argument,
+# one pair for each protocol it speaks (testing/start_checks.h): a search
+# that shows its thinking before a legal move on a machine up for 30 s and
+# for two hours, with and without a clock; a start with one empty argument
+# as without it. Where time namespaces are not available the uptime test is
+# skipped (exit code 77). Call it after all components are added.
+function(add_start_checks_tests)
+  if(NOT BUILD_TESTING OR NOT TARGET start_checks)
+    return()
+  endif()
+  program_protocols(names modes)
+  foreach(name mode IN ZIP_LISTS names modes)
+    foreach(check IN ITEMS uptime empty-argument)
+      set(command $<TARGET_FILE:start_checks> --check ${check})
+      if(mode STREQUAL "xboard")
+        list(APPEND command --xboard)
+      endif()
+      add_test(NAME start.${name}.${mode}.${check} COMMAND ${command} $<TARGET_FILE:${name}>)
+      set_tests_properties(start.${name}.${mode}.${check} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+    endforeach()
+  endforeach()
+endfunction()
+
 # hardware_bit_count(<target>): the target's sources count bits with the
 # processor's population-count instruction (every x86-64 processor the engines
 # run on has it; without the flag std::popcount is a library call).

@@ -24,6 +24,9 @@ std::int32_t Clamp32(std::int64_t v) {
 }  // namespace
 
 TOskal::TOskal() : OpeningBook(ProgramFolder()), SearchDriver(std::make_unique<TChessBoardList>()) {
+  // Until a clock command sets it, the default clock runs from the start, not
+  // from the tick's origin (the machine's start-up).
+  ClockStart = Now();
   SearchDriver->engine = this;
   SearchDriver->absoluteScore = true;
 }

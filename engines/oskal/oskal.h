@@ -44,7 +44,7 @@ class TOskal {
   std::int32_t ResignMargin = 0;
   std::int32_t ResignCount = 0;
   TChessBook OpeningBook;
-  std::int64_t ClockStart = 0;
+  std::int64_t ClockStart = 0;  // set to the tick of the object's creation
   std::unique_ptr<TChessBoardList> SearchDriver;
   std::int32_t EloLimit = 0;
   std::int32_t UciElo = 0;

@@ -28,7 +28,8 @@ void ConsoleIo::readChunkedLine(std::string& text) {
   auto& input = platform::InputReader::standardInput();
   for (;;) {
     std::string chunk = input.readSome(ChunkSize);
-    if (chunk.empty()) endProcess(1);
+    // End of input ends the session as "quit" does.
+    if (chunk.empty()) endProcess(0);
     // A zero byte ends what the chunk contributes.
     size_t zero = chunk.find('\0');
     text.append(chunk, 0, zero);
@@ -38,7 +39,7 @@ void ConsoleIo::readChunkedLine(std::string& text) {
 
 void ConsoleIo::readLineByteByByte(std::string& text) {
   std::optional<std::string> line = platform::InputReader::standardInput().readLine();
-  if (!line) endProcess(1);
+  if (!line) endProcess(0);
   text = *line;
   size_t zero = text.find('\0');
   if (zero != std::string::npos) text.erase(zero);

@@ -9,9 +9,10 @@ class ConsoleIo {
   static constexpr size_t ChunkSize = 1023;
 
   // Fills text with everything the interface has written, ending with a line feed;
-  // may hold several lines. End of input ends the process with exit code 1.
+  // may hold several lines. End of input ends the process with exit code 0.
   void readChunkedLine(std::string& text);
   // Reads the first line only (used before any other thread exists); no line feed kept.
+  // End of input ends the process with exit code 0.
   void readLineByteByByte(std::string& text);
   // Writes text and a line feed and flushes; lines from several threads never interleave.
   void writeLine(const std::string& text);

@@ -1,6 +1,8 @@
 #include "app/entry.h"
 
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/uci.h"
 #include "app/xboard.h"
@@ -39,10 +41,26 @@ int runTestMode(int argc, char** argv) {
   return 0;
 }
 
+// What the command line may hold, for a word the program does not take.
+int unknownArgument(const std::string& word) {
+  std::cerr << "miret: unknown argument \"" << word << "\"\n"
+            << "usage: miret [-xboard | -uci | -console]\n"
+            << "       miret -test FILE [-time SECONDS | -ftime SECONDS] [-stat LEVEL] [-post PLY]\n";
+  return 2;
+}
+
 }  // namespace
 
 int programMain(int argc, char** argv) {
   platform::ignoreBrokenPipe();
+  // An empty argument (an interface's command line with a trailing blank)
+  // counts as none.
+  std::vector<char*> words{argv[0]};
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '\0') words.push_back(argv[i]);
+  argc = int(words.size());
+  words.push_back(nullptr);
+  argv = words.data();
   if (argc == 1) {
     ConsoleIo io;
     std::string first;
@@ -74,6 +92,8 @@ int programMain(int argc, char** argv) {
       XBoardEngine engine;
       engine.protocol->io.writeLine("");
       engine.consoleLoop();
+    } else {
+      return unknownArgument(mode);
     }
     return 0;
   }

@@ -84,16 +84,54 @@ TEST_F(Program, FirstLineSelectsTheMode) {
   EXPECT_EQ(newGame.readUntilExit().code, 0);
 }
 
-TEST_F(Program, UnknownFirstLineOrArgumentEndsQuietly) {
+TEST_F(Program, UnknownFirstLineEndsQuietly) {
   auto hello = session({"hello"});
   EXPECT_TRUE(hello.exited);
   EXPECT_EQ(hello.code, 0);
   EXPECT_TRUE(hello.lines.empty());
-  EngineProcess unknown;
-  ASSERT_TRUE(unknown.start(enginetest::programPath("miret"), {"-foo"}, folder.path().string()));
-  auto result = unknown.readUntilExit();
-  EXPECT_EQ(result.code, 0);
-  EXPECT_TRUE(result.lines.empty());
+}
+
+// An interface's command line with a trailing blank passes an empty argument.
+TEST_F(Program, EmptyArgumentsCountAsNone) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first, answer;  // the first line sent and a pattern of the line it brings
+  };
+  const Case cases[] = {
+      {{""}, "uci", "uciok"},
+      {{"", ""}, "xboard", "feature .* done=1"},
+      {{"", "-xboard"}, "protover 2", "feature .* done=1"},
+      {{"-uci", ""}, "isready", "readyok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() == 1 ? "one empty argument" : "\"" + c.args[0] + "\" \"" + c.args[1] + "\"");
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start(enginetest::programPath("miret"), c.args, folder.path().string()));
+    engine.send(c.first);
+    if (c.first == "xboard") engine.send("protover 2");
+    EXPECT_TRUE(engine.expectMatch(c.answer));
+    engine.send("quit");
+    auto end = engine.readUntilExit();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+  }
+}
+
+// A word Miret does not take is named, with what it takes, and fails.
+TEST_F(Program, UnknownArgumentIsNamedAndFails) {
+  for (const std::string word : {"-foo", "xboard", "-XBOARD", " -uci"}) {
+    SCOPED_TRACE(word);
+    EngineProcess engine;
+    // Standard error joins the output that the driver reads.
+    ASSERT_TRUE(engine.start("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", enginetest::programPath("miret"), word},
+                             folder.path().string()));
+    auto result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.lines,
+              Lines({"miret: unknown argument \"" + word + "\"", "usage: miret [-xboard | -uci | -console]",
+                     "       miret -test FILE [-time SECONDS | -ftime SECONDS] [-stat LEVEL] [-post PLY]"}));
+  }
 }
 
 TEST_F(Program, ConsoleWithFurtherArgumentIsTestMode) {
@@ -108,10 +146,18 @@ TEST_F(Program, ConsoleWithFurtherArgumentIsTestMode) {
   EXPECT_EQ(missing.lines, Lines({"Error opening file missing.epd!"}));
 }
 
-TEST_F(Program, EndOfInputExitsWithOne) {
-  auto result = session({"uci"});
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.code, 1);
+// End of input, before the first line or in a session, ends it as "quit":
+// a user at a terminal ends it with Ctrl-D.
+TEST_F(Program, EndOfInputExitsWithZero) {
+  for (const Lines& input : {Lines{}, Lines{"uci"}, Lines{"xboard"}}) {
+    SCOPED_TRACE(input.empty() ? "no line" : input[0]);
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start(enginetest::programPath("miret"), {}, folder.path().string()));
+    for (const std::string& line : input) engine.send(line);
+    auto result = engine.readUntilExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+  }
 }
 
 TEST_F(Program, SetOptionShowsInSecondBlock) {

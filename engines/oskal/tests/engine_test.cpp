@@ -42,6 +42,16 @@ TEST_F(OskalEngine, MoveTimeByMoveNumber) {
   EXPECT_EQ(e.TimeLeft, INT32_MAX);
 }
 
+// The default 30 s clock before any clock command: time counts from the
+// engine's creation, not from the machine's start-up.
+TEST_F(OskalEngine, DefaultClockCountsFromCreation) {
+  TOskal e;
+  ASSERT_TRUE(e.SetupPosition("", ""));
+  const int allotted = e.MoveTime();  // 30000 / 61 less the few ms since creation
+  EXPECT_LE(allotted, 30000 / 61);
+  EXPECT_GE(allotted, (30000 - 1000) / 61);
+}
+
 TEST_F(OskalEngine, XBoardLevelAndTime) {
   TOskal e;
   Sent().clear();

@@ -6,6 +6,7 @@
 
 #include "brd_list.h"
 #include "protocol_fixture.h"
+#include "testing/start_checks.h"
 
 namespace oskal::testing {
 namespace {
@@ -85,6 +86,30 @@ TEST(OskalXBoard, ThinkingLines) {
   e.Send({"nopost", "usermove d2d4"});
   lines = e.Until("move ");
   EXPECT_EQ(lines.size(), 1u);
+}
+
+// Before any clock command the default clock counts from the program's start,
+// whatever the machine's uptime: on a machine up for 30 s as on one up for two
+// hours, "go" on a board out of the book brings a searched move.
+TEST(OskalXBoard, DefaultClockCountsFromTheStartNotFromTheMachinesStartUp) {
+  if (auto missing = enginetest::timeNamespacesMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  for (long uptime : {30L, 7200L}) {
+    SCOPED_TRACE("machine up for " + std::to_string(uptime) + " s");
+    enginetest::ScratchDir folder;
+    enginetest::EngineProcess p;
+    ASSERT_TRUE(p.start(enginetest::unshareProgram(),
+                        enginetest::inTimeNamespace(uptime, enginetest::programPath("oskal")), folder.path().string()));
+    for (const std::string line : {"xboard", "protover 2"}) p.send(line);
+    ASSERT_TRUE(p.expectPrefix("feature "));
+    for (const std::string& line : std::vector<std::string>{"new", "force", std::string("setboard ") + enginetest::kStartCheckFen,
+                                                           "post", "go"})
+      p.send(line);
+    auto move = p.expectPrefix("move ");
+    ASSERT_TRUE(move);
+    int thinking = 0;
+    for (const std::string& line : p.before()) thinking += std::regex_match(line, kThinking);
+    EXPECT_GT(thinking, 0) << *move << " came without a thinking line";
+  }
 }
 
 TEST(OskalXBoard, AnalysisRestartsOnUserMoveUndoSetboardAndNew) {
