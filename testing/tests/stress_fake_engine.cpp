@@ -19,6 +19,14 @@
 //                         "ponderhit" then get nothing
 //   --holds-without-moves a plain "go" waits for "stop"
 //   --stop-answers-twice  "stop" brings two "bestmove" lines
+// Searches written together with the lines after them (infinite-stop-at-once,
+// pipelined-go), with a sound option and their faults:
+//   --late-answer         a plain "go" read with more input behind it answers
+//                         after the next line is handled (sound)
+//   --pipelined-go-lost   a plain "go" read with more input behind it gets no "bestmove"
+//   --stop-lost-with-go   a "stop" read together with its "go infinite" is lost
+//   --mate-zero-on-quick-stop  that "stop" prints "info depth 1 score mate 0 pv
+//                         <move>" before the "bestmove"
 // XBoard flows (testing/xboard_flows.h): "undo", "remove", "analyze" (a thinking
 // line "1 0 0 1 <move>" for each board: after a move, "undo", "new", a board),
 // "exit", "hard" (it ponders after its move until the next command, on the
@@ -595,13 +603,27 @@ int main(int argc, char** argv)
     };
     // --move-now-lost-with-go: a buffered input shows what came with "go".
     const bool loseMoveNow = has("--move-now-lost-with-go");
-    if (loseMoveNow)
+    const bool readsAhead = loseMoveNow || has("--late-answer") || has("--pipelined-go-lost") ||
+                            has("--stop-lost-with-go") || has("--mate-zero-on-quick-stop");
+    if (readsAhead)
         std::ios::sync_with_stdio(false);
+    bool quickStop = false;  // the line before was a "go infinite" read with more input behind it
+    std::string lateAnswer;  // --late-answer: the move owed after the next line
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    };
     bool goWithMore = false; // the line before was a "go" read with more input
     UciChecks uciChecks(faults);
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        const bool withMore = readsAhead && std::cin.rdbuf()->in_avail() > 0;
+        const bool stopWithGo = std::exchange(quickStop, false) && line == "stop";
+        const AtEnd answerLate{[&, owed = std::exchange(lateAnswer, "")] {
+            if (!owed.empty())
+                say("bestmove " + owed);
+        }};
         // UCI checks
         line = uciChecks.canonical(line);
         if (!xboard && uciChecks.take(line, chess960))
@@ -656,9 +678,17 @@ int main(int argc, char** argv)
                     say("bestmove " + best);
             } else if (waits || (noMoves && has("--holds-without-moves")))
                 searching = true;
+            else if (withMore && has("--pipelined-go-lost"))
+                ; // dropped
+            else if (withMore && has("--late-answer"))
+                lateAnswer = best;
             else
                 say("bestmove " + best);
+            quickStop = waits && withMore;
+        } else if (stopWithGo && searching && has("--stop-lost-with-go")) {
         } else if (word == "stop" || (word == "ponderhit" && ponderSearch)) {
+            if (searching && stopWithGo && best != "0000" && has("--mate-zero-on-quick-stop"))
+                say("info depth 1 score mate 0 pv " + best);
             if (searching && has("--readyok-first") && word == "stop")
                 deferred = true;
             else if (searching)
