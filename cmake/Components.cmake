@@ -406,7 +406,7 @@ function(add_uci_flows_tests)
     endif()
     foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go go-again go-again-isready
                           go-again-stop go-again-setoption option-case check-value-case mate-score refused-position
-                          infinite-stop-at-once pipelined-go)
+                          infinite-stop-at-once pipelined-go pipelined-go-running)
       add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
       set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
     endforeach()

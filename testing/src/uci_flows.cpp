@@ -19,10 +19,7 @@ struct Board {
     const char* name;
     std::string position;
     const char* score = nullptr; // mate-score: the last score its search must print
-    // pipelined-go: the board of the second search, and whether both are
-    // "go movetime 200" (else "go depth 1", then "go infinite" and "stop").
-    std::string next{};
-    bool timed = false;
+    std::string next{}; // pipelined-go: the board of the second search
 };
 
 using Boards = std::vector<Board>;
@@ -62,10 +59,9 @@ const Boards kStopAtOnce = {
 // The second board is the first after one move: no move of the one is legal
 // on the other, so each "bestmove" names the search it answers.
 const Boards kPipelined = {
-    {"start position, then after e2e4", "position startpos", nullptr, "position startpos moves e2e4"},
-    {"middle game, then after a2a3", std::string("position fen ") + kFixedTimeFen, nullptr,
-     std::string("position fen ") + kFixedTimeFen + " moves a2a3", true},
-};
+    {"start position, then after e2e4", "position startpos", nullptr, "position startpos moves e2e4"}};
+const Boards kPipelinedRunning = {{"middle game, then after a2a3", std::string("position fen ") + kFixedTimeFen,
+                                   nullptr, std::string("position fen ") + kFixedTimeFen + " moves a2a3"}};
 
 const Boards kRefused = {
     {"empty board", "position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
@@ -89,6 +85,7 @@ const Flow kFlows[] = {
     {"infinite-stop", kNoMoves},
     {"infinite-stop-at-once", kStopAtOnce},
     {"pipelined-go", kPipelined},
+    {"pipelined-go-running", kPipelinedRunning},
     {"plain-go", kNoMoves},
     {"go-again", kGoAgain},
     {"go-again-isready", kGoAgain},
@@ -265,7 +262,7 @@ private:
             return refusedPosition();
         if (flow_ == "infinite-stop-at-once")
             return stopAtOnce();
-        if (flow_ == "pipelined-go")
+        if (flow_.starts_with("pipelined-go"))
             return pipelined();
         const bool infinite = flow_ == "infinite-stop";
         const std::string go = infinite ? "go infinite" : std::string("go ponder ") + kClock;
@@ -363,11 +360,12 @@ private:
     {
         const chess::Position boards[2] = {*chess::fromUciPosition(board_.position),
                                            *chess::fromUciPosition(board_.next)};
+        const bool running = flow_ == "pipelined-go-running";
         const std::vector<std::string> script =
-            board_.timed ? std::vector<std::string>{board_.position, kMoveTime, board_.next, kMoveTime, "isready"}
+            running ? std::vector<std::string>{board_.position, kMoveTime, board_.next, kMoveTime, "isready"}
                          : std::vector<std::string>{board_.position, "go depth 1", "isready", board_.next,
                                                     "go infinite", "stop", "isready"};
-        const int readies = board_.timed ? 1 : 2;
+        const int readies = running ? 1 : 2;
         sendTogether(script);
         int answered = 0, readyoks = 0;
         while (answered < 2 || readyoks < readies) {

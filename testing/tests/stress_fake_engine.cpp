@@ -24,6 +24,8 @@
 //   --late-answer         a plain "go" read with more input behind it answers
 //                         after the next line is handled (sound)
 //   --pipelined-go-lost   a plain "go" read with more input behind it gets no "bestmove"
+//   --go-dropped-during-search  a plain "go" read with more input behind it runs
+//                         until "isready", "stop" or the next "go", which it drops
 //   --stop-lost-with-go   a "stop" read together with its "go infinite" is lost
 //   --mate-zero-on-quick-stop  that "stop" prints "info depth 1 score mate 0 pv
 //                         <move>" before the "bestmove"
@@ -604,11 +606,17 @@ int main(int argc, char** argv)
     // --move-now-lost-with-go: a buffered input shows what came with "go".
     const bool loseMoveNow = has("--move-now-lost-with-go");
     const bool readsAhead = loseMoveNow || has("--late-answer") || has("--pipelined-go-lost") ||
-                            has("--stop-lost-with-go") || has("--mate-zero-on-quick-stop");
+                            has("--stop-lost-with-go") || has("--mate-zero-on-quick-stop") ||
+                            has("--go-dropped-during-search");
     if (readsAhead)
         std::ios::sync_with_stdio(false);
     bool quickStop = false;  // the line before was a "go infinite" read with more input behind it
     std::string lateAnswer;  // --late-answer: the move owed after the next line
+    std::string running;     // --go-dropped-during-search: the move of the search that runs
+    auto endRunning = [&] {
+        if (!running.empty())
+            say("bestmove " + std::exchange(running, ""));
+    };
     struct AtEnd {
         std::function<void()> run;
         ~AtEnd() { run(); }
@@ -630,7 +638,7 @@ int main(int argc, char** argv)
             continue;
         if (!xboard && uciChecks.endsOn(line.substr(0, line.find(' ')), position))
             return 1;
-        if (!xboard && line.substr(0, line.find(' ')) == "go")
+        if (!xboard && line.substr(0, line.find(' ')) == "go" && running.empty())
             uciChecks.go(position, best, bestFor, say);
         const bool lost = goWithMore && line == "?";
         goWithMore = loseMoveNow && line == "go" && std::cin.rdbuf()->in_avail() > 0;
@@ -656,11 +664,14 @@ int main(int argc, char** argv)
             chess960 = true;
         } else if (word == "isready") {
             say("readyok");
+            endRunning();
             if (deferred)
                 say("bestmove " + best);
             deferred = false;
         } else if (word == "xboard") {
             xboard = true;
+        } else if (word == "go" && !xboard && !running.empty()) {
+            endRunning(); // and this "go" is dropped
         } else if (word == "go" && !xboard) {
             if (has("--deaf-after-go"))
                 for (;;)
@@ -682,11 +693,14 @@ int main(int argc, char** argv)
                 ; // dropped
             else if (withMore && has("--late-answer"))
                 lateAnswer = best;
+            else if (withMore && has("--go-dropped-during-search"))
+                running = best;
             else
                 say("bestmove " + best);
             quickStop = waits && withMore;
         } else if (stopWithGo && searching && has("--stop-lost-with-go")) {
         } else if (word == "stop" || (word == "ponderhit" && ponderSearch)) {
+            endRunning();
             if (searching && stopWithGo && best != "0000" && has("--mate-zero-on-quick-stop"))
                 say("info depth 1 score mate 0 pv " + best);
             if (searching && has("--readyok-first") && word == "stop")

@@ -89,7 +89,7 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
         {"ponder-stop", 2},        {"ponder-ponderhit", 2}, {"infinite-stop", 2},      {"plain-go", 2},
         {"go-again", 2},           {"go-again-isready", 2}, {"go-again-stop", 2},      {"go-again-setoption", 2},
         {"option-case", 1},        {"check-value-case", 1}, {"mate-score", 2},         {"refused-position", 3},
-        {"infinite-stop-at-once", 2}, {"pipelined-go", 2},
+        {"infinite-stop-at-once", 2}, {"pipelined-go", 1},    {"pipelined-go-running", 1},
     };
     std::map<std::string, std::string> everyFlow;
     for (const auto& flow : enginetest::uciFlowNames())
@@ -152,7 +152,10 @@ TEST(UciFlows, SearchesStoppedAtOnceOrWrittenAheadOweOneLegalBestmoveEach)
         std::map<std::string, std::pair<std::vector<std::string>, std::string>> flows;
     } cases[] = {
         {{"--pipelined-go-lost"},
-         {{"pipelined-go", {{"start position, then after e2e4", "middle game, then after a2a3"}, everyGo}}}},
+         {{"pipelined-go", {{"start position, then after e2e4"}, everyGo}},
+          {"pipelined-go-running", {{"middle game, then after a2a3"}, everyGo}}}},
+        {{"--go-dropped-during-search"},
+         {{"pipelined-go-running", {{"middle game, then after a2a3"}, "1 \"bestmove\" and 1 \"readyok\" within "}}}},
         {{"--stop-lost-with-go"},
          {{"infinite-stop-at-once",
            {{"start position", "middle game"}, "no \"bestmove\" within "}},
@@ -169,7 +172,7 @@ TEST(UciFlows, SearchesStoppedAtOnceOrWrittenAheadOweOneLegalBestmoveEach)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults.back());
-        for (const char* flow : {"infinite-stop-at-once", "pipelined-go"}) {
+        for (const char* flow : {"infinite-stop-at-once", "pipelined-go", "pipelined-go-running"}) {
             const auto result = enginetest::runUciFlow(fake(c.faults), flow);
             const auto expected = c.flows.find(flow);
             if (expected == c.flows.end()) {

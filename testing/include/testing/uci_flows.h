@@ -32,13 +32,16 @@
 //                     "bestmove" in the quiet window after it.
 //   pipelined-go      in one write "position startpos", "go depth 1",
 //                     "isready", "position startpos moves e2e4", "go
-//                     infinite", "stop", "isready"; and on the middle game
+//                     infinite", "stop", "isready". The first "bestmove" (and
+//                     the lines before it) belong to the first board, the
+//                     second to the second; "readyok" may come before or
+//                     after the "bestmove" of a search still running; no
+//                     third "bestmove" in the quiet window after the last
+//                     answer.
+//   pipelined-go-running  the same for a "go" that comes while the search
+//                     before it surely runs: in one write the middle game,
 //                     "go movetime 200", the board after a2a3, "go movetime
-//                     200", "isready". The first "bestmove" (and the lines
-//                     before it) belong to the first board, the second to the
-//                     second; "readyok" may come before or after the
-//                     "bestmove" of a search still running; no third
-//                     "bestmove" in the quiet window after the last answer.
+//                     200", "isready".
 //
 // Every "go" searches the position of the last "position" line, however many
 // searches ran on it. On "position fen 5n1k/8/1r4pp/3q4/6p1/6P1/4K3/8 w - -
