@@ -2,16 +2,16 @@
 // "stop" while an interface steps through a game. Each engine gets the boards
 // of a game one after another, 75 ms apart, each as "stop" (not before the
 // first), "position fen <FEN>" and "go movetime 3000", written together; after
-// the last board one more "stop". Each "bestmove" answers the oldest "stop"
-// not yet answered; the table gives per engine the largest and the median
-// milliseconds from writing a "stop" to its "bestmove", and how many "go"
-// lines got no "bestmove". Engines that are not built are skipped; nothing
+// the last board one more "stop". Each "bestmove" answers the oldest "go" not
+// yet answered, and the "stop" after that "go" where it was written before
+// (a book move may answer at once); the table gives per engine the largest
+// and the median milliseconds from writing a "stop" to its "bestmove", and
+// how many "go" lines got no "bestmove". Engines that are not built are skipped; nothing
 // fails on a time.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,8 +120,8 @@ Result run(const std::string& path, const std::vector<std::string>& fens)
     // Work an engine may still do after "readyok" stays out of the walk.
     std::this_thread::sleep_for(1s);
 
-    std::deque<Clock::time_point> stops; // written, not yet answered
-    int answers = 0;
+    std::vector<Clock::time_point> stops; // the "stop" after each "go", as written
+    int answers = 0;                      // the "go" lines answered, in order
     auto readUntil = [&](Clock::time_point until, bool all) {
         while (Clock::now() < until && !(all && answers == static_cast<int>(fens.size()))) {
             auto line = engine.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
@@ -129,12 +129,10 @@ Result run(const std::string& path, const std::vector<std::string>& fens)
                 break;
             if (*line != "bestmove" && !line->starts_with("bestmove "))
                 continue;
-            ++answers;
-            if (stops.empty())
-                continue; // a search that ended by its own clock
-            result.delays.push_back(
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stops.front()).count());
-            stops.pop_front();
+            const auto go = static_cast<std::size_t>(answers++);
+            if (go < stops.size())
+                result.delays.push_back(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stops[go]).count());
         }
     };
     for (std::size_t i = 0; i <= fens.size(); ++i) {
