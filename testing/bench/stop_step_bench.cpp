@@ -18,6 +18,7 @@
 
 #include "engine_list.h"
 #include "testing/chess_rules.h"
+#include "testing/fen_writer.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
 
@@ -43,39 +44,6 @@ const char* const kGo = "go movetime 3000";
 // After the last "stop": long enough for the last search to end by its own clock.
 constexpr auto kTail = 10s;
 
-std::string fenOf(const chess::Position& p)
-{
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const char c = p.board[static_cast<std::size_t>(rank * 8 + file)];
-            if (c == '.') {
-                ++empty;
-                continue;
-            }
-            if (empty)
-                fen += std::to_string(empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty)
-            fen += std::to_string(empty);
-        if (rank)
-            fen += '/';
-    }
-    fen += p.whiteToMove ? " w " : " b ";
-    std::string rights;
-    for (int i = 0; i < 4; ++i)
-        if (p.castle[i])
-            rights += "KQkq"[i];
-    fen += rights.empty() ? "-" : rights;
-    fen += ' ';
-    fen += p.enPassant < 0 ? std::string("-")
-                           : std::string{static_cast<char>('a' + p.enPassant % 8), static_cast<char>('1' + p.enPassant / 8)};
-    return fen + " " + std::to_string(p.halfmoves) + " " + std::to_string(p.fullmoves);
-}
-
 // The FEN of the board after each ply of the game; empty when a move is not legal.
 std::vector<std::string> boards()
 {
@@ -84,7 +52,7 @@ std::vector<std::string> boards()
     for (const char* move : kGame) {
         if (!chess::makeMove(p, move))
             return {};
-        fens.push_back(fenOf(p));
+        fens.push_back(chess::toFen(p));
     }
     return fens;
 }

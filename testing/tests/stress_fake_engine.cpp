@@ -104,8 +104,10 @@
 //   --isready-ends-refused  "isready" after a refused position ends the program with code 1
 //   --silent-multipv      MultiPV prints no lines of its own (sound: nothing to see)
 #include "testing/chess_rules.h"
+#include "testing/fen_writer.h"
 #include "testing/engine_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -169,26 +171,11 @@ int moveCount(const std::string& line)
 // rooks allow, no en-passant square.
 std::string editedFen(const std::array<char, 64>& board, bool whiteToMove)
 {
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            char c = board[static_cast<std::size_t>(rank * 8 + file)];
-            if (c == '.') {
-                ++empty;
-                continue;
-            }
-            if (empty)
-                fen += std::to_string(empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty)
-            fen += std::to_string(empty);
-        if (rank)
-            fen += '/';
-    }
-    return fen + (whiteToMove ? " w" : " b") + " KQkq - 0 1";
+    Position edited;
+    edited.board = board;
+    edited.whiteToMove = whiteToMove;
+    std::fill(std::begin(edited.castle), std::end(edited.castle), true);
+    return enginetest::chess::toFen(edited);
 }
 
 // The castling field of a FEN as a faulty Chess960 reader takes it. `line`
