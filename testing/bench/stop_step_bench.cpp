@@ -4,9 +4,10 @@
 // first), "position fen <FEN>" and "go movetime 3000", written together; after
 // the last board one more "stop". Each "bestmove" answers the oldest "go" not
 // yet answered, and the "stop" after that "go" where it was written before
-// (a book move may answer at once); the table gives per engine the largest
-// and the median milliseconds from writing a "stop" to its "bestmove", and
-// how many "go" lines got no "bestmove". Engines that are not built are skipped; nothing
+// (a book move may answer at once); the table gives per engine how many
+// "stop" lines were answered so, the largest and the median milliseconds from
+// writing a "stop" to its "bestmove", and how many "go" lines got no
+// "bestmove". Engines that are not built are skipped; nothing
 // fails on a time.
 
 #include <algorithm>

@@ -363,8 +363,8 @@ private:
         const bool running = flow_ == "pipelined-go-running";
         const std::vector<std::string> script =
             running ? std::vector<std::string>{board_.position, kMoveTime, board_.next, kMoveTime, "isready"}
-                         : std::vector<std::string>{board_.position, "go depth 1", "isready", board_.next,
-                                                    "go infinite", "stop", "isready"};
+                    : std::vector<std::string>{board_.position, "go depth 1", "isready", board_.next, "go infinite",
+                                               "stop", "isready"};
         const int readies = running ? 1 : 2;
         sendTogether(script);
         int answered = 0, readyoks = 0;
