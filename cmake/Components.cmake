@@ -400,7 +400,9 @@ endfunction()
 # add_uci_flows_tests(): for every registered program that speaks UCI, one
 # CTest test uci_flows.<program>.<flow> per flow (testing/uci_flows.h): ponder
 # and infinite searches of a board without legal moves wait for "stop" or
-# "ponderhit", a plain "go" there answers unasked; "go" again without
+# "ponderhit", a plain "go" there answers unasked; "go infinite" and "stop"
+# in one write, and searches written ahead, get one legal "bestmove" each, in
+# order; "go" again without
 # "position" searches the position set last; option names and check values
 # match in any case; a forced mate is "score mate N"; a refused position is
 # answered "bestmove 0000" and the engine plays on. A flow the engine's
@@ -416,7 +418,8 @@ function(add_uci_flows_tests)
       continue()
     endif()
     foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go go-again go-again-isready
-                          go-again-stop go-again-setoption option-case check-value-case mate-score refused-position)
+                          go-again-stop go-again-setoption option-case check-value-case mate-score refused-position
+                          infinite-stop-at-once pipelined-go pipelined-go-running)
       add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
       set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
     endforeach()

@@ -1,4 +1,5 @@
 #include "testing/chess_rules.h"
+#include "testing/fen_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -291,6 +292,41 @@ bool readCastling(const std::string& field, Position& p)
 } // namespace
 
 Position startPosition() { return *readFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
+
+std::string toFen(const Position& p)
+{
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char c = p.board[static_cast<std::size_t>(rank * 8 + file)];
+            if (c == '.') {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                fen += std::to_string(empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty)
+            fen += std::to_string(empty);
+        if (rank)
+            fen += '/';
+    }
+    fen += p.whiteToMove ? " w " : " b ";
+    std::string rights;
+    for (int i = 0; i < 4; ++i)
+        if (p.castle[i])
+            rights += "KQkq"[i];
+    fen += rights.empty() ? "-" : rights;
+    fen += ' ';
+    if (p.enPassant < 0)
+        fen += '-';
+    else
+        fen += std::string{static_cast<char>('a' + p.enPassant % 8), static_cast<char>('1' + p.enPassant / 8)};
+    return fen + " " + std::to_string(p.halfmoves) + " " + std::to_string(p.fullmoves);
+}
 
 std::optional<Position> readFen(const std::string& fen, std::string* why, bool chess960)
 {

@@ -265,6 +265,26 @@ std::string uciIllegalMove(const chess::Position& position, const std::string& l
     return "";
 }
 
+std::string uciFalseMateScore(const chess::Position& position, const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, kind, number;
+    if (!(in >> word) || word != "info")
+        return "";
+    while (in >> word && word != "string") {
+        if (word != "score")
+            continue;
+        if (!(in >> kind >> number) || kind != "mate" || (number != "0" && number != "-0"))
+            return "";
+        if (!chess::legalMoves(position).empty())
+            return "\"score mate 0\" (the side to move is mated) where the side to move has legal moves";
+        if (!chess::inCheck(position, position.whiteToMove))
+            return "\"score mate 0\" (the side to move is mated) on a stalemate";
+        return "";
+    }
+    return "";
+}
+
 std::string programPath(const std::string& name) { return std::string(TEST_PROGRAM_DIR) + "/" + name; }
 
 std::string sharedDataDir() { return std::string(TEST_SOURCE_ROOT) + "/../shared/data"; }
@@ -537,6 +557,8 @@ void EngineProcess::checkLine(const std::string& line)
             std::string illegal = uciIllegalMove(*searchPosition_, line);
             if (!illegal.empty())
                 fault("an illegal move in this engine line (" + illegal + "): \"" + line + "\"");
+            else if (std::string falseMate = uciFalseMateScore(*searchPosition_, line); !falseMate.empty())
+                fault("a false mate score in this engine line (" + falseMate + "): \"" + line + "\"");
         }
         if (line == "readyok")
             ++readyRead_;

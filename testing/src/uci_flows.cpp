@@ -19,6 +19,7 @@ struct Board {
     const char* name;
     std::string position;
     const char* score = nullptr; // mate-score: the last score its search must print
+    std::string next{}; // pipelined-go: the board of the second search
 };
 
 using Boards = std::vector<Board>;
@@ -49,6 +50,19 @@ const Boards kMates = {
     {"mated in 1", "position fen k7/8/1K6/3p4/8/8/8/7R b - - 0 1", "mate -1"}, // Kb8 or d4, then Rh8
 };
 
+// A search stopped at once may not have ended its first iteration.
+const Boards kStopAtOnce = {
+    {"start position", "position startpos"},
+    {"middle game", std::string("position fen ") + kFixedTimeFen},
+};
+
+// The second board is the first after one move: no move of the one is legal
+// on the other, so each "bestmove" names the search it answers.
+const Boards kPipelined = {
+    {"start position, then after e2e4", "position startpos", nullptr, "position startpos moves e2e4"}};
+const Boards kPipelinedRunning = {{"middle game, then after a2a3", std::string("position fen ") + kFixedTimeFen,
+                                   nullptr, std::string("position fen ") + kFixedTimeFen + " moves a2a3"}};
+
 const Boards kRefused = {
     {"empty board", "position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
     {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
@@ -69,6 +83,9 @@ const Flow kFlows[] = {
     {"ponder-stop", kNoMoves},
     {"ponder-ponderhit", kNoMoves},
     {"infinite-stop", kNoMoves},
+    {"infinite-stop-at-once", kStopAtOnce},
+    {"pipelined-go", kPipelined},
+    {"pipelined-go-running", kPipelinedRunning},
     {"plain-go", kNoMoves},
     {"go-again", kGoAgain},
     {"go-again-isready", kGoAgain},
@@ -243,6 +260,10 @@ private:
             return mateScore();
         if (flow_ == "refused-position")
             return refusedPosition();
+        if (flow_ == "infinite-stop-at-once")
+            return stopAtOnce();
+        if (flow_.starts_with("pipelined-go"))
+            return pipelined();
         const bool infinite = flow_ == "infinite-stop";
         const std::string go = infinite ? "go infinite" : std::string("go ponder ") + kClock;
         const std::string end = flow_ == "ponder-ponderhit" ? "ponderhit" : "stop";
@@ -283,15 +304,101 @@ private:
         return true;
     }
 
-    // What is illegal in the last search's lines for `position`, or empty.
+    // What is illegal or false in the last search's lines for `position`
+    // (a move, or a mate score where the side to move is not mated), or empty.
     std::string illegalIn(const chess::Position& position) const
     {
         for (std::size_t i = searchStart_; i < lines_.size(); ++i) {
-            const std::string illegal = uciIllegalMove(position, lines_[i]);
+            const std::string illegal = wrongIn(position, lines_[i]);
             if (!illegal.empty())
-                return quoted(lines_[i].substr(0, 120)) + ": " + illegal;
+                return illegal;
         }
         return "";
+    }
+
+    static std::string wrongIn(const chess::Position& position, const std::string& line)
+    {
+        std::string wrong = uciIllegalMove(position, line);
+        if (wrong.empty())
+            wrong = uciFalseMateScore(position, line);
+        return wrong.empty() ? "" : quoted(line.substr(0, 120)) + ": " + wrong;
+    }
+
+    // No "bestmove" in the quiet window after the last answer `after`.
+    bool quietAfter(const std::string& after)
+    {
+        if (auto line = await(kBestmove, config_.quietWindow))
+            return fail(quoted(*line) + " within " + ms(config_.quietWindow) + " after " + after +
+                        ": one \"bestmove\" for each \"go\"");
+        return true;
+    }
+
+    // "go infinite" and "stop" in one write, as an interface restarts its
+    // analysis: one legal "bestmove", then "readyok" and nothing more.
+    bool stopAtOnce()
+    {
+        const auto position = chess::fromUciPosition(board_.position);
+        send(board_.position);
+        searchStart_ = lines_.size();
+        sendTogether({"go infinite", "stop"});
+        auto line = await(kBestmove, bound());
+        if (!line)
+            return fail(ended("no \"bestmove\" within " + ms(bound())) +
+                        " after \"go infinite\" and \"stop\" written together");
+        if (secondWord(*line) == "0000")
+            return fail(quoted(*line) + " answers a search of a board with legal moves");
+        if (const std::string wrong = illegalIn(*position); !wrong.empty())
+            return fail(wrong + " (the search of " + quoted(board_.position) + ", stopped at once)");
+        return ready("after the \"bestmove\" that answered \"stop\"", ": a second answer") &&
+               quietAfter("the \"readyok\"");
+    }
+
+    // Searches written in one go, as an interface pipelines them: each "go"
+    // gets one "bestmove", in order, legal on its own board. "readyok" may
+    // come before the "bestmove" of a search still running.
+    bool pipelined()
+    {
+        const chess::Position boards[2] = {*chess::fromUciPosition(board_.position),
+                                           *chess::fromUciPosition(board_.next)};
+        const bool running = flow_ == "pipelined-go-running";
+        const std::vector<std::string> script =
+            running ? std::vector<std::string>{board_.position, kMoveTime, board_.next, kMoveTime, "isready"}
+                    : std::vector<std::string>{board_.position, "go depth 1", "isready", board_.next, "go infinite",
+                                               "stop", "isready"};
+        const int readies = running ? 1 : 2;
+        sendTogether(script);
+        int answered = 0, readyoks = 0;
+        while (answered < 2 || readyoks < readies) {
+            auto line = engine_.readLine(bound());
+            if (!line)
+                return fail(ended(std::to_string(answered) + " \"bestmove\" and " + std::to_string(readyoks) +
+                                  " \"readyok\" within " + ms(bound())) +
+                            " of the lines written together: every \"go\" gets one \"bestmove\", every "
+                            "\"isready\" one \"readyok\"");
+            lines_.push_back(*line);
+            if (*line == "readyok") {
+                ++readyoks;
+                continue;
+            }
+            const bool best = *line == "bestmove" || line->starts_with("bestmove ");
+            if (best && answered == 2)
+                return fail(quoted(*line) + ": a third \"bestmove\" for two \"go\" lines");
+            if (best && secondWord(*line) == "0000")
+                return fail(quoted(*line) + " answers search " + std::to_string(answered + 1) +
+                            " of a board with legal moves");
+            if (answered == 2)
+                continue;
+            const std::string wrong = wrongIn(boards[answered], *line);
+            if (!wrong.empty() && answered == 0 && best && wrongIn(boards[1], *line).empty())
+                return fail(quoted(*line) + " is a move of the second board (" + quoted(board_.next) +
+                            "): every \"go\" gets one \"bestmove\", in order (the first got none, or the second "
+                            "search's came first)");
+            if (!wrong.empty())
+                return fail(wrong + " (search " + std::to_string(answered + 1) + ", of " +
+                            quoted(answered ? board_.next : board_.position) + ")");
+            answered += best;
+        }
+        return quietAfter("the last answer");
     }
 
     // A second search without a new "position", after `between`, searches

@@ -1,4 +1,5 @@
 #include "testing/chess_rules.h"
+#include "testing/fen_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,17 @@ TEST(ChessRules, FieldsThatCannotHoldAreDroppedAndNoPieceGoes)
     EXPECT_EQ(ep->enPassant, 5 * 8 + 4);
     EXPECT_TRUE(chess::makeMove(*ep, "d5e6"));
     EXPECT_EQ(ep->board[4 * 8 + 4], '.'); // the pawn taken en passant
+}
+
+TEST(ChessRules, FensWrittenAreTheFensRead)
+{
+    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                            "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+                            "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 7 40", "8/8/8/8/8/8/8/K1k5 w - - 99 120"}) {
+        const auto position = enginetest::chess::readFen(fen);
+        ASSERT_TRUE(position) << fen;
+        EXPECT_EQ(enginetest::chess::toFen(*position), fen);
+    }
 }
 
 TEST(ChessRules, UciPositionCommandsAndMoveSequences)

@@ -344,6 +344,37 @@ TEST(UciIllegalMove, APonderMoveIsJudgedInThePositionAfterTheBestmove)
     }
 }
 
+TEST(UciFalseMateScore, MateZeroOnlyOnAMate)
+{
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string mate = "k1Q5/8/1K6/8/8/8/8/8 b - - 1 1";
+    const std::string stalemate = "k7/2Q5/1K6/8/8/8/8/8 b - - 1 1";
+    const std::string moves = "\"score mate 0\" (the side to move is mated) where the side to move has legal moves";
+    const struct {
+        const std::string& fen;
+        const char* line;
+        std::string fault; // empty: none
+    } cases[] = {
+        {start, "info depth 1 score mate 0 hashfull 0 time 0 nodes 52 tbhits 0 pv d2d4", moves},
+        {start, "info depth 1 score mate -0 pv d2d4", moves},
+        {start, "info depth 1 score mate 0 lowerbound", moves},
+        {start, "info depth 1 multipv 2 score mate 0 pv e2e4", moves},
+        {start, "info depth 1 score mate 1 pv d2d4", ""},
+        {start, "info depth 1 score cp 0 pv d2d4", ""},
+        {start, "info string score mate 0", ""},
+        {start, "bestmove d2d4", ""},
+        {mate, "info depth 0 score mate 0", ""},
+        {mate, "info depth 0 score mate -0", ""},
+        {stalemate, "info depth 0 score mate 0", "\"score mate 0\" (the side to move is mated) on a stalemate"},
+        {stalemate, "info depth 0 score cp 0", ""},
+    };
+    for (const auto& c : cases) {
+        auto position = enginetest::chess::readFen(c.fen);
+        ASSERT_TRUE(position) << c.fen;
+        EXPECT_EQ(enginetest::uciFalseMateScore(*position, c.line), c.fault) << c.fen << ": " << c.line;
+    }
+}
+
 // A stand-in engine whose output the test writes (through a named pipe),
 // apart from the lines the driver sends it (which it drops).
 class ScriptedEngine {
@@ -461,6 +492,26 @@ TEST(EngineProcess, AnIllegalMoveOfASearchWhosePositionIsKnownFailsTheTest)
     p.send(castles);
     p.send("go depth 1");
     e.echo("bestmove e1g1");
+}
+
+TEST(EngineProcess, AMateZeroOfASearchWhosePositionIsKnownFailsTheTestWhereTheSideToMoveIsNotMated)
+{
+    ScriptedEngine e;
+    auto& p = e.p;
+    p.send("uci");
+    e.echo("uciok");
+    p.send("position startpos");
+    p.send("go infinite");
+    p.send("stop");
+    EXPECT_NONFATAL_FAILURE(e.echo("info depth 1 score mate 0 nodes 52 pv d2d4"),
+                            "a false mate score in this engine line (\"score mate 0\" (the side to move is mated) "
+                            "where the side to move has legal moves): \"info depth 1 score mate 0 nodes 52 pv d2d4\"");
+    e.echo("bestmove d2d4");
+    p.send("position fen k7/8/1K6/8/8/8/8/2Q5 w - - 0 1 moves c1c8");
+    p.send("go infinite");
+    p.send("stop");
+    e.echo("info depth 0 score mate 0");
+    e.echo("bestmove 0000");
 }
 
 TEST(EngineProcess, APonderMoveIsJudgedAfterTheBestmoveOfEverySearchWhosePositionIsKnown)

@@ -19,6 +19,16 @@
 //                         "ponderhit" then get nothing
 //   --holds-without-moves a plain "go" waits for "stop"
 //   --stop-answers-twice  "stop" brings two "bestmove" lines
+// Searches written together with the lines after them (infinite-stop-at-once,
+// pipelined-go), with a sound option and their faults:
+//   --late-answer         a plain "go" read with more input behind it answers
+//                         after the next line is handled (sound)
+//   --pipelined-go-lost   a plain "go" read with more input behind it gets no "bestmove"
+//   --go-dropped-during-search  a plain "go" read with more input behind it runs
+//                         until "isready", "stop" or the next "go", which it drops
+//   --stop-lost-with-go   a "stop" read together with its "go infinite" is lost
+//   --mate-zero-on-quick-stop  that "stop" prints "info depth 1 score mate 0 pv
+//                         <move>" before the "bestmove"
 // XBoard flows (testing/xboard_flows.h): "undo", "remove", "analyze" (a thinking
 // line "1 0 0 1 <move>" for each board: after a move, "undo", "new", a board),
 // "exit", "hard" (it ponders after its move until the next command, on the
@@ -100,8 +110,10 @@
 //   --isready-ends-refused  "isready" after a refused position ends the program with code 1
 //   --silent-multipv      MultiPV prints no lines of its own (sound: nothing to see)
 #include "testing/chess_rules.h"
+#include "testing/fen_writer.h"
 #include "testing/engine_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -165,26 +177,11 @@ int moveCount(const std::string& line)
 // rooks allow, no en-passant square.
 std::string editedFen(const std::array<char, 64>& board, bool whiteToMove)
 {
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            char c = board[static_cast<std::size_t>(rank * 8 + file)];
-            if (c == '.') {
-                ++empty;
-                continue;
-            }
-            if (empty)
-                fen += std::to_string(empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty)
-            fen += std::to_string(empty);
-        if (rank)
-            fen += '/';
-    }
-    return fen + (whiteToMove ? " w" : " b") + " KQkq - 0 1";
+    Position edited;
+    edited.board = board;
+    edited.whiteToMove = whiteToMove;
+    std::fill(std::begin(edited.castle), std::end(edited.castle), true);
+    return enginetest::chess::toFen(edited);
 }
 
 // The castling field of a FEN as a faulty Chess960 reader takes it. `line`
@@ -612,20 +609,40 @@ int main(int argc, char** argv)
     };
     // --move-now-lost-with-go: a buffered input shows what came with "go".
     const bool loseMoveNow = has("--move-now-lost-with-go");
-    if (loseMoveNow)
+    const bool readsAhead = loseMoveNow || has("--late-answer") || has("--pipelined-go-lost") ||
+                            has("--stop-lost-with-go") || has("--mate-zero-on-quick-stop") ||
+                            has("--go-dropped-during-search");
+    if (readsAhead)
         std::ios::sync_with_stdio(false);
+    bool quickStop = false;  // the line before was a "go infinite" read with more input behind it
+    std::string lateAnswer;  // --late-answer: the move owed after the next line
+    std::string running;     // --go-dropped-during-search: the move of the search that runs
+    auto endRunning = [&] {
+        if (!running.empty())
+            say("bestmove " + std::exchange(running, ""));
+    };
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    };
     bool goWithMore = false; // the line before was a "go" read with more input
     UciChecks uciChecks(faults);
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        const bool withMore = readsAhead && std::cin.rdbuf()->in_avail() > 0;
+        const bool stopWithGo = std::exchange(quickStop, false) && line == "stop";
+        const AtEnd answerLate{[&, owed = std::exchange(lateAnswer, "")] {
+            if (!owed.empty())
+                say("bestmove " + owed);
+        }};
         // UCI checks
         line = uciChecks.canonical(line);
         if (!xboard && uciChecks.take(line, chess960))
             continue;
         if (!xboard && uciChecks.endsOn(line.substr(0, line.find(' ')), position))
             return 1;
-        if (!xboard && line.substr(0, line.find(' ')) == "go")
+        if (!xboard && line.substr(0, line.find(' ')) == "go" && running.empty())
             uciChecks.go(position, best, bestFor, say);
         const bool lost = goWithMore && line == "?";
         goWithMore = loseMoveNow && line == "go" && std::cin.rdbuf()->in_avail() > 0;
@@ -651,11 +668,14 @@ int main(int argc, char** argv)
             chess960 = true;
         } else if (word == "isready") {
             say("readyok");
+            endRunning();
             if (deferred)
                 say("bestmove " + best);
             deferred = false;
         } else if (word == "xboard") {
             xboard = true;
+        } else if (word == "go" && !xboard && !running.empty()) {
+            endRunning(); // and this "go" is dropped
         } else if (word == "go" && !xboard) {
             if (has("--deaf-after-go"))
                 for (;;)
@@ -673,9 +693,20 @@ int main(int argc, char** argv)
                     say("bestmove " + best);
             } else if (waits || (noMoves && has("--holds-without-moves")))
                 searching = true;
+            else if (withMore && has("--pipelined-go-lost"))
+                ; // dropped
+            else if (withMore && has("--late-answer"))
+                lateAnswer = best;
+            else if (withMore && has("--go-dropped-during-search"))
+                running = best;
             else
                 say("bestmove " + best);
+            quickStop = waits && withMore;
+        } else if (stopWithGo && searching && has("--stop-lost-with-go")) {
         } else if (word == "stop" || (word == "ponderhit" && ponderSearch)) {
+            endRunning();
+            if (searching && stopWithGo && best != "0000" && has("--mate-zero-on-quick-stop"))
+                say("info depth 1 score mate 0 pv " + best);
             if (searching && has("--readyok-first") && word == "stop")
                 deferred = true;
             else if (searching)

@@ -101,6 +101,7 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
         {"ponder-stop", 2},        {"ponder-ponderhit", 2}, {"infinite-stop", 2},      {"plain-go", 2},
         {"go-again", 2},           {"go-again-isready", 2}, {"go-again-stop", 2},      {"go-again-setoption", 2},
         {"option-case", 1},        {"check-value-case", 1}, {"mate-score", 2},         {"refused-position", 3},
+        {"infinite-stop-at-once", 2}, {"pipelined-go", 1},    {"pipelined-go-running", 1},
     };
     std::map<std::string, std::string> everyFlow;
     for (const auto& flow : enginetest::uciFlowNames())
@@ -150,6 +151,56 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
             }
         }
         EXPECT_EQ(names, expected);
+    }
+}
+
+TEST(UciFlows, SearchesStoppedAtOnceOrWrittenAheadOweOneLegalBestmoveEach)
+{
+    const std::string everyGo = "every \"go\" gets one \"bestmove\"";
+    const std::string falseMate = "\"score mate 0\" (the side to move is mated) where the side to move has legal moves";
+    const struct {
+        std::vector<std::string> faults;
+        // The flows it fails, with the boards that fail (in order) and a text of each board's report.
+        std::map<std::string, std::pair<std::vector<std::string>, std::string>> flows;
+    } cases[] = {
+        {{"--pipelined-go-lost"},
+         {{"pipelined-go", {{"start position, then after e2e4"}, everyGo}},
+          {"pipelined-go-running", {{"middle game, then after a2a3"}, everyGo}}}},
+        {{"--go-dropped-during-search"},
+         {{"pipelined-go-running", {{"middle game, then after a2a3"}, "1 \"bestmove\" and 1 \"readyok\" within "}}}},
+        {{"--stop-lost-with-go"},
+         {{"infinite-stop-at-once",
+           {{"start position", "middle game"}, "no \"bestmove\" within "}},
+          {"pipelined-go", {{"start position, then after e2e4"}, "1 \"bestmove\" and 2 \"readyok\" within "}}}},
+        {{"--mate-zero-on-quick-stop"},
+         {{"infinite-stop-at-once", {{"start position", "middle game"}, falseMate}},
+          {"pipelined-go", {{"start position, then after e2e4"}, falseMate}}}},
+        // "readyok" before the "bestmove" of a search still running passes ...
+        {{"--late-answer"}, {}},
+        // ... but a stopped search does not wait for "isready" to answer.
+        {{"--readyok-first"},
+         {{"infinite-stop-at-once",
+           {{"start position", "middle game"}, "no \"bestmove\" within "}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults.back());
+        for (const char* flow : {"infinite-stop-at-once", "pipelined-go", "pipelined-go-running"}) {
+            const auto result = enginetest::runUciFlow(fake(c.faults), flow);
+            const auto expected = c.flows.find(flow);
+            if (expected == c.flows.end()) {
+                EXPECT_TRUE(result.passed) << flow << ": " << result.report;
+                continue;
+            }
+            EXPECT_FALSE(result.passed) << flow;
+            const auto parts = sections(result.report);
+            const auto& [boards, text] = expected->second;
+            ASSERT_EQ(parts.size(), boards.size()) << flow << ": " << result.report;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                EXPECT_EQ(parts[i].rfind("on the " + boards[i] + ": ", 0), 0u) << flow << ": " << parts[i];
+                EXPECT_NE(parts[i].substr(0, parts[i].find("\n  sent:")).find(text), std::string::npos)
+                    << flow << ": " << parts[i];
+            }
+        }
     }
 }
 

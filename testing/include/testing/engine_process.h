@@ -67,6 +67,12 @@ const char* uciLineFault(const std::string& line, bool engineInUci = true);
 // "ponder" move after it. Empty when nothing is (and for other lines).
 std::string uciIllegalMove(const chess::Position& position, const std::string& line);
 
+// What is false in the score of a UCI info line read for a search of
+// `position`: "score mate 0" says the side to move is mated, so it fails on a
+// board where that side has a legal move or is not in check (a stalemate).
+// Empty when nothing is (and for other lines).
+std::string uciFalseMateScore(const chess::Position& position, const std::string& line);
+
 // True for a move in coordinate notation: from and to squares, and a
 // lower-case promotion piece (e2e4, e7e8q).
 bool isCoordinateMove(const std::string& word);
@@ -128,7 +134,8 @@ public:
     // (which may set the board or run a search of its own) was followed by
     // an "isready" answered before. Then the pv moves of the search's info
     // lines and its "bestmove" and "ponder" moves must be legal
-    // (uciIllegalMove). With "UCI_Chess960" set, castling is written
+    // (uciIllegalMove), and a "score mate 0" only comes on a mate
+    // (uciFalseMateScore). With "UCI_Chess960" set, castling is written
     // otherwise: moves are not judged.
     // For a test that picks the protocol by other means.
     void setXboardSession(bool on) { session_ = on ? Session::xboard : Session::uci; }

@@ -21,6 +21,28 @@
 //   plain-go          "go wtime 5000 btime 5000", then the board again and
 //                     "go depth 3": each answered unasked.
 //
+// Searches stopped at once and searches written ahead, as interfaces send
+// them; each "go" gets exactly one "bestmove", a legal move of its board (not
+// "0000" where there are legal moves), and no "score mate 0" where the side
+// to move is not mated:
+//
+//   infinite-stop-at-once  "go infinite" and "stop" in one write, on the start
+//                     position and on the middle game of fixed_time.h: one
+//                     "bestmove", then "isready": "readyok", and no
+//                     "bestmove" in the quiet window after it.
+//   pipelined-go      in one write "position startpos", "go depth 1",
+//                     "isready", "position startpos moves e2e4", "go
+//                     infinite", "stop", "isready". The first "bestmove" (and
+//                     the lines before it) belong to the first board, the
+//                     second to the second; "readyok" may come before or
+//                     after the "bestmove" of a search still running; no
+//                     third "bestmove" in the quiet window after the last
+//                     answer.
+//   pipelined-go-running  the same for a "go" that comes while the search
+//                     before it surely runs: in one write the middle game,
+//                     "go movetime 200", the board after a2a3, "go movetime
+//                     200", "isready".
+//
 // Every "go" searches the position of the last "position" line, however many
 // searches ran on it. On "position fen 5n1k/8/1r4pp/3q4/6p1/6P1/4K3/8 w - -
 // 22 55" and "position startpos moves e2e4 e7e5 g1f3", after a first search
