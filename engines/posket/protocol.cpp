@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "bench.h"
 #include "eval.h"
@@ -31,6 +32,61 @@ platform::InputReader* input = nullptr;
 platform::InputReader& in()
 {
     return input ? *input : platform::InputReader::standardInput();
+}
+
+// Lines read during a search and not handled yet, in the order read. A command
+// that would change what the search uses (the board, the settings, the hash
+// table) or start a search of its own waits for the search's bestmove, and the
+// lines behind it wait with it, except those meant for the running search.
+std::deque<std::string> waiting;
+
+bool starts(const std::string& line, const char* word)
+{
+    const std::size_t n = std::strlen(word);
+    return line.compare(0, n, word) == 0 && (line.size() == n || line[n] == ' ');
+}
+
+bool waits_for_search(const std::string& line)
+{
+    for (const char* w : {"go", "position", "setoption"})
+        if (starts(line, w)) return true;
+    for (const char* w : {"ucinewgame", "profile", "bench", "symtestpos"})
+        if (line == w) return true;
+    return false;
+}
+
+bool for_running_search(const std::string& line)
+{
+    for (const char* w : {"stop", "ponderhit", "isready", "quit"})
+        if (line == w) return true;
+    return false;
+}
+
+// Index of the first waiting line whose turn has come, or npos. Outside a
+// search it is the first one. During a search it is a line with nothing
+// waiting before it, or a line for the running search with no "go" before it
+// (after a "go" it belongs to that go's search).
+std::size_t ready_line()
+{
+    if (waiting.empty()) return std::string::npos;
+    if (!Searching) return 0;
+    bool blocked = false, go = false;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const std::string& l = waiting[i];
+        const bool waits = waits_for_search(l);
+        if ((!blocked && !waits) || (!go && for_running_search(l))) return i;
+        blocked = blocked || waits;
+        go = go || starts(l, "go");
+    }
+    return std::string::npos;
+}
+
+// A new board or search is waiting.
+bool new_board_waiting()
+{
+    for (const auto& l : waiting)
+        if (starts(l, "go") || starts(l, "position") || l == "ucinewgame") return true;
+    return false;
 }
 } // namespace
 
@@ -157,14 +213,19 @@ int GetPeriod(int a, int b)
 
 void sleep(int ms) { platform::sleepMs(ms); }
 
-int bioskey() { return in().lineWaiting() || in().atEnd() ? 1 : 0; }
+int bioskey() { return ready_line() != std::string::npos || in().lineWaiting() || in().atEnd() ? 1 : 0; }
 
 void eventCheck()
 {
-    if (si.stop) return;
-    while (bioskey()) {
+    while (!si.stop) {
+        // A search with no end of its own (infinite, pondering) ends with its
+        // bestmove once a new board or search waits; any other runs to its limits.
+        if ((si.infinite || si.pondering) && new_board_waiting()) {
+            si.stop = true;
+            return;
+        }
+        if (!bioskey()) return;
         if (!LoopCall()) std::exit(0);
-        if (si.stop) return;
     }
 }
 
@@ -219,7 +280,6 @@ void HandleLine(std::string line)
     auto prefix = [&](const char* t) { return line.rfind(t, 0) == 0; };
     if (prefix("debug ")) return;
     if (prefix("go ") || line == "go") {
-        if (Searching) return;
         go_command(line);
         return;
     }
@@ -230,12 +290,12 @@ void HandleLine(std::string line)
         si.pondering = false;
         if (Searching && get_ms() - start_time >= si.ponder_limit) si.stop = true;
     } else if (prefix("position ")) {
-        if (!Searching) position_command(line);
+        position_command(line);
     } else if (line == "quit") {
         free_tt();
         std::exit(0);
     } else if (prefix("setoption ")) {
-        if (!Searching) SetOption(line);
+        SetOption(line);
     } else if (line == "stop") {
         si.stop = true;
     } else if (line == "uci") {
@@ -246,24 +306,34 @@ void HandleLine(std::string line)
         SendInfo("uciok");
     } else if (line == "ucinewgame") {
         hash_gen = 0;
-        if (!Searching) {
-            hply = 0;
-            out_of_book = 0;
-            clearHash();
-        }
+        hply = 0;
+        out_of_book = 0;
+        clearHash();
     } else if (line == "profile") {
-        if (!Searching) profile();
+        profile();
     } else if (line == "bench") {
-        if (!Searching) bench();
+        bench();
     } else if (line == "symtestpos") {
-        if (!Searching) symtestpos();
+        symtestpos();
     }
 }
 
 bool LoopCall()
 {
     std::string line;
-    if (!ReadSomeLines(in(), line)) return false;
+    std::size_t i = ready_line();
+    if (i == std::string::npos) {
+        if (!ReadSomeLines(in(), line)) return false;
+        if (!Searching) {
+            HandleLine(std::move(line));
+            return true;
+        }
+        platform::stripCarriageReturn(line);
+        waiting.push_back(std::move(line));
+        if ((i = ready_line()) == std::string::npos) return true;
+    }
+    line = std::move(waiting[i]);
+    waiting.erase(waiting.begin() + std::ptrdiff_t(i));
     HandleLine(std::move(line));
     return true;
 }

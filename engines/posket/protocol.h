@@ -36,7 +36,8 @@ void set_input(platform::InputReader* reader);
 void program_header();
 void GenInit();
 void Loop();
-// Reads and handles one line; false at end of input.
+// Reads and handles one line; false at end of input. Lines that wait for a
+// search come first once their turn has come.
 bool LoopCall();
 // Handles one command line.
 void HandleLine(std::string line);

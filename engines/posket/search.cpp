@@ -108,11 +108,8 @@ void print_stored_lines(int d)
 void wait_for_stop(bool hold)
 {
     while (!si.stop && (hold || si.pondering)) {
-        if (bioskey()) {
-            if (!LoopCall()) std::exit(0);
-        } else {
-            sleep(5);
-        }
+        eventCheck();
+        if (!si.stop) sleep(5);
     }
 }
 

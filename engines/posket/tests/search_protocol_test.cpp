@@ -245,6 +245,64 @@ TEST_F(Play, GoWithoutANewPositionSearchesThePositionSetLast)
     }
 }
 
+// Commands an interface writes at once, before the search they follow has
+// answered. Every "go" gets one bestmove, in order, for its own position: a
+// bounded search runs to its end first, an infinite or ponder one ends on the
+// next command that needs the board. The positions differ in the side to move.
+TEST(PosketPipelined, EveryGoGetsItsOwnBestmoveInOrder)
+{
+    const std::string white = "position startpos", black = "position startpos moves e2e4";
+    const std::string predicted = "position startpos moves e2e4 e7e5";
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> answered; // the position of each bestmove, in order
+        int multipv_lines;                 // "multipv 2" lines after the first bestmove
+    } cases[] = {
+        {{white, "go depth 1", "isready", black, "go infinite", "stop"}, {white, black}, 0},
+        {{white, "go depth 3", black, "go depth 1"}, {white, black}, 0},
+        {{white, "go depth 2", "go depth 1"}, {white, white}, 0},
+        {{white, "go infinite", black, "go depth 2"}, {white, black}, 0},
+        {{white, "go depth 3", "ucinewgame", black, "go depth 2"}, {white, black}, 0},
+        {{white, "go depth 3", "setoption name MultiPV value 2", black, "go depth 2"}, {white, black}, 2},
+        // "stop" behind a waiting line still ends the running search.
+        {{white, "go depth 60", "setoption name MultiPV value 2", "stop", black, "go depth 2"}, {white, black}, 2},
+        {{"setoption name Ponder value true", predicted, "go ponder wtime 60000 btime 60000", black, "go depth 2"},
+         {predicted, black}, 0},
+    };
+    // A failed case ends itself only.
+    const auto run = [](const Case& c) {
+        std::string text;
+        for (const auto& l : c.lines) text += l + "\n";
+        SCOPED_TRACE(text);
+        EngineProcess e;
+        ASSERT_TRUE(e.start(enginetest::programPath("posket")));
+        ASSERT_TRUE(e.sendRaw(text + "isready\n"));
+        const int ready = 1 + int(std::count(c.lines.begin(), c.lines.end(), "isready"));
+        // The last "isready" may be answered during the last search.
+        std::vector<std::string> best;
+        int readyok = 0, multipv = 0;
+        const auto deadline = std::chrono::steady_clock::now() + enginetest::scaled(ms(15000));
+        while (readyok < ready || best.size() < c.answered.size()) {
+            const auto left = std::chrono::duration_cast<ms>(deadline - std::chrono::steady_clock::now());
+            const auto l = e.readLine(std::max(left, ms(0)));
+            ASSERT_TRUE(l) << best.size() << " bestmoves, " << readyok << " readyok";
+            if (*l == "readyok") ++readyok;
+            if (l->rfind("bestmove ", 0) == 0) best.push_back(l->substr(9, l->find(' ', 9) - 9));
+            if (!best.empty() && l->find(" multipv 2 ") != std::string::npos) ++multipv;
+        }
+        e.send("isready");
+        ASSERT_TRUE(e.expect("readyok"));
+        for (const auto& l : e.before()) EXPECT_EQ(l.rfind("bestmove", 0), std::string::npos) << l;
+        for (std::size_t i = 0; i < best.size(); ++i) {
+            const auto at = enginetest::chess::fromUciPosition(c.answered[i]);
+            ASSERT_TRUE(at);
+            EXPECT_TRUE(enginetest::chess::isLegal(*at, best[i])) << i << ": " << best[i];
+        }
+        EXPECT_EQ(multipv, c.multipv_lines);
+    };
+    for (const Case& c : cases) run(c);
+}
+
 // Positions it cannot take: named, then every go answers "bestmove 0000"
 // (never a move of the start position or of the position before a bad move).
 TEST_F(Play, RefusedPositionsAnswerNoMove)

@@ -255,14 +255,13 @@ char* MoveText(const Move& move, char* out) {
   char promotion = flag >= 2 && flag <= 5 ? letters[flag] : '\0';
   int n = std::snprintf(out, 7, "%c%i%c%i", 'a' + (from & 7), (from >> 3) + 1, 'a' + (to & 7), (to >> 3) + 1);
   if (promotion) out[n++] = promotion;
-  out[n++] = ' ';
   out[n] = '\0';
   return out;
 }
 
 void PrintMove(const Move& move) {
   char text[8];
-  std::fputs(MoveText(move, text), stdout);
+  if (*MoveText(move, text)) std::printf("%s ", text);
 }
 
 }  // namespace wendimor

@@ -31,7 +31,8 @@ Move* GenBlackKingMoves(Move* list, u64 targets, int excluded_direction);
 
 // Writes the coordinate text and a blank to standard output; nothing for from = to.
 void PrintMove(const Move& move);
-// The same text into out (at least 7 bytes); returns out.
+// The coordinate text alone, without the blank, into out (at least 6 bytes;
+// empty for from = to); returns out. Lines that end with a move use it.
 char* MoveText(const Move& move, char* out);
 
 }  // namespace wendimor

@@ -333,20 +333,16 @@ void Think() {
     fallback = has_move;
   }
   bool moved = false;
+  // The answer ends with its last move, no blank after it: strict interfaces
+  // read a trailing blank as part of the move.
+  char text[8];
   if (engine_mode == 1) {
-    std::printf("bestmove ");
-    if (has_move)
-      PrintMove(best);
-    else
-      std::printf("0000");
+    std::printf("bestmove %s", has_move ? MoveText(best, text) : "0000");
     Move ponder;
-    if (has_move && !fallback && ponder_enabled && PonderMoveFor(best, ponder)) {
-      std::printf("ponder ");
-      PrintMove(ponder);
-    }
+    if (has_move && !fallback && ponder_enabled && PonderMoveFor(best, ponder))
+      std::printf(" ponder %s", MoveText(ponder, text));
   } else if (!pondering && analyze_state == kAnalyzeOff && has_move) {
-    std::printf("move ");
-    PrintMove(best);
+    std::printf("move %s", MoveText(best, text));
     MakeMove(best);
     moved = true;
   }

@@ -48,9 +48,7 @@ class WendimorTest : public ::testing::Test {
 
   static std::string Text(const Move& m) {
     char out[8];
-    std::string text = MoveText(m, out);
-    if (!text.empty()) text.pop_back();  // the trailing blank
-    return text;
+    return MoveText(m, out);
   }
 
   static std::vector<Move> Generated() {

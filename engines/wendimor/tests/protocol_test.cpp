@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,44 @@ TEST(WendimorProgram, LongPositionLineAndBookLoad) {
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u);
   for (const std::string& line : out) EXPECT_EQ(line.find("Illegal"), std::string::npos);
+}
+
+// A line that gives the engine's move ends with the move: strict interfaces
+// read a blank after it as part of the move and never play it.
+TEST(WendimorProgram, MoveLinesEndWithTheMove) {
+  const std::string mate = "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+  const std::vector<std::string> xboard = {"xboard", "protover 2", "new", "force"};
+  struct Case {
+    std::vector<std::string> args, input;
+    std::string answer;  // the whole line that starts with the answer's first word
+  };
+  const Case cases[] = {
+      {{"xboard", "egbboff"}, {mate, "sd 4", "go"}, "move d1d8"},
+      {{"xboard", "ics", "egbboff"}, {mate, "sd 4", "go"}, "move d1d8"},
+      {{"xboard", "egbboff"}, {"new", "sd 3", "usermove e2e4"}, "move [a-h][1-8][a-h][1-8]"},
+      {{"uci", "egbboff"}, {"position fen " + mate.substr(9), "go depth 4"}, "bestmove d1d8"},
+      {{"uci", "egbboff"}, {"setoption name Ponder value false", "position startpos", "go depth 3"},
+       "bestmove [a-h][1-8][a-h][1-8]"},
+      {{"uci", "egbboff"}, {"setoption name Ponder value true", "position startpos", "go depth 5"},
+       "bestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8]"},
+      {{"uci", "egbboff"}, {"position startpos", "go infinite", "stop"}, "bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?"},
+  };
+  for (const Case& c : cases) {
+    const std::string head = c.answer.substr(0, c.answer.find(' ') + 1);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + ": " + c.input.back());
+    enginetest::ScratchDir folder;
+    enginetest::EngineProcess e;
+    ASSERT_TRUE(e.start(enginetest::programPath("wendimor"), c.args, folder.path().string()));
+    std::vector<std::string> input = c.input;
+    if (c.args[0] == "xboard")
+      input.insert(input.begin(), xboard.begin(), xboard.end());
+    else
+      input.insert(input.begin(), "uci");
+    for (const std::string& line : input) e.send(line);
+    const auto line = e.expectPrefix(head);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(std::regex_match(*line, std::regex(c.answer))) << "[" << *line << "]";
+  }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(WendimorUciSearch, MateInOneLinesAndResult) {
   Lines out = u.Until("bestmove");
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), "Nivel modo prof fija: 4");
-  EXPECT_EQ(out.back(), "bestmove d1d8 ");
+  EXPECT_EQ(out.back(), "bestmove d1d8");
   const std::regex info(
       R"(^info depth \d+ seldepth \d+ score (cp -?\d+|mate -?\d+) time \d+ nodes \d+( nps \d+ hashfull \d+ )? pv ([a-h][1-8][a-h][1-8][nbrq]? )+$)");
   Lines depth4;
@@ -86,7 +86,7 @@ TEST(WendimorUciSearch, DeepSearchShowsTheRootMoves) {
       ++n;
     }
   EXPECT_GT(n, 0u);
-  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8] (ponder [a-h][1-8][a-h][1-8] )?$)")))
+  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?$)")))
       << out.back();
 }
 
@@ -218,7 +218,7 @@ TEST(WendimorUciSearch, StopBeforeTheFirstMoveShowsNoEmptyLine) {
       EXPECT_NE(pv + 1, words.end()) << l;
     }
   }
-  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8] .*)"))) << out.back();
+  EXPECT_TRUE(std::regex_match(out.back(), std::regex(R"(^bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?$)"))) << out.back();
 }
 
 // "go nodes" stops in the middle of an iteration, as the clock does, also after

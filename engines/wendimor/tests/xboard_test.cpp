@@ -213,14 +213,14 @@ TEST(WendimorXBoard, GameEndTexts) {
     std::string move, text;
   };
   const Case cases[] = {
-      {{"setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "sd 4", "go"}, "move d1d8 ", "1-0 {Wendimor: Blancas Ganan!}"},
+      {{"setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "sd 4", "go"}, "move d1d8", "1-0 {Wendimor: Blancas Ganan!}"},
       {{"setboard 8/8/8/8/8/4k3/8/1B2K3 w - - 0 1", "sd 2", "go"}, "move ",
        "1/2-1/2 {Wendimor: Tablas por Insuficiencia de Material.}"},
       // The white king can only go back and forth; its last move repeats the position a third time.
       {{"setboard 8/8/8/1b6/8/5k1p/7P/7K w - - 0 1", "usermove h1g1", "usermove b5a6", "usermove g1h1",
         "usermove a6b5", "usermove h1g1", "usermove b5a6", "usermove g1h1", "usermove a6b5", "usermove h1g1",
         "usermove b5a6", "sd 2", "go"},
-       "move g1h1 ", "1/2-1/2 {Wendimor: Tablas por 3 repeticiones de posici\xF3n.}"},
+       "move g1h1", "1/2-1/2 {Wendimor: Tablas por 3 repeticiones de posici\xF3n.}"},
       // The engine's quiet move brings the clock to 100.
       {{"setboard 8/8/8/8/8/4k3/8/R3K3 w - - 99 80", "sd 2", "go"}, "move ",
        "1/2-1/2 {Wendimor: Tablas por Regla de 50 jugadas sin progreso.}"},
@@ -353,11 +353,11 @@ TEST(WendimorXBoard, PonderSearchClaimsNoResultForAMoveNotPlayed) {
   enginetest::ScratchDir folder;
   XBoard x(folder.path().string());
   for (const char* line : {"new", "hard", "sd 3", "setboard 7k/p4K1p/7P/8/8/8/8/1R6 b - - 0 1", "go"}) x.Send(line);
-  EXPECT_EQ(x.Until("move ").back(), "move a7a5 ");
+  EXPECT_EQ(x.Until("move ").back(), "move a7a5");
   EXPECT_TRUE(x.e.expectMatch(R"(^\d+ -?\d+ \d+ \d+ \( b1b8 \) .*)"));
   for (const char* line : {"time 1000", "otim 1000", "usermove b1b2"}) x.Send(line);
   Lines out = x.Until("move ");
-  EXPECT_EQ(out.back(), "move a5a4 ");
+  EXPECT_EQ(out.back(), "move a5a4");
   Lines after = x.Sync();
   out.insert(out.end(), after.begin(), after.end());
   for (const std::string& l : out) EXPECT_FALSE(StartsWith(l, "1-0") || StartsWith(l, "0-1")) << l;
