@@ -272,6 +272,7 @@ TEST_F(PositionsTest, XboardRefusalHoldsUntilNewOrATakenBoard) {
 
 TEST_F(PositionsTest, ConsoleRefusedBoardPlaysNothingUntilNew) {
     Program p;
+    p.console();
     p.send({"sd 3", "setboard 4k3/8/8/8/8/8/8/4R1K1 w - -", "go"});
     EXPECT_EQ(p.until("tellusererror").back(), "tellusererror illegal position");
     std::this_thread::sleep_for(enginetest::scaled(enginetest::Milliseconds(300)));

@@ -36,6 +36,8 @@ public:
         send({"xboard", "protover 2"});
         until("feature done=1");
     }
+    // The console of a person, who reads numbered moves ("move 1. g1f3").
+    void console() { process.setConsoleSession(); }
     // A UCI session, read up to the book notice that follows "uciok".
     void uci() {
         send({"uci"});

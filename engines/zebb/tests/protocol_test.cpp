@@ -451,6 +451,7 @@ TEST_F(ProtocolTest, NewOrForceDuringAPonderSearchBringsNoMove) {
 
 TEST_F(ProtocolTest, ConsoleNumbersItsMoves) {
     Program p;
+    p.console();
     p.send({"sd 3", "go"});
     const std::string move = p.until("move ").back();
     EXPECT_TRUE(std::regex_match(move, std::regex(R"(move 1\. [a-h][1-8][a-h][1-8])"))) << move;
@@ -776,6 +777,7 @@ TEST_F(ProtocolTest, RobustInput) {
     }
     {
         Program p;
+        p.console();
         p.send({longLine, "", binary, "level 40 x", "sd 2", "go"});
         EXPECT_EQ(p.until("Your next?").back(), "Your next?");
         const enginetest::ExitResult end = p.process.readUntilExit(Wait);

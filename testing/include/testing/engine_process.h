@@ -139,6 +139,9 @@ public:
     // otherwise: moves are not judged.
     // For a test that picks the protocol by other means.
     void setXboardSession(bool on) { session_ = on ? Session::xboard : Session::uci; }
+    // A person's console session (until "xboard" or "uci" is written): no
+    // protocol's rules hold, since consoles print moves their own way.
+    void setConsoleSession() { session_ = Session::console; }
     // Receives each protocol fault (the line and what is wrong with it) in
     // place of failing the running test; for a runner outside GoogleTest.
     void onProtocolFault(std::function<void(const std::string&)> handler) { onFault_ = std::move(handler); }
@@ -197,7 +200,7 @@ private:
     int in_ = -1;   // our end of the child's standard input
     int out_ = -1;  // our end of the child's standard output
     bool outputEnded_ = false;
-    enum class Session { unknown, xboard, uci } session_ = Session::unknown;
+    enum class Session { unknown, xboard, uci, console } session_ = Session::unknown;
     bool commentsAnnounced_ = false; // "feature debug=1" read
     std::function<void(const std::string&)> onFault_;
     void noteSent(const std::string& line);
