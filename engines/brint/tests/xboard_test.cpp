@@ -158,6 +158,20 @@ TEST(XBoard, HandshakeAndPing)
     EXPECT_EQ(brint.answer("ping 7"), (Lines{"pong 7", ""}));
 }
 
+// An interface of the first protocol version sends bare moves and no
+// "protover": each is refused on one line that quotes it without its line end.
+TEST(XBoard, UnknownLinesAreQuotedOnOneLine)
+{
+    Program brint;
+    EXPECT_EQ(brint.answer("xboard"), (Lines{"", ""}));
+    for (const char* line : {"e2e4", "e2e4\r", "", "hello world"}) {
+        std::string shown = line;
+        if (!shown.empty() && shown.back() == '\r')
+            shown.pop_back();
+        EXPECT_EQ(brint.answer(line), Lines{"No command \"" + shown + "\""}) << line;
+    }
+}
+
 // Sends the lines and waits for the engine's "move" line.
 std::optional<std::string> engine_move(Program& brint, std::initializer_list<const char*> lines)
 {
