@@ -106,7 +106,7 @@ TEST(ThinkingTexts, ScoresLinesAndStatistics)
     r.beta = 10000;
     r.pv[0] = make_move_word(sq("e2"), sq("e4"), WPAWN);
     r.pv_length = 1;
-    EXPECT_EQ(uci_info_line(r), "info depth 5 score cp 35  time 100 nodes 1000 nps 10000 pv e2e4 \n");
+    EXPECT_EQ(uci_info_line(r), "info depth 5 score cp 35 time 100 nodes 1000 nps 10000 pv e2e4\n");
     r.score = -9996;
     EXPECT_NE(uci_info_line(r).find("score mate -2 time"), std::string::npos);
     // A long PV is cut after its last whole move within 400 characters.
