@@ -6,6 +6,7 @@
 
 #include "hash.h"
 #include "kpk.h"
+#include "platform/console.h"
 #include "search.h"
 #include "wbinout.h"
 
@@ -199,7 +200,10 @@ void Shutdown() {
     }
     HashFree();
     FreeKpk();
-    for (int i = 0; i < 26; ++i) std::fputc('\n', OutputFile);
+    // Blank lines scroll a console; an interface's pipe gets none after the session's last line.
+    if (OutputFile == stdout && platform::stdoutIsTerminal()) {
+        for (int i = 0; i < 26; ++i) std::fputc('\n', OutputFile);
+    }
     std::fflush(OutputFile);
 }
 

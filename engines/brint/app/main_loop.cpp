@@ -36,8 +36,11 @@ void run_line(const std::string& line, const CommandTable& table, bool& keep_run
     const CommandEntry* entry = find_command(line.c_str(), table, g_state.mode, &offset);
     if (entry != nullptr)
         execute_command(*entry, line.c_str() + offset, table, keep_running);
-    else
-        std::printf("No command \"%s\"\n", line.c_str());
+    else {
+        // Quoted without its line end, so the reply stays on one line.
+        const std::size_t length = line.size() - (!line.empty() && line.back() == '\n');
+        std::printf("No command \"%.*s\"\n", static_cast<int>(length), line.c_str());
+    }
 }
 
 std::thread::id main_thread;

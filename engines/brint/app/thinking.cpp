@@ -54,12 +54,18 @@ std::string uci_info_line(const IterationRecord& r)
     else if (r.score <= -9500)
         score = format("mate -%d", (r.score + 10000) / 2);
     else
-        score = format("cp %d ", r.score);
+        score = format("cp %d", r.score);
     const std::uint64_t nps =
         r.time_ms > 0 ? static_cast<std::uint64_t>(static_cast<double>(r.nodes) * 1000.0 / static_cast<double>(r.time_ms)) : 0;
-    return format("info depth %d score %s time %lld nodes %llu nps %llu pv %s\n", r.depth, score.c_str(),
+    // Single blanks and none at the end: the PV text ends each move with one.
+    std::string pv = pv_text(r, MTT_COORDINATE, false);
+    while (!pv.empty() && pv.back() == ' ')
+        pv.pop_back();
+    if (!pv.empty())
+        pv.insert(0, " pv ");
+    return format("info depth %d score %s time %lld nodes %llu nps %llu%s\n", r.depth, score.c_str(),
                   static_cast<long long>(r.time_ms), static_cast<unsigned long long>(r.nodes),
-                  static_cast<unsigned long long>(nps), pv_text(r, MTT_COORDINATE, false).c_str());
+                  static_cast<unsigned long long>(nps), pv.c_str());
 }
 
 void print_uci_info(const IterationRecord& r)

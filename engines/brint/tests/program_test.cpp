@@ -50,8 +50,8 @@ TEST(Program, RepliesOfTheConsoleCommands)
         Lines reply;
     };
     const Case cases[] = {
-        {"foo", {"No command \"foo", "\""}},
-        {"go", {"No command \"go", "\""}},
+        {"foo", {"No command \"foo\""}},
+        {"go", {"No command \"go\""}},
         {"", {"Not implemented yet."}},
         {"solve", {"Not implemented yet."}},
         {"bk", {"Book not yet available."}},

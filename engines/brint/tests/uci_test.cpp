@@ -18,7 +18,8 @@ namespace brint {
 namespace test {
 namespace {
 
-const std::string kInfo = R"(^info depth \d+ score (cp -?\d+  |mate -?\d+ )time \d+ nodes \d+ nps \d+ pv (\S+ )*$)";
+// Single blanks between the words and none at the end.
+const std::string kInfo = R"(^info depth \d+ score (cp|mate) -?\d+ time \d+ nodes \d+ nps \d+( pv \S+( \S+)*)?$)";
 
 // The engine in UCI mode; "isready" serves as the synchronisation point.
 class Uci : public Program {

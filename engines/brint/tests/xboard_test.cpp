@@ -106,7 +106,7 @@ TEST(ThinkingTexts, ScoresLinesAndStatistics)
     r.beta = 10000;
     r.pv[0] = make_move_word(sq("e2"), sq("e4"), WPAWN);
     r.pv_length = 1;
-    EXPECT_EQ(uci_info_line(r), "info depth 5 score cp 35  time 100 nodes 1000 nps 10000 pv e2e4 \n");
+    EXPECT_EQ(uci_info_line(r), "info depth 5 score cp 35 time 100 nodes 1000 nps 10000 pv e2e4\n");
     r.score = -9996;
     EXPECT_NE(uci_info_line(r).find("score mate -2 time"), std::string::npos);
     // A long PV is cut after its last whole move within 400 characters.
@@ -156,6 +156,20 @@ TEST(XBoard, HandshakeAndPing)
     EXPECT_EQ(brint.answer("protover 1"),
               (Lines{"Sorry, Brint requires version 2 of the XBoard protocol.", "Nothing will work."}));
     EXPECT_EQ(brint.answer("ping 7"), (Lines{"pong 7", ""}));
+}
+
+// An interface of the first protocol version sends bare moves and no
+// "protover": each is refused on one line that quotes it without its line end.
+TEST(XBoard, UnknownLinesAreQuotedOnOneLine)
+{
+    Program brint;
+    EXPECT_EQ(brint.answer("xboard"), (Lines{"", ""}));
+    for (const char* line : {"e2e4", "e2e4\r", "", "hello world"}) {
+        std::string shown = line;
+        if (!shown.empty() && shown.back() == '\r')
+            shown.pop_back();
+        EXPECT_EQ(brint.answer(line), Lines{"No command \"" + shown + "\""}) << line;
+    }
 }
 
 // Sends the lines and waits for the engine's "move" line.

@@ -19,16 +19,31 @@ char BestMoveText[7];
 
 namespace {
 
+// Move texts are stored padded with blanks; lines carry them with single
+// blanks between moves and none at the end, as strict interfaces read them.
+const char* Compact(const char* text, char (&out)[PvTextSize]) {
+    std::size_t n = 0;
+    for (const char* c = text; *c != '\0' && n + 1 < PvTextSize; ++c) {
+        if (*c == ' ' && (n == 0 || out[n - 1] == ' ')) continue;
+        out[n++] = *c;
+    }
+    if (n > 0 && out[n - 1] == ' ') --n;
+    out[n] = '\0';
+    return out;
+}
+
 void PrintScoreLine(unsigned depth, int best) {
     const unsigned elapsed = static_cast<unsigned>(NowMs() - Stats.startTime);
     const unsigned long long nodes = Stats.nodes;
+    char pv[PvTextSize];
+    Compact(PvText[0], pv);
     if (best <= -MateBound || best >= MateBound) {
         const int moves = best <= -MateBound ? (-best - 32501) / 2 : (32501 - best) / 2;
         Print("info depth %u seldepth %u nodes %llu tbhits %u time %u score mate %d pv %s\n", depth, Stats.selDepth,
-              nodes, Stats.tbHits, elapsed, moves, PvText[0]);
+              nodes, Stats.tbHits, elapsed, moves, pv);
     } else {
         Print("info depth %u seldepth %u nodes %llu tbhits %u time %u score cp %d pv %s\n", depth, Stats.selDepth,
-              nodes, Stats.tbHits, elapsed, best, PvText[0]);
+              nodes, Stats.tbHits, elapsed, best, pv);
     }
 }
 
@@ -42,11 +57,14 @@ void WaitUntilBestMoveMayBePrinted(const GoLimits& limits) {
 } // namespace
 
 void PrintBestMove() {
+    char best[PvTextSize];
+    Compact(BestMoveText, best);
     if (PvText[0][0] != '\0' && PvText[0][6] != '\0') {
         PvText[0][11] = '\0';
-        Print("bestmove %s ponder %s\n", BestMoveText, PvText[0] + 6);
+        char ponder[PvTextSize];
+        Print("bestmove %s ponder %s\n", best, Compact(PvText[0] + 6, ponder));
     } else {
-        Print("bestmove %s\n", BestMoveText);
+        Print("bestmove %s\n", best);
     }
 }
 
@@ -100,8 +118,9 @@ void SearchRoot(PositionRecord& p, const GoLimits& limits) {
             const MoveWord m = moves[i];
             if (d >= 6) {
                 MoveToText(m, BestMoveText);
+                char current[PvTextSize];
                 Print("info depth %u seldepth %u nodes %llu currmovenumber %d currmove %s\n", d, Stats.selDepth,
-                      static_cast<unsigned long long>(Stats.nodes), i + 1, BestMoveText);
+                      static_cast<unsigned long long>(Stats.nodes), i + 1, Compact(BestMoveText, current));
             }
             const SavedState saved = SaveState(p);
             MakeMove(p, m, 1);

@@ -100,8 +100,8 @@ Lines DepthSixSearch() {
 TEST(LorwendSearch, DepthSixLinesRepeatButForTimes) {
     const Lines first = DepthSixSearch();
     ASSERT_FALSE(first.empty());
-    const std::string score = R"(info depth \d+ seldepth \d+ nodes \d+ tbhits 0 time \d+ score cp -?\d+ pv ([a-h][1-8][a-h][1-8][qrbn ] )+)";
-    const std::string current = R"(info depth 6 seldepth \d+ nodes \d+ currmovenumber (\d+) currmove [a-h][1-8][a-h][1-8][qrbn ] )";
+    const std::string score = R"(info depth \d+ seldepth \d+ nodes \d+ tbhits 0 time \d+ score cp -?\d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*)";
+    const std::string current = R"(info depth 6 seldepth \d+ nodes \d+ currmovenumber (\d+) currmove [a-h][1-8][a-h][1-8][qrbn]?)";
     int currmoves = 0;
     for (std::size_t i = 0; i + 1 < first.size(); ++i) {
         const std::string& line = first[i];
@@ -112,7 +112,7 @@ TEST(LorwendSearch, DepthSixLinesRepeatButForTimes) {
         EXPECT_TRUE(Matches(line, score)) << line;
     }
     EXPECT_EQ(currmoves, 20);
-    EXPECT_TRUE(Matches(first.back(), R"(bestmove [a-h][1-8][a-h][1-8]   ponder [a-h][1-8][a-h][1-8] )")) << first.back();
+    EXPECT_TRUE(Matches(first.back(), R"(bestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8])")) << first.back();
     auto withoutTimes = [](Lines lines) {
         for (std::string& line : lines) line = std::regex_replace(line, std::regex(" time \\d+ "), " time _ ");
         return lines;
@@ -123,15 +123,15 @@ TEST(LorwendSearch, DepthSixLinesRepeatButForTimes) {
 TEST_F(Lorwend, MateInOneAndInfiniteSearchNoBestmoveWithinShortWindowBeforeStop) {
     send({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4"});
     Lines lines = until("bestmove");
-    EXPECT_EQ(lines.back(), "bestmove d1d8  ");
+    EXPECT_EQ(lines.back(), "bestmove d1d8");
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(Matches(lines[lines.size() - 2], R"(info depth 1 seldepth \d+ nodes \d+ tbhits 0 time \d+ score mate 1 pv d1d8  )"))
+    EXPECT_TRUE(Matches(lines[lines.size() - 2], R"(info depth 1 seldepth \d+ nodes \d+ tbhits 0 time \d+ score mate 1 pv d1d8)"))
         << lines[lines.size() - 2];
     // An infinite search that has found the mate still waits for "stop".
     send({"go infinite"});
     EXPECT_FALSE(engine.expectPrefix("bestmove", milliseconds(500)).has_value());
     send({"stop"});
-    EXPECT_EQ(bestMove(), "bestmove d1d8  ");
+    EXPECT_EQ(bestMove(), "bestmove d1d8");
     // Two searches in a row: two bestmove lines.
     send({"go depth 3", "go depth 3"});
     bestMove();
@@ -139,6 +139,35 @@ TEST_F(Lorwend, MateInOneAndInfiniteSearchNoBestmoveWithinShortWindowBeforeStop)
     send({"isready"});
     ASSERT_TRUE(engine.expect("readyok").has_value());
     EXPECT_EQ(Count(engine.before(), "bestmove"), 0);
+}
+
+// Moves are printed with single blanks between them and nothing after the
+// last: plain moves, promotions, with and without a ponder move.
+TEST_F(Lorwend, MoveListsCarrySingleBlanksAndNothingAfter) {
+    const std::string move = "[a-h][1-8][a-h][1-8][qrbn]?";
+    struct Case {
+        const char* position;
+        const char* go;
+        std::string bestmove;  // the whole line
+    };
+    const Case cases[] = {
+        {"startpos", "go depth 4", "bestmove " + move + " ponder " + move},
+        {"fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 2", "bestmove d1d8"},
+        {"fen k7/7P/1K6/8/8/8/8/8 w - - 0 1", "go depth 2", "bestmove h7h8[qr]"},
+        // Black's only moves promote the a-pawn.
+        {"fen 7k/5Kp1/6P1/8/8/8/p7/8 w - - 0 1", "go depth 3", "bestmove f7[a-h][1-8] ponder a2a1q"},
+    };
+    for (const Case& c : cases) {
+        send({std::string("position ") + c.position, c.go});
+        const Lines lines = until("bestmove");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(Matches(lines.back(), c.bestmove)) << c.position << ": \"" << lines.back() << "\"";
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (line.rfind("info depth", 0) != 0) continue;
+            EXPECT_TRUE(Matches(line, ".* (pv|currmove) " + move + "( " + move + ")*")) << c.position << ": \"" << line << "\"";
+        }
+    }
 }
 
 TEST_F(Lorwend, MateInTwo) {

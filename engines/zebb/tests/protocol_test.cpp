@@ -51,6 +51,33 @@ TEST_F(ProtocolTest, StartUpAndFeatures) {
     EXPECT_EQ(p.quit(), 0);
 }
 
+// The blank lines that scroll a console at exit are not written to an
+// interface's pipe: nothing follows the last line of the session.
+TEST_F(ProtocolTest, NoBlankLinesAtExitOverAPipe) {
+    const struct {
+        const char* session;
+        Lines start;
+        bool closeInput;  // end of input in place of "quit"
+    } cases[] = {
+        {"xboard", {"xboard", "protover 2", "ping 1"}, false},
+        {"xboard", {"xboard", "protover 2", "ping 1"}, true},
+        {"uci", {"uci", "isready"}, false},
+        {"uci", {"uci", "isready"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.session) + (c.closeInput ? ", end of input" : ", quit"));
+        Program p;
+        ASSERT_TRUE(p.started);
+        p.send(c.start);
+        ASSERT_TRUE(p.process.expectMatch("pong 1|readyok"));
+        if (c.closeInput) p.process.closeInput();
+        else p.send({"quit"});
+        const enginetest::ExitResult end = p.process.readUntilExit(Wait);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(end.lines, Lines{});
+    }
+}
+
 TEST_F(ProtocolTest, XboardCommands) {
     Program p;
     p.xboard();
