@@ -9,7 +9,6 @@
 #include "engine/input.h"
 #include "engine/text.h"
 #include "platform/console.h"
-#include "platform/input.h"
 
 namespace keltu {
 
@@ -192,7 +191,6 @@ void applySetOption(Engine& engine, std::string_view line, int weights[13], cons
 }
 
 void runUci() {
-    platform::InputReader& input = platform::InputReader::standardInput();
     uciMode = 1;
     std::printf("id name Keltu %s\nid author the Keltu developers\n", version);
     Engine engine;
@@ -204,7 +202,8 @@ void runUci() {
     int side = 0;
     bool refused = false;
     for (;;) {
-        std::optional<std::string> next = input.readLine();
+        // Lines held back during a search come first, in the order read.
+        std::optional<std::string> next = nextUciLine();
         if (!next) break;
         takeLine(std::move(*next));
         const std::string& line = inputLine;
@@ -216,6 +215,7 @@ void runUci() {
             setPosition(engine, line, side, refused);
         } else if (word == "go") {
             const GoLimits g = parseGo(line, side, engine.game.plyCount);
+            beginUciSearch();
             if (refused) {
                 // No position to search: the answer is no move, held by an
                 // infinite or ponder search until its end.

@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 
 #include "engine/search_state.h"
@@ -16,6 +17,38 @@ int forceMode = 0;
 std::vector<int> heldPings;
 void (*carryOutIdleCommand)() = nullptr;
 int quitRequested = 0;
+
+namespace {
+
+// UCI lines read during a search and not taken yet, in the order read. A line
+// that would change what the search uses waits for the search's bestmove, and
+// once a "go" waits every line behind it belongs to that go's search. The
+// first `seenBySearch` lines were held by the running search; those after
+// them came behind the "go" that started it and are its input still to read.
+std::deque<std::string> heldLines;
+std::size_t seenBySearch = 0;
+bool goWaiting = false;
+// The end of input was read (as "quit"): it is pending no more.
+bool endRead = false;
+
+void holdLine() {
+    heldLines.insert(heldLines.begin() + static_cast<std::ptrdiff_t>(seenBySearch), inputLine);
+    ++seenBySearch;
+}
+
+} // namespace
+
+std::optional<std::string> nextUciLine() {
+    if (heldLines.empty()) return platform::InputReader::standardInput().readLine();
+    std::string line = std::move(heldLines.front());
+    heldLines.pop_front();
+    return line;
+}
+
+void beginUciSearch() {
+    seenBySearch = 0;
+    goWaiting = false;
+}
 
 void takeLine(std::string line) {
     inputLine = std::move(line);
@@ -34,12 +67,20 @@ bool isMoveWord(const std::string& w) {
 }
 
 bool inputPending() {
+    if (seenBySearch < heldLines.size()) return true;
     platform::InputReader& input = platform::InputReader::standardInput();
-    return input.lineWaiting() || input.atEnd();
+    return input.lineWaiting() || (input.atEnd() && !endRead);
 }
 
 void readInputLine() {
+    if (seenBySearch < heldLines.size()) {
+        std::string line = std::move(heldLines[seenBySearch]);
+        heldLines.erase(heldLines.begin() + static_cast<std::ptrdiff_t>(seenBySearch));
+        takeLine(std::move(line));
+        return;
+    }
     std::optional<std::string> line = platform::InputReader::standardInput().readLine();
+    if (!line) endRead = true;
     takeLine(line ? std::move(*line) : std::string("quit"));
 }
 
@@ -66,13 +107,42 @@ void takePonderHit(SearchState& s) {
     s.hardLimit += s.timer.elapsed() - s.startTime;
 }
 
+// A UCI line read during a search, while `open` when the search has no end of
+// its own (infinite, or pondering before "ponderhit"); 1 when it ends the
+// search. "position", "go" and "setoption" wait for the search's bestmove and
+// are taken after it in order; a waiting board or search ends an open search.
+// "stop", "quit" and "isready" act at once while no "go" waits, and belong to
+// the waiting go's search once one does; a "stop" or "quit" there ends the
+// running search as well, which might otherwise run for hours to its limit.
+// "ponderhit" is left to the caller (`ponderHitSeen`).
+int uciSearchWord(bool open, bool& ponderHitSeen) {
+    const std::string& w = commandWord;
+    ponderHitSeen = false;
+    if (goWaiting) {
+        holdLine();
+        return w == "stop" || w == "quit" ? 1 : 0;
+    }
+    if (w == "position" || w == "go" || w == "setoption") {
+        holdLine();
+        if (w == "go") goWaiting = true;
+        return open && w != "setoption" ? 1 : 0;
+    }
+    if (w == "stop") return 1;
+    if (w == "quit") {
+        quitRequested = 1;
+        return 1;
+    }
+    if (w == "isready") answerReady();
+    ponderHitSeen = w == "ponderhit";
+    return 0;
+}
+
 // The handling of the current line during an analysis.
 int analysisWord() {
     const std::string& w = commandWord;
     if (uciMode) {
-        if (w == "isready") answerReady();
-        if (w == "quit") quitRequested = 1;
-        return w == "stop" || w == "quit" ? 1 : 0;
+        bool ponderHitSeen;
+        return uciSearchWord(true, ponderHitSeen);
     }
     if (w == "exit" || w == "setboard" || w == "new" || w == "undo" || w == "remove" || w == "quit" ||
         isMoveWord(w))
@@ -114,18 +184,11 @@ int searchWord(SearchState& s) {
     const std::string& w = commandWord;
     if (w.empty()) return 0;
     if (uciMode) {
-        if (w == "stop") return 1;
-        if (w == "quit") {
-            quitRequested = 1;
-            return 1;
-        }
-        if (w == "isready") {
-            answerReady();
-        } else if (w == "ponderhit") {
-            takePonderHit(s);
-            return s.depth >= s.minDepth && s.lastTime >= s.deadline ? 1 : 0;  // the time is up
-        }
-        return 0;
+        bool ponderHitSeen;
+        if (uciSearchWord(pondering && !ponderHit, ponderHitSeen)) return 1;
+        if (!ponderHitSeen) return 0;
+        takePonderHit(s);
+        return s.depth >= s.minDepth && s.lastTime >= s.deadline ? 1 : 0;  // the time is up
     }
     if (w == "?") return 1;
     if (w == "post" || w == "nopost") {
@@ -160,17 +223,12 @@ int searchInput(SearchState& s) {
 void waitForPonderEnd(SearchState& s) {
     for (;;) {
         readInputLine();
-        const std::string& w = commandWord;
-        if (w == "ponderhit") {
+        bool ponderHitSeen;
+        if (uciSearchWord(true, ponderHitSeen)) return;
+        if (ponderHitSeen) {
             takePonderHit(s);
             return;
         }
-        if (w == "stop") return;
-        if (w == "quit") {
-            quitRequested = 1;
-            return;
-        }
-        if (w == "isready") answerReady();
     }
 }
 

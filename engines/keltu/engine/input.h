@@ -2,6 +2,7 @@
 // The command line shared by the loops and the search, and the input read
 // while a search runs.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ extern std::vector<int> heldPings;
 extern void (*carryOutIdleCommand)();
 // UCI: "quit" arrived while a search ran or waited.
 extern int quitRequested;
+
+// UCI: the next line for the command loop, a line held back during the last
+// search first; nothing at the end of input.
+std::optional<std::string> nextUciLine();
+// UCI: a "go" is about to start a search; the held lines behind it are its
+// search's input.
+void beginUciSearch();
 
 // Takes `line` as the current line: `inputLine` and its first word.
 void takeLine(std::string line);

@@ -345,6 +345,73 @@ TEST(KeltuUci, StopsWhileSteppingAreAnsweredAtOnce) {
     untilBestmove(p);
 }
 
+// Commands written at once, as a pipelining interface writes them, while a
+// search runs: every "go" gets one bestmove, in order, legal on its own board
+// (the two boards differ in the side to move). A board or search waiting
+// behind an infinite or ponder search ends it, a bounded one reaches its
+// limit (`firstDepth`); a "stop", "ponderhit" or "quit" written after a
+// waiting "go" is for the search that go starts, and a "stop" or "quit" there
+// ends a long running search too.
+TEST(KeltuUci, PipelinedSearchesAnswerEveryGoInOrder) {
+    const Lines& walk = openingWalk();
+    const std::string first = "position fen " + walk[0], second = "position fen " + walk[1];
+    struct Case {
+        const char* name;
+        Lines script;  // between the two positions
+        Lines after;   // after the second position
+        int firstDepth;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"bounded searches", {"go movetime 200"}, {"go movetime 200", "isready"}, 0, false},
+        {"infinite ended by a waiting board", {"go infinite"}, {"go depth 3"}, 0, false},
+        {"ponder ended by a waiting board", {"go ponder wtime 100000 btime 100000"}, {"go depth 3"}, 0, false},
+        {"stop behind a waiting go", {"go depth 40", "isready"}, {"go infinite", "stop"}, 0, false},
+        {"ponderhit behind a waiting go", {"go depth 5"}, {"go ponder wtime 2000 btime 2000", "ponderhit"}, 5, false},
+        {"setoption behind a search", {"go depth 5", "setoption name Hash value 16"}, {"go depth 3"}, 5, false},
+        {"quit behind a waiting go", {"go depth 40"}, {"go infinite", "quit"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        enterUci(p);
+        std::string text = first + "\n";
+        for (const std::string& l : c.script) text += l + "\n";
+        text += second + "\n";
+        for (const std::string& l : c.after) text += l + "\n";
+        ASSERT_TRUE(p.process.sendRaw(text));
+        const std::string boards[] = {walk[0], walk[1]};
+        long readies = 0;
+        for (int k = 0; k < 2; ++k) {
+            const Lines lines = untilBestmove(p);
+            readies += std::count(lines.begin(), lines.end(), "readyok");
+            const std::vector<std::string> best = words(lines.back());
+            ASSERT_GE(best.size(), 2u) << "search " << k << ": " << lines.back();
+            EXPECT_TRUE(enginetest::chess::isLegal(*enginetest::chess::readFen(boards[k]), best[1]))
+                << "search " << k << ": " << lines.back();
+            if (k == 0 && c.firstDepth > 0) {
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                    return l.find(" depth " + std::to_string(c.firstDepth) + " ") != std::string::npos;
+                })) << "the first search was cut short";
+            }
+        }
+        if (c.quits) {
+            EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
+            continue;
+        }
+        // Nothing more: no third bestmove, and each "isready" answered once.
+        const long asked = std::count(c.script.begin(), c.script.end(), "isready") +
+                           std::count(c.after.begin(), c.after.end(), "isready") + 1;
+        p.send({"isready"});
+        while (readies < asked) {
+            const auto l = p.process.readLine(wait);
+            ASSERT_TRUE(l) << "no readyok";
+            if (*l == "readyok") ++readies;
+            EXPECT_NE(l->rfind("bestmove", 0), 0u) << *l;
+        }
+    }
+}
+
 TEST(KeltuUci, FixedDepthIsDeterministic) {
     Lines outputs[2];
     for (Lines& out : outputs) {
