@@ -281,6 +281,7 @@ bool HandleUciCommand(const std::string& line) {
       AnswerWithoutPosition();
     else
       Think();
+    ReturnDeferredLines();
   } else if (word == "quit") {
     return false;
   } else {

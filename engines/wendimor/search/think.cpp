@@ -216,25 +216,40 @@ void HandleXboardLineInSearch(std::string line) {
   Input().putFirst(line);
 }
 
+std::string FirstWord(std::string line) { return TakeWord(line); }
+
+// A "go" is kept for after the running search: the lines read behind it are
+// meant for the search it starts.
+bool GoWaiting() {
+  for (const std::string& kept : deferred_lines)
+    if (FirstWord(kept) == "go") return true;
+  return false;
+}
+
+// A UCI line read during a search. "stop", "ponderhit" and "isready" act on
+// the running search unless a "go" waits: they then wait with it for the
+// search it starts. A "stop" behind a waiting "go" ends the running search as
+// well, which would otherwise run on to a limit of any length. Every other
+// line waits for the bestmove, in order ("quit" ending the search). A waiting
+// board or search ends a search that has no end of its own (infinite or
+// ponder); a bounded one runs to its limit.
 void HandleUciLineInSearch(std::string line) {
   platform::stripCarriageReturn(line);
   std::string rest = line;
   std::string word = TakeWord(rest);
   if (word.empty()) return;
-  if (word == "stop") {
-    stop_search = 1;
+  if (word == "stop" || word == "quit") stop_search = 1;
+  if (GoWaiting()) {
+    deferred_lines.push_back(line);
+  } else if (word == "isready") {
+    std::printf("readyok\n");
   } else if (word == "ponderhit") {
     allotted_ms += (ReadClockMs() - search_start_ms) / 3;
     pondering = 0;
     std::printf("pondering off\n");
-  } else if (word == "isready") {
-    std::printf("readyok\n");
-  } else if (word == "quit") {
-    // Ends the search; it is carried out after the lines kept before it.
+  } else if (word != "stop") {
     deferred_lines.push_back(line);
-    stop_search = 1;
-  } else {
-    deferred_lines.push_back(line);
+    if ((word == "position" || word == "go") && (pondering || time_mode == 7)) stop_search = 1;
   }
 }
 
@@ -255,7 +270,7 @@ void CheckInputAndTime() {
   platform::InputReader& in = Input();
   if (!poll_input) {
   } else if (engine_mode == 1) {
-    // Whole lines: stop, ponderhit and isready act now, the rest waits for the search to end.
+    // Whole lines, sorted by HandleUciLineInSearch.
     while (!stop_search && in.lineWaiting()) {
       std::optional<std::string> line = in.readLine();
       if (!line) break;
@@ -293,6 +308,11 @@ void CheckInputAndTime() {
   if (time_mode == 4 && !pondering && analyze_state == kAnalyzeOff &&
       static_cast<std::int64_t>(stats.nodes) >= node_limit)
     stop_search = 1;
+}
+
+void ReturnDeferredLines() {
+  for (auto kept = deferred_lines.rbegin(); kept != deferred_lines.rend(); ++kept) Input().putFirst(*kept);
+  deferred_lines.clear();
 }
 
 void WaitWithoutPosition() {

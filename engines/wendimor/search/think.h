@@ -39,6 +39,9 @@ void AnswerWithoutPosition();
 // no position: reads the input as the search would until it is stopped.
 void WaitWithoutPosition();
 void CheckInputAndTime();
+// Puts the lines kept during a search back before the unread input, in order,
+// so that the search of a "go" among them reads the lines written behind it.
+void ReturnDeferredLines();
 int InputAvailable();
 std::uint32_t ReadClockMs();
 

@@ -383,6 +383,57 @@ TEST_F(WendimorPositions, DroppedFieldsLeaveAPlayablePosition) {
   }
 }
 
+// --- Commands written in one go, as a pipelining interface does.
+
+class WendimorPipelined : public WendimorTest {};
+
+// Each "go" gets one bestmove, in order, legal on its own board; the boards
+// differ in the side to move, so no answer passes for the other's. A "stop"
+// or "quit" written behind a waiting "go" is for the search that "go" starts.
+TEST_F(WendimorPipelined, EveryGoGetsItsBestmoveInOrder) {
+  const std::string kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+  const std::string kMiddle = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9";
+  const std::string kMiddleA3 = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/P1N1PN2/1P3PPP/R2QKB1R b KQ - 0 9";
+  struct Case {
+    const char* name;
+    std::string text;                 // written at once
+    std::vector<std::string> boards;  // the board of each bestmove, in order
+  };
+  const Case cases[] = {
+      {"a stop behind a waiting go infinite",
+       "position startpos\ngo depth 1\nisready\nposition startpos moves e2e4\ngo infinite\nstop\nisready\n",
+       {kStartFen, kAfterE4}},
+      {"bounded searches one after the other",
+       "position fen " + kMiddle + "\ngo movetime 200\nposition fen " + kMiddleA3 + "\ngo movetime 200\nisready\n",
+       {kMiddle, kMiddleA3}},
+      {"a waiting board ends an infinite search",
+       "position startpos\ngo infinite\nposition startpos moves e2e4\ngo depth 2\n", {kStartFen, kAfterE4}},
+      {"a waiting search ends a ponder search",
+       "position startpos\ngo ponder wtime 60000 btime 60000\nposition startpos moves e2e4\ngo depth 2\n",
+       {kStartFen, kAfterE4}},
+      {"quit behind a waiting go infinite",
+       "position startpos\ngo depth 3\nposition startpos moves e2e4\ngo infinite\nquit\n", {kStartFen, kAfterE4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::ScratchDir folder;
+    Uci u(folder.path().string());
+    ASSERT_TRUE(u.e.sendRaw(c.text));
+    for (const std::string& board : c.boards) {
+      Lines out = u.Until("bestmove");
+      if (out.empty() || !StartsWith(out.back(), "bestmove")) break;
+      std::vector<std::string> answer = Words(out.back());
+      ASSERT_GE(answer.size(), 2u) << out.back();
+      SetFen(board);
+      EXPECT_TRUE(PlayText(answer[1])) << out.back() << " on " << board;
+    }
+    u.Send("quit");
+    enginetest::ExitResult r = u.e.readUntilExit();
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(CountPrefix(r.lines, "bestmove"), 0u);
+  }
+}
+
 // --- A game between two processes, every move checked by our generator.
 
 class WendimorGames : public WendimorTest {};
