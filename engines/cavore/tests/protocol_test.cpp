@@ -459,6 +459,8 @@ TEST(Uci, PipelinedSearchesEachGetTheirBestmove)
         // The stop belongs to the second search; the first ends for the new board.
         {"infinite, then infinite and stop", "go infinite", "go infinite", "stop\n", ""},
         {"ponder, then a depth", "go ponder", "go depth 1", "", ""},
+        // A stop ends the far search before the waiting one too.
+        {"far depths, then a stop", "go depth 999", "go depth 999", "stop\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
