@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 #include "book.h"
 #include "commands.h"
@@ -247,30 +249,102 @@ bool handleSearchInput(Tree& t, const std::string& line)
         if (io.debug) WriteOut(" back to search \n");
         return io.stop;
     }
-    if (startsWithNoCase(io.inputLine, "debug ")) io.debug = line.find("on") != std::string::npos;
+    if (startsWithNoCase(line, "debug ")) io.debug = line.find("on") != std::string::npos;
     io.lineTaken = false;
-    lineConsumed.set();
+    releaseLine();
     return io.stop;
 }
 
-void checkInput(Tree& t)
+namespace {
+
+// The name of the UCI row a line reaches, or "" (trailing blanks removed).
+std::string uciName(const std::string& line)
 {
-    std::string line;
-    bool taken = false;
-    if (!pendingLine && lineReady.waitFor(0)) {
-        line = io.inputLine;
-        io.lineTaken = true;
-        taken = true;
+    const Command* c = FindUciCommand(trimRight(line));
+    return c ? c->name : "";
+}
+
+bool startsSearch(const std::string& line)
+{
+    const std::string name = uciName(line);
+    return name == "go" || name == "go ";
+}
+
+// A new board or search: it ends a search without limits of its own.
+bool newBoardOrSearch(const std::string& line) { return startsSearch(line) || uciName(line) == "position "; }
+
+// Lines that would change what the running search uses wait for its bestmove.
+bool waitsForSearch(const std::string& line)
+{
+    const std::string name = uciName(line);
+    return newBoardOrSearch(line) || name == "setoption " || name == "ucinewgame";
+}
+
+bool isOneOf(const std::string& line, std::initializer_list<const char*> words)
+{
+    const std::string bare = trimRight(line);
+    for (const char* w : words)
+        if (equalsNoCase(bare, w)) return true;
+    return false;
+}
+
+bool endsSearch(const std::string& line) { return isOneOf(line, {"stop", "quit", "q"}); }
+
+// Lines that act on a search; behind a waiting "go" they belong to its search.
+bool forSearch(const std::string& line) { return endsSearch(line) || isOneOf(line, {"ponderhit", "isready"}); }
+
+bool heldLineIs(bool (*kind)(const std::string&))
+{
+    for (const std::string& l : heldLines)
+        if (kind(l)) return true;
+    return false;
+}
+
+// The held line whose turn has come during a search, or none: one with no
+// waiting line before it, or one that acts on a search with no "go" before it
+// (behind a "go" it belongs to that go's search).
+std::optional<std::size_t> heldLineDue()
+{
+    bool blocked = false;
+    for (std::size_t i = 0; i < heldLines.size(); ++i) {
+        const std::string& l = heldLines[i];
+        if (startsSearch(l)) break;
+        if (forSearch(l) || (!blocked && !waitsForSearch(l))) return i;
+        blocked = blocked || waitsForSearch(l);
     }
-    printPeriodicInfo(t);
-    if (taken) {
-        if (io.stop) {
-            WriteOut("Error: what the hell is this will the command " + line + " disappear now?\n");
-            pendingLine = line;
-        } else if (handleSearchInput(t, line)) {
-            WriteOut("info string Break set from 'stop'\n");
+    return std::nullopt;
+}
+
+// The next line for the running search: a held line whose turn has come, else
+// one from the input thread. A line that must wait for the bestmove is held
+// and none is returned. The search ends once a "stop" or "quit" is held behind
+// it (each search before that line ends with its bestmove, the one after the
+// last "go" before it takes it), and, without limits of its own, once a new
+// board or search is held.
+std::optional<std::string> takeSearchLine(Tree& t)
+{
+    std::optional<std::string> line;
+    const std::optional<std::size_t> due = io.stop ? std::nullopt : heldLineDue();
+    if (due) {
+        line = takeHeldLine(*due);
+    } else if ((line = takeInputLine(false))) {
+        if (io.stop) WriteOut("Error: what the hell is this will the command " + *line + " disappear now?\n");
+        if (io.stop || waitsForSearch(*line) || (forSearch(*line) && heldLineIs(startsSearch))) {
+            holdLine(*line);
+            line.reset();
         }
     }
+    if (heldLineIs(endsSearch) || ((t.infinite || t.ponder) && heldLineIs(newBoardOrSearch))) io.stop = true;
+    return line;
+}
+
+} // namespace
+
+void checkInput(Tree& t)
+{
+    const std::optional<std::string> line = takeSearchLine(t);
+    printPeriodicInfo(t);
+    if (line && handleSearchInput(t, *line)) WriteOut("info string Break set from 'stop'\n");
     if (t.infinite || t.ponder || io.stop) return;
     const char* rule = nullptr;
     if (t.nodeLimit > 0 && t.nodes >= t.nodeLimit) {
@@ -297,30 +371,26 @@ void checkInput(Tree& t)
 void waitForGui(Tree& t)
 {
     while ((t.infinite || t.ponder) && !io.stop) {
-        if (!pendingLine && lineReady.waitFor(0)) {
-            const std::string line = trimRight(io.inputLine);
-            io.lineTaken = true;
-            auto consume = [&]() {
-                io.lineTaken = false;
-                lineConsumed.set();
-            };
+        if (const std::optional<std::string> taken = takeSearchLine(t)) {
+            const std::string line = trimRight(*taken);
             if (equalsNoCase(line, "quit") || equalsNoCase(line, "q")) {
                 io.stop = true;
-                pendingLine = line;
+                DispatchCommand(commandTable, line);  // sets quit: the command loop ends after the bestmove
             } else if (t.ponder && startsWithNoCase(line, "ponderhit")) {
                 DebugLine("Break due to ponderhit");
                 io.stop = true;
                 t.ponder = false;
-                consume();
+                releaseLine();
             } else if (equalsNoCase(line, "stop")) {
                 DebugLine("Break due to stop cmd");
                 io.stop = true;
-                consume();
+                releaseLine();
             } else if (startsWithNoCase(line, "isready")) {
                 IsReadyCommand();
-                consume();
+                releaseLine();
             } else {
-                consume();
+                io.lineTaken = false;
+                releaseLine();
             }
         }
         if (io.stop) break;

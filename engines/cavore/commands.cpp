@@ -17,11 +17,14 @@ namespace cavore {
 
 platform::Event lineConsumed{platform::Event::Reset::Automatic};
 platform::Event lineReady{platform::Event::Reset::Automatic};
-std::optional<std::string> pendingLine;
+std::deque<std::string> heldLines;
 
 namespace {
 
-void consumed() { lineConsumed.set(); }
+// The line being handled came from the input thread and is not released yet.
+bool lineOwed = false;
+
+void consumed() { releaseLine(); }
 
 void cmdDebug(CommandTable&, const std::string& line)
 {
@@ -244,8 +247,47 @@ bool StartInputThread()
 
 void waitForNextLine()
 {
-    lineConsumed.set();
+    releaseLine();
     lineReady.wait();
+}
+
+void releaseLine()
+{
+    if (!lineOwed) return;
+    lineOwed = false;
+    lineConsumed.set();
+}
+
+std::optional<std::string> takeInputLine(bool wait)
+{
+    if (wait) lineReady.wait();
+    else if (!lineReady.waitFor(0)) return std::nullopt;
+    io.lineTaken = true;
+    lineOwed = true;
+    return io.inputLine;
+}
+
+std::string takeHeldLine(std::size_t at)
+{
+    std::string line = heldLines[at];
+    heldLines.erase(heldLines.begin() + static_cast<std::ptrdiff_t>(at));
+    io.lineTaken = true;
+    lineOwed = false;
+    return line;
+}
+
+void holdLine(const std::string& line)
+{
+    heldLines.push_back(line);
+    io.lineTaken = false;
+    releaseLine();
+}
+
+const Command* FindUciCommand(const std::string& line)
+{
+    for (const Command* c = uciRows; c->name; ++c)
+        if (rowMatches(*c, line)) return c;
+    return nullptr;
 }
 
 bool DispatchCommand(CommandTable& table, std::string line)
@@ -253,7 +295,7 @@ bool DispatchCommand(CommandTable& table, std::string line)
     io.lineTaken = false;
     line = trimRight(line);
     if (line.empty()) {
-        table.lineConsumed->set();
+        releaseLine();
         if (io.debug) WriteOut("info string inp consumed (empty)\n");
         return false;
     }
@@ -287,7 +329,7 @@ bool DispatchCommand(CommandTable& table, std::string line)
             WriteOut("\nError (unknown command): " + line + "\n");
         }
     }
-    table.lineConsumed->set();
+    releaseLine();
     if (io.debug) WriteOut("info string inp consumed\n");
     if (mustEnd) io.quit = true;
     return mustEnd;
@@ -296,15 +338,7 @@ bool DispatchCommand(CommandTable& table, std::string line)
 void CommandLoop()
 {
     while (!io.quit) {
-        std::string line;
-        if (pendingLine) {
-            line = *pendingLine;
-            pendingLine.reset();
-        } else {
-            lineReady.wait();
-            line = io.inputLine;
-        }
-        io.lineTaken = true;
+        const std::string line = heldLines.empty() ? *takeInputLine(true) : takeHeldLine();
         if (DispatchCommand(commandTable, line)) break;
         WriteOut(io.uciMode ? "\n" : "\n>");
     }

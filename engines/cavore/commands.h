@@ -1,6 +1,7 @@
 #pragma once
 // The input thread, the command loop and the two command tables.
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -28,14 +29,27 @@ struct CommandTable {
 extern CommandTable commandTable;
 extern platform::Event lineConsumed;
 extern platform::Event lineReady;
-// A line the search took after its stop was set: the command loop handles it
-// before it waits for the next one.
-extern std::optional<std::string> pendingLine;
+// Lines the search read and keeps for later, oldest first; each was already
+// released to the input thread. The command loop handles them before it waits
+// for the next line, and a search takes from the front those meant for it.
+extern std::deque<std::string> heldLines;
 
 // Starts the input thread; false when it cannot be created.
 bool StartInputThread();
 void CommandLoop();
 bool DispatchCommand(CommandTable& table, std::string line);
+// The UCI table's row matching a line (trailing blanks removed), or null.
+const Command* FindUciCommand(const std::string& line);
+// The line the input thread hands over: waits for it, or, without `wait`,
+// none when no line is ready. The line is owed its release.
+std::optional<std::string> takeInputLine(bool wait);
+// A held line (the oldest by default), for handling now.
+std::string takeHeldLine(std::size_t at = 0);
+// Keeps a line taken from the input thread for later and releases it.
+void holdLine(const std::string& line);
+// Lets the input thread read on: once for a line it handed over, never for a
+// held line (a second signal would let it overwrite the line unread).
+void releaseLine();
 // Releases the current line and waits for the next (the pause of Fatal).
 void waitForNextLine();
 // Trailing blanks (and a CR) removed.

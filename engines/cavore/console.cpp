@@ -33,7 +33,7 @@ const char* const test1Positions[10] = {
 
 namespace {
 
-void consumed() { lineConsumed.set(); }
+void consumed() { releaseLine(); }
 
 std::string skipBlanks(const std::string& text)
 {

@@ -416,13 +416,17 @@ TEST(Uci, CommandsDuringSearch)
     p.send({"uci", "setoption name OwnBook value false", "position startpos", "go infinite"});
     p.send({"isready"});
     EXPECT_TRUE(p.process.expect("readyok", Wait));
-    p.send({"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "setoption name Hash value 32", "ucinewgame", "stop"});
+    // Settings and a new board wait for the bestmove; the board ends the infinite search.
+    p.send({"setoption name Hash value 32", "ucinewgame", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "stop"});
     Lines lines = p.until("bestmove");
     EXPECT_EQ(countPrefix(lines, "DBG: Alloc Hash"), 0);
+    EXPECT_NE(lines.back().rfind("bestmove e1", 0), 0u) << lines.back();
     lines = p.sync();
     EXPECT_EQ(countPrefix(lines, "bestmove"), 0);
+    EXPECT_TRUE(contains(lines, "DBG: Alloc Hash 2097152 entries using 33554432 bytes"));
     p.send({"printepd"});
-    EXPECT_EQ(p.until("rnbq").back().substr(0, 8), "rnbqkbnr");
+    EXPECT_EQ(p.until("4k3").back().substr(0, 25), "4k3/8/8/8/8/8/8/4K3 w - -");
+    p.send({"position startpos"});
     p.send({"go movetime 1000"});
     EXPECT_TRUE(std::regex_match(p.until("bestmove").back(), std::regex("bestmove .*")));
     p.send({"go ponder wtime 60000 btime 60000"});
@@ -437,6 +441,47 @@ TEST(Uci, CommandsDuringSearch)
     const enginetest::ExitResult r = p.process.readUntilExit(Wait);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(countPrefix(r.lines, "bestmove"), 1);
+}
+
+// Lines written at once while a search runs, as a pipelining interface does:
+// each "go" gets one bestmove, in order, each a move of its own board (white
+// to move, then black).
+TEST(Uci, PipelinedSearchesEachGetTheirBestmove)
+{
+    struct Case {
+        const char* name;
+        std::string first, second, after;
+        std::string firstReaches;  // a line the first search prints before its bestmove
+    };
+    const Case cases[] = {
+        {"two timed searches", "go movetime 200", "go movetime 200", "", ""},
+        {"a depth runs to its limit", "go depth 7", "go depth 1", "", "info depth 7 nodes "},
+        // The stop belongs to the second search; the first ends for the new board.
+        {"infinite, then infinite and stop", "go infinite", "go infinite", "stop\n", ""},
+        {"ponder, then a depth", "go ponder", "go depth 1", "", ""},
+        // A stop ends the far search before the waiting one too.
+        {"far depths, then a stop", "go depth 999", "go depth 999", "stop\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p.send({"uci", "setoption name OwnBook value false", "isready"});
+        ASSERT_TRUE(p.process.expect("readyok", Wait));
+        ASSERT_TRUE(p.process.sendRaw("position startpos\n" + c.first + "\nposition startpos moves e2e4\n" + c.second + "\n" +
+                                      c.after + "isready\n"));
+        const Lines first = p.until("bestmove");
+        const Lines second = p.until("bestmove");
+        // The rank of the move's from-square tells the side that moves.
+        EXPECT_TRUE(std::regex_match(first.back(), std::regex("bestmove [a-h][12][a-h][34].*"))) << first.back();
+        EXPECT_TRUE(std::regex_match(second.back(), std::regex("bestmove [a-h][78][a-h][56].*"))) << second.back();
+        if (!c.firstReaches.empty()) EXPECT_EQ(countPrefix(first, c.firstReaches), 1);
+        Lines rest = p.sync();
+        if (countPrefix(first, "readyok") + countPrefix(second, "readyok") == 0) {
+            const Lines more = p.sync();
+            rest.insert(rest.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(countPrefix(rest, "bestmove"), 0);
+    }
 }
 
 TEST(Uci, EndOfInputDuringSearch)
