@@ -2,12 +2,9 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <strings.h>
 
 #include "eval/evaluate.h"
 #include "moves/move_text.h"
-#include "platform/console.h"
-#include "platform/input.h"
 #include "search/hashtable.h"
 #include "search/search.h"
 #include "uci/uci.h"
@@ -26,25 +23,6 @@ struct RootMove {
 Position rootPosition;
 std::uint64_t lastNodes = 0;
 Position pvPosition;
-
-// An infinite or ponder search that ended by itself waits for "stop" or "ponderhit".
-void wait_for_release()
-{
-    platform::InputReader& in = platform::InputReader::standardInput();
-    for (;;) {
-        platform::flushOutput();
-        std::optional<std::string> line = in.readLine();
-        if (!line)
-            engine_exit();
-        const char* l = line->c_str();
-        if (strncasecmp(l, "quit", 4) == 0)
-            engine_exit();
-        if (strncasecmp(l, "stop", 4) == 0 || strncasecmp(l, "ponderhit", 9) == 0)
-            return;
-        if (strncasecmp(l, "isready", 7) == 0)
-            std::printf("readyok\n");
-    }
-}
 
 } // namespace
 
@@ -213,7 +191,7 @@ void search_root(const Position& global, bool refused)
             std::printf("info depth %i seldepth %i\n", d, stats.selDepth);
     }
     if ((searchMode == MODE_INFINITE || pondering) && inputPolling)
-        wait_for_release();
+        input_waitForRelease();
 done:
     timer_update(stats.timer);
     const std::uint64_t nodes = stats.treeNodes + stats.qNodes;

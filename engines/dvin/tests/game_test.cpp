@@ -127,13 +127,20 @@ TEST_F(RobustnessTest, MalformedInputNeverBreaksTheEngine)
         EXPECT_TRUE(engine.expectPrefix("bestmove ", test::kWait)) << i;
     engine.expectPrefix("tree_nodes ", test::kWait);
     EXPECT_EQ(exchange({}).size(), 0u);
-    // Lines during a search.
+    // Lines during a search: the new board ends the infinite search, and they
+    // run in order after its bestmove (the refused board's search has no move).
     engine.send("position startpos");
     engine.send("go infinite");
     send({"position fen 8/8/8/8/8/8/8/8 w", "go depth 1", "setoption name Hash value 2", "ucinewgame", "perft 5", "isready"});
-    EXPECT_TRUE(engine.expect("readyok", test::kWait));
-    engine.send("stop");
-    EXPECT_TRUE(engine.expectPrefix("bestmove ", test::kWait));
+    EXPECT_TRUE(engine.expect("readyok", enginetest::scaled(std::chrono::seconds(60))));
+    Lines answers;
+    for (const std::string& l : engine.before())
+        if (l.rfind("bestmove", 0) == 0 || l.rfind("info string", 0) == 0)
+            answers.push_back(l);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[0], "bestmove 0000");
+    EXPECT_EQ(answers[1], "info string position refused: Unknown value in position_set(char *input)");
+    EXPECT_EQ(answers[2], "bestmove 0000");
     Lines out = exchange({"position startpos", "go depth 3"}, test::kWait);
     EXPECT_EQ(test::count_prefix(out, "bestmove"), 1);
 

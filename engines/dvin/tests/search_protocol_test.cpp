@@ -199,6 +199,39 @@ TEST_F(GoTest, InfiniteAndPonderWaitForTheInterface)
     EXPECT_EQ(test::count_prefix(out, "bestmove"), 0);
 }
 
+// A board and search written while a search runs wait for its bestmove; the
+// boards differ in side to move, so the two answers tell which board each is
+// for. A bounded first search runs to its limit, an infinite or ponder one
+// ends for the waiting board, and a "stop" behind the waiting "go" stops that
+// go's search as well as one with a far limit.
+TEST_F(GoTest, ABoardAndSearchWrittenDuringASearchWaitForItsBestmove)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"go movetime 300", "go movetime 300", "isready"},
+        {"go infinite", "go infinite", "stop"},
+        {"go ponder wtime 60000 btime 60000", "go depth 3", "isready"},
+        {"go infinite", "go ponder wtime 60000 btime 60000", "stop"},
+        {"go depth 999", "go infinite", "stop"},
+    };
+    start();
+    const std::regex white("bestmove [a-h][12][a-h][1-8]"), black("bestmove [a-h][78][a-h][1-8]");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_TRUE(engine.sendRaw(std::string("position startpos\n") + c.first + "\nposition startpos moves e2e4\n" +
+                                   c.second + "\n" + c.after + "\n"));
+        const std::string first = bestmove();
+        EXPECT_TRUE(std::regex_match(first, white)) << first;
+        const std::string second = bestmove();
+        EXPECT_TRUE(std::regex_match(second, black)) << second;
+        EXPECT_EQ(test::count_prefix(exchange({}), "bestmove"), 0);
+    }
+}
+
 TEST_F(GoTest, QuitAndEndOfInputDuringASearch)
 {
     start();
@@ -210,13 +243,18 @@ TEST_F(GoTest, QuitAndEndOfInputDuringASearch)
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(test::count_prefix(r.lines, "bestmove"), 0);
 
-    enginetest::EngineProcess e;
-    ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {}, folder.path().string()));
-    e.send("go infinite");
-    r = e.readUntilExit(test::kWait);
-    EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(test::count_prefix(r.lines, "bestmove"), 0);
+    // Nor does it wait for a far search to end when a search is waiting; the
+    // end of input acts as "quit".
+    for (const char* input : {"position startpos\ngo depth 999\nposition startpos moves e2e4\ngo\nquit\n", "go infinite\n"}) {
+        SCOPED_TRACE(input);
+        enginetest::EngineProcess e;
+        ASSERT_TRUE(e.start(enginetest::programPath("dvin"), {}, folder.path().string()));
+        e.sendRaw(input);
+        r = e.readUntilExit(test::kWait);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(test::count_prefix(r.lines, "bestmove"), 0);
+    }
 }
 
 TEST_F(GoTest, EndingsFromTheBuiltInTables)

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <strings.h>
 
 #include "board/position.h"
@@ -30,6 +31,81 @@ std::string read_input_line()
     platform::flushOutput();
     std::optional<std::string> line = platform::InputReader::standardInput().readLine();
     return line ? *line : std::string("quit");
+}
+
+// Lines read during a search and not taken yet, in the order read. The command
+// loop takes them before it reads on.
+std::deque<std::string> heldLines;
+
+// Changes what the search uses or starts a search of its own: waits for the
+// running search's bestmove.
+bool waits_for_search(const std::string& line)
+{
+    return starts_with(line, "position") || starts_with(line, "go") || starts_with(line, "setoption") ||
+           starts_with(line, "ucinewgame");
+}
+
+bool for_running_search(const std::string& line)
+{
+    return starts_with(line, "stop") || starts_with(line, "ponderhit") || starts_with(line, "isready");
+}
+
+bool new_board_held()
+{
+    for (const std::string& line : heldLines)
+        if (starts_with(line, "position") || starts_with(line, "go"))
+            return true;
+    return false;
+}
+
+// Takes the held lines whose turn has come in the running search; true when a
+// "stop" or "ponderhit" released it. A line with nothing held before it is
+// taken now, and dropped unless it is meant for the search. Past held lines,
+// "stop", "ponderhit" and "isready" still reach this search while no "go" is
+// held; behind a "go" they belong to that go's search, except that a "stop"
+// there ends this search too, so that a search with a far limit never keeps
+// the interface waiting. The lines after a release wait for the bestmove.
+bool take_held_lines()
+{
+    bool held = false, goHeld = false;
+    for (auto it = heldLines.begin(); it != heldLines.end();) {
+        const std::string& line = *it;
+        const bool stop = starts_with(line, "stop"), ponderhit = starts_with(line, "ponderhit");
+        if (waits_for_search(line)) {
+            held = true;
+            goHeld = goHeld || starts_with(line, "go");
+            ++it;
+            continue;
+        }
+        if (goHeld && stop) {
+            search_stop();
+            return true;
+        }
+        const bool forSearch = !goHeld && for_running_search(line);
+        if (held && !forSearch) {
+            ++it;
+            continue;
+        }
+        if (stop)
+            search_stop();
+        else if (ponderhit)
+            pondering = 0;
+        else if (forSearch)
+            std::printf("readyok\n");  // any other line is dropped
+        it = heldLines.erase(it);
+        if (stop || ponderhit)
+            return true;
+    }
+    return false;
+}
+
+// "quit" ends the engine at once, whatever waits.
+void hold_next_line()
+{
+    std::string line = read_input_line();
+    if (starts_with(line, "quit"))
+        engine_exit();
+    heldLines.push_back(std::move(line));
 }
 
 void print_uci_block()
@@ -141,8 +217,15 @@ void UciDispatch(const std::string& line)
 
 void InputLoop()
 {
-    for (;;)
-        UciDispatch(read_input_line());
+    for (;;) {
+        if (heldLines.empty()) {
+            UciDispatch(read_input_line());
+        } else {
+            const std::string line = std::move(heldLines.front());
+            heldLines.pop_front();
+            UciDispatch(line);
+        }
+    }
 }
 
 int input_available()
@@ -158,17 +241,22 @@ bool inputPolling = true;
 
 void input_check(SearchStats&)
 {
-    if (!inputPolling || !input_available())
+    // A stopped search reads no further: what follows waits for its bestmove.
+    if (!inputPolling || stopSearch)
         return;
-    std::string line = read_input_line();
-    if (starts_with(line, "quit"))
-        engine_exit();
-    else if (starts_with(line, "stop"))
+    if (input_available())
+        hold_next_line();
+    take_held_lines();
+    // A search with no end of its own ends with its bestmove once a new board
+    // or search waits; a bounded one runs to its limit.
+    if ((searchMode == MODE_INFINITE || pondering) && new_board_held())
         search_stop();
-    else if (starts_with(line, "ponderhit"))
-        pondering = 0;
-    else if (starts_with(line, "isready"))
-        std::printf("readyok\n");
+}
+
+void input_waitForRelease()
+{
+    while (!take_held_lines() && !new_board_held())
+        hold_next_line();
 }
 
 void search_poll(SearchStats& stats)
