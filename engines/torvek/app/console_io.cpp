@@ -1,6 +1,8 @@
 #include "app/console_io.h"
 
 #include <cstdio>
+#include <deque>
+#include <iterator>
 
 #include "app/log_file.h"
 #include "platform/console.h"
@@ -14,6 +16,9 @@ LogFile* activeLog = nullptr;
 LineHandler lineHandler;
 platform::InputReader* inputReader = nullptr;
 OutputSink outputSink;
+std::deque<std::string> heldLines;
+// The line ReadInputLine returned last was a held-back one.
+bool lastLineHeld = false;
 platform::InputReader& Reader()
 {
     return inputReader ? *inputReader : platform::InputReader::standardInput();
@@ -35,18 +40,30 @@ void SetOutputSink(OutputSink sink) { outputSink = std::move(sink); }
 unsigned InputAvailable()
 {
     platform::InputReader& reader = Reader();
-    return (reader.lineWaiting() || reader.endSeen()) ? 1 : 0;
+    return (!heldLines.empty() || reader.lineWaiting() || reader.endSeen()) ? 1 : 0;
 }
 
 std::optional<std::string> ReadInputLine()
 {
+    lastLineHeld = !heldLines.empty();
+    if (lastLineHeld) {
+        std::string line = std::move(heldLines.front());
+        heldLines.pop_front();
+        return line;
+    }
     std::optional<std::string> line = Reader().readLine();
     if (line) *line += '\n';
     return line;
 }
 
+void PutBackInput(std::vector<std::string> lines)
+{
+    heldLines.insert(heldLines.begin(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+}
+
 void EchoToLog(const std::string& line)
 {
+    if (lastLineHeld) return;
     if (activeLog && activeLog->enabled()) activeLog->Write(line);
 }
 

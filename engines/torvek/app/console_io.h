@@ -29,12 +29,18 @@ void SetInputReader(platform::InputReader* reader);
 using OutputSink = std::function<void(const std::string& text)>;
 void SetOutputSink(OutputSink sink);
 
-// Non-zero when a whole line, or the end of input, can be read at once.
+// Non-zero when a whole line (a held-back one too), or the end of input, can
+// be read at once.
 unsigned InputAvailable();
 
 // One whole line with its line feed, however long (a "position" line of a
 // long game runs past 4095 characters). nullopt at the end of input.
 std::optional<std::string> ReadInputLine();
+
+// Lines read earlier and held back (during a search), handed back to be read
+// again, in order, before any line still to come from the reader. They were
+// logged when first read and are not echoed again.
+void PutBackInput(std::vector<std::string> lines);
 
 // Copies a read line into the log as it is (never used as a format).
 void EchoToLog(const std::string& line);

@@ -89,19 +89,31 @@ void UciHandler::HandleCommand(const std::string& line)
     const std::string& command = words[0];
     SearchState& search = GameSearch();
     if (search.mode & 1) {
-        if (command == "stop") {
+        if (command == "quit") ExitEngine(0);
+        // Lines that change what the search uses, or start one, wait for its
+        // answer; behind a waiting "go", "stop", "ponderhit" and "isready" wait
+        // for that go's search (an "isready" behind a "stop" is answered after
+        // the answer the stop brings).
+        const bool goWaiting = std::any_of(queued_.begin(), queued_.end(),
+                                           [](const std::string& l) { return SplitWords(l)[0] == "go"; });
+        const bool held = command == "setoption" || command == "position" || command == "ucinewgame" ||
+                          command == "go" ||
+                          (goWaiting && (command == "stop" || command == "ponderhit" || command == "isready"));
+        if (held) queued_.push_back(line);
+        // A new board or search ends a search with no end of its own (infinite,
+        // pondering, or without depth, nodes or time). "stop" ends the running
+        // search even when held for the next one: no search runs on past it.
+        const bool endless = search.mode == ModeInfinite || search.mode == ModePonder ||
+                             (search.maxDepth == MaxIterations && search.nodeLimit == 0 && Timing.allotted == 0);
+        if (command == "stop" || ((command == "position" || command == "go") && endless)) {
             search.mode = ModeIdle;
             search.stop = true;
             LogOnly("Search stopped\n");
-        } else if (command == "ponderhit" && search.mode == ModePonder) {
+        } else if (!held && command == "ponderhit" && search.mode == ModePonder) {
             search.mode = ModeNormal;
             LogOnly("Search mode switched to normal\n");
-        } else if (command == "isready") {
+        } else if (!held && command == "isready") {
             Print("readyok\n");
-        } else if (command == "quit") {
-            ExitEngine(0);
-        } else if (command == "setoption" || command == "position" || command == "ucinewgame") {
-            queued_.push_back(line);
         }
         return;
     }
@@ -320,9 +332,10 @@ void UciHandler::Go(const std::vector<std::string>& words)
     if (search.ponderEnabled && search.ponderMove != 0 && best != 0)
         Print(" ponder %s", p.MoveToText(search.ponderMove).c_str());
     Print("\n");
-    const std::vector<std::string> queued = std::move(queued_);
+    // The lines held during the search are read next, in order: a "stop"
+    // behind a held "go" reaches that go's search.
+    PutBackInput(std::move(queued_));
     queued_.clear();
-    for (const std::string& l : queued) HandleCommand(l);
 }
 
 } // namespace torvek

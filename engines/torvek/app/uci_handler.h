@@ -17,8 +17,9 @@ private:
     void SetOption(const std::vector<std::string>& words);
     void SetPosition(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
-    // Option, position and new-game lines that came during a search, carried
-    // out once it has answered.
+    // Option, position, new-game and "go" lines that came during a search (and
+    // the "stop", "ponderhit" and "isready" behind a "go"), read again once it
+    // has answered.
     std::vector<std::string> queued_;
     // The last "position" was refused (a bad FEN or move): every "go" answers
     // "bestmove 0000" until a position is taken.

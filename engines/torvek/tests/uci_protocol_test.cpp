@@ -310,6 +310,44 @@ TEST_F(UciProgram, LimitsAndLongSearchesNoBestmoveWithinShortWindowBeforeStop)
     for (const std::string& l : result.lines) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "quit answers no bestmove";
 }
 
+// Lines written together, as a pipelining interface does: every "go" answers
+// once, in order, on its own board. The boards differ in side to move.
+TEST_F(UciProgram, PipelinedSearchesEachAnswerOnTheirOwnBoard)
+{
+    // The first board has white to move, the second black: a move from rank 1
+    // or 2 answers the first, one from rank 7 or 8 the second.
+    const std::string white = "position startpos\n";
+    const std::string black = "position startpos moves e2e4\n";
+    struct Case {
+        const char* name;
+        std::string first, second;  // the "go" lines, the second ones after the black board
+    };
+    const Case cases[] = {
+        {"a bounded search runs to its limit", "go movetime 200\n", "go movetime 200\nisready\n"},
+        {"an infinite search ends for the next one", "go infinite\n", "go depth 3\n"},
+        {"a ponder search ends for the next one", "go ponder wtime 60000 btime 60000\n", "go depth 3\n"},
+        {"a search without limits ends for the next one", "go\n", "go depth 3\n"},
+        // The running search's limit lies far off: the stop ends it as well.
+        {"a stop behind a waiting go reaches that go's search", "go depth 999\n", "go infinite\nstop\n"},
+    };
+    auto fromRank = [](const std::string& bestmove) { return bestmove.size() > 10 ? bestmove[10] : '?'; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUci();
+        ASSERT_TRUE(engine.sendRaw(white + c.first + black + c.second));
+        const auto first = engine.expectPrefix("bestmove", Wait);
+        ASSERT_TRUE(first) << "no bestmove for the white board";
+        EXPECT_TRUE(fromRank(*first) == '1' || fromRank(*first) == '2') << *first;
+        const auto second = engine.expectPrefix("bestmove", Wait);
+        ASSERT_TRUE(second) << "no bestmove for the black board";
+        EXPECT_TRUE(fromRank(*second) == '7' || fromRank(*second) == '8') << *second;
+        engine.send("isready");
+        EXPECT_TRUE(engine.expect("readyok", Wait));
+        for (const std::string& l : engine.before()) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "one answer per go";
+        engine.readUntilExit(Wait);
+    }
+}
+
 TEST_F(UciProgram, EndOfInputDuringASearchExits)
 {
     StartUci();
