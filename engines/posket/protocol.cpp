@@ -88,6 +88,14 @@ bool new_board_waiting()
         if (starts(l, "go") || starts(l, "position") || l == "ucinewgame") return true;
     return false;
 }
+// A "stop" or "quit" waits behind a new search: the interface wants no more
+// of the running one either.
+bool stop_waiting()
+{
+    for (const auto& l : waiting)
+        if (l == "stop" || l == "quit") return true;
+    return false;
+}
 } // namespace
 
 void set_input(platform::InputReader* reader) { input = reader; }
@@ -219,8 +227,9 @@ void eventCheck()
 {
     while (!si.stop) {
         // A search with no end of its own (infinite, pondering) ends with its
-        // bestmove once a new board or search waits; any other runs to its limits.
-        if ((si.infinite || si.pondering) && new_board_waiting()) {
+        // bestmove once a new board or search waits; any other runs to its
+        // limits unless a "stop" or "quit" waits behind the next search.
+        if (((si.infinite || si.pondering) && new_board_waiting()) || stop_waiting()) {
             si.stop = true;
             return;
         }

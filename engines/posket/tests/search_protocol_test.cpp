@@ -266,6 +266,8 @@ TEST(PosketPipelined, EveryGoGetsItsOwnBestmoveInOrder)
         {{white, "go depth 3", "setoption name MultiPV value 2", black, "go depth 2"}, {white, black}, 2},
         // "stop" behind a waiting line still ends the running search.
         {{white, "go depth 60", "setoption name MultiPV value 2", "stop", black, "go depth 2"}, {white, black}, 2},
+        // A "stop" behind a waiting search ends the running one as well as that one.
+        {{white, "go depth 60", black, "go infinite", "stop"}, {white, black}, 0},
         {{"setoption name Ponder value true", predicted, "go ponder wtime 60000 btime 60000", black, "go depth 2"},
          {predicted, black}, 0},
     };
