@@ -1,7 +1,6 @@
 // UCI: the handshake, options, positions, the go limits, searches that are
 // stopped or pondered, games; the text book and the chess-server messages;
 // malformed input over both protocols.
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -307,18 +306,16 @@ TEST(KeltuUci, LimitedStrengthStillStops) {
 }
 
 // An interface stepping through a game writes "stop", "position fen" and "go
-// movetime 3000" per board while the engine still searches: every "stop" is
-// answered by a move of the board left, within a few milliseconds of its
-// writing also once a long search has spaced the polls by its speed; the
-// lines after it are of the new board.
-TEST(KeltuUci, StopsWhileSteppingAreAnsweredAtOnce) {
-    using Clock = std::chrono::steady_clock;
+// movetime 3000" per board while the engine still searches, also once a long
+// search has spaced the polls by its speed: every "stop" is answered by a move
+// of the board left, and the lines after it are of the new board. (How soon
+// it answers is measured by stop_step_bench.)
+TEST(KeltuUci, StopsWhileSteppingAnswerMovesOfTheBoardLeft) {
     const Lines& walk = openingWalk();
     const std::regex scored(R"(^info score .* depth (\d+) .* time (\d+) nps \d+ pv (.*)$)");
     Program p;
     enterUci(p);
     p.send({"position fen " + walk[0], "go wtime 3600000 btime 3600000"});
-    std::vector<double> delays;
     for (std::size_t k = 1; k <= walk.size(); ++k) {
         // Three seconds into the first search (the speed is measured), past
         // the first iteration of the later ones.
@@ -331,16 +328,12 @@ TEST(KeltuUci, StopsWhileSteppingAreAnsweredAtOnce) {
             searching = k == 1 ? std::stoi(m[2]) >= 3000 : std::stoi(m[1]) >= 3;
         }
         if (k == walk.size()) break;
-        const Clock::time_point sent = Clock::now();
         ASSERT_TRUE(p.process.sendRaw("stop\nposition fen " + walk[k] + "\ngo movetime 3000\n"));
         const Lines lines = untilBestmove(p);
-        delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         const std::vector<std::string> best = words(lines.back());
         ASSERT_GE(best.size(), 2u) << lines.back();
         EXPECT_TRUE(enginetest::chess::isLegal(*enginetest::chess::readFen(walk[k - 1]), best[1])) << lines.back();
     }
-    EXPECT_LE(median(delays), static_cast<double>(enginetest::scaled(std::chrono::milliseconds(30)).count()))
-        << "milliseconds from writing each \"stop\" to its \"bestmove\":" << listed(delays);
     p.send({"stop"});
     untilBestmove(p);
 }

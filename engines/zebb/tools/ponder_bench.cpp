@@ -15,21 +15,35 @@
 #include <thread>
 #include <vector>
 
-#include "bench_engine.h"
 #include "testing/engine_process.h"
 #include "testing/referee.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
+using enginetest::EngineProcess;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-using zebbbench::Engine;
-using zebbbench::Program;
+std::string Program;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// Zebb in a scratch folder of its own, protocol faults reported on stderr.
+struct Engine {
+    enginetest::ScratchDir folder;
+    EngineProcess process;
+    bool start() {
+        process.onProtocolFault([](const std::string& what) { std::fprintf(stderr, "protocol fault: %s\n", what.c_str()); });
+        return process.start(Program, {}, folder.path().string());
+    }
+    void send(const std::string& line) { process.send(line); }
+    std::optional<std::string> until(const std::string& prefix, enginetest::Milliseconds wait = 30s) {
+        return process.expectPrefix(prefix, wait);
+    }
+};
 
 // --- ponderhit against a normal search ---
 
