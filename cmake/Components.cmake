@@ -225,6 +225,13 @@ function(add_xboard_games)
       endif()
     endforeach()
   endforeach()
+  # The game's clock bounds it: an engine that runs over a one-second clock
+  # loses on time at its first move, and the game fails so.
+  add_test(NAME gui.flag-falls
+           COMMAND ${CMAKE_SOURCE_DIR}/testing/gui/xboard-game xboard ${CMAKE_SOURCE_DIR}/testing/gui/slow-engine
+                   -tc 0:01 -inc 0)
+  set_tests_properties(gui.flag-falls PROPERTIES LABELS gui TIMEOUT 150
+                       PASS_REGULAR_EXPRESSION "FAILED: White lost on time at move 1")
 endfunction()
 
 # program_protocols(<names var> <modes var>): two lists of the same length,
