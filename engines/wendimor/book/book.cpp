@@ -117,7 +117,10 @@ int LoadBooks(const std::string& tournament_name, const std::string& main_name) 
 void InitBooks() {
   int status = LoadBooks("tourbook.bin", "mainbook.bin");
   if (status >= 2) {
-    std::printf("\nBook Disabled. Missing obliged file(s) error:%d\n", status);
+    // In XBoard mode a comment, which interfaces do not take for an answer.
+    std::printf(engine_mode == 2 ? "\n# Book Disabled. Missing obliged file(s) error:%d\n"
+                                 : "\nBook Disabled. Missing obliged file(s) error:%d\n",
+                status);
     book_enabled = 0;
     book_available = 0;
   } else {

@@ -97,9 +97,9 @@ TEST(WendimorXBoard, ProtocolStartAndFeatures) {
   EXPECT_EQ(*(detected + 1), "feature done=0");
   auto name = std::find(f.begin(), f.end(), "feature myname=\"Wendimor 1.00\"");
   ASSERT_NE(name, f.end());
-  // Book and bitbase lines come between, the bitbase one as a comment.
+  // The missing book and bitbases are named between, as comments.
   EXPECT_NE(std::find(detected, name, "# EgbbProbe not Loaded!"), name);
-  EXPECT_NE(std::find(detected, name, "Book Disabled. Missing obliged file(s) error:2"), name);
+  EXPECT_NE(std::find(detected, name, "# Book Disabled. Missing obliged file(s) error:2"), name);
   const Lines expected = {"feature ping=0",    "feature setboard=1", "feature playother=1", "feature san=0",
                           "feature usermove=1", "feature time=1",    "feature draw=0",      "feature sigint=0",
                           "feature sigterm=0", "feature reuse=1",    "feature analyze=1",   "feature variants=\"normal\"",
