@@ -411,7 +411,8 @@ endfunction()
 # in one write, and searches written ahead, get one legal "bestmove" each, in
 # order; "go" again without
 # "position" searches the position set last; option names and check values
-# match in any case; a forced mate is "score mate N"; a refused position is
+# match in any case; lines shown again after a MultiPV change are lines the
+# search printed, with their own scores; a forced mate is "score mate N"; a refused position is
 # answered "bestmove 0000" and the engine plays on. A flow the engine's
 # options rule out is skipped (exit code 77). Call it after all components
 # are added.
@@ -425,7 +426,8 @@ function(add_uci_flows_tests)
       continue()
     endif()
     foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go go-again go-again-isready
-                          go-again-stop go-again-setoption option-case check-value-case mate-score refused-position
+                          go-again-stop go-again-setoption option-case check-value-case multipv-change mate-score
+                          refused-position
                           infinite-stop-at-once pipelined-go pipelined-go-running)
       add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
       set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

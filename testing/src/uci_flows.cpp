@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace enginetest {
@@ -63,6 +64,14 @@ const Boards kPipelined = {
 const Boards kPipelinedRunning = {{"middle game, then after a2a3", std::string("position fen ") + kFixedTimeFen,
                                    nullptr, std::string("position fen ") + kFixedTimeFen + " moves a2a3"}};
 
+// A MultiPV 1 search of a mate in five (f1a6): the other root moves get only
+// bounds, far from their scores (f1c4 and f1d3 score about +12.7, no mate).
+// Then the middle game, out of the books.
+const Boards kMultiPvChange = {
+    {"mate in five", "position fen k4b2/5ppp/2N5/5p2/8/8/PPP2PPP/2K2B1R w - - 3 21"},
+    {"middle game", std::string("position fen ") + kFixedTimeFen},
+};
+
 const Boards kRefused = {
     {"empty board", "position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
     {"side not to move in check", "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},
@@ -93,6 +102,7 @@ const Flow kFlows[] = {
     {"go-again-setoption", kGoAgain},
     {"option-case", kMiddleGame, true},
     {"check-value-case", kChess960, true},
+    {"multipv-change", kMultiPvChange},
     {"mate-score", kMates},
     {"refused-position", kRefused},
 };
@@ -103,6 +113,10 @@ const char* const kAfter = "position startpos moves e2e4 e7e5";
 
 // A "bestmove" line, as a pattern.
 const std::string kBestmove = "bestmove( .*)?";
+
+// The search of multipv-change: a depth, so that what the search prints does
+// not depend on the machine's speed.
+const char* const kMultiPvSearch = "go depth 7";
 
 // A score of that size is a mate written in centipawns.
 constexpr long long kMateLikeCp = 9000;
@@ -136,6 +150,30 @@ std::string scoreOf(const std::string& line)
         if (word == "score" && in >> kind >> number)
             return kind + " " + number;
     return "";
+}
+
+// The score of an info line with its bound ("cp 31", "cp 31 upperbound"),
+// then the words of its pv: a reprinted line shows the same. Empty for a line
+// without a score.
+std::string scoreAndPv(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, score, pv;
+    if (!(in >> word) || word != "info")
+        return "";
+    while (in >> word && word != "string") {
+        if (word == "score") {
+            std::string kind, number;
+            if (in >> kind >> number)
+                score = kind + " " + number;
+        } else if ((word == "upperbound" || word == "lowerbound") && !score.empty()) {
+            score += " " + word;
+        } else if (word == "pv") {
+            while (in >> word)
+                pv += " " + word;
+        }
+    }
+    return score.empty() ? "" : score + " pv" + pv;
 }
 
 // A score "cp N" with |N| of a mate's size.
@@ -256,6 +294,8 @@ private:
             return optionCase();
         if (flow_ == "check-value-case")
             return checkValueCase();
+        if (flow_ == "multipv-change")
+            return multiPvChange();
         if (flow_ == "mate-score")
             return mateScore();
         if (flow_ == "refused-position")
@@ -463,6 +503,61 @@ private:
                 return unobserved("no info line with \"" + std::string(pv) + "\" after " + quoted(line) +
                                   " (the engine prints \"" + multiPv->name + "\"): option names match in any case");
         }
+        return true;
+    }
+
+    // After a MultiPV 1 search, "setoption name MultiPV value 3" with no
+    // search running: whatever the engine prints before the "readyok" of the
+    // next "isready" is a line the search printed, with its score (a bound
+    // with its bound) and its pv, legal on the board. Then, after the board
+    // with the engine's move played, "value 1": no line with a score, as no
+    // search of that board ran.
+    bool multiPvChange()
+    {
+        const auto multiPv = option("MultiPV");
+        if (!multiPv)
+            return skip("the engine prints no option \"MultiPV\"");
+        if (multiPv->defaultValue != "1")
+            send("setoption name " + multiPv->name + " value 1");
+        const auto position = chess::fromUciPosition(board_.position);
+        send(board_.position);
+        if (!search(kMultiPvSearch))
+            return false;
+        const std::string best = secondWord(lines_.back());
+        if (best == "0000")
+            return fail(quoted(lines_.back()) + " answers a search of a board with legal moves");
+        std::set<std::string> printed;
+        for (std::size_t i = searchStart_; i < lines_.size(); ++i)
+            if (const std::string shown = scoreAndPv(lines_[i]); !shown.empty())
+                printed.insert(shown);
+        const std::string change = "setoption name " + multiPv->name + " value 3";
+        send(change);
+        const std::size_t after = lines_.size();
+        if (!ready("after " + quoted(change), ": no search runs"))
+            return false;
+        const std::string why = " after " + quoted(change) + ", with no search running, following \"" +
+                                std::string(kMultiPvSearch) + "\" with MultiPV 1 on " + quoted(board_.position);
+        for (std::size_t i = after; i < lines_.size(); ++i) {
+            if (const std::string wrong = wrongIn(*position, lines_[i]); !wrong.empty())
+                return fail(wrong + why);
+            const std::string shown = scoreAndPv(lines_[i]);
+            if (!shown.empty() && !printed.count(shown))
+                return fail(quoted(lines_[i].substr(0, 160)) + why + ": the search printed no line with \"score " +
+                            shown.substr(0, shown.find(" pv")) + "\" and this pv (a line shown again carries the "
+                            "score the search found for it; a bound is no score)");
+        }
+        std::string next = board_.position;
+        next += next.find(" moves ") == std::string::npos ? " moves " + best : " " + best;
+        send(next);
+        const std::string back = "setoption name " + multiPv->name + " value 1";
+        send(back);
+        const std::size_t moved = lines_.size();
+        if (!ready("after " + quoted(back), ": no search runs"))
+            return false;
+        for (std::size_t i = moved; i < lines_.size(); ++i)
+            if (!scoreAndPv(lines_[i]).empty())
+                return fail(quoted(lines_[i].substr(0, 160)) + " after " + quoted(next) + " and " + quoted(back) +
+                            ": no search of this board ran (the lines of the board before are no lines of it)");
         return true;
     }
 

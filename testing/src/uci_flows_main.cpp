@@ -1,6 +1,6 @@
 // uci_flows: UCI as interfaces drive it (testing/uci_flows.h): searches of a
 // board without legal moves, "go" again without "position", option names in
-// any case, mate scores, refused positions, searches stopped at once and
+// any case, lines shown again after a MultiPV change, mate scores, refused positions, searches stopped at once and
 // searches written ahead of their answers.
 //   uci_flows [--flow NAME]... PROGRAM [WORD]...
 //       the words are the program's command line; without --flow every flow

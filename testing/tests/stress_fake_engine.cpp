@@ -109,6 +109,16 @@
 //   --mate-in-plies       a mate is "score mate N" with N in plies
 //   --isready-ends-refused  "isready" after a refused position ends the program with code 1
 //   --silent-multipv      MultiPV prints no lines of its own (sound: nothing to see)
+// A MultiPV change with no search running (multipv-change), with a sound option
+// and its fault; with either, a MultiPV 1 search of a board with two moves or
+// more prints "info depth 1 score cp 0 upperbound pv <move 2>", then "info depth
+// 1 score cp 0 pv <move 1>":
+//   --reprints-lines      a changed MultiPV count prints the exact line again,
+//                         "info depth 1 multipv 1 score cp 0 pv <move 1>" (sound)
+//   --reprints-bounds     it prints the bound again too, as a score: "info depth 1
+//                         multipv 2 score cp 0 pv <move 2>"
+//   --reprints-other-board  as --reprints-lines, but a "position" keeps the lines:
+//                         a change after it prints the last board's line
 #include "testing/chess_rules.h"
 #include "testing/fen_writer.h"
 #include "testing/engine_process.h"
@@ -331,19 +341,32 @@ public:
     }
 
     // Takes the lines only these checks know; true when `line` was one.
-    bool take(const std::string& line, bool& chess960)
+    // `searching`: a search runs.
+    bool take(const std::string& line, bool& chess960, bool searching,
+              const std::function<void(const std::string&)>& say)
     {
         if (line.starts_with("setoption name MultiPV value ")) {
             const int n = std::atoi(line.c_str() + 29);
+            const int before = multiPv_;
             multiPv_ = n >= 1 && n <= 4 ? n : multiPv_;
+            if (multiPv_ != before && !searching && !shown_.empty()) {
+                say("info depth 1 multipv 1 score cp 0 pv " + shown_);
+                if (multiPv_ > 1 && !bound_.empty() && has("--reprints-bounds"))
+                    say("info depth 1 multipv 2 score cp 0 pv " + bound_);
+            }
             return true;
         }
         if (line == "setoption name UCI_Chess960 value false") {
             chess960 = false;
             return true;
         }
-        if (line.starts_with("position"))
+        if (line.starts_with("position")) {
             searched_ = false;
+            if (!has("--reprints-other-board")) {
+                shown_.clear();
+                bound_.clear();
+            }
+        }
         return false;
     }
 
@@ -362,11 +385,19 @@ public:
         if (searched_ && position && best != "0000" && has("--go-again-moves-on"))
             enginetest::chess::makeMove(*position, best);
         searched_ = true;
+        shown_.clear();
+        bound_.clear();
         if (!position)
             return;
         const auto moves = enginetest::chess::legalMoves(*position);
         if (moves.empty())
             return;
+        if (multiPv_ == 1 && moves.size() >= 2 && (has("--reprints-lines") || has("--reprints-bounds") || has("--reprints-other-board"))) {
+            bound_ = moves[1];
+            shown_ = moves[0];
+            say("info depth 1 score cp 0 upperbound pv " + bound_);
+            say("info depth 1 score cp 0 pv " + shown_);
+        }
         if (has("--field-after-pv"))
             say("info depth 1 score cp 0 pv " + bestFor(position) + " hashfull 0");
         for (int k = 1; k <= multiPv_ && multiPv_ > 1 && !has("--silent-multipv") && k <= static_cast<int>(moves.size());
@@ -398,6 +429,8 @@ private:
     const std::set<std::string>& faults_;
     int multiPv_ = 1;
     bool searched_ = false; // a "go" since the last "position"
+    // The last search's exact line and bound (--reprints-lines, --reprints-bounds).
+    std::string shown_, bound_;
 };
 
 } // namespace
@@ -638,7 +671,7 @@ int main(int argc, char** argv)
         }};
         // UCI checks
         line = uciChecks.canonical(line);
-        if (!xboard && uciChecks.take(line, chess960))
+        if (!xboard && uciChecks.take(line, chess960, searching, say))
             continue;
         if (!xboard && uciChecks.endsOn(line.substr(0, line.find(' ')), position))
             return 1;

@@ -100,7 +100,8 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
     const std::map<std::string, std::size_t> boards = {
         {"ponder-stop", 2},        {"ponder-ponderhit", 2}, {"infinite-stop", 2},      {"plain-go", 2},
         {"go-again", 2},           {"go-again-isready", 2}, {"go-again-stop", 2},      {"go-again-setoption", 2},
-        {"option-case", 1},        {"check-value-case", 1}, {"mate-score", 2},         {"refused-position", 3},
+        {"option-case", 1},        {"multipv-change", 2},   {"check-value-case", 1},   {"mate-score", 2},
+        {"refused-position", 3},
         {"infinite-stop-at-once", 2}, {"pipelined-go", 1},    {"pipelined-go-running", 1},
     };
     std::map<std::string, std::string> everyFlow;
@@ -131,6 +132,10 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
         {{"--isready-ends-refused"}, {{"refused-position", "the engine's output ended after \"isready\" after the "
                                                            "refused position (exited with code 1)"}}},
         {{"--start-when-refused"}, {{"refused-position", " answers a refused position (its answer is \"bestmove 0000\")"}}},
+        {{"--reprints-bounds"}, {{"multipv-change", " multipv 2 score cp 0 pv "}}},
+        {{"--reprints-other-board"},
+         {{"multipv-change", "\" and \"setoption name MultiPV value 1\": no search of this board ran (the lines of "
+                             "the board before are no lines of it)"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults.back());
@@ -201,6 +206,32 @@ TEST(UciFlows, SearchesStoppedAtOnceOrWrittenAheadOweOneLegalBestmoveEach)
                     << flow << ": " << parts[i];
             }
         }
+    }
+}
+
+// After a MultiPV change with no search running, a line shown again is a line
+// the search printed: its exact line passes, its bound shown as a score fails.
+TEST(UciFlows, ALineShownAgainAfterAMultiPvChangeIsALineTheSearchPrinted)
+{
+    auto result = enginetest::runUciFlow(fake({"--reprints-lines"}), "multipv-change");
+    EXPECT_TRUE(result.passed) << result.report;
+    EXPECT_FALSE(result.skipped);
+    result = enginetest::runUciFlow(fake({"--reprints-bounds"}), "multipv-change");
+    EXPECT_FALSE(result.passed);
+    const auto parts = sections(result.report);
+    ASSERT_EQ(parts.size(), 2u) << result.report;
+    const char* const boards[] = {"on the mate in five: ", "on the middle game: "};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].rfind(boards[i], 0), 0u) << parts[i];
+        EXPECT_NE(parts[i].find("\"info depth 1 multipv 2 score cp 0 pv "), std::string::npos) << parts[i];
+        EXPECT_NE(parts[i].find("\" after \"setoption name MultiPV value 3\", with no search running, following \"go "
+                                "depth 7\" with MultiPV 1 on \"position fen "),
+                  std::string::npos)
+            << parts[i];
+        EXPECT_NE(parts[i].find(": the search printed no line with \"score cp 0\" and this pv (a line shown again "
+                                "carries the score the search found for it; a bound is no score)"),
+                  std::string::npos)
+            << parts[i];
     }
 }
 

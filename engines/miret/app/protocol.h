@@ -31,7 +31,8 @@ class Protocol {
   virtual void sendMove(Move best, Move ponder) = 0;
   virtual void readerLoop() = 0;
   // Analysis reports of the search; a protocol without them ignores them.
-  virtual void sendInfo(uint8_t, int32_t, int64_t, int64_t, const MoveList&) {}
+  // `exact`: the score is the line's result, not a bound (SearchWorker::reportPv).
+  virtual void sendInfo(uint8_t, int32_t, int64_t, int64_t, const MoveList&, bool) {}
   virtual void sendCurrentMove() {}
 
   std::atomic<int32_t> state{StateIdle};

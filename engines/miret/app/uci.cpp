@@ -129,7 +129,8 @@ std::string scoreText(int32_t score) {
 
 }  // namespace
 
-void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv) {
+void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv,
+                           bool exact) {
   SearchWorker& worker = *engine->mainWorker;
   PvLine line;
   line.moves = pv;
@@ -140,9 +141,15 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
   line.nodes = nodes;
   line.nodesPerSecond = time ? int32_t(nodes * 1000 / time) : 0;
   line.hashFull = engine->hashFull();
+  line.exact = exact;
   worker.multiPv.update(line);
+  // The table shows the line just found and, again, the other lines that hold
+  // their move's result; it ends at a bound kept from an earlier report (a
+  // re-search that did not resolve it), so each line keeps its rank.
+  const int reported = worker.multiPv.find(pv.entries[0].move);
   for (int k = 0; k < worker.multiPv.lineCount; ++k) {
     const PvLine& l = worker.multiPv.lines[k];
+    if (k != reported && !l.exact) break;
     std::string moves;
     l.moves.toText(moves);
     std::ostringstream out;

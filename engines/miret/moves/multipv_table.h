@@ -15,6 +15,8 @@ struct PvLine {
   int64_t nodes = 0;
   int32_t nodesPerSecond = 0;
   int32_t hashFull = 0;
+  // The score is the move's result, not a bound of a window left open.
+  bool exact = true;
 };
 
 class MultiPvTable {

@@ -107,6 +107,48 @@ TEST(MultiPvTable, OrderInsertAndDrop) {
   EXPECT_EQ(t.find(4), 2);
 }
 
+// The MultiPV table shows the line just reported, bound or not, and shows the
+// others again only while they hold their move's result: a bound a re-search
+// left unresolved ends the table.
+TEST(UciCommands, TheTableShowsBoundsOnlyAsTheyAreReported) {
+  UciEngine engine;
+  auto& uci = static_cast<UciProtocol&>(*engine.protocol);
+  ASSERT_TRUE(uci.handleLine("setoption name MultiPV value 3"));
+  auto pv = [](int from, int to) {
+    MoveList list;
+    list.append(composeMove(uint32_t(from), uint32_t(to), Pawn));
+    return list;
+  };
+  const MoveList a = pv(12, 28), b = pv(11, 27), c = pv(10, 26);  // e2e4, d2d4, c2c4
+  searchStatistics.selectiveDepth = 0;
+  auto shown = [&](int32_t score, const MoveList& line, bool exact) {
+    testing::internal::CaptureStdout();
+    uci.sendInfo(5, score, 0, 0, line, exact);
+    // Each line as "<rank> <first move> <score>;".
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    std::string lines;
+    for (std::string text; std::getline(out, text);) {
+      std::istringstream words(text);
+      std::string rank, move, score;
+      for (std::string w; words >> w;) {
+        if (w == "multipv") words >> rank;
+        if (w == "score") {
+          std::string number;
+          words >> score >> number;
+          score += " " + number;
+        }
+        if (w == "pv") words >> move;
+      }
+      lines += rank + " " + move + " " + score + ";";
+    }
+    return lines;
+  };
+  EXPECT_EQ(shown(1000, a, true), "1 e2e4 cp 100;");
+  EXPECT_EQ(shown(3000, b, false), "1 d2d4 cp 300;2 e2e4 cp 100;");
+  EXPECT_EQ(shown(500, c, true), "");
+  EXPECT_EQ(shown(2000, b, true), "1 d2d4 cp 200;2 e2e4 cp 100;3 c2c4 cp 50;");
+}
+
 TEST(ConsoleIo, NextLine) {
   std::string text = "uci\r\nisready\nquit\n\n", line;
   size_t at = 0;
@@ -219,8 +261,8 @@ TEST(UciCommands, InfoAndCurrentMoveLines) {
   pv.append(composeMove(52, 36, Pawn));
   searchStatistics.selectiveDepth = 0;  // as no search has reached any depth
   testing::internal::CaptureStdout();
-  uci.sendInfo(5, 12345, 1000, 50000, pv);
-  uci.sendInfo(6, -999800, 0, 7, pv);
+  uci.sendInfo(5, 12345, 1000, 50000, pv, true);
+  uci.sendInfo(6, -999800, 0, 7, pv, true);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out,
             "info multipv 1 depth 5 seldepth 0 score cp 1234 time 1000 nodes 50000 nps 50000 hashfull 0 pv e2e4 e7e5\n"

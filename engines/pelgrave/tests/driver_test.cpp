@@ -1,4 +1,5 @@
 // The search object: whole searches through the searcher thread, their reports and the time log.
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -249,6 +250,38 @@ TEST(Driver, MultiPvLines)
     EXPECT_EQ(letzte[n - 1].nummer, 3);
     EXPECT_GE(letzte[n - 3].wert, letzte[n - 2].wert);
     EXPECT_GE(letzte[n - 2].wert, letzte[n - 1].wert);
+}
+
+// A MultiPV line shows the depth its result was found at: a move that the
+// iteration has not searched again keeps the depth before, so the first table
+// that shows an iteration's depth shows it on one line, the move just searched.
+TEST(Driver, MultiPvLinesShowTheDepthOfTheirOwnResult)
+{
+    Lauf l("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9");
+    l.optionen.OptionSetzen("setoption name MultiPV value 3");
+    l.Tiefe(7);
+    std::vector<std::vector<Aufzeichnung::Zeile>> tafeln;
+    for (const auto& z : l.ausgabe.multi) {
+        if (z.nummer == 1 || tafeln.empty())
+            tafeln.emplace_back();
+        tafeln.back().push_back(z);
+    }
+    int gesehen = 0, iterationen = 0;
+    for (const auto& tafel : tafeln) {
+        int tiefste = 0;
+        for (const auto& z : tafel)
+            tiefste = std::max(tiefste, z.tiefe);
+        if (tiefste <= gesehen)
+            continue;
+        gesehen = tiefste;
+        ++iterationen;
+        int neue = 0;
+        for (const auto& z : tafel)
+            neue += z.tiefe == tiefste;
+        EXPECT_EQ(neue, 1) << "the first table at depth " << tiefste + 1;
+        EXPECT_EQ(tafel.size(), 3u) << "the first table at depth " << tiefste + 1;
+    }
+    EXPECT_GE(iterationen, 2);
 }
 
 TEST(Driver, TimeLogLines)

@@ -160,13 +160,15 @@ void print_info_score(const PvRow& pv, int depth, int score)
 
 void print_multipv()
 {
+    // Only the slots filled in this root search with an exact result show a
+    // score (Part 8.106 printed an empty slot as "score cp 0 depth 0" and a
+    // zero-window bound as a score); the lines end at the first other slot,
+    // so each keeps its rank.
     for (int k = 1; k <= multipv && k <= MULTIPV_SLOTS; ++k) {
         const MultiPvSlot& slot = multipv_slots[k - 1];
         char part[80];
-        if (slot.length <= 0) {
-            send("info multipv %d score cp 0 depth 0", k);
-            continue;
-        }
+        if (k > multipv_count || slot.length <= 0 || !slot.exact)
+            break;
         std::snprintf(part, sizeof part, "info multipv %d ", k);
         std::string line = part;
         append_score(line, slot.score);

@@ -59,6 +59,9 @@ struct MultiPvSlot {
     std::int32_t depth;
     std::int32_t score;
     Move moves[PV_MOVES];
+    // The score is the move's own: a full-window result inside its window,
+    // of a search not stopped; a zero-window result is only a bound.
+    bool exact;
 };
 extern MultiPvSlot multipv_slots[MULTIPV_SLOTS];
 extern int multipv_count;

@@ -114,10 +114,11 @@ bool should_stop_at_root()
     return check_time_and_input();
 }
 
-void copy_row_to_slot(MultiPvSlot& slot, int depth, int score)
+void copy_row_to_slot(MultiPvSlot& slot, int depth, int score, bool exact)
 {
     slot.depth = depth;
     slot.score = score;
+    slot.exact = exact;
     slot.length = pv_rows[0].count;
     for (int i = 0; i < slot.length; ++i)
         slot.moves[i] = pv_rows[0].moves[i];
@@ -173,8 +174,10 @@ int search_root(int depth, int alpha, int beta)
             if (depth > 9)
                 send("info currmove %s currmovenumber %d", move_text(m).c_str(), n);
             int v;
+            bool exact = false; // for the MultiPV table
             if (first) {
                 v = -pv_search(depth - 1, -beta, -alpha);
+                exact = alpha < v && v < beta;
             } else if (multipv <= 1) {
                 v = -search(depth - 1 - R, -best, 1, true);
                 if (v > best && v < beta)
@@ -183,8 +186,10 @@ int search_root(int depth, int alpha, int beta)
                 int slot = multipv < multipv_count ? multipv : multipv_count;
                 int o = multipv_count > 0 ? multipv_slots[slot].score : alpha;
                 v = -search(depth - 1, -(o + 1), 1, true);
-                if (v >= o + 1 && v < beta)
+                if (v >= o + 1 && v < beta) {
                     v = -pv_search(depth - 1, -INFINITE_SCORE, -alpha);
+                    exact = alpha < v && v < INFINITE_SCORE;
+                }
             }
             unmake_move();
 
@@ -192,7 +197,7 @@ int search_root(int depth, int alpha, int beta)
                 update_pv_row(0, m);
                 if (n <= MULTIPV_SLOTS) {
                     int k = n - 1;
-                    copy_row_to_slot(multipv_slots[k], depth, v);
+                    copy_row_to_slot(multipv_slots[k], depth, v, exact && !sc.stop);
                     ++multipv_count;
                     while (k > 0 && multipv_slots[k - 1].score < multipv_slots[k].score) {
                         swap_multipv_slots(k - 1, k);
@@ -254,6 +259,7 @@ void iterative_deepening()
                 slot.length = 0;
                 slot.score = -INFINITE_SCORE;
                 slot.depth = 0;
+                slot.exact = false;
             }
             int v;
             for (int k = 0;;) {

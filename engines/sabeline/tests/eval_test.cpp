@@ -123,16 +123,35 @@ TEST_F(MoveTextTest, LongVariationFitsTheLine)
     EXPECT_EQ(out.size(), std::string("info score cp 0 depth 1 seldepth 0 nodes 0 pv").size() + 6 * PV_MOVES + 1);
 }
 
+// The table shows the exact results of the root search that runs, by rank:
+// the lines end at an empty slot, a slot not yet filled in this root search,
+// or a bound.
 TEST_F(MoveTextTest, MultiPvTable)
 {
     multipv = 3;
-    multipv_slots[0] = MultiPvSlot{1, 4, 99999, {make_move_word(square("d1"), square("d8"))}};
-    multipv_slots[1] = MultiPvSlot{2, 4, -20, {make_move_word(square("g1"), square("f1")), make_move_word(square("g8"), square("f8"))}};
-    multipv_slots[2] = MultiPvSlot{0, 0, -INFINITE_SCORE, {}};
+    multipv_count = 3;
+    multipv_slots[0] = MultiPvSlot{1, 4, 99999, {make_move_word(square("d1"), square("d8"))}, true};
+    multipv_slots[1] = MultiPvSlot{2, 4, -20, {make_move_word(square("g1"), square("f1")), make_move_word(square("g8"), square("f8"))}, true};
+    multipv_slots[2] = MultiPvSlot{0, 0, -INFINITE_SCORE, {}, false};
+    print_multipv();
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n"
+                   "info multipv 2 score cp -20 depth 4 pv g1f1 g8f8\n");
+    out.clear();
+    multipv_slots[2] = MultiPvSlot{1, 4, -50, {make_move_word(square("h2"), square("h3"))}, true};
     print_multipv();
     EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n"
                    "info multipv 2 score cp -20 depth 4 pv g1f1 g8f8\n"
-                   "info multipv 3 score cp 0 depth 0\n");
+                   "info multipv 3 score cp -50 depth 4 pv h2h3\n");
+    out.clear();
+    multipv_slots[1].exact = false;
+    print_multipv();
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n");
+    out.clear();
+    multipv_slots[1].exact = true;
+    multipv_count = 2;
+    print_multipv();
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n"
+                   "info multipv 2 score cp -20 depth 4 pv g1f1 g8f8\n");
 }
 
 TEST_F(MoveTextTest, BestmoveLines)

@@ -375,14 +375,15 @@ TEST_F(UciTest, HashAboveTheMaximumCountsAsTheMaximum)
 TEST_F(UciTest, MultiPvLinesInScoreOrder)
 {
     start();
-    send({"setoption name MultiPV value 3", "position startpos", "go depth 4"});
+    send({"setoption name MultiPV value 3", "position startpos", "go depth 5"});
     bestmove();
     Lines lines = engine.before();
-    // The last full table of the deepest iteration.
+    // The last full table of the deepest iteration (the fourth leaves only
+    // bounds to all moves but one, which the table does not show).
     std::vector<int> scores;
     for (auto it = lines.rbegin(); it != lines.rend() && scores.size() < 3; ++it) {
         std::smatch m;
-        if (std::regex_match(*it, m, std::regex("info multipv ([1-3]) score cp (-?[0-9]+) depth 4 pv .*"))) {
+        if (std::regex_match(*it, m, std::regex("info multipv ([1-3]) score cp (-?[0-9]+) depth 5 pv .*"))) {
             if (std::stoi(m[1]) == 3 - static_cast<int>(scores.size()))
                 scores.insert(scores.begin(), std::stoi(m[2]));
         }

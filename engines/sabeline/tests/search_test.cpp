@@ -148,6 +148,50 @@ TEST_F(SearchTest, IterativeDeepeningFindsMateAndStops)
     EXPECT_NE(out.find("bestmove d1d8"), std::string::npos);
 }
 
+// A MultiPV table line is an exact result: a move searched in the window
+// (alpha, infinity) that fails low holds only a bound, and the table ends
+// above it. With the mate in five, every move but f1a6 lies far below it.
+TEST_F(SearchTest, MultiPvTableShowsExactResultsOnly)
+{
+    constexpr int DEPTH = 7;
+    parse_fen("k4b2/5ppp/2N5/5p2/8/8/PPP2PPP/2K2B1R w - - 3 21");
+    reset_search_control();
+    search_control.use_clock = false;
+    start_search_clock();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    set_input_fd(fds[0]);
+    build_root_moves();
+    multipv = 3;
+    auto lines = [&](const char* prefix) {
+        int n = 0;
+        for (std::size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1))
+            ++n;
+        return n;
+    };
+    const int best = search_root(DEPTH, -INFINITE_SCORE, INFINITE_SCORE);
+    EXPECT_GT(lines("info multipv 3 "), 0) << out;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(multipv_slots[k].exact) << k;
+    ASSERT_EQ(move_text(search_control.best_move), "f1a6");
+    ASSERT_LT(multipv_slots[1].score, best - 60);
+    // The same search in a window of 30 about the best score, from empty tables.
+    out.clear();
+    tt_clear();
+    reset_history();
+    build_root_moves();
+    EXPECT_EQ(search_root(DEPTH, best - 30, best + 30), best);
+    set_input_fd(-1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_TRUE(multipv_slots[0].exact);
+    EXPECT_FALSE(multipv_slots[1].exact);
+    EXPECT_FALSE(multipv_slots[2].exact);
+    EXPECT_GT(lines("info multipv 1 "), 0) << out;
+    EXPECT_EQ(lines("info multipv 2 "), 0) << out;
+    EXPECT_EQ(lines(" depth 0"), 0) << out;
+}
+
 TEST_F(SearchTest, BenchSignature)
 {
     EXPECT_EQ(run_search_bench(BENCH_DEPTH), 2235745u)

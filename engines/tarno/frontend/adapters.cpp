@@ -317,6 +317,7 @@ void UCIAdapter::Position(const String& line)
     }
     positionRefused_ = refused;
     positionPlies_ = gameKeyHistory.gamePlyCount;
+    rootListOfPositionSetLast_ = false;
 }
 
 void UCIAdapter::RestorePositionSetLast()
@@ -408,6 +409,7 @@ void UCIAdapter::Go(const String& line)
         }
         token = words.NextToken();
     }
+    rootListOfPositionSetLast_ = true;
     StartSearch();
 }
 
@@ -567,11 +569,21 @@ void UCIAdapter::SendStatistics(const RootMoveList& list, std::int64_t nodes, st
 
 void UCIAdapter::SendMultiPv(const RootMoveList& list)
 {
+    // After a new "position" the list is the last board's, until a search of
+    // this one starts.
+    if (!rootListOfPositionSetLast_)
+        return;
     for (int i = 0; i < multiPv; ++i) {
         if (i >= list.count)
             break;
         const RootMove& r = list.moves[i];
         if (r.pvDepth / 4 == 0 || r.pvText.Length() == 0)
+            break;
+        // Only an exact result is a score (Part 5.105 prints every record it
+        // is handed, so a MultiPV 1 search's other moves, which hold only
+        // zero-window bounds, came out as false scores and mates). The lines
+        // stop at the first record without one, so each keeps its rank.
+        if (!HoldsExactResult(r))
             break;
         std::int64_t t = r.elapsedAtResult > 0 ? r.elapsedAtResult : 1;
         String line = Join({String("info nodes "), Number(r.nodesAtResult), String(" tbhits "),

@@ -71,6 +71,10 @@ private:
     bool bestMoveOwed_ = false;
     // The game plies of the position set last.
     int positionPlies_;
+    // The root list holds lines of the position set last: a search has started
+    // since the last "position", or none came yet. Another board's lines are no
+    // lines of this one.
+    bool rootListOfPositionSetLast_ = true;
 };
 
 // The UCI form of a score: " mate n" or " cp n".

@@ -58,6 +58,8 @@ void ResetRootMove(RootMove& r)
     r.pv[0] = 0;
 }
 
+bool HoldsExactResult(const RootMove& r) { return r.pvDepth == r.depth && r.alpha < r.score && r.score < r.beta; }
+
 bool RanksAbove(const RootMove& a, const RootMove& b)
 {
     if (a.depth != b.depth)

@@ -35,6 +35,10 @@ struct RootMoveList {
 };
 
 void ResetRootMove(RootMove& record);
+// Is the record's last result an exact score: the result of a principal-
+// variation search of its move at its depth, inside its window? A zero-window
+// result, or one outside the window, is only a bound.
+bool HoldsExactResult(const RootMove& record);
 // Does a rank above b (greater depth, exact before inexact, then score or nodes)?
 bool RanksAbove(const RootMove& a, const RootMove& b);
 void RankRootMove(RootMoveList& list, int index);

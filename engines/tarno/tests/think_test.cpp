@@ -10,6 +10,7 @@
 
 #include "board/make_move.h"
 #include "board/position_text.h"
+#include "frontend/adapters.h"
 #include "frontend/protocol_adapter.h"
 #include "search/hash_table.h"
 #include "search/reports.h"
@@ -245,6 +246,63 @@ TEST_F(ThinkTest, AChangedMultiPvCountHandsTheRootListToTheFrontEnd)
     EXPECT_EQ(adapter.multiPvLists, 1);
     EXPECT_EQ(adapter.lastListCount, search->rootMoves.count);
     EXPECT_EQ(searchSettings.multiPV, 3);
+}
+
+// The lines the UCI front end shows of a root list (after a MultiPV change,
+// and in the statistics of a MultiPV search) are exact results only: the
+// first record without one ends them, so each line keeps its rank.
+TEST_F(ThinkTest, TheUciFrontEndShowsOnlyExactRootResults)
+{
+    search->SetPosition("k4b2/5ppp/2N5/5p2/8/8/PPP2PPP/2K2B1R w - - 3 21");
+    RootMoveList& list = search->rootMoves;
+    auto exact = [&](int i, const char* move, int score) {
+        RootMove& r = list.moves[i];
+        ResetRootMove(r);
+        r.move = ParseMove(search->board, move);
+        r.depth = r.pvDepth = 28;
+        r.score = score;
+        r.pvText = String(move) + " ";
+        r.nodesAtResult = 1000 + i;
+    };
+    list.count = 4;
+    exact(0, "f1a6", 2500);
+    exact(1, "f1d3", 2400);
+    // A MultiPV 1 search leaves the other moves a zero-window bound: below
+    // the best score (alpha), searched deeper than its last principal
+    // variation (here at the mate the best move was found to give).
+    exact(2, "f1c4", 19990);
+    list.moves[2].pvDepth = 16;
+    list.moves[2].alpha = 19990;
+    exact(3, "c6d4", 2300);
+    UCIAdapter uci;
+    uci.multiPv = 3;
+    auto shown = [&](bool statistics) {
+        ::testing::internal::CaptureStdout();
+        if (statistics)
+            uci.SendStatistics(list, 5000, 0, 10, 0, 1);
+        else
+            uci.SendMultiPv(list);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(shown(false), "info nodes 1000 tbhits 0 time 0 nps 1000000 depth 7 multipv 1 score cp 1250 pv f1a6\n"
+                            "info nodes 1001 tbhits 0 time 0 nps 1001000 depth 7 multipv 2 score cp 1200 pv f1d3\n");
+    EXPECT_EQ(shown(true), "info hashfull 0 nps 500000 time 10 nodes 5000 tbhits 0\n"
+                           "info nodes 1000 tbhits 0 time 0 nps 1000000 depth 7 multipv 1 score cp 1250 pv f1a6\n"
+                           "info nodes 1001 tbhits 0 time 0 nps 1001000 depth 7 multipv 2 score cp 1200 pv f1d3\n");
+    // A principal-variation search that left its window (a fail low, a
+    // fail high) holds a bound too.
+    list.moves[1].alpha = 2400;
+    EXPECT_EQ(shown(false), "info nodes 1000 tbhits 0 time 0 nps 1000000 depth 7 multipv 1 score cp 1250 pv f1a6\n");
+    list.moves[1].alpha = -20000;
+    list.moves[1].beta = 2400;
+    EXPECT_EQ(shown(false), "info nodes 1000 tbhits 0 time 0 nps 1000000 depth 7 multipv 1 score cp 1250 pv f1a6\n");
+    list.moves[0].beta = 2500;
+    EXPECT_EQ(shown(false), "");
+    // With every record exact, the count decides.
+    list.moves[0].beta = list.moves[1].beta = 20000;
+    list.moves[2] = list.moves[3];
+    uci.multiPv = 1;
+    EXPECT_EQ(shown(false), "info nodes 1000 tbhits 0 time 0 nps 1000000 depth 7 score cp 1250 pv f1a6\n");
 }
 
 TEST_F(ThinkTest, ReportRules)

@@ -357,7 +357,10 @@ bool multiPvUpdate(int depth, int& alpha, int beta, int n, int score, Move move,
                 std::swap(multiPvTable[i], multiPvTable[j]);
     bool printed = false;
     if (print && multiPvCount <= n) {
-        for (int k = 0; k < std::min(lines, multiPvCount); ++k)
+        // Only an entry that holds a score shows it: a move whose last result
+        // was a bound holds NoScore, which would print as "mate 0". These sort
+        // last, so the lines end at the first and keep their ranks.
+        for (int k = 0; k < std::min(lines, multiPvCount) && multiPvTable[k].score != NoScore; ++k)
             printMultiPvLine(k + 1, multiPvTable[k].iteration, multiPvTable[k].score, multiPvTable[k].pv);
         printed = true;
     }

@@ -516,6 +516,32 @@ TEST_F(SearchProgram, MultiPvLines)
     EXPECT_EQ(seen, (std::set<std::string>{"1", "2", "3"}));
 }
 
+// A table line shows a score the search found. Here, out of check with three
+// moves, h1g1 fails high in the fifth iteration (its window ends 50 above the
+// fourth's score): until its re-search it holds no score, and a line that
+// showed it printed "score mate 0".
+TEST_F(SearchProgram, MultiPvLinesShowOnlyScoresTheSearchFound)
+{
+    engine.send("setoption name MultiPV value 3");
+    engine.send("position fen r1bk4/3pr2p/3b2pn/p2Qpp2/P2P4/5P1P/1PP1N1P1/RNBB1KqR w - - 1 19");
+    Lines lines;
+    search("go depth 6", lines);
+    const std::regex multi(R"(info multipv ([123]) depth (\d+) time \d+ nodes \d+ score (cp|mate) (-?\d+) nps \d+ tbhits \d+ pv .+)");
+    std::smatch m;
+    int tables = 0, rank = 0;
+    for (const std::string& line : lines) {
+        if (!std::regex_match(line, m, multi))
+            continue;
+        EXPECT_FALSE(m[3] == "mate" && m[4] == "0") << line;
+        // Each table numbers its lines by rank from 1 on.
+        const int k = std::stoi(m[1]);
+        EXPECT_TRUE(k == 1 || k == rank + 1) << line;
+        rank = k;
+        tables += k == 1 && m[2] == "5";
+    }
+    EXPECT_EQ(tables, 2) << "the fifth iteration's table before and after the re-search";
+}
+
 TEST_F(SearchProgram, HelperThreads)
 {
     engine.send("setoption name Threads value 4");

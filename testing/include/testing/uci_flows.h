@@ -72,6 +72,23 @@
 //   printed ("MultiPV", "true", "false"); when that shows none either (an
 //   engine that prints no info lines), the flow is skipped.
 //
+// A line shown again is a line a search found:
+//
+//   multipv-change    with MultiPV at 1 (set so where its default is not),
+//                     "go depth 7" on "position fen
+//                     k4b2/5ppp/2N5/5p2/8/8/PPP2PPP/2K2B1R w - - 3 21" (mate
+//                     in five by f1a6; the other moves get only bounds, far
+//                     from their scores) and on the middle game of
+//                     fixed_time.h; after its "bestmove", "setoption name
+//                     <MultiPV as printed> value 3" and "isready". Every info
+//                     line with a score before the "readyok" shows the score
+//                     (with its bound, if any) and pv of an info line of the
+//                     search, and its pv is legal on the board: a bound the
+//                     search found is no score. Nothing at all passes. Then
+//                     the board with the engine's move played and "value 1":
+//                     no line with a score, as no search of that board ran.
+//                     A "bestmove" there fails. Skipped without "MultiPV".
+//
 //   mate-score        a forced mate is "score mate N", N in moves, negative
 //                     for the side mated: "go movetime 1500" on "position
 //                     fen 7k/8/5K2/8/8/8/8/R7 w - - 0 1" ends with "score
