@@ -201,8 +201,7 @@ int Suche_t::MultiPvMelden(int d)
             Zug_t zuege[100];
             const int n = Hauptvariante(w.zug, zuege);
             // Each line shows the depth of its own result: a move not yet
-            // searched again in this iteration holds the last one's (the
-            // Part printed the iteration's depth d / 2 on every line).
+            // searched again in this iteration holds the last one's.
             if (ausgabe)
                 ausgabe->MultiPv(kern.brett, zuege, n, ++nummer, w.wert, w.tiefe / 2);
         }

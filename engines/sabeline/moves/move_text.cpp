@@ -161,9 +161,8 @@ void print_info_score(const PvRow& pv, int depth, int score)
 void print_multipv()
 {
     // Only the slots filled in this root search with an exact result show a
-    // score (Part 8.106 printed an empty slot as "score cp 0 depth 0" and a
-    // zero-window bound as a score); the lines end at the first other slot,
-    // so each keeps its rank.
+    // score: an empty slot or a zero-window bound is no line. The lines end at
+    // the first other slot, so each keeps its rank.
     for (int k = 1; k <= multipv && k <= MULTIPV_SLOTS; ++k) {
         const MultiPvSlot& slot = multipv_slots[k - 1];
         char part[80];

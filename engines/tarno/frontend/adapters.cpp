@@ -579,10 +579,10 @@ void UCIAdapter::SendMultiPv(const RootMoveList& list)
         const RootMove& r = list.moves[i];
         if (r.pvDepth / 4 == 0 || r.pvText.Length() == 0)
             break;
-        // Only an exact result is a score (Part 5.105 prints every record it
-        // is handed, so a MultiPV 1 search's other moves, which hold only
-        // zero-window bounds, came out as false scores and mates). The lines
-        // stop at the first record without one, so each keeps its rank.
+        // Only an exact result is a score: a MultiPV 1 search's other moves
+        // hold only zero-window bounds, which would show as false scores and
+        // mates. The lines stop at the first record without one, so each
+        // keeps its rank.
         if (!HoldsExactResult(r))
             break;
         std::int64_t t = r.elapsedAtResult > 0 ? r.elapsedAtResult : 1;
