@@ -166,12 +166,13 @@ TEST(XboardFlows, EachBoardSwitchAndTimeControlFaultFailsItsFlow)
     } cases[] = {
         {"--analysis-lags-board", "analysis-switches",
          ": a thinking line of an earlier board after \"exit\", \"force\", the board "},
-        {"--search-runs-on", "board-during-search", ": no legal move of the board set last (one of an earlier board)"},
+        // The old search's lines or its move after the new board was read.
+        {"--search-runs-on", "board-during-search", " of an earlier board"},
         {"--analyze-unsaid", "analyze-feature",
          "\"1 0 0 1 b1c3\" after \"post\" and \"analyze\": the engine analyses, but its feature lines do not say "
          "analyze=1"},
-        {"--late-board-read", "board-during-search",
-         " ms after the next board's commands were written (at most "},
+        {"--search-lags-board", "board-during-search",
+         ": a thinking line of an earlier board after \"pong "},
         {"--board-drops-clock", "board-keeps-time",
          noMoveIn + " of \"go\" after \"level 0 1 0\", the board r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/"
                     "1PP1QPPP/R4RK1 w - - 0 38, \"time 300\" and \"otim 300\" (a fifth of the clock)"},
