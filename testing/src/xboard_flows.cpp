@@ -185,8 +185,9 @@ private:
     }
 
     // The lines read in a window in which the engine has taken every line
-    // sent: until the answer to "ping", or for quietWindow without it.
-    std::optional<std::vector<std::string>> window(const std::string& after)
+    // sent: until the answer to "ping", or for quietWindow without it (scaled
+    // where what comes after it is judged as read: `frames`).
+    std::optional<std::vector<std::string>> window(const std::string& after, bool frames = false)
     {
         const std::size_t from = lines_.size();
         if (features_.ping) {
@@ -197,7 +198,7 @@ private:
                 return std::nullopt;
             }
         } else {
-            await([](const std::string&) { return false; }, config_.quietWindow);
+            await([](const std::string&) { return false; }, frames ? scaled(config_.quietWindow) : config_.quietWindow);
             if (engine_.outputEnded()) {
                 fail("the engine's output ended after " + after);
                 return std::nullopt;
@@ -1099,7 +1100,7 @@ private:
     bool frame(Switch& s)
     {
         const std::size_t from = lines_.size();
-        if (!window(s.what))
+        if (!window(s.what, true))
             return false;
         for (std::size_t i = from; i < lines_.size(); ++i)
             if (!judge(s, lines_[i], arrivals_[i]))

@@ -10,7 +10,8 @@
 // "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
 // "setboard" (by "edit" without it, after "a2a3" for Black to move). A window in which nothing may come is
 // framed by "ping" where the engine announces ping=1, otherwise it lasts
-// XboardFlowsConfig::quietWindow. Every move the engine sends is judged by
+// XboardFlowsConfig::quietWindow (scaled where the engine is then taken to
+// have read a board switch). Every move the engine sends is judged by
 // the rules module (chess_rules.h), and every line by the session's rules
 // (engine_process.h: a move line is exactly "move <move>").
 //
