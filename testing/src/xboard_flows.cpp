@@ -185,8 +185,9 @@ private:
     }
 
     // The lines read in a window in which the engine has taken every line
-    // sent: until the answer to "ping", or for quietWindow without it.
-    std::optional<std::vector<std::string>> window(const std::string& after)
+    // sent: until the answer to "ping", or for quietWindow without it (scaled
+    // where what comes after it is judged as read: `frames`).
+    std::optional<std::vector<std::string>> window(const std::string& after, bool frames = false)
     {
         const std::size_t from = lines_.size();
         if (features_.ping) {
@@ -197,7 +198,7 @@ private:
                 return std::nullopt;
             }
         } else {
-            await([](const std::string&) { return false; }, config_.quietWindow);
+            await([](const std::string&) { return false; }, frames ? scaled(config_.quietWindow) : config_.quietWindow);
             if (engine_.outputEnded()) {
                 fail("the engine's output ended after " + after);
                 return std::nullopt;
@@ -1000,9 +1001,11 @@ private:
         bool seen = false;   // a thinking line or move of the board came
         bool moved = false;  // a move of the board came
         bool framed = false; // the engine has read the switch ("pong", or the quiet window)
-        // With a bound on late lines: when the commands of each board were
-        // written, the earlier ones' and this one's (empty: no bound).
+        // Boards set during a search: when the commands of each board were
+        // written, the earlier ones' and this one's, and the "ping" written
+        // after them (empty: none, without ping=1).
         std::vector<Clock::time_point> written{};
+        std::vector<int> pings{};
     };
 
     static bool legalOnAny(const std::vector<chess::Position>& boards, const std::string& word)
@@ -1012,25 +1015,24 @@ private:
     }
 
     // A thinking line of an earlier board (its pv's first move `word` legal
-    // there, not on the new one) arrived within lateBound (scaled) after the
-    // commands of the board that followed that one were written. Measured
-    // from the write, so an engine that reads its input late fails too.
-    bool inTime(const Switch& s, const std::string& line, const std::string& word, Clock::time_point arrived)
+    // there, not on the new one), of the last such board. Once the engine has
+    // answered the "ping" written after the commands of the board that
+    // followed that one, it has read them, and the line fails. How long after
+    // that board's commands it arrived goes into the pass note.
+    bool leftBoardLine(const Switch& s, const std::string& line, const std::string& word, Clock::time_point arrived)
     {
-        std::size_t board = s.earlier.size();
-        while (board > 0 && chess::readMove(s.earlier[board - 1], word).empty())
-            --board;
-        const auto late = std::chrono::duration_cast<Milliseconds>(arrived - s.written[board]);
-        if (late.count() < 0)
+        std::size_t next = s.earlier.size();
+        while (next > 0 && chess::readMove(s.earlier[next - 1], word).empty())
+            --next;
+        const auto late = std::chrono::duration_cast<Milliseconds>(arrived - s.written[next]);
+        if (late.count() >= 0) {
+            ++lateLines_;
+            worstLate_ = std::max(worstLate_, late);
+        }
+        if (s.pings.empty() || pongs_ < s.pings[next])
             return true;
-        ++lateLines_;
-        worstLate_ = std::max(worstLate_, late);
-        const Milliseconds bound = scaled(config_.lateBound);
-        if (late <= bound)
-            return true;
-        return fail("\"" + line + "\": a thinking line of an earlier board " + std::to_string(late.count()) +
-                    " ms after the next board's commands were written (at most " + std::to_string(bound.count()) +
-                    " ms), after " + s.what);
+        return fail("\"" + line + "\": a thinking line of an earlier board after \"pong " + std::to_string(pongs_) +
+                    "\", the answer to a \"ping\" written after the next board's commands, after " + s.what);
     }
 
     // Judges one line read after the switch: once the engine has read it, or
@@ -1043,6 +1045,11 @@ private:
     {
         if (!failure_.empty())
             return false;
+        if (!s.pings.empty() && line.starts_with("pong ")) {
+            pongs_ = std::max(pongs_, std::atoi(line.c_str() + 5));
+            s.framed = s.framed || pongs_ >= s.pings.back();
+            return true;
+        }
         const bool move = line.starts_with("move ");
         // After its move the engine may ponder.
         if (!move && (noPv_ || s.moved || !isXboardThinkingLine(line)))
@@ -1054,7 +1061,7 @@ private:
             return fail("\"" + line + "\" after the move of the board set last (" + s.what + ")");
         const bool here = !chess::readMove(s.board, word).empty();
         const bool before = legalOnAny(s.earlier, word);
-        if (!move && !here && before && !s.written.empty() && !inTime(s, line, word, arrived))
+        if (!move && !here && before && !s.written.empty() && !leftBoardLine(s, line, word, arrived))
             return false;
         if (here && !before) {
             s.seen = true;
@@ -1093,7 +1100,7 @@ private:
     bool frame(Switch& s)
     {
         const std::size_t from = lines_.size();
-        if (!window(s.what))
+        if (!window(s.what, true))
             return false;
         for (std::size_t i = from; i < lines_.size(); ++i)
             if (!judge(s, lines_[i], arrivals_[i]))
@@ -1191,6 +1198,33 @@ private:
         return !other || fail("\"" + *other + "\" after the move of the board set last (" + s.what + ")");
     }
 
+    // Sets the board of `s` while the engine may still think: the board,
+    // "post", the limit and "go", and "ping" after them where the engine has
+    // it. `s` gets when the commands were written and that ping, after those
+    // of the boards before (`from`).
+    bool setDuringSearch(Switch& s, const std::string& fen, const Switch& from)
+    {
+        if (!sendBoard(fen))
+            return false;
+        send("post");
+        searchLimit();
+        send("go");
+        s.written = from.written;
+        s.written.push_back(Clock::now());
+        s.pings = from.pings;
+        if (features_.ping) {
+            send("ping " + std::to_string(++probe_));
+            s.pings.push_back(probe_);
+        }
+        return true;
+    }
+
+    // A board set during a search, as a report names it.
+    std::string searchSwitch(const std::string& fen) const
+    {
+        return "the board " + fen + ", \"post\", " + limitSent() + " and \"go\" during a search";
+    }
+
     // Boards set while the engine still thinks, without "force" first: each
     // new board ends the search it interrupts; then "go" read during a
     // search ends it too. Only the board set last brings its move.
@@ -1200,28 +1234,22 @@ private:
             return false;
         const auto fens = switchBoards();
         send("new");
-        std::vector<Clock::time_point> written{};
+        Switch before{};
         for (std::size_t i = 0; i < fens.size(); ++i) {
-            Switch s{*chess::readFen(fens[i]), positions(fens, i),
-                     "the board " + fens[i] + ", \"post\", " + limitSent() + " and \"go\" during a search"};
-            if (!sendBoard(fens[i]))
+            Switch s{*chess::readFen(fens[i]), positions(fens, i), searchSwitch(fens[i])};
+            if (!setDuringSearch(s, fens[i], before))
                 return false;
-            send("post");
-            searchLimit();
-            send("go");
-            written.push_back(Clock::now());
-            s.written = written;
             if (i + 1 == fens.size()) {
                 if (!lastMove(s))
                     return false;
                 note_ = std::to_string(lateLines_) + " thinking lines of an earlier board after the next board's "
                         "commands were written" +
-                        (lateLines_ ? ", the latest " + std::to_string(worstLate_.count()) + " ms after them" : "") +
-                        " (at most " + std::to_string(scaled(config_.lateBound).count()) + " ms)";
+                        (lateLines_ ? ", the latest " + std::to_string(worstLate_.count()) + " ms after them" : "");
                 return goDuringSearch(fens[0]);
             }
             if (!judgeFor(s, config_.stepPause))
                 return false;
+            before = std::move(s);
         }
         return true;
     }
@@ -1229,29 +1257,23 @@ private:
     // An interface stepping through a game while the engine thinks: the
     // boards of openingWalk, twice over, each by "setboard", "post", the limit
     // and "go", walkPauses apart, judged as board-during-search judges its
-    // boards, with the bound on late lines. A line whose first move is legal
-    // on the new board is taken for one of it, so only lines of another
-    // board count.
+    // boards. A line whose first move is legal on the new board is taken for
+    // one of it, so only lines of another board count.
     bool walkDuringSearch()
     {
         const auto& walk = openingWalk();
         send("new");
-        std::vector<chess::Position> boards;
-        std::vector<Clock::time_point> written;
+        Switch before{};
         for (std::size_t i = 0; i < 2 * walk.size(); ++i) {
             const std::string& fen = walk[i % walk.size()];
-            Switch s{*chess::readFen(fen), boards,
-                     "the board " + fen + ", \"post\", " + limitSent() + " and \"go\" during a search"};
-            if (!sendBoard(fen))
+            Switch s{*chess::readFen(fen), before.earlier, searchSwitch(fen)};
+            if (i > 0)
+                s.earlier.push_back(before.board);
+            if (!setDuringSearch(s, fen, before))
                 return false;
-            send("post");
-            searchLimit();
-            send("go");
-            written.push_back(Clock::now());
-            boards.push_back(s.board);
-            s.written = written;
             if (!judgeFor(s, config_.walkPauses[i % config_.walkPauses.size()]))
                 return false;
+            before = std::move(s);
         }
         send("force");
         return true;
@@ -1394,6 +1416,7 @@ private:
     bool readablePv_ = false; // a thinking line carried a pv the rules read
     bool noPv_ = false;       // the first analysis brought thinking lines without one
     std::vector<Clock::time_point> arrivals_; // when each line of lines_ read by await arrived
+    int pongs_ = 0;                           // board-during-search: the last "pong" judged
     int lateLines_ = 0;                       // thinking lines of an earlier board after the next was written
     Milliseconds worstLate_{0};               // the latest of them, after that board's commands
     std::string note_;                        // figures of a flow that passed

@@ -145,7 +145,7 @@ enginetest::StressResult stress(StressProtocol protocol, std::vector<std::string
     config.args = std::move(faults);
     config.protocol = protocol;
     config.settings = {11, bursts};
-    config.answerTimeout = std::chrono::milliseconds(500);
+    config.answerTimeout = enginetest::scaled(std::chrono::milliseconds(500)); // the fake answers at once
     return enginetest::runProtocolStress(config);
 }
 

@@ -90,8 +90,9 @@
 //   --analyze-unsaid      analyze=1 is not announced
 //   --board-drops-clock   a board set drops the "level" clock: "go" then thinks a
 //                         third of the time left
-//   --late-board-read     --slow-st, but a board read during the search is taken
-//                         200 ms late, a thinking line of the old search first
+//   --search-lags-board   --slow-st, but after a board read during the search, a
+//                         thinking line of the old search comes after the answer to
+//                         the next "ping", before any of the new search
 // It announces variants="normal,fischerandom"; "--variants LIST" announces LIST
 // in its place ("-": no variants feature). Lines strict interfaces cannot read:
 //   --move-trailing-blank     "move <move> " over XBoard
@@ -565,7 +566,7 @@ int main(int argc, char** argv)
     };
     // Board switches and time controls: timed searches, "sd", and the faults
     // of their flows. Returns true when it took the line whole.
-    const bool lateRead = has("--late-board-read");
+    const bool lateRead = has("--search-lags-board");
     const bool slowSt = has("--slow-st") || has("--search-runs-on") || lateRead;
     TimedSearches timed;
     std::optional<Position> timedBoard, analysed, lagging;
@@ -601,12 +602,8 @@ int main(int argc, char** argv)
                                 command == "quit" || command == "undo" || command == "remove" ||
                                 command == "result" || command == "analyze" || command == "usermove" ||
                                 enginetest::isCoordinateMove(command);
-        if (lateRead && timed.running() && (command == "setboard" || command == "edit")) {
-            const std::string move = timed.cancel();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (!move.empty() && post)
-                say("1 0 0 1 " + move);
-        }
+        if (lateRead && timed.running() && (command == "setboard" || command == "edit"))
+            lagging = timedBoard;
         const bool runsOn = has("--search-runs-on");
         if (timed.running() && endsSearch && !(runsOn && (command == "setboard" || command == "edit"))) {
             if (runsOn && command == "go" && position) {
@@ -631,7 +628,7 @@ int main(int argc, char** argv)
             bestFor(position) != "0000") {
             force = false;
             engineWhite = position->whiteToMove;
-            timed.add(bestFor(position), post,
+            timed.add(bestFor(position), post && !lagging,
                       std::chrono::milliseconds(onDroppedClock ? clockLeft * 10 / 3 : 100 * stTenths));
             timedBoard = position;
             return true;

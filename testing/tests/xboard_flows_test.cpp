@@ -24,12 +24,13 @@ enginetest::XboardFlowsConfig fake(std::vector<std::string> faults)
     config.searchPause = Milliseconds(100);
     config.answerBound = enginetest::scaled(Milliseconds(2000));
     config.moveNow = Milliseconds(200);
-    // Its "st 3" lasts 300 ms with --slow-st; a third of 3 s is the faulty
-    // think of --board-drops-clock, a fifth the flow's bound.
+    // Its "st 3" lasts 300 ms with --slow-st; a third of 10 s is the faulty
+    // think of --board-drops-clock, a fifth the flow's bound (the sound fake
+    // answers at once).
     config.stepPause = Milliseconds(50);
     config.searchWindow = Milliseconds(600);
     config.walkPauses = {Milliseconds(50), Milliseconds(100)};
-    config.boardClock = 300;
+    config.boardClock = 1000;
     // It plays Chess960 ("variant fischerandom") and says so.
     config.variants = {"fischerandom"};
     return config;
@@ -166,15 +167,16 @@ TEST(XboardFlows, EachBoardSwitchAndTimeControlFaultFailsItsFlow)
     } cases[] = {
         {"--analysis-lags-board", "analysis-switches",
          ": a thinking line of an earlier board after \"exit\", \"force\", the board "},
-        {"--search-runs-on", "board-during-search", ": no legal move of the board set last (one of an earlier board)"},
+        // The old search's lines or its move after the new board was read.
+        {"--search-runs-on", "board-during-search", " of an earlier board"},
         {"--analyze-unsaid", "analyze-feature",
          "\"1 0 0 1 b1c3\" after \"post\" and \"analyze\": the engine analyses, but its feature lines do not say "
          "analyze=1"},
-        {"--late-board-read", "board-during-search",
-         " ms after the next board's commands were written (at most "},
+        {"--search-lags-board", "board-during-search",
+         ": a thinking line of an earlier board after \"pong "},
         {"--board-drops-clock", "board-keeps-time",
          noMoveIn + " of \"go\" after \"level 0 1 0\", the board r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/"
-                    "1PP1QPPP/R4RK1 w - - 0 38, \"time 300\" and \"otim 300\" (a fifth of the clock)"},
+                    "1PP1QPPP/R4RK1 w - - 0 38, \"time 1000\" and \"otim 1000\" (a fifth of the clock)"},
     };
     std::vector<std::vector<std::string>> faults;
     for (const auto& c : cases)

@@ -361,7 +361,7 @@ TEST(Program, PerftCounts)
             const auto found = brint.engine.expectMatch(
                 std::string("Found " + std::to_string(c.counts[depth - 1]) +
                            " games in \\d+ ms \\(\\d+ nodes/second\\)\\."),
-                std::chrono::seconds(60));
+                enginetest::scaled(std::chrono::seconds(60)));
             ASSERT_TRUE(found);
             const Lines& moves = brint.engine.before();
             if (depth == 1) {

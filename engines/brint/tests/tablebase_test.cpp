@@ -292,7 +292,7 @@ std::int32_t searched_score(Program& brint)
     const std::regex thinking(R"(^(\d+) (-?\d+) \d+ \d+ .*)");
     for (;;) {
         const auto line = brint.engine.expectMatch(std::string("move .*|\\d+ -?\\d+ \\d+ \\d+ .*"),
-                                                   std::chrono::seconds(60));
+                                                   enginetest::scaled(std::chrono::seconds(60)));
         if (!line) {
             ADD_FAILURE() << "no move";
             return best;

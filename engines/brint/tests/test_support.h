@@ -257,7 +257,7 @@ inline int play_xboard_game(Program& white, Program& black, int max_plies,
     int plies = 0;
     for (; plies < max_plies; ++plies) {
         const auto line = mover->engine.expectMatch(std::string("move .*|1-0 .*|0-1 .*|1/2-1/2 .*|resign"),
-                                                    std::chrono::seconds(30));
+                                                    enginetest::scaled(std::chrono::seconds(30)));
         EXPECT_TRUE(line) << "ply " << plies;
         if (!line || line->rfind("move ", 0) != 0)
             break; // the game ended (a draw the engine saw, or a resignation)

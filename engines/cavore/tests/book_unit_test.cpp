@@ -1,6 +1,7 @@
 // Book records, the choice of a book move, and the PGN lexer.
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "fixture.h"
 #include "console.h"
@@ -154,10 +155,17 @@ TEST_F(BookUnit, Test1Report)
     EXPECT_EQ(lines[11].substr(0, 4), "10: ");
     EXPECT_EQ(lines[12], "------------------------------------------");
     EXPECT_EQ(lines[13].substr(0, 4), "  : ");
-    // Knodes, seconds and Knps of a short run: the seconds are below a minute.
-    double knodes = 0, seconds = 0;
-    ASSERT_EQ(std::sscanf(lines[13].c_str(), "  : %lf Knodes %lf s", &knodes, &seconds), 2);
-    EXPECT_LT(seconds, 60);
+    // Each line: Knodes (blank below a thousand nodes), seconds to a tenth,
+    // Knps; the totals line's seconds are the ten lines' seconds summed.
+    const std::regex figures(R"( ?(\d+| ): +\d* Knodes \t *(\d+\.\d) s \t\d+ Knps)");
+    double seconds = 0;
+    for (int n = 1; n <= 11; ++n) {
+        const std::string& line = lines[n == 11 ? 13 : 1 + n];
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, figures)) << line;
+        seconds += (n == 11 ? -1 : 1) * std::stod(m[2]);
+    }
+    EXPECT_NEAR(seconds, 0, 0.05 * 11);
     EXPECT_EQ(lines[14], "");
     io.quiet = true;
 }

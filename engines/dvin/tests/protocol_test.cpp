@@ -159,7 +159,7 @@ TEST_F(PerftCommandTest, CountsThroughTheProgram)
             engine.send("perft " + std::to_string(d));
             auto line = engine.expectMatch("Perft " + std::to_string(d) + ":" + c.counts[d - 1] +
                                                " ; completed in [0-9]+\\.[0-9]{6} seconds\\.",
-                                           std::chrono::seconds(60));
+                                           enginetest::scaled(std::chrono::seconds(60)));
             EXPECT_TRUE(line) << c.position << " depth " << d;
         }
     }

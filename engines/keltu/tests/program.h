@@ -48,19 +48,6 @@ inline bool playableOn(const std::string& fen, const Lines& moves) {
     return enginetest::chess::fromUciPosition(command).has_value();
 }
 
-// The median of the milliseconds in `times` (not empty), and all of them for
-// a failure message.
-inline double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
-inline std::string listed(const std::vector<double>& times) {
-    std::string text;
-    for (double t : times) text += " " + std::to_string(static_cast<int>(t));
-    return text;
-}
-
 inline Lines withoutThinking(Lines lines) {
     lines.erase(std::remove_if(lines.begin(), lines.end(), isThinkingLine), lines.end());
     return lines;

@@ -391,12 +391,15 @@ TEST(TimeControl, ClockChecksStopsAndExtensions) {
   reset(1500, 0, 0);
   EXPECT_TRUE(w.pollAbort());
   EXPECT_TRUE(w.stopRequested);
-  // Past it with a score that fell by 250: a quarter of a fresh allotment more.
+  // Past it with a score that fell by 250: a quarter of a fresh allotment
+  // more, from the elapsed time the check read (between `early` and `late`).
   reset(1500, -250, 0);
+  const uint64_t early = platform::monotonicMs() - w.startTime;
   EXPECT_FALSE(w.pollAbort());
+  const uint64_t late = platform::monotonicMs() - w.startTime;
   EXPECT_EQ(w.extensionCount, 1);
-  EXPECT_GE(w.allotted, 1500 + w.allotTime(1500) / 4);
-  EXPECT_LE(w.allotted, 1600 + w.allotTime(1500) / 4);
+  EXPECT_GE(w.allotted, early + w.allotTime(late) / 4);
+  EXPECT_LE(w.allotted, late + w.allotTime(early) / 4);
   // No extension when at most eight reserve units remain.
   reset(1500, -250, 0);
   w.clockTime = 9000;

@@ -46,15 +46,17 @@ TEST_F(TimeControlTest, Limits) {
 }
 
 TEST_F(TimeControlTest, TimeIsUpOrder) {
-    engineState.limitEasy = 100, engineState.limitHalf = 200;
-    engineState.limitNormal = 300, engineState.limitMax = 400;
+    // Half a second either side of each limit: the clock read between setting
+    // the start and the check may move on meanwhile.
+    engineState.limitEasy = 1000, engineState.limitHalf = 2000;
+    engineState.limitNormal = 3000, engineState.limitMax = 4000;
     const struct {
         int32_t elapsed;
         uint8_t easy, newBest, failedLow;
         int up;
     } cases[] = {
-        {150, 1, 0, 0, 1}, {150, 0, 0, 0, 0}, {250, 0, 0, 0, 1}, {250, 0, 1, 0, 0},
-        {350, 0, 1, 0, 1}, {350, 0, 0, 1, 0}, {350, 1, 0, 1, 1}, {450, 0, 1, 1, 1},
+        {1500, 1, 0, 0, 1}, {1500, 0, 0, 0, 0}, {2500, 0, 0, 0, 1}, {2500, 0, 1, 0, 0},
+        {3500, 0, 1, 0, 1}, {3500, 0, 0, 1, 0}, {3500, 1, 0, 1, 1}, {4500, 0, 1, 1, 1},
     };
     for (const auto& c : cases) {
         engineState.searchStartTime = CurrentTime() - c.elapsed;
@@ -62,7 +64,7 @@ TEST_F(TimeControlTest, TimeIsUpOrder) {
         engineState.newBestMove = c.newBest;
         engineState.failedLow = c.failedLow;
         EXPECT_EQ(TimeIsUp(), c.up) << c.elapsed << " " << int(c.easy) << int(c.newBest) << int(c.failedLow);
-        EXPECT_EQ(HardTimeIsUp(), c.elapsed >= 400 ? 1 : 0);
+        EXPECT_EQ(HardTimeIsUp(), c.elapsed >= 4000 ? 1 : 0);
     }
     engineState.analyzeMode = 1;
     EXPECT_EQ(TimeIsUp(), 0);

@@ -40,7 +40,7 @@ std::vector<std::string> UciGo(Engine& e, const std::string& position, const std
 TEST(OskalBookPlay, WithoutABookTheFirstMoveIsSearched) {
   BookCopy c({});
   Engine e(c.path);
-  auto lines = UciGo(e, "position startpos", "go wtime 2000 btime 2000");
+  auto lines = UciGo(e, "position startpos", "go depth 3");
   EXPECT_GT(CountPrefix(lines, "info depth"), 0);
 }
 
@@ -75,7 +75,7 @@ TEST(OskalBookPlay, StoredMoveThatIsIllegalGivesASearch) {
   std::string entry = Le(start.pawnKeyLow) + Le(start.keyLow) + Le(36 | 12 << 6);  // e2e5
   c.dir.write(kBookFile, Le(1) + entry);
   Engine e(c.path);
-  auto lines = UciGo(e, "position startpos", "go wtime 2000 btime 2000");
+  auto lines = UciGo(e, "position startpos", "go depth 3");
   EXPECT_GT(CountPrefix(lines, "info depth"), 0);
   ASSERT_FALSE(lines.empty());
   auto words = Words(lines.back());

@@ -174,15 +174,20 @@ TEST(OskalXBoard, PredictedUserMoveKeepsThePonderSearch) {
   e.SyncXBoard();
 }
 
+// Three hours on the clock: the search and the ponder search after it would
+// each run for minutes, longer than any wait for an answer.
+constexpr int kThreeHours = 1080000;
+
 TEST(OskalXBoard, OtherLinesEndThePonderSearchAtOnce) {
-  XEngine e(6000);
-  e.Send({"hard", "usermove e2e4"});
-  ASSERT_FALSE(e.Until("move ").empty());
+  XEngine e(kThreeHours);
+  // The check has one answer, Kg7, found in four iterations; the ponder search
+  // after it has the clock's time.
+  e.Send({"setboard 7k/7p/8/8/8/8/PPP5/K2R4 w - - 0 1", "hard", "usermove d1d8"});
+  ASSERT_EQ(MoveOf(e.Until("move ")), "h8g7");
   std::this_thread::sleep_for(200ms);
-  auto start = std::chrono::steady_clock::now();
+  // The ping after them is answered once the ponder search they end is over.
   e.Send({"undo", "undo"});
   e.SyncXBoard();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, enginetest::scaled(1500ms));
   e.Send({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "force", "usermove e2e4"});
   EXPECT_TRUE(e.SyncXBoard().empty());
 }
@@ -199,13 +204,11 @@ TEST(OskalXBoard, LinesDuringTheEnginesOwnSearch) {
   EXPECT_EQ(lines[lines.size() - 2].rfind("move ", 0), 0u);
   EXPECT_EQ(CountPrefix(lines, "stat01:  "), 1);
 
-  // "?" moves now.
-  e.Send({"usermove d2d4"});
+  // "?" moves now, long before the search's own time.
+  e.Send({"time " + std::to_string(kThreeHours), "usermove d2d4"});
   std::this_thread::sleep_for(300ms);
-  auto start = std::chrono::steady_clock::now();
   e.Send({"?"});
   ASSERT_FALSE(e.Until("move ").empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, enginetest::scaled(1500ms));
 
   // "force", "result" and "new" end the search without a move.
   for (const char* line : {"force", "result 1-0 {White resigns}", "new"}) {

@@ -23,9 +23,9 @@ protected:
         ASSERT_TRUE(p.send("uci"));
         ASSERT_TRUE(p.expect("uciok"));
     }
-    std::string Bestmove(std::chrono::milliseconds zeit = enginetest::defaultTimeout())
+    std::string Bestmove()
     {
-        auto zeile = p.expectPrefix("bestmove ", zeit);
+        auto zeile = p.expectPrefix("bestmove ");
         EXPECT_TRUE(zeile.has_value());
         if (!zeile)
             return "";
@@ -307,7 +307,7 @@ TEST_F(Uci, GoForms)
     const std::string ohne = Bestmove();
     EXPECT_TRUE(ohne != "e2e4" && ohne != "d2d4" && ohne != "g1f3" && ohne != "b1c3" && ohne != "c2c4") << ohne;
     p.send("go wtime 10000 btime 10000");
-    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    EXPECT_NE(Bestmove(), "");
     p.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
     p.send("go depth 3");
     EXPECT_EQ(Bestmove(), "0000");
@@ -331,7 +331,7 @@ TEST_F(Uci, StopPonderAndOptionsDuringASearch)
         EXPECT_NE(z.rfind("bestmove", 0), 0u) << "a second bestmove: " << z;
     p.send("go ponder wtime 2000 btime 2000");
     p.send("ponderhit");
-    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    EXPECT_NE(Bestmove(), "");
     p.send("go depth 2");
     EXPECT_NE(Bestmove(), "");
 }
@@ -345,13 +345,13 @@ TEST_F(Uci, NewJobEndsASearchThatWaitsForStop)
     p.send("isready");
     ASSERT_TRUE(p.expect("readyok"));
     p.send("position startpos moves e2e4");
-    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    EXPECT_NE(Bestmove(), "");
     p.send("go ponder wtime 60000 btime 60000");
     p.send("isready");
     ASSERT_TRUE(p.expect("readyok"));
     p.send("go depth 2");
-    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
-    EXPECT_NE(Bestmove(std::chrono::milliseconds(9000)), "");
+    EXPECT_NE(Bestmove(), "");
+    EXPECT_NE(Bestmove(), "");
     p.send("isready");
     EXPECT_TRUE(p.expect("readyok"));
 }
@@ -393,7 +393,7 @@ TEST_F(Uci, PositionOrGoDuringALimitedSearchStopsIt)
     p.send("position startpos");
     p.send("go depth 999");
     p.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_NE(Bestmove(std::chrono::milliseconds(10000)), "");
+    EXPECT_NE(Bestmove(), "");
     p.send("go depth 3");
     EXPECT_EQ(Bestmove(), "0000");
 }

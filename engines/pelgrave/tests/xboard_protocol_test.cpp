@@ -682,7 +682,7 @@ TEST(Robustness, MalformedLinesToBothProtocols)
             p.send(zeile);
         p.send(xboard ? "usermove e2e4\r" : "position startpos moves e2e4\r");
         p.send(xboard ? "ping 99" : "go depth 2");
-        EXPECT_TRUE(xboard ? p.expect("pong 99") : p.expectPrefix("bestmove ", 20000ms)) << protokoll;
+        EXPECT_TRUE(xboard ? p.expect("pong 99") : p.expectPrefix("bestmove ")) << protokoll;
         p.send("quit");
         auto ende = p.readUntilExit();
         EXPECT_TRUE(ende.exited) << protokoll;

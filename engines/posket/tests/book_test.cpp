@@ -211,7 +211,7 @@ protected:
     std::string go(const std::string& line = "go depth 2")
     {
         p.send(line);
-        auto l = p.expectPrefix("bestmove ", ms(20000));
+        auto l = p.expectPrefix("bestmove ");
         return l ? *l : "";
     }
     bool asked() const

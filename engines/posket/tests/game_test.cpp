@@ -51,7 +51,7 @@ TEST_F(Game, TwoProcessesPlayALegalGame)
             e.send("go depth 3");
         else
             e.send("go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) + " winc 20 binc 20");
-        const auto answer = e.expectPrefix("bestmove ", ms(20000));
+        const auto answer = e.expectPrefix("bestmove ");
         ASSERT_TRUE(answer) << "no bestmove after" << moves;
         const std::string m = answer->substr(9, answer->find(' ', 9) == std::string::npos ? std::string::npos : answer->find(' ', 9) - 9);
         ASSERT_TRUE(legal_moves().count(m)) << *answer << " after" << moves;
@@ -65,7 +65,7 @@ TEST_F(Game, TwoProcessesPlayALegalGame)
     EXPECT_TRUE(plies == 80 || game_over()) << moves;
     for (auto& e : engines) {
         e.send("quit");
-        const auto r = e.readUntilExit(ms(5000));
+        const auto r = e.readUntilExit();
         EXPECT_TRUE(r.exited);
         EXPECT_EQ(r.code, 0);
     }
@@ -113,18 +113,18 @@ TEST(Robustness, MalformedInputNeverCrashesOrHangs)
         p.send(line);
         p.send("stop");
         p.send("isready");
-        ASSERT_TRUE(p.expect("readyok", ms(10000))) << line.substr(0, 60);
+        ASSERT_TRUE(p.expect("readyok")) << line.substr(0, 60);
     }
     // A clock too large and one too small, then stop.
     p.send("position startpos");
     p.send("go wtime 99999999999 btime 1");
     std::this_thread::sleep_for(ms(200));
     p.send("stop");
-    EXPECT_TRUE(p.expectPrefix("bestmove ", ms(5000)));
+    EXPECT_TRUE(p.expectPrefix("bestmove "));
     p.send("isready");
     EXPECT_TRUE(p.expect("readyok"));
     p.send("quit");
-    const auto r = p.readUntilExit(ms(5000));
+    const auto r = p.readUntilExit();
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.signal, 0);
@@ -138,7 +138,7 @@ TEST(Robustness, InputClosedRightAfterGoEndsTheProgram)
         p.send("position startpos");
         p.send(go);
         p.closeInput();
-        const auto r = p.readUntilExit(ms(10000));
+        const auto r = p.readUntilExit();
         EXPECT_TRUE(r.exited) << go;
         EXPECT_EQ(r.signal, 0) << go;
         EXPECT_EQ(r.code, 0) << go;

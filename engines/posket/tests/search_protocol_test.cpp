@@ -21,9 +21,9 @@ protected:
         ASSERT_TRUE(p.start(enginetest::programPath("posket")));
         ASSERT_TRUE(p.expect("info string Posket 1800 32bit Build 4"));
     }
-    std::string bestmove(ms timeout = ms(20000))
+    std::string bestmove()
     {
-        auto l = p.expectPrefix("bestmove ", timeout);
+        auto l = p.expectPrefix("bestmove ");
         return l ? *l : "";
     }
     EngineProcess p;
@@ -111,11 +111,11 @@ TEST_F(Play, InfiniteAnswersIsreadyAndWaitsForStop)
         p.send("go infinite");
         std::this_thread::sleep_for(ms(300));
         p.send("isready");
-        EXPECT_TRUE(p.expect("readyok", ms(2000)));
+        EXPECT_TRUE(p.expect("readyok"));
         for (const auto& l : p.before()) EXPECT_EQ(l.rfind("bestmove", 0), std::string::npos);
         std::this_thread::sleep_for(ms(200));
         p.send("stop");
-        EXPECT_NE(bestmove(ms(3000)), "");
+        EXPECT_NE(bestmove(), "");
     }
 }
 
@@ -125,13 +125,13 @@ TEST_F(Play, PonderhitAndStopWhilePondering)
     p.send("go ponder movetime 2000");
     std::this_thread::sleep_for(ms(3000));
     p.send("ponderhit");
-    EXPECT_NE(bestmove(ms(1000)), "");
+    EXPECT_NE(bestmove(), "");
     p.send("setoption name Ponder value true");
     p.send("position startpos moves e2e4 e7e5");
     p.send("go ponder movetime 2000");
     std::this_thread::sleep_for(ms(200));
     p.send("stop");
-    const std::string b = bestmove(ms(3000));
+    const std::string b = bestmove();
     EXPECT_TRUE(std::regex_match(b, std::regex(R"(bestmove [a-h][1-8][a-h][1-8])"))) << b;
 }
 
@@ -176,7 +176,7 @@ TEST_F(Play, SameSearchTwiceAndInAFreshProcess)
     auto run = [](EngineProcess& e) {
         e.send("position startpos");
         e.send("go depth 4");
-        auto l = e.expectPrefix("bestmove ", ms(20000));
+        auto l = e.expectPrefix("bestmove ");
         std::string nodes;
         for (const auto& x : e.before())
             if (x.rfind("info nodes ", 0) == 0) nodes = x.substr(0, x.find(" time"));

@@ -481,8 +481,13 @@ TEST_F(XBoardTest, NewInAnalysisAnalysesTheStartBoard)
         return stat ? std::stoll(stat->substr(stat->find(' ', 8) + 1)) : -1LL;
     };
     const long long first = nodes();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_GT(nodes(), first);
+    long long later = first;
+    for (const auto until = std::chrono::steady_clock::now() + enginetest::defaultTimeout();
+         later == first && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(300ms);
+        later = nodes();
+    }
+    EXPECT_GT(later, first);
     engine.send("exit");
     EXPECT_FALSE(HasPrefix(Sync(1), "move "));
 }

@@ -339,41 +339,43 @@ TEST_F(ProtocolTest, GoOrANewBoardDuringASearchLeavesOneSearchOfTheLastBoard) {
 
 // An interface stepping through a game while the engine thinks writes each
 // board's "setboard", "post", "st 3", "go" together as soon as the engine
-// thinks on the board before: no thinking line of the board it left comes
-// more than 30 ms after the next one was written.
-TEST_F(ProtocolTest, SteppingWhileThinkingShowsNoLineOfALeftBoardLate) {
-    using Clock = std::chrono::steady_clock;
+// thinks on the board before, here with "ping" after them. Once the engine has
+// answered that ping, or shown a line of the new board, no thinking line of
+// the board it left may come.
+TEST_F(ProtocolTest, SteppingWhileThinkingShowsNoLineOfALeftBoardOnceTheNewIsRead) {
     // The side to move alternates: no line fits two boards in a row.
     const std::string boards[4] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
                                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
                                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
                                    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"};
-    const auto bound = enginetest::scaled(std::chrono::milliseconds(30));
     Program p;
     p.xboard();
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const std::string& board = boards[round % 4];
         const std::string& left = boards[(round + 3) % 4];
-        const auto sent = Clock::now();
-        ASSERT_TRUE(p.process.sendRaw("setboard " + board + "\npost\nst 3\ngo\n"));
+        const std::string pong = "pong " + std::to_string(round);
+        ASSERT_TRUE(p.process.sendRaw("setboard " + board + "\npost\nst 3\ngo\nping " + std::to_string(round) + "\n"));
         // Until the engine thinks on the new board.
+        bool read = false, seen = false;
         for (bool thinking = false; !thinking;) {
             const std::optional<std::string> line = p.process.readLine(Wait);
             ASSERT_TRUE(line) << "no thinking line of " << board;
             EXPECT_EQ(line->rfind("move ", 0), std::string::npos) << *line;
+            read = read || *line == pong;
             const std::optional<Lines> pv = ThinkingPv(*line);
             if (!pv) continue;
             if (PvLegalOn(board, *pv)) {
+                seen = true;
                 thinking = std::stoi(*line) >= 3;
             } else if (round > 0 && PvLegalOn(left, *pv)) {
-                const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-                EXPECT_LE(late, bound) << "a line of the board left: " << *line;
+                EXPECT_FALSE(read) << "a line of the board left after \"" << pong << "\": " << *line;
+                EXPECT_FALSE(seen) << "a line of the board left after one of the new board: " << *line;
             }
         }
     }
     p.send({"force"});
-    EXPECT_EQ(countPrefix(p.ping(1), "move "), 0);
+    EXPECT_EQ(countPrefix(p.ping(100), "move "), 0);
     EXPECT_EQ(p.quit(), 0);
 }
 

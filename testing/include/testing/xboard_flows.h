@@ -10,7 +10,8 @@
 // "protover 2". Moves go as the engine asks ("usermove" or bare), boards by
 // "setboard" (by "edit" without it, after "a2a3" for Black to move). A window in which nothing may come is
 // framed by "ping" where the engine announces ping=1, otherwise it lasts
-// XboardFlowsConfig::quietWindow. Every move the engine sends is judged by
+// XboardFlowsConfig::quietWindow (scaled where the engine is then taken to
+// have read a board switch). Every move the engine sends is judged by
 // the rules module (chess_rules.h), and every line by the session's rules
 // (engine_process.h: a move line is exactly "move <move>").
 //
@@ -119,16 +120,19 @@
 //                     "level" without st), "go", without "force": with
 //                     setboard first the boards of openingWalk() twice over,
 //                     walkPauses apart, then those of analysis-switches a short pause
-//                     apart. No thinking line of an earlier board may arrive
-//                     more than lateBound (scaled) after the commands of the
-//                     board that followed it were written (timed from the
-//                     write to the line's arrival); after the last board and
-//                     its window no thinking of an earlier board at all, and
-//                     one move, legal on the board set last; no other move in
-//                     a window longer than the search. Then "force", a board,
-//                     "go" and, once it thinks, "go" again: one legal move of
-//                     the board. A pass notes the lines of an earlier board
-//                     that came after the next was written and the latest.
+//                     apart, each followed by "ping" where the engine has it.
+//                     Once the engine has answered the ping after a board's
+//                     commands ("pong"; an engine that answers a ping during
+//                     its search only after the move frames it late), no
+//                     thinking line of a board before it may come; once a
+//                     line of the new board has come, none of an earlier
+//                     board; after the last board and its window no thinking
+//                     of an earlier board at all, and one move, legal on the
+//                     board set last; no other move in a window longer than
+//                     the search. Then "force", a board, "go" and, once it
+//                     thinks, "go" again: one legal move of the board. A pass
+//                     notes the lines of an earlier board that came after the
+//                     next was written and the latest (no bound).
 //   analyze-feature   an engine whose feature lines do not say analyze=1
 //                     must not think after "post" and "analyze"; skipped for
 //                     analyze=0.
@@ -177,11 +181,9 @@ struct XboardFlowsConfig {
     Milliseconds stepPause{200};
     int searchSeconds = 3;
     Milliseconds searchWindow{4000};
-    // board-during-search: how long after the next board's commands were
-    // written a thinking line of an earlier board may still arrive (scaled),
-    // and the pauses between the boards of the opening walk, short and long
-    // (an engine may poll its input less often once a search has run a while).
-    Milliseconds lateBound{30};
+    // board-during-search: the pauses between the boards of the opening
+    // walk, short and long (an engine may poll its input less often once a
+    // search has run a while).
     std::vector<Milliseconds> walkPauses{Milliseconds(100), Milliseconds(250), Milliseconds(500),
                                          Milliseconds(1000), Milliseconds(1500), Milliseconds(150),
                                          Milliseconds(700)};
