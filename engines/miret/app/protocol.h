@@ -7,6 +7,7 @@
 
 #include "app/console_io.h"
 #include "moves/move.h"
+#include "moves/multipv_table.h"
 
 namespace miret {
 
@@ -31,8 +32,8 @@ class Protocol {
   virtual void sendMove(Move best, Move ponder) = 0;
   virtual void readerLoop() = 0;
   // Analysis reports of the search; a protocol without them ignores them.
-  // `exact`: the score is the line's result, not a bound (SearchWorker::reportPv).
-  virtual void sendInfo(uint8_t, int32_t, int64_t, int64_t, const MoveList&, bool) {}
+  // `bound`: whether the score is the line's result or a bound (SearchWorker::reportPv).
+  virtual void sendInfo(uint8_t, int32_t, int64_t, int64_t, const MoveList&, ScoreBound) {}
   virtual void sendCurrentMove() {}
 
   std::atomic<int32_t> state{StateIdle};

@@ -127,10 +127,16 @@ std::string scoreText(int32_t score) {
   return "cp " + std::to_string((score >= -999699 && score <= 999699) ? score / 10 : score);
 }
 
+const char* boundText(ScoreBound bound) {
+  if (bound == ScoreBound::Lower) return " lowerbound";
+  if (bound == ScoreBound::Upper) return " upperbound";
+  return "";
+}
+
 }  // namespace
 
 void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv,
-                           bool exact) {
+                           ScoreBound bound) {
   SearchWorker& worker = *engine->mainWorker;
   PvLine line;
   line.moves = pv;
@@ -141,7 +147,7 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
   line.nodes = nodes;
   line.nodesPerSecond = time ? int32_t(nodes * 1000 / time) : 0;
   line.hashFull = engine->hashFull();
-  line.exact = exact;
+  line.bound = bound;
   worker.multiPv.update(line);
   // The table shows the line just found and, again, the other lines that hold
   // their move's result; it ends at a bound kept from an earlier report (a
@@ -149,14 +155,14 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
   const int reported = worker.multiPv.find(pv.entries[0].move);
   for (int k = 0; k < worker.multiPv.lineCount; ++k) {
     const PvLine& l = worker.multiPv.lines[k];
-    if (k != reported && !l.exact) break;
+    if (k != reported && l.bound != ScoreBound::Exact) break;
     std::string moves;
     l.moves.toText(moves);
     std::ostringstream out;
     // The pv comes last: interfaces read every word after "pv" as a move.
     out << "info " << "multipv " << (k + 1) << " depth " << int(l.depth) << " seldepth " << int(l.selectiveDepth)
-        << " score " << scoreText(l.score) << " time " << l.time << " nodes " << l.nodes << " nps "
-        << l.nodesPerSecond << " hashfull " << l.hashFull << " pv " << moves;
+        << " score " << scoreText(l.score) << boundText(l.bound) << " time " << l.time << " nodes " << l.nodes
+        << " nps " << l.nodesPerSecond << " hashfull " << l.hashFull << " pv " << moves;
     io.writeLine(out.str());
   }
 }

@@ -24,7 +24,8 @@ class UciProtocol final : public Protocol {
   void sendMove(Move best, Move ponder) override { sendBestMove(best, ponder); }
   void readerLoop() override;
   void sendBestMove(Move best, Move ponder);
-  void sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv, bool exact) override;
+  void sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv,
+                ScoreBound bound) override;
   void sendCurrentMove() override;
 
   // One command line; false once "quit" has been read.

@@ -29,7 +29,7 @@ class XBoardProtocol final : public Protocol {
   explicit XBoardProtocol(Engine* owner);
   void sendMove(Move best, Move ponder) override;
   void readerLoop() override;
-  void sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv, bool) override {
+  void sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t nodes, const MoveList& pv, ScoreBound) override {
     sendThinking(depth, score, time, nodes, pv);
   }
   void sendCurrentMove() override { sendStatus(); }

@@ -6,6 +6,10 @@
 
 namespace miret {
 
+// What a reported score is: the move's result, or a bound of a window a
+// re-search widens (at least the score: it failed high; at most: it failed low).
+enum class ScoreBound : uint8_t { Exact, Lower, Upper };
+
 struct PvLine {
   MoveList moves;
   int32_t score = 0;
@@ -15,8 +19,7 @@ struct PvLine {
   int64_t nodes = 0;
   int32_t nodesPerSecond = 0;
   int32_t hashFull = 0;
-  // The score is the move's result, not a bound of a window left open.
-  bool exact = true;
+  ScoreBound bound = ScoreBound::Exact;
 };
 
 class MultiPvTable {

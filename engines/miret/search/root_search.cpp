@@ -104,7 +104,7 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
       if (!stopRequested) {
         if (alpha < score && score < beta) {
           setLine(rootPv, move, childPv);
-          reportPv(score, rootPv, true);
+          reportPv(score, rootPv, ScoreBound::Exact);
         } else {
           score = researchFirstRootMove(side, score, alpha, beta, childDepth, move, second, childPv);
         }
@@ -125,7 +125,7 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
       if (!stopRequested) {
         if (lo < score && score < hi) {
           setLine(rootPv, move, childPv);
-          reportPv(score, rootPv, true);
+          reportPv(score, rootPv, ScoreBound::Exact);
         } else {
           score = researchFirstRootMove(side, score, lo, hi, childDepth, move, second, childPv);
         }
@@ -212,7 +212,7 @@ int32_t SearchWorker::researchFirstRootMove(Side& side, int32_t score, int32_t a
     if (stopRequested || (alpha < score && score < beta)) break;
     transpositionTable->principalVariation(*side.opponent, childPv);
     setLine(rootPv, move, childPv);
-    reportPv(score, rootPv, false);
+    reportPv(score, rootPv, score >= beta ? ScoreBound::Lower : ScoreBound::Upper);
     // The window is already open on both sides: nothing further to resolve.
     if (alpha <= -MateScore && beta >= MateScore) break;
     widenFirstMoveWindow(score, alpha, beta, up, down);
@@ -223,7 +223,7 @@ int32_t SearchWorker::researchFirstRootMove(Side& side, int32_t score, int32_t a
   st.rootFailing = false;
   if (pollAbort()) return last;
   setLine(rootPv, move, childPv);
-  reportPv(score, rootPv, true);
+  reportPv(score, rootPv, ScoreBound::Exact);
   return score;
 }
 
@@ -238,7 +238,7 @@ int32_t SearchWorker::researchNewBestMove(Side& side, int32_t score, int32_t bes
     if (current < upper || stopRequested) break;
     transpositionTable->principalVariation(*side.opponent, childPv);
     setLine(rootPv, move, childPv);
-    reportPv(current, rootPv, false);
+    reportPv(current, rootPv, ScoreBound::Lower);
     if (isMate(current) || NewBestSteps[k] > 999999) {
       upper = MateScore;
     } else {
@@ -253,7 +253,7 @@ int32_t SearchWorker::researchNewBestMove(Side& side, int32_t score, int32_t bes
   st.rootFailing = false;
   if (pollAbort() || current <= score) return last;
   setLine(rootPv, move, childPv);
-  reportPv(current, rootPv, true);
+  reportPv(current, rootPv, ScoreBound::Exact);
   return current;
 }
 

@@ -209,13 +209,13 @@ bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesT
   return false;
 }
 
-void SearchWorker::reportPv(int32_t score, const MoveList& line, bool exact) {
+void SearchWorker::reportPv(int32_t score, const MoveList& line, ScoreBound bound) {
   uint64_t n = engine ? engine->nodeCount() : nodes;
   uint8_t depth = searchStatistics.iterationDepth;
   if (protocolOutput) {
     if (!protocol || !protocol->post) return;
     if (protocol->state != StateAnalyse && depth < postPly) return;
-    protocol->sendInfo(depth, score, int64_t(elapsedMs()), int64_t(n), line, exact);
+    protocol->sendInfo(depth, score, int64_t(elapsedMs()), int64_t(n), line, bound);
     return;
   }
   std::string moves;

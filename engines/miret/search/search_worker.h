@@ -44,9 +44,9 @@ class SearchWorker {
   bool thinkOnTestPosition(Side& side, const std::string& bestMovesText, bool fixedTime);
   void clearForNewSearch(Side& side);
   void resetKillers();
-  // A line of the root: `exact` when the score is the move's result, not a
-  // bound of a window its re-search widens.
-  void reportPv(int32_t score, const MoveList& line, bool exact);
+  // A line of the root; `bound` says whether the score is the move's result or
+  // a bound of a window its re-search widens.
+  void reportPv(int32_t score, const MoveList& line, ScoreBound bound);
   void playGameMove(Side& side, Move m, uint32_t secondWord = 0);
   // Take back the last game move (or two), each as the side that made it, whichever side
   // is to move; the side of the last move undone is then to move. Nothing happens at the

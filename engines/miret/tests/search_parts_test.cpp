@@ -121,10 +121,10 @@ TEST(UciCommands, TheTableShowsBoundsOnlyAsTheyAreReported) {
   };
   const MoveList a = pv(12, 28), b = pv(11, 27), c = pv(10, 26);  // e2e4, d2d4, c2c4
   searchStatistics.selectiveDepth = 0;
-  auto shown = [&](int32_t score, const MoveList& line, bool exact) {
+  auto shown = [&](int32_t score, const MoveList& line, ScoreBound bound) {
     testing::internal::CaptureStdout();
-    uci.sendInfo(5, score, 0, 0, line, exact);
-    // Each line as "<rank> <first move> <score>;".
+    uci.sendInfo(5, score, 0, 0, line, bound);
+    // Each line as "<rank> <first move> <score>[ <bound>];".
     std::istringstream out(testing::internal::GetCapturedStdout());
     std::string lines;
     for (std::string text; std::getline(out, text);) {
@@ -137,16 +137,47 @@ TEST(UciCommands, TheTableShowsBoundsOnlyAsTheyAreReported) {
           words >> score >> number;
           score += " " + number;
         }
+        if (w == "lowerbound" || w == "upperbound") score += " " + w;
         if (w == "pv") words >> move;
       }
       lines += rank + " " + move + " " + score + ";";
     }
     return lines;
   };
-  EXPECT_EQ(shown(1000, a, true), "1 e2e4 cp 100;");
-  EXPECT_EQ(shown(3000, b, false), "1 d2d4 cp 300;2 e2e4 cp 100;");
-  EXPECT_EQ(shown(500, c, true), "");
-  EXPECT_EQ(shown(2000, b, true), "1 d2d4 cp 200;2 e2e4 cp 100;3 c2c4 cp 50;");
+  EXPECT_EQ(shown(1000, a, ScoreBound::Exact), "1 e2e4 cp 100;");
+  EXPECT_EQ(shown(3000, b, ScoreBound::Lower), "1 d2d4 cp 300 lowerbound;2 e2e4 cp 100;");
+  EXPECT_EQ(shown(500, c, ScoreBound::Exact), "");
+  EXPECT_EQ(shown(2000, b, ScoreBound::Exact), "1 d2d4 cp 200;2 e2e4 cp 100;3 c2c4 cp 50;");
+  EXPECT_EQ(shown(0, a, ScoreBound::Upper), "1 d2d4 cp 200;2 c2c4 cp 50;3 e2e4 cp 0 upperbound;");
+}
+
+// A bound's direction follows its score over UCI, mate scores too.
+TEST(UciCommands, InfoLinesNameTheBoundOfTheirScore) {
+  UciEngine engine;
+  auto& uci = static_cast<UciProtocol&>(*engine.protocol);
+  MoveList pv;
+  pv.append(composeMove(12, 28, Pawn));
+  searchStatistics.selectiveDepth = 0;
+  const struct {
+    int32_t score;
+    ScoreBound bound;
+    const char* score_text;
+  } cases[] = {
+      {500, ScoreBound::Exact, "score cp 50 time"},
+      {500, ScoreBound::Lower, "score cp 50 lowerbound time"},
+      {-500, ScoreBound::Upper, "score cp -50 upperbound time"},
+      {MateScore - 5, ScoreBound::Lower, "score mate 3 lowerbound time"},
+      {-(MateScore - 4), ScoreBound::Upper, "score mate -2 upperbound time"},
+  };
+  for (const auto& c : cases) {
+    engine.mainWorker->multiPv.reset();
+    testing::internal::CaptureStdout();
+    uci.sendInfo(7, c.score, 10, 100, pv, c.bound);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("info multipv 1 depth 7 seldepth 0 ") + c.score_text +
+                  " 10 nodes 100 nps 10000 hashfull 0 pv e2e4\n")
+        << c.score_text;
+  }
 }
 
 TEST(ConsoleIo, NextLine) {
@@ -261,8 +292,8 @@ TEST(UciCommands, InfoAndCurrentMoveLines) {
   pv.append(composeMove(52, 36, Pawn));
   searchStatistics.selectiveDepth = 0;  // as no search has reached any depth
   testing::internal::CaptureStdout();
-  uci.sendInfo(5, 12345, 1000, 50000, pv, true);
-  uci.sendInfo(6, -999800, 0, 7, pv, true);
+  uci.sendInfo(5, 12345, 1000, 50000, pv, ScoreBound::Exact);
+  uci.sendInfo(6, -999800, 0, 7, pv, ScoreBound::Exact);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out,
             "info multipv 1 depth 5 seldepth 0 score cp 1234 time 1000 nodes 50000 nps 50000 hashfull 0 pv e2e4 e7e5\n"

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
 
@@ -19,7 +20,8 @@ using enginetest::EngineProcess;
 using enginetest::Milliseconds;
 
 const std::regex InfoLine(
-    "info multipv (\\d+) depth (\\d+) seldepth \\d+ score cp (-?\\d+) time \\d+ nodes (\\d+) nps \\d+ "
+    "info multipv (\\d+) depth (\\d+) seldepth \\d+ score cp (-?\\d+)(?: lowerbound| upperbound)? time \\d+ "
+    "nodes (\\d+) nps \\d+ "
     "hashfull \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
 const std::regex CurrentMoveLine("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+ nps \\d+");
 const std::regex BestMoveLine("bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?");
@@ -135,7 +137,9 @@ TEST_F(Search, MateScoresCountMoves) {
       {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "go infinite", "mate -1"},
       {"k7/8/2K5/8/8/8/8/7R b - - 0 1", "go depth 10", "mate -2"},
   };
-  const std::regex scored("info multipv 1 depth \\d+ seldepth \\d+ score (.+) time \\d+ nodes \\d+ nps \\d+ "
+  // The last line may be the bound a re-search reported: the mate it shows counts as well.
+  const std::regex scored("info multipv 1 depth \\d+ seldepth \\d+ score (.+?)(?: lowerbound| upperbound)? time \\d+ "
+                          "nodes \\d+ nps \\d+ "
                           "hashfull \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
   for (const Case& c : cases) {
     engine.send("ucinewgame");
@@ -204,6 +208,30 @@ TEST_F(Search, InfoLinesHaveTheirShape) {
   EXPECT_GE(infos, 4);
   EXPECT_GT(current, 0);
   EXPECT_EQ(lastDepth, 4);
+}
+
+// A root re-search reports its window's bound as it fails, marked as a bound;
+// the lines shown as exact of one depth then give each move one score.
+TEST_F(Search, FailHighsAndFailLowsShowTheirBound) {
+  engine.send("setoption name Post ply value 1");
+  engine.send("position startpos");
+  engine.send("go depth 8");
+  bestMove();
+  const std::regex scored(
+      "info multipv 1 depth (\\d+) .* score (\\S+ -?\\d+)( lowerbound| upperbound)? time .* pv (\\S+).*");
+  std::map<std::string, std::string> exact;  // "<depth> <first move>" -> score
+  int lower = 0, upper = 0;
+  for (const std::string& line : engine.before()) {
+    std::smatch m;
+    if (!std::regex_match(line, m, scored)) continue;
+    if (m[3] == " lowerbound") ++lower;
+    if (m[3] == " upperbound") ++upper;
+    if (m[3].matched) continue;
+    auto [at, added] = exact.emplace(m[1].str() + " " + m[4].str(), m[2].str());
+    EXPECT_TRUE(added || at->second == m[2].str()) << "two exact scores for one move: " << at->second << ", " << line;
+  }
+  EXPECT_GT(lower, 0);
+  EXPECT_GT(upper, 0);
 }
 
 TEST_F(Search, MultiPvGivesRankedLines) {
