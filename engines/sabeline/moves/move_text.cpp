@@ -138,12 +138,16 @@ void append_moves(std::string& line, const Move* moves, int count)
 
 } // namespace
 
-void print_info_score(const PvRow& pv, int depth, int score)
+void print_info_score(const PvRow& pv, int depth, int score, Bound bound)
 {
     const SearchControl& sc = search_control;
     int elapsed = now() - sc.start_time;
     std::string line = "info ";
     append_score(line, score);
+    if (bound == BOUND_LOWER)
+        line += " lowerbound";
+    else if (bound == BOUND_UPPER)
+        line += " upperbound";
     char part[120];
     std::snprintf(part, sizeof part, " depth %d seldepth %d nodes %" PRIu64, depth, sc.seldepth, sc.nodes);
     line += part;

@@ -5,6 +5,7 @@
 
 #include "board/types.h"
 #include "search/control.h"
+#include "search/tt.h"
 
 namespace sabeline {
 
@@ -21,7 +22,8 @@ Move text_to_move(const char* text);
 // when the text is no move. `buffer` holds at least 16 characters.
 void move_to_san(const char* text, char* buffer);
 
-void print_info_score(const PvRow& pv, int depth, int score);
+// A bound (a fail high against the window) carries its word after the score.
+void print_info_score(const PvRow& pv, int depth, int score, Bound bound);
 void print_multipv();
 void print_bestmove();
 

@@ -210,8 +210,9 @@ int search_root(int depth, int alpha, int beta)
 
             if (v > best && !should_stop_at_root()) {
                 update_pv_row(0, m);
+                // Only a score above best, so above alpha, is shown: its bound is a fail high.
                 if (multipv <= 1)
-                    print_info_score(pv_rows[0], depth, v);
+                    print_info_score(pv_rows[0], depth, v, v >= beta ? BOUND_LOWER : BOUND_EXACT);
                 sc.best_move = pv_rows[0].moves[0];
                 sc.ponder_move = pv_rows[0].count >= 2 ? pv_rows[0].moves[1] : 0;
                 best = v;

@@ -90,26 +90,31 @@ TEST_F(MoveTextTest, ScoreLines)
     search_control.seldepth = 7;
     struct Case {
         int score;
+        Bound bound;
         const char* line;
     } cases[] = {
-        {99999, "info score mate 1 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {99997, "info score mate 2 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-99998, "info score mate -1 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-99997, "info score mate -2 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {99744, "info score cp 99744 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-35, "info score cp -35 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {INFINITE_SCORE, "info score cp 2147483392 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-INFINITE_SCORE, "info score cp -2147483392 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {99999, BOUND_EXACT, "info score mate 1 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {99997, BOUND_EXACT, "info score mate 2 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {-99998, BOUND_EXACT, "info score mate -1 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {-99997, BOUND_EXACT, "info score mate -2 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {99744, BOUND_EXACT, "info score cp 99744 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {-35, BOUND_EXACT, "info score cp -35 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {INFINITE_SCORE, BOUND_EXACT, "info score cp 2147483392 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {-INFINITE_SCORE, BOUND_EXACT, "info score cp -2147483392 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        // A fail high shows its bound after the score, a mate's too.
+        {50, BOUND_LOWER, "info score cp 50 lowerbound depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {99995, BOUND_LOWER, "info score mate 3 lowerbound depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {-50, BOUND_UPPER, "info score cp -50 upperbound depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
     };
     for (const Case& c : cases) {
         out.clear();
-        print_info_score(pv_rows[0], 5, c.score);
+        print_info_score(pv_rows[0], 5, c.score, c.bound);
         EXPECT_EQ(out, c.line);
     }
     // With time elapsed the line carries time and speed.
     search_control.start_time = now() - 1000;
     out.clear();
-    print_info_score(pv_rows[0], 5, 10);
+    print_info_score(pv_rows[0], 5, 10, BOUND_EXACT);
     EXPECT_THAT(out, ::testing::MatchesRegex("info score cp 10 depth 5 seldepth 7 nodes 1234 time [0-9]+ nps [0-9]+ pv e2e4 e7e5\n"));
 }
 
@@ -119,7 +124,7 @@ TEST_F(MoveTextTest, LongVariationFitsTheLine)
     for (int i = 0; i < PV_MOVES; ++i)
         pv_rows[0].moves[i] = make_promotion(square("a7"), square("a8"), PROMO_QUEEN);
     search_control.start_time = now() + 100000;
-    print_info_score(pv_rows[0], 1, 0);
+    print_info_score(pv_rows[0], 1, 0, BOUND_EXACT);
     EXPECT_EQ(out.size(), std::string("info score cp 0 depth 1 seldepth 0 nodes 0 pv").size() + 6 * PV_MOVES + 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "protocol.h"
@@ -370,6 +371,33 @@ TEST_F(UciTest, HashAboveTheMaximumCountsAsTheMaximum)
     EXPECT_EQ(count_prefix(exchange({"uci"}, enginetest::scaled(std::chrono::seconds(60))),
                            "option name Hash type spin min 4 max 1024 default 1024"),
               1);
+}
+
+// A root move that fails high against the window is shown with its bound; the
+// lines shown as exact then give each move of one depth a single score.
+TEST_F(UciTest, FailHighsShowTheirBound)
+{
+    start();
+    const std::regex scored("info score (\\S+ -?[0-9]+)( lowerbound)? depth ([0-9]+) .* pv ([a-h1-8qrbn]+).*");
+    for (const char* position : {"position startpos", "position startpos moves e2e4 e7e5 g1f3"}) {
+        send({"ucinewgame", position, "go depth 7"});
+        bestmove();
+        std::map<std::string, std::string> exact; // "<depth> <first move>" -> score
+        int bounds = 0;
+        for (const std::string& line : engine.before()) {
+            std::smatch m;
+            if (!std::regex_match(line, m, scored))
+                continue;
+            if (m[2].matched) {
+                ++bounds;
+                continue;
+            }
+            auto [at, added] = exact.emplace(m[3].str() + " " + m[4].str(), m[1].str());
+            EXPECT_TRUE(added || at->second == m[1].str())
+                << position << ": two exact scores for one move: " << at->second << ", " << line;
+        }
+        EXPECT_GT(bounds, 0) << position;
+    }
 }
 
 TEST_F(UciTest, MultiPvLinesInScoreOrder)
