@@ -97,9 +97,11 @@ void print_stored_lines(int d)
         const pv_store_t& r = PVStore[k];
         std::string t;
         for (int j = 0; j < r.pv_length; ++j) t += std::string(" ") + move_str(r.pv[j]);
-        Print("info depth " + std::to_string(d) + " multipv " + std::to_string(k + 1) + " score cp " +
-              std::to_string(r.score) + " time " + std::to_string(r.extra) + " nodes " + std::to_string(r.nodes) +
-              " nps " + std::to_string(r.extra ? r.nodes * 1000 / r.extra : 0) + " pv" + t + "\n");
+        const int mate = value_to_mate(r.score);
+        const std::string score = mate ? " score mate " + std::to_string(mate) : " score cp " + std::to_string(r.score);
+        Print("info depth " + std::to_string(d) + " multipv " + std::to_string(k + 1) + score + " time " +
+              std::to_string(r.extra) + " nodes " + std::to_string(r.nodes) + " nps " +
+              std::to_string(r.extra ? r.nodes * 1000 / r.extra : 0) + " pv" + t + "\n");
     }
 }
 
@@ -394,9 +396,9 @@ void think(int print)
                         " time " + std::to_string(el) + " nodes " + std::to_string(rnodes) + " nps " + std::to_string(nps) + " pv";
                     if (mate_distance)
                         Print(head + " score mate " + std::to_string(mate_distance) + rest + line_text(0) + "\n");
-                    else if (d >= 8 && S > iscore[d - 1] && S >= rbeta)
+                    else if (S >= rbeta)
                         Print(head + " score cp " + std::to_string(S) + " lowerbound" + rest + line_text(0) + "\n");
-                    else if (d >= 8 && S < iscore[d - 1] && S <= ralpha)
+                    else if (S <= ralpha)
                         Print(head + " score cp " + std::to_string(S) + " upperbound" + rest + line_text(0) + "\n");
                     else
                         Print(head + " score cp " + std::to_string(S) + rest + line_text(0) + "\n");

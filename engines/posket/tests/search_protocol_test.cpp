@@ -104,6 +104,38 @@ TEST_F(Play, MultiPvTwoLinesPerDepth)
     }
 }
 
+// Depth 3 fails high over the window around depth 2's 45 (one move inside
+// it, a later one above it): that line is a bound at every depth, then the
+// wider window resolves it.
+TEST_F(Play, AFailHighIsShownAsALowerBound)
+{
+    p.send("position fen r1bq1rk1/ppp1npbp/3p1np1/3Pp3/2P1P3/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 9");
+    p.send("go depth 3");
+    EXPECT_NE(bestmove(), "");
+    std::vector<std::string> depth3;
+    for (const auto& l : p.before())
+        if (l.rfind("info depth 3 ", 0) == 0) depth3.push_back(l.substr(0, l.find(" time ")));
+    EXPECT_EQ(depth3, (std::vector<std::string>{"info depth 3 seldepth 9 score cp 82 lowerbound",
+                                                "info depth 3 seldepth 9 score cp 95"}));
+}
+
+TEST_F(Play, MultiPvShowsMatesAsMates)
+{
+    p.send("setoption name MultiPV value 2");
+    p.send("position fen 7k/8/5K2/8/8/8/8/R7 w - - 0 1");
+    p.send("go depth 6");
+    EXPECT_NE(bestmove(), "");
+    std::string best;
+    const std::regex cp(R"( score cp (-?\d+) )");
+    for (const auto& l : p.before()) {
+        if (l.rfind("info depth 6 multipv 1 ", 0) == 0) best = l;
+        std::smatch m;
+        if (std::regex_search(l, m, cp)) EXPECT_LT(std::abs(std::stoi(m[1])), 9000) << l;
+        EXPECT_EQ(l.find("bound"), std::string::npos) << l;
+    }
+    EXPECT_NE(best.find(" score mate 2 "), std::string::npos) << best;
+}
+
 TEST_F(Play, InfiniteAnswersIsreadyAndWaitsForStop)
 {
     for (const char* pos : {"position startpos", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {

@@ -545,12 +545,11 @@ void UCIAdapter::SendPv(int score, int alpha, int beta, std::int64_t nodes, std:
                         int depth, std::int64_t hashUsed, std::int64_t hashSize, const String& pv)
 {
     String line = Join({String("info depth "), Number(depth), String(" score"), UciScore(score)});
-    if (score <= 19488 && score >= -19488) {
-        if (score <= alpha)
-            line += " upperbound";
-        if (score >= beta)
-            line += " lowerbound";
-    }
+    // A score at the edge of the full window (a mated board) is no bound.
+    if (score <= alpha && alpha > -20000)
+        line += " upperbound";
+    if (score >= beta && beta < 20000)
+        line += " lowerbound";
     AppendCounters(line, nodes, tbHits, time, hashUsed, hashSize);
     // The report before the first iteration has no move ("nm"): no pv field then.
     if (pv.Length() > 0 && !(pv == MoveToText(0)))

@@ -305,6 +305,35 @@ TEST_F(ThinkTest, TheUciFrontEndShowsOnlyExactRootResults)
     EXPECT_EQ(shown(false), "info nodes 1000 tbhits 0 time 0 nps 1000000 depth 7 score cp 1250 pv f1a6\n");
 }
 
+// A principal-variation line carries the bound word whenever the score left
+// the window, a mate as well as a centipawn score; the edges of the full
+// window (a mated board's -20000) are no bounds.
+TEST_F(ThinkTest, TheUciPvLineMarksBoundsOfEveryScore)
+{
+    struct Case {
+        int score, alpha, beta;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {100, 150, 250, "score cp 50 upperbound"},
+        {300, 150, 250, "score cp 150 lowerbound"},
+        {200, 150, 250, "score cp 100"},
+        {19991, 19991, 19996, "score mate 5 upperbound"},
+        {19995, 19980, 19995, "score mate 3 lowerbound"},
+        {-19990, -19994, -19990, "score mate -5 lowerbound"},
+        {-19994, -19994, -19980, "score mate -3 upperbound"},
+        {19991, -20000, 20000, "score mate 5"},
+        {-20000, -20000, 20000, "score mate 0"},
+    };
+    UCIAdapter uci;
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        uci.SendPv(c.score, c.alpha, c.beta, 10, 0, 1, 4, 0, 1, String("e2e4 "));
+        std::string line = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.substr(0, line.find(" hashfull")), std::string("info depth 4 ") + c.shown) << c.score;
+    }
+}
+
 TEST_F(ThinkTest, ReportRules)
 {
     search->SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
