@@ -130,7 +130,9 @@ TEST_F(Play, MultiPvShowsMatesAsMates)
     for (const auto& l : p.before()) {
         if (l.rfind("info depth 6 multipv 1 ", 0) == 0) best = l;
         std::smatch m;
-        if (std::regex_search(l, m, cp)) EXPECT_LT(std::abs(std::stoi(m[1])), 9000) << l;
+        if (std::regex_search(l, m, cp)) {
+            EXPECT_LT(std::abs(std::stoi(m[1])), 9000) << l;
+        }
         EXPECT_EQ(l.find("bound"), std::string::npos) << l;
     }
     EXPECT_NE(best.find(" score mate 2 "), std::string::npos) << best;
