@@ -393,7 +393,8 @@ public:
         const auto moves = enginetest::chess::legalMoves(*position);
         if (moves.empty())
             return;
-        if (multiPv_ == 1 && moves.size() >= 2 && (has("--reprints-lines") || has("--reprints-bounds") || has("--reprints-other-board"))) {
+        const bool reprints = has("--reprints-lines") || has("--reprints-bounds") || has("--reprints-other-board");
+        if (multiPv_ == 1 && moves.size() >= 2 && reprints) {
             bound_ = moves[1];
             shown_ = moves[0];
             say("info depth 1 score cp 0 upperbound pv " + bound_);
