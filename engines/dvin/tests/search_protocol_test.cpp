@@ -178,7 +178,7 @@ TEST_F(GoTest, ScoredLinesCarryTimeNodesAndTrueMates)
     ASSERT_TRUE(engine.expectPrefix("tree_nodes "));
     const struct {
         std::string position, go;
-    } cases[] = {{kings, "go movetime 2000"}, {kings, "go depth 8"}, {back_rank, "go depth 5"}, {opening, "go depth 7"}};
+    } cases[] = {{kings, "go movetime 2000"}, {kings, "go depth 8"}, {back_rank, "go depth 5"}, {back_rank, "go movetime 1000"}, {opening, "go depth 7"}};
     int bounds = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position + ", " + c.go);

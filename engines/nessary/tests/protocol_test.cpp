@@ -398,7 +398,7 @@ TEST_F(ProtocolTest, UciScoredLinesCarryTimeNodesAndTrueMates) {
     expectMatch("bestmove .*");
     const struct {
         std::string position, go;
-    } cases[] = {{kings, "go movetime 2000"}, {kings, "go depth 6"}, {backRank, "go depth 5"}, {opening, "go depth 6"}};
+    } cases[] = {{kings, "go movetime 2000"}, {kings, "go depth 6"}, {backRank, "go depth 5"}, {backRank, "go movetime 1000"}, {opening, "go depth 6"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position + ", " + c.go);
         send({"setoption name MultiPV value 3", c.position, c.go});
