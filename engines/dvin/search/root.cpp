@@ -147,7 +147,11 @@ void search_root(const Position& global, bool refused)
                 score = -search_alphaBeta(pos, -A - 1, -A, d - 1, 2, stats, 1, verify);
                 if (score > A) {
                     if (d > 3 && !stopSearch) {
-                        std::printf("info depth %i %s lowerbound pv ", d, search_scoreText(score).c_str());
+                        timer_update(stats.timer);
+                        // Nothing beats a mate in one: that bound is exact.
+                        std::printf("info depth %i %s%s time %i nodes %llu pv ", d, search_scoreText(score).c_str(),
+                                    score >= MATE - 2 ? "" : " lowerbound", timer_elapsedMs(stats.timer),
+                                    static_cast<unsigned long long>(stats.treeNodes + stats.qNodes));
                         move_print(rec.move);
                         std::printf("\n");
                         best = rec.move;
@@ -178,7 +182,8 @@ void search_root(const Position& global, bool refused)
                     if (stats.tbHits)
                         std::printf("tbhits %llu ", static_cast<unsigned long long>(stats.tbHits));
                     // The pv ends the line: interfaces read every word after "pv" as a move.
-                    std::printf("%s time %i pv", search_scoreText(score).c_str(), timer_elapsedMs(stats.timer));
+                    std::printf("%s time %i nodes %llu pv", search_scoreText(score).c_str(), timer_elapsedMs(stats.timer),
+                                static_cast<unsigned long long>(stats.treeNodes + stats.qNodes));
                     search_printPv(pos, rec.move, stats);
                     std::printf("\n");
                 }

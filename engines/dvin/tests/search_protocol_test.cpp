@@ -1,8 +1,12 @@
 // Searching over the protocol.
+#include <chrono>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "protocol.h"
+#include "testing/chess_rules.h"
+#include "testing/uci_score_checks.h"
 
 namespace dvin {
 namespace {
@@ -27,7 +31,7 @@ TEST_F(GoTest, DepthSearchLinesInOrder)
 {
     start();
     Lines out = search({"position startpos", "go depth 6"});
-    std::regex info("info depth ([0-9]+) seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+");
+    std::regex info("info depth ([0-9]+) seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+");
     std::set<int> depths;
     std::size_t seldepth6 = 0, first6 = 0, nodesLine = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -148,14 +152,44 @@ TEST_F(GoTest, OverwhelmingMaterialIsNeverReadAsAMate)
             if (l.rfind("info depth", 0) != 0 || l.find(" score ") == std::string::npos)
                 continue;
             // The pv ends the line.
-            EXPECT_TRUE(std::regex_search(l, std::regex(" score (cp [0-9]+|mate 2) time [0-9]+ pv [a-h1-8qrbn ]+$")))
+            EXPECT_TRUE(std::regex_search(l, std::regex(" score (cp [0-9]+|mate 2) time [0-9]+ nodes [0-9]+ pv [a-h1-8qrbn ]+$")))
                 << c.fen << ": " << l;
             last = l;
         }
-        EXPECT_TRUE(std::regex_match(last, std::regex(std::string("info depth 5 seldepth [0-9]+ score mate 2 time [0-9]+ pv ") +
+        EXPECT_TRUE(std::regex_match(last, std::regex(std::string("info depth 5 seldepth [0-9]+ score mate 2 time [0-9]+ nodes [0-9]+ pv ") +
                                                       (c.best + 9) + "( [a-h][1-8][a-h][1-8][qrbn]?)+")))
             << last;
     }
+}
+
+// Every scored line, the bound ones before a re-search too, carries time and
+// nodes, and every mate it gives is the true distance of its first move. The
+// first search is PyChess's MultiPV switch, which Dvin ignores: a search
+// stopped at 0.5 s, MultiPV 3, the same position again.
+TEST_F(GoTest, ScoredLinesCarryTimeNodesAndTrueMates)
+{
+    const std::string kings = "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1";       // Kc8 mated in 2, Ka8 in 1
+    const std::string back_rank = "position fen 6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1"; // Ra8# and Qb8#
+    const std::string opening = "position startpos moves e2e4 e7e5 g1f3";
+    start();
+    send({kings, "go movetime 3000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    send({"stop"});
+    ASSERT_TRUE(engine.expectPrefix("tree_nodes "));
+    const struct {
+        std::string position, go;
+    } cases[] = {{kings, "go movetime 2000"}, {kings, "go depth 8"}, {back_rank, "go depth 5"}, {back_rank, "go movetime 1000"}, {opening, "go depth 7"}};
+    int bounds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position + ", " + c.go);
+        const Lines lines = search({"setoption name MultiPV value 3", c.position, c.go});
+        for (const std::string& line : lines)
+            bounds += line.find(" lowerbound ") != std::string::npos;
+        EXPECT_GT(test::count_prefix(lines, "info depth "), 0);
+        for (const std::string& fault : enginetest::uciScoreFaults(*enginetest::chess::fromUciPosition(c.position), lines, 3))
+            ADD_FAILURE() << fault;
+    }
+    EXPECT_GT(bounds, 0);
 }
 
 TEST_F(GoTest, ClockSearchesAnswer)

@@ -325,7 +325,9 @@ void ReportScoreUci(int score) {
     if (score > 16383) line += "mate " + std::to_string((kMateScore - score + 1) / 2);
     else if (score < -16383) line += "mate -" + std::to_string((kMateScore + score + 1) / 2);
     else line += "cp " + std::to_string(score);
-    line += " depth " + std::to_string(engineState.iterationDepth) + " nodes " + std::to_string(nodeSum());
+    // The clock counts centiseconds; UCI's time is in milliseconds.
+    line += " depth " + std::to_string(engineState.iterationDepth) + " nodes " + std::to_string(nodeSum()) + " time " +
+            std::to_string(static_cast<int64_t>(e) * 10);
     if (e > 0) line += " nps " + std::to_string(static_cast<uint64_t>(nodeSum()) * 100 / static_cast<uint64_t>(e));
     line += " pv " + PvText(0);
     printLine(line);

@@ -5,7 +5,9 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
+#include <testing/chess_rules.h>
 #include <testing/engine_process.h>
+#include <testing/uci_score_checks.h>
 #include <testing/scratch_dir.h>
 
 #include <algorithm>
@@ -298,7 +300,7 @@ TEST_F(ProtocolTest, UciSessionNoBestmoveWithinShortWindowBeforeStop) {
 
     send({"position startpos moves e2e4 e7e5", "go wtime 60000 btime 60000"});
     expectMatch("info depth 1");
-    expectMatch("info score cp -?[0-9]+ depth [0-9]+ nodes [0-9]+( nps [0-9]+)? pv (" + kMove + " )+");
+    expectMatch("info score cp -?[0-9]+ depth [0-9]+ nodes [0-9]+ time [0-9]+( nps [0-9]+)? pv (" + kMove + " )+");
     const std::string best = expectMatch("bestmove " + kMove + "( ponder " + kMove + ")?");
     ASSERT_TRUE(MakeMoveFromText("e2e4") && MakeMoveFromText("e7e5"));
     EXPECT_TRUE(MakeMoveFromText(best.substr(9, best.find(' ', 9) - 9))) << best;
@@ -377,6 +379,36 @@ TEST_F(ProtocolTest, UciMateScoresAreMovesToTheMate) {
     }
     send({"quit"});
     EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
+// Every scored line, the fail highs and lows of the root too, carries time and
+// nodes, and every mate it gives is the true distance of its first move. The
+// first search is PyChess's MultiPV switch, which Nessary ignores: a search
+// stopped at 0.5 s, MultiPV 3, the same position again.
+TEST_F(ProtocolTest, UciScoredLinesCarryTimeNodesAndTrueMates) {
+    const std::string kings = "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1";        // Kc8 mated in 2, Ka8 in 1
+    const std::string backRank = "position fen 6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1";  // Ra8# and Qb8#
+    const std::string opening = "position startpos moves e2e4 e7e5 g1f3";
+    start();
+    send({"uci"});
+    expect("uciok");
+    send({kings, "go movetime 3000"});
+    std::this_thread::sleep_for(Milliseconds(500));
+    send({"stop"});
+    expectMatch("bestmove .*");
+    const struct {
+        std::string position, go;
+    } cases[] = {{kings, "go movetime 2000"}, {kings, "go depth 6"}, {backRank, "go depth 5"}, {backRank, "go movetime 1000"}, {opening, "go depth 6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position + ", " + c.go);
+        send({"setoption name MultiPV value 3", c.position, c.go});
+        expectMatch("bestmove .*");
+        const std::vector<std::string> lines = engine.before();
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("info score "); }),
+                  lines.end());
+        for (const std::string& fault : enginetest::uciScoreFaults(*enginetest::chess::fromUciPosition(c.position), lines, 3))
+            ADD_FAILURE() << fault;
+    }
 }
 
 TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShortWindowBeforeStop) {

@@ -128,6 +128,13 @@ void append_score(std::string& line, int score)
     line += part;
 }
 
+// Milliseconds since the search started (none before it starts).
+int search_elapsed()
+{
+    int elapsed = now() - search_control.start_time;
+    return elapsed < 0 ? 0 : elapsed;
+}
+
 void append_moves(std::string& line, const Move* moves, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -141,7 +148,10 @@ void append_moves(std::string& line, const Move* moves, int count)
 void print_info_score(const PvRow& pv, int depth, int score, Bound bound)
 {
     const SearchControl& sc = search_control;
-    int elapsed = now() - sc.start_time;
+    int elapsed = search_elapsed();
+    // Nothing beats a mate in one, nor is worse than being mated in one: such a bound is exact.
+    if ((bound == BOUND_LOWER && score == MATE_SCORE - 1) || (bound == BOUND_UPPER && score == 2 - MATE_SCORE))
+        bound = BOUND_EXACT;
     std::string line = "info ";
     append_score(line, score);
     if (bound == BOUND_LOWER)
@@ -151,9 +161,11 @@ void print_info_score(const PvRow& pv, int depth, int score, Bound bound)
     char part[120];
     std::snprintf(part, sizeof part, " depth %d seldepth %d nodes %" PRIu64, depth, sc.seldepth, sc.nodes);
     line += part;
+    // Time is always shown (interfaces drop lines without it); speed once it can be told.
+    std::snprintf(part, sizeof part, " time %d", elapsed);
+    line += part;
     if (elapsed > 0) {
-        std::snprintf(part, sizeof part, " time %d nps %d", elapsed,
-                      static_cast<int>(sc.nodes * 1000 / static_cast<std::uint64_t>(elapsed)));
+        std::snprintf(part, sizeof part, " nps %d", static_cast<int>(sc.nodes * 1000 / static_cast<std::uint64_t>(elapsed)));
         line += part;
     }
     line += " pv";
@@ -175,7 +187,8 @@ void print_multipv()
         std::snprintf(part, sizeof part, "info multipv %d ", k);
         std::string line = part;
         append_score(line, slot.score);
-        std::snprintf(part, sizeof part, " depth %d pv", slot.depth);
+        std::snprintf(part, sizeof part, " depth %d nodes %" PRIu64 " time %d pv", slot.depth, search_control.nodes,
+                      search_elapsed());
         line += part;
         append_moves(line, slot.moves, slot.length > PV_MOVES ? PV_MOVES : slot.length);
         send("%s", line.c_str());

@@ -467,7 +467,8 @@ int pv_search(int depth, int alpha, int beta)
         hash_move = t.move;
         if (hash_move)
             start_row_with_table_move(p, hash_move);
-        if (t.lower_depth != 0 && is_winning_mate(t.lower))
+        // A mate bound holds at any depth, but only as a bound: below beta it is no value.
+        if (t.lower_depth != 0 && is_winning_mate(t.lower) && t.lower >= beta)
             return t.lower;
         if (t.upper_depth >= depth && alpha >= t.upper)
             return t.upper;
@@ -621,7 +622,8 @@ int quiescence(int qdepth, int alpha, int beta)
 
     if (qdepth == QS_DEPTH) {
         const HashEntry* e = tt_probe(r.key);
-        if (e && e->lower_depth != 0 && is_winning_mate(score_from_tt(e->lower, p)))
+        if (e && e->lower_depth != 0 && is_winning_mate(score_from_tt(e->lower, p)) &&
+            score_from_tt(e->lower, p) >= beta)
             return score_from_tt(e->lower, p);
         int result;
         if (probe_cut(result))

@@ -93,18 +93,21 @@ TEST_F(MoveTextTest, ScoreLines)
         Bound bound;
         const char* line;
     } cases[] = {
-        {99999, BOUND_EXACT, "info score mate 1 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {99997, BOUND_EXACT, "info score mate 2 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-99998, BOUND_EXACT, "info score mate -1 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-99997, BOUND_EXACT, "info score mate -2 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {99744, BOUND_EXACT, "info score cp 99744 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-35, BOUND_EXACT, "info score cp -35 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {INFINITE_SCORE, BOUND_EXACT, "info score cp 2147483392 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-INFINITE_SCORE, BOUND_EXACT, "info score cp -2147483392 depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {99999, BOUND_EXACT, "info score mate 1 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {99997, BOUND_EXACT, "info score mate 2 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {-99998, BOUND_EXACT, "info score mate -1 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {-99997, BOUND_EXACT, "info score mate -2 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {99744, BOUND_EXACT, "info score cp 99744 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {-35, BOUND_EXACT, "info score cp -35 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {INFINITE_SCORE, BOUND_EXACT, "info score cp 2147483392 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {-INFINITE_SCORE, BOUND_EXACT, "info score cp -2147483392 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
         // A fail high shows its bound after the score, a mate's too.
-        {50, BOUND_LOWER, "info score cp 50 lowerbound depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {99995, BOUND_LOWER, "info score mate 3 lowerbound depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
-        {-50, BOUND_UPPER, "info score cp -50 upperbound depth 5 seldepth 7 nodes 1234 pv e2e4 e7e5\n"},
+        {50, BOUND_LOWER, "info score cp 50 lowerbound depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {99995, BOUND_LOWER, "info score mate 3 lowerbound depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        // Nothing beats a mate in one: its bound is exact.
+        {99999, BOUND_LOWER, "info score mate 1 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {-99998, BOUND_UPPER, "info score mate -1 depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
+        {-50, BOUND_UPPER, "info score cp -50 upperbound depth 5 seldepth 7 nodes 1234 time 0 pv e2e4 e7e5\n"},
     };
     for (const Case& c : cases) {
         out.clear();
@@ -125,7 +128,7 @@ TEST_F(MoveTextTest, LongVariationFitsTheLine)
         pv_rows[0].moves[i] = make_promotion(square("a7"), square("a8"), PROMO_QUEEN);
     search_control.start_time = now() + 100000;
     print_info_score(pv_rows[0], 1, 0, BOUND_EXACT);
-    EXPECT_EQ(out.size(), std::string("info score cp 0 depth 1 seldepth 0 nodes 0 pv").size() + 6 * PV_MOVES + 1);
+    EXPECT_EQ(out.size(), std::string("info score cp 0 depth 1 seldepth 0 nodes 0 time 0 pv").size() + 6 * PV_MOVES + 1);
 }
 
 // The table shows the exact results of the root search that runs, by rank:
@@ -135,28 +138,30 @@ TEST_F(MoveTextTest, MultiPvTable)
 {
     multipv = 3;
     multipv_count = 3;
+    search_control.start_time = now() + 100000; // no time has passed
+    search_control.nodes = 99;
     multipv_slots[0] = MultiPvSlot{1, 4, 99999, {make_move_word(square("d1"), square("d8"))}, true};
     multipv_slots[1] = MultiPvSlot{2, 4, -20, {make_move_word(square("g1"), square("f1")), make_move_word(square("g8"), square("f8"))}, true};
     multipv_slots[2] = MultiPvSlot{0, 0, -INFINITE_SCORE, {}, false};
     print_multipv();
-    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n"
-                   "info multipv 2 score cp -20 depth 4 pv g1f1 g8f8\n");
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 nodes 99 time 0 pv d1d8\n"
+                   "info multipv 2 score cp -20 depth 4 nodes 99 time 0 pv g1f1 g8f8\n");
     out.clear();
     multipv_slots[2] = MultiPvSlot{1, 4, -50, {make_move_word(square("h2"), square("h3"))}, true};
     print_multipv();
-    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n"
-                   "info multipv 2 score cp -20 depth 4 pv g1f1 g8f8\n"
-                   "info multipv 3 score cp -50 depth 4 pv h2h3\n");
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 nodes 99 time 0 pv d1d8\n"
+                   "info multipv 2 score cp -20 depth 4 nodes 99 time 0 pv g1f1 g8f8\n"
+                   "info multipv 3 score cp -50 depth 4 nodes 99 time 0 pv h2h3\n");
     out.clear();
     multipv_slots[1].exact = false;
     print_multipv();
-    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n");
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 nodes 99 time 0 pv d1d8\n");
     out.clear();
     multipv_slots[1].exact = true;
     multipv_count = 2;
     print_multipv();
-    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 pv d1d8\n"
-                   "info multipv 2 score cp -20 depth 4 pv g1f1 g8f8\n");
+    EXPECT_EQ(out, "info multipv 1 score mate 1 depth 4 nodes 99 time 0 pv d1d8\n"
+                   "info multipv 2 score cp -20 depth 4 nodes 99 time 0 pv g1f1 g8f8\n");
 }
 
 TEST_F(MoveTextTest, BestmoveLines)

@@ -10,6 +10,7 @@
 
 #include "protocol.h"
 #include "testing/chess_rules.h"
+#include "testing/uci_score_checks.h"
 
 namespace sabeline {
 namespace {
@@ -411,7 +412,7 @@ TEST_F(UciTest, MultiPvLinesInScoreOrder)
     std::vector<int> scores;
     for (auto it = lines.rbegin(); it != lines.rend() && scores.size() < 3; ++it) {
         std::smatch m;
-        if (std::regex_match(*it, m, std::regex("info multipv ([1-3]) score cp (-?[0-9]+) depth 5 pv .*"))) {
+        if (std::regex_match(*it, m, std::regex("info multipv ([1-3]) score cp (-?[0-9]+) depth 5 nodes [0-9]+ time [0-9]+ pv .*"))) {
             if (std::stoi(m[1]) == 3 - static_cast<int>(scores.size()))
                 scores.insert(scores.begin(), std::stoi(m[2]));
         }
@@ -419,6 +420,38 @@ TEST_F(UciTest, MultiPvLinesInScoreOrder)
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_GE(scores[0], scores[1]);
     EXPECT_GE(scores[1], scores[2]);
+}
+
+// Every scored line, single or MultiPV, carries time and nodes, and every mate
+// it gives is the true distance of its first move. The first search is
+// PyChess's MultiPV switch: a search stopped at 0.5 s, MultiPV 3, the same
+// position again.
+TEST_F(UciTest, ScoredLinesCarryTimeNodesAndTrueMates)
+{
+    const std::string kings = "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1";       // Kc8 mated in 2, Ka8 in 1
+    const std::string back_rank = "position fen 6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1"; // Ra8# and Qb8#
+    start();
+    send({kings, "go movetime 3000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    send({"stop"});
+    bestmove();
+    const struct {
+        int multipv;
+        std::string position, go;
+    } cases[] = {
+        {3, kings, "go movetime 2000"}, {1, kings, "go depth 6"},     {3, kings, "go depth 6"},
+        {1, back_rank, "go depth 6"},   {3, back_rank, "go depth 6"}, {1, "position startpos", "go depth 6"},
+        {3, "position startpos", "go depth 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position + ", MultiPV " + std::to_string(c.multipv) + ", " + c.go);
+        send({"setoption name MultiPV value " + std::to_string(c.multipv), c.position, c.go});
+        bestmove();
+        const Lines lines = engine.before();
+        EXPECT_GT(count_prefix(lines, c.multipv > 1 ? "info multipv 2 " : "info score "), 0);
+        for (const std::string& fault : enginetest::uciScoreFaults(*enginetest::chess::fromUciPosition(c.position), lines, 3))
+            ADD_FAILURE() << fault;
+    }
 }
 
 // Option names and the values "true" and "false" are read in any case; the
