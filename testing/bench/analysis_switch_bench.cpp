@@ -8,8 +8,9 @@
 // one-minute clock for an engine without "st"). Per switch the time is the
 // milliseconds from writing the new board's commands to the arrival of the
 // last thinking line of the old board (0 when none came); the table gives
-// the largest and the median per engine and case. Engines that are not built
-// are skipped; nothing fails on a time.
+// the largest and the median per engine and case. Default engines that are
+// not built are skipped, bad arguments fail (engine_list.h); nothing fails on
+// a time.
 
 #include <algorithm>
 #include <chrono>
@@ -33,9 +34,6 @@ using enginetest::EngineProcess;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace chess = enginetest::chess;
-
-const std::vector<std::string> kEngines{"brint",    "keltu", "miret",  "nessary", "oskal",
-                                        "pelgrave", "tarno", "torvek", "wendimor", "zebb"};
 
 constexpr auto kPerBoard = 1000ms;
 
@@ -167,8 +165,9 @@ Result run(const std::string& name, const std::string& path, Case c)
 
 int main(int argc, char** argv)
 {
+    const auto engines = enginetest::benchEngines(argc, argv, enginetest::kXboardEngines, enginetest::BenchProtocol::xboard);
     std::printf("%-10s %-9s %9s %12s %11s\n", "engine", "case", "switches", "largest ms", "median ms");
-    for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
+    for (const auto& [name, path] : engines) {
         for (Case c : {Case::analysis, Case::thinking}) {
             const char* label = c == Case::analysis ? "analysis" : "thinking";
             Result r = run(name, path, c);

@@ -5,8 +5,9 @@
 // position). The table gives the nodes of both, the kernel's share of the
 // first search's CPU time (page faults show here), that CPU time (well under
 // 1 s: the machine was busy) and how long start-up took until "readyok". The
-// programs come from the build's bin folder or FOLDER; engines that are not
-// built are skipped; nothing fails on a time.
+// programs come from the build's bin folder or FOLDER; default engines that
+// are not built are skipped, bad arguments fail (engine_list.h); nothing fails
+// on a time.
 
 #include <chrono>
 #include <cstdio>
@@ -163,8 +164,9 @@ Row measure(const std::string& name, const std::string& path)
 
 int main(int argc, char** argv)
 {
+    const auto engines = enginetest::benchEngines(argc, argv, kEngines);
     std::printf("%-10s %12s %12s %8s %7s %10s\n", "engine", "first 1 s", "second 1 s", "kernel", "cpu s", "readyok ms");
-    for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
+    for (const auto& [name, path] : engines) {
         Row r = measure(name, path);
         std::printf("%-10s %12s %12s %8s %7s %10s\n", r.engine.c_str(), r.first.c_str(), r.second.c_str(),
                     r.kernel.c_str(), r.cpu.c_str(), r.ready.c_str());

@@ -7,7 +7,8 @@
 // gives the median milliseconds from "go" to "bestmove" at both sizes, their
 // difference (target: under 100 ms) and the median nodes per second of the
 // last info line of each search. Only one engine, and one table, runs at a
-// time. Engines that are not built are skipped; nothing fails on a time.
+// time. Default engines that are not built are skipped, bad arguments fail
+// (engine_list.h); nothing fails on a time.
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +28,6 @@ namespace {
 using enginetest::EngineProcess;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kEngines{"bellowin", "brint",   "cavore", "dvin",  "keltu",    "lorwend",
-                                        "miret",    "nessary", "oskal",  "pelgrave", "posket", "sabeline",
-                                        "tarno",    "torvek",  "velsun", "wendimor", "zebb"};
 constexpr int kSmallMegabytes = 16;
 constexpr int kLargestMegabytes = 4096;
 constexpr int kQualifyingMegabytes = 2048;
@@ -167,12 +165,13 @@ std::string text(const std::optional<long long>& n) { return n ? std::to_string(
 
 int main(int argc, char** argv)
 {
+    const auto engines = enginetest::benchEngines(argc, argv, enginetest::kUciEngines);
     std::printf("median over %d moves of a game, \"go movetime %d\" to \"bestmove\" (ms), and nodes per second;\n"
                 "target: the large table within %lld ms of the %d MB one\n",
                 kMoves, kMovetimeMs, kTargetMs, kSmallMegabytes);
     std::printf("%-10s %7s %9s %9s %7s %12s %12s %7s  %s\n", "engine", "large", "16 MB ms", "large ms", "diff",
                 "16 MB nps", "large nps", "nps %", "target");
-    for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
+    for (const auto& [name, path] : engines) {
         const std::optional<long long> maximum = hashMaximum(path);
         if (!maximum) {
             std::printf("%-10s (no start over UCI, or no \"Hash\" option)\n", name.c_str());

@@ -4,8 +4,9 @@
 // "uci"; then for 256, 1024 and 4096 MB it gets "setoption name Hash value N"
 // and "isready", and the table gives the milliseconds until "readyok". The
 // engines run one after another, so only one large table is held at a time.
-// Engines that are not built are skipped, those without a "Hash" option say
-// so; the default engines are dvin and wendimor. Nothing fails on a time.
+// Default engines that are not built are skipped, bad arguments fail
+// (engine_list.h), engines without a "Hash" option say so; the default
+// engines are dvin and wendimor. Nothing fails on a time.
 
 #include <chrono>
 #include <cstdio>
@@ -69,11 +70,12 @@ std::vector<std::string> measure(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    const auto engines = enginetest::benchEngines(argc, argv, kEngines);
     std::printf("milliseconds from \"setoption name Hash value N\" to \"readyok\"\n%-10s", "engine");
     for (int megabytes : kMegabytes)
         std::printf(" %9d MB", megabytes);
     std::printf("\n");
-    for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
+    for (const auto& [name, path] : engines) {
         const std::vector<std::string> times = measure(path);
         std::printf("%-10s", name.c_str());
         if (times.empty())

@@ -147,32 +147,43 @@ void play(Game& game, const std::vector<std::pair<std::string, std::string>>& en
     finish();
 }
 
-bool readArgs(int argc, char** argv, Settings& settings, std::vector<char*>& rest)
+const char* const kUsage = "[--bin FOLDER] [--games N] [--base SECONDS] [--inc SECONDS] [--plies N] [--jobs N] [engine...]";
+
+// Takes the round robin's own options into `settings` and leaves the rest
+// (program name, "--bin FOLDER", engine names, options it does not know) in
+// `rest` for benchEngines.
+void readArgs(int argc, char** argv, Settings& settings, std::vector<char*>& rest)
 {
     rest.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool valued = i + 1 < argc;
-        if (arg == "--games" && valued)
-            settings.games = std::atoi(argv[++i]);
-        else if (arg == "--base" && valued)
-            settings.baseMs = std::atof(argv[++i]) * 1000;
-        else if (arg == "--inc" && valued)
-            settings.incrementMs = std::atof(argv[++i]) * 1000;
-        else if (arg == "--plies" && valued)
-            settings.maxPlies = std::atoi(argv[++i]);
-        else if (arg == "--jobs" && valued)
-            settings.jobs = std::atoi(argv[++i]);
-        else if (arg == "--bin" && valued) {
+        double* seconds = arg == "--base" ? &settings.baseMs : arg == "--inc" ? &settings.incrementMs : nullptr;
+        int* count = arg == "--games"   ? &settings.games
+                     : arg == "--plies" ? &settings.maxPlies
+                     : arg == "--jobs"  ? &settings.jobs
+                                        : nullptr;
+        if (!seconds && !count) {
             rest.push_back(argv[i]);
-            rest.push_back(argv[++i]);
-        } else if (arg.rfind("--", 0) == 0)
-            return false;
+            continue;
+        }
+        if (i + 1 == argc)
+            enginetest::benchArgumentError(argv[0], arg + " needs a value", kUsage);
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        const bool whole = count == nullptr || number == static_cast<int>(number);
+        const bool zero = arg == "--inc"; // no increment
+        if (end == value.c_str() || *end != '\0' || !whole || number < 0 || (number == 0 && !zero))
+            enginetest::benchArgumentError(argv[0],
+                                           arg + " takes a " + (count ? "whole number" : "number of seconds") +
+                                               (zero ? " of 0 or more" : " above 0") + ", not \"" + value + "\"",
+                                           kUsage);
+        if (seconds)
+            *seconds = number * 1000;
         else
-            rest.push_back(argv[i]);
+            *count = static_cast<int>(number);
     }
     settings.games += settings.games % 2;
-    return settings.games > 0 && settings.jobs > 0 && settings.baseMs > 0 && settings.maxPlies > 0;
 }
 
 std::string points(double p)
@@ -188,16 +199,11 @@ int main(int argc, char** argv)
 {
     Settings settings;
     std::vector<char*> rest;
-    if (!readArgs(argc, argv, settings, rest)) {
-        std::fprintf(stderr, "usage: round_robin [--bin FOLDER] [--games N] [--base SECONDS] [--inc SECONDS] "
-                             "[--plies N] [--jobs N] [engine...]\n");
-        return 2;
-    }
-    const auto engines = enginetest::benchEngines(static_cast<int>(rest.size()), rest.data(), kEngines);
-    if (engines.size() < 2) {
-        std::fprintf(stderr, "round_robin: fewer than two engines are built\n");
-        return 2;
-    }
+    readArgs(argc, argv, settings, rest);
+    const auto engines =
+        enginetest::benchEngines(static_cast<int>(rest.size()), rest.data(), kEngines, enginetest::BenchProtocol::uci, kUsage);
+    if (engines.size() < 2)
+        enginetest::benchArgumentError(argv[0], "a round robin needs two engines or more");
     const std::string bin = std::filesystem::path(engines[0].second).parent_path().string();
     const int n = static_cast<int>(engines.size());
 

@@ -7,8 +7,8 @@
 // (a book move may answer at once); the table gives per engine how many
 // "stop" lines were answered so, the largest and the median milliseconds from
 // writing a "stop" to its "bestmove", and how many "go" lines got no
-// "bestmove". Engines that are not built are skipped; nothing
-// fails on a time.
+// "bestmove". Default engines that are not built are skipped, bad arguments
+// fail (engine_list.h); nothing fails on a time.
 
 #include <algorithm>
 #include <chrono>
@@ -29,10 +29,6 @@ using enginetest::EngineProcess;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace chess = enginetest::chess;
-
-const std::vector<std::string> kEngines{"bellowin", "brint",   "cavore", "dvin",     "keltu",  "lorwend",
-                                        "miret",    "nessary", "oskal",  "pelgrave", "posket", "sabeline",
-                                        "tarno",    "torvek",  "velsun", "wendimor", "zebb"};
 
 // Twenty moves of a closed opening; the boards after each ply are stepped through.
 const char* const kGame[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7",
@@ -131,6 +127,7 @@ Result run(const std::string& path, const std::vector<std::string>& fens)
 
 int main(int argc, char** argv)
 {
+    const auto engines = enginetest::benchEngines(argc, argv, enginetest::kUciEngines);
     const std::vector<std::string> fens = boards();
     if (fens.empty()) {
         std::fprintf(stderr, "stop_step_bench: the game holds an illegal move\n");
@@ -140,7 +137,7 @@ int main(int argc, char** argv)
                 "milliseconds from writing \"stop\" to its \"bestmove\"\n",
                 fens.size(), static_cast<long long>(kStep.count()), kGo);
     std::printf("%-10s %8s %12s %11s %9s\n", "engine", "answers", "largest ms", "median ms", "missing");
-    for (const auto& [name, path] : enginetest::benchEngines(argc, argv, kEngines)) {
+    for (const auto& [name, path] : engines) {
         Result r = run(path, fens);
         std::vector<long long> sorted = r.delays;
         std::sort(sorted.begin(), sorted.end());
