@@ -370,17 +370,24 @@ void UCIAdapter::Go(const String& line)
     Tokenizer words(line);
     words.NextToken();
     String token = words.NextToken();
+    // A depth holds together with a clock, a move time or a node limit,
+    // whichever of them comes first on the line.
+    int depth = 0;
+    bool depthGiven = false, limited = false;
     while (token.Length() > 0) {
         bool white = s.IsWhiteToMove();
         auto value = [&words]() { return ParseLong(words.NextToken().Text()); };
         if (Is(token, "movetime")) {
             s.SetMoveTime(value());
+            limited = true;
         } else if (Is(token, "wtime")) {
             long v = value();
             white ? s.SetOwnTime(v) : s.SetOpponentTime(v);
+            limited = limited || white;
         } else if (Is(token, "btime")) {
             long v = value();
             white ? s.SetOpponentTime(v) : s.SetOwnTime(v);
+            limited = limited || !white;
         } else if (Is(token, "winc")) {
             s.SetWhiteIncrement(static_cast<int>(value()));
         } else if (Is(token, "binc")) {
@@ -391,9 +398,10 @@ void UCIAdapter::Go(const String& line)
             s.SetMateDepth(static_cast<int>(value()));
         } else if (Is(token, "nodes")) {
             s.SetNodeLimit(std::strtoll(words.NextToken().Text(), nullptr, 10));
+            limited = true;
         } else if (Is(token, "depth")) {
-            s.SetTimeControl(0, 0, 0);
-            s.SetMaxDepth(static_cast<int>(value()));
+            depth = static_cast<int>(value());
+            depthGiven = true;
         } else if (Is(token, "infinite")) {
             s.SetTimeControl(0, 0, 0);
             s.SetMaxDepth(80);
@@ -408,6 +416,14 @@ void UCIAdapter::Go(const String& line)
             continue; // the refused word is examined as a parameter
         }
         token = words.NextToken();
+    }
+    if (depthGiven) {
+        if (limited) {
+            s.depthLimit = depth;
+        } else {
+            s.SetTimeControl(0, 0, 0);
+            s.SetMaxDepth(depth);
+        }
     }
     rootListOfPositionSetLast_ = true;
     StartSearch();

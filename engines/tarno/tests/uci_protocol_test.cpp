@@ -175,6 +175,34 @@ TEST_F(UciProtocolTest, CommandLineLocksItsValues)
     EXPECT_EQ(second.readUntilExit().code, 0);
 }
 
+// A depth holds with a clock beside it, in either order (interfaces with
+// levels send "go depth N wtime ... btime ..."); the clock holds as well.
+TEST_F(UciProtocolTest, DepthHoldsBesideAClock)
+{
+    Start();
+    Uci();
+    const std::string board = "position fen r3k2r/2pb1ppp/2pp1q2/p7/1nP1B3/1P2P3/P2N1PPP/R2QK2R w KQkq a6 0 14";
+    const std::regex depthWord("^info depth ([0-9]+) ");
+    for (const char* go : {"go depth 4 wtime 600000 btime 600000 winc 2000 binc 2000",
+                           "go wtime 600000 btime 600000 winc 2000 binc 2000 depth 4", "go movetime 600000 depth 4",
+                           "go depth 4 nodes 100000000"}) {
+        engine.send(board);
+        engine.send(go);
+        EXPECT_FALSE(BestMove().empty()) << go;
+        int deepest = 0;
+        for (const std::string& l : infos) {
+            std::smatch m;
+            if (std::regex_search(l, m, depthWord))
+                deepest = std::max(deepest, std::stoi(m[1]));
+        }
+        EXPECT_EQ(deepest, 4) << go;
+    }
+    // A clock run out still answers at once, whatever the depth.
+    engine.send(board);
+    engine.send("go depth 32 wtime 0 btime 0 winc 2000 binc 2000");
+    EXPECT_FALSE(BestMove().empty());
+}
+
 TEST_F(UciProtocolTest, SearchesAnswerWithLegalMoves)
 {
     Start();
