@@ -32,6 +32,16 @@ namespace {
 
 bool Gleich(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
+// Words only UCI has: an interface that sends one of them before "uci" (as Scid does with
+// "setoption", "stop" and "isready", waiting for an answer) speaks UCI.
+bool NurUci(const char* wort)
+{
+    for (const char* w : {"isready", "setoption", "stop", "ucinewgame", "position", "debug", "ponderhit"})
+        if (Gleich(wort, w))
+            return true;
+    return false;
+}
+
 // Bitbase generation from the command line: a name that is no bitbase, or a run that wrote
 // no file, gives exit code 1.
 int BitbaseErzeugen(const char* name, int threads)
@@ -110,6 +120,7 @@ int Programm(int argc, char** argv)
     std::unique_ptr<Ausgabe_t> ausgabe;
     std::unique_ptr<UciInterface_t> innererUci; // XBoard mode: the interpreter the queue drives
     std::unique_ptr<Eingabe_t> interpreter;
+    UciAusgabe_t* ohneKennung = nullptr; // UCI chosen before "uci": its answer is still owed
     platform::InputReader& eingabe = platform::InputReader::standardInput();
     bool endeDerEingabe = false;
     while (!QuitFlag.load()) {
@@ -126,13 +137,24 @@ int Programm(int argc, char** argv)
         if (std::sscanf(zeile->c_str(), "%15s", wort) != 1)
             continue;
         if (interpreter) {
+            if (ohneKennung && Gleich(wort, "uci")) {
+                ohneKennung->Kennung();
+                ohneKennung = nullptr;
+                continue;
+            }
             interpreter->HandleLine(zeile->c_str());
             continue;
         }
-        if (Gleich(wort, "uci")) {
+        if (Gleich(wort, "uci") || NurUci(wort)) {
+            const bool kennung = Gleich(wort, "uci");
             zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
-            ausgabe = std::make_unique<UciAusgabe_t>(optionen);
+            auto uciAusgabe = std::make_unique<UciAusgabe_t>(optionen, stdout, kennung);
+            if (!kennung)
+                ohneKennung = uciAusgabe.get();
+            ausgabe = std::move(uciAusgabe);
             interpreter = std::make_unique<UciInterface_t>(suche.get(), optionen, zeitvorgabe.get(), ausgabe.get());
+            if (!kennung)
+                interpreter->HandleLine(zeile->c_str());
         } else if (Gleich(wort, "ucitest")) {
             zeitvorgabe = std::make_unique<Zeitvorgabe_t>();
             ausgabe = std::make_unique<UciTestausgabe_t>(zeitvorgabe.get());

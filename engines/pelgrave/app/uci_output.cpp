@@ -37,6 +37,16 @@ void ZuegeAnhaengen(Zeilenpuffer& z, const Stellung_t& s, const Zug_t* zuege, in
     }
 }
 
+// " time ... nodes ... nps ... hashfull ..." of a scored line.
+void AufwandAnhaengen(Zeilenpuffer& z, std::int64_t zeitMs, std::int64_t knoten, int fuellung)
+{
+    if (zeitMs < 1)
+        zeitMs = 1;
+    const std::int64_t nps = knoten * 1000 / (zeitMs + 1);
+    z.Anhaengen(" time %16.0f nodes %16.0f nps %ld hashfull %d", double(zeitMs), double(knoten), long(std::int32_t(nps)),
+                fuellung);
+}
+
 } // namespace
 
 char* WertFormatieren(char* ende, int wert, int alpha, int beta)
@@ -58,14 +68,21 @@ char* WertFormatieren(char* ende, int wert, int alpha, int beta)
     return ende;
 }
 
-UciAusgabe_t::UciAusgabe_t(const OptionDef_t* definitionen, std::FILE* ziel) : Ausgabe_t(ziel)
+UciAusgabe_t::UciAusgabe_t(const OptionDef_t* definitionen, std::FILE* ziel, bool kennung)
+    : Ausgabe_t(ziel), definitionen_(definitionen)
+{
+    if (kennung)
+        Kennung();
+}
+
+void UciAusgabe_t::Kennung()
 {
     char zeile[128];
     std::snprintf(zeile, sizeof zeile, "id name %s", EngineName);
     Zeile(zeile);
     std::snprintf(zeile, sizeof zeile, "id author %s", EngineAutor);
     Zeile(zeile);
-    OptionenAuflisten(definitionen, *this);
+    OptionenAuflisten(definitionen_, *this);
     Zeile("uciok");
 }
 
@@ -131,11 +148,7 @@ void UciAusgabe_t::Hauptvariante(const Stellung_t& s, const Zug_t* zuege, int an
     Zeilenpuffer z;
     z.Anhaengen("info depth %d seldepth %d", tiefe + 1, selTiefe);
     z.laenge = std::size_t(WertFormatieren(z.text + z.laenge, wert, alpha, beta) - z.text);
-    if (zeitMs < 1)
-        zeitMs = 1;
-    const std::int64_t nps = knoten * 1000 / (zeitMs + 1);
-    z.Anhaengen(" time %16.0f nodes %16.0f nps %ld hashfull %d", double(zeitMs), double(knoten), long(std::int32_t(nps)),
-                fuellung);
+    AufwandAnhaengen(z, zeitMs, knoten, fuellung);
     if (tbTreffer > 0)
         z.Anhaengen(" tbhits %ld", long(tbTreffer));
     ZuegeAnhaengen(z, s, zuege, anzahl);
@@ -143,13 +156,16 @@ void UciAusgabe_t::Hauptvariante(const Stellung_t& s, const Zug_t* zuege, int an
     Zeile(z.text);
 }
 
-void UciAusgabe_t::MultiPv(const Stellung_t& s, const Zug_t* zuege, int anzahl, int nummer, int wert, int tiefe)
+void UciAusgabe_t::MultiPv(const Stellung_t& s, const Zug_t* zuege, int anzahl, int nummer, int wert, int tiefe,
+                           std::int64_t zeitMs, std::int64_t knoten, int fuellung)
 {
     if (Stumm())
         return;
     Zeilenpuffer z;
     z.Anhaengen("info multipv %d depth %d", nummer, tiefe + 1);
     z.laenge = std::size_t(WertFormatieren(z.text + z.laenge, wert, wert - 1, wert + 1) - z.text);
+    // Time and nodes as on the single line: some interfaces show no line without them.
+    AufwandAnhaengen(z, zeitMs, knoten, fuellung);
     ZuegeAnhaengen(z, s, zuege, anzahl);
     LeerzeichenZusammenfassen(z.text);
     Zeile(z.text);

@@ -20,8 +20,10 @@ char* WertFormatieren(char* ende, int wert, int alpha, int beta);
 
 class UciAusgabe_t : public Ausgabe_t {
 public:
-    // Prints the identification, the listed options and "uciok".
-    explicit UciAusgabe_t(const OptionDef_t* definitionen, std::FILE* ziel = stdout);
+    // Prints the identification, the listed options and "uciok" (later, by Kennung, without `kennung`).
+    explicit UciAusgabe_t(const OptionDef_t* definitionen, std::FILE* ziel = stdout, bool kennung = true);
+    // The identification, the listed options and "uciok".
+    void Kennung();
     // "info string " with the text and its detail.
     void Fehler(const char* art, const char* detail) override;
     void InternerFehler(const char*, const char*) override {}
@@ -32,7 +34,11 @@ public:
     void Hauptvariante(const Stellung_t& s, const Zug_t* zuege, int anzahl, int wert, int alpha, int beta, int tiefe,
                        int selTiefe, std::int64_t zeitMs, std::int64_t knoten, int fuellung, std::int64_t tbTreffer,
                        bool unterdruecken) override;
-    void MultiPv(const Stellung_t& s, const Zug_t* zuege, int anzahl, int nummer, int wert, int tiefe) override;
+    void MultiPv(const Stellung_t& s, const Zug_t* zuege, int anzahl, int nummer, int wert, int tiefe, std::int64_t zeitMs,
+                 std::int64_t knoten, int fuellung) override;
+
+private:
+    const OptionDef_t* definitionen_;
 };
 
 class UciTestausgabe_t : public Ausgabe_t {

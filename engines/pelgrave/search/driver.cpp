@@ -203,7 +203,8 @@ int Suche_t::MultiPvMelden(int d)
             // Each line shows the depth of its own result: a move not yet
             // searched again in this iteration holds the last one's.
             if (ausgabe)
-                ausgabe->MultiPv(kern.brett, zuege, n, ++nummer, w.wert, w.tiefe / 2);
+                ausgabe->MultiPv(kern.brett, zuege, n, ++nummer, w.wert, w.tiefe / 2, Vergangen(),
+                                 std::int64_t(kern.knoten.load()), tabelle.Fuellung());
         }
     }
     for (std::size_t i = 0; i < wurzelListe.size(); ++i)
@@ -265,6 +266,7 @@ int Suche_t::Wurzelsuche(int d, int g)
     }
     w.besterZug = wurzelListe.empty() ? 0 : wurzelListe[0].zug;
     int versucht = 0;
+    bool mattZeileOffen = false;
     for (std::size_t i = 0; i < wurzelListe.size() && !stop.load(std::memory_order_relaxed); ++i) {
         WurzelZug_t& rz = wurzelListe[i];
         const Zug_t zug = rz.zug;
@@ -320,7 +322,11 @@ int Suche_t::Wurzelsuche(int d, int g)
             bool zeigen = d > 2 && (versucht > 1 || std::abs(v - letzterWert) > 100 || zug != letzterZug);
             if (Vergangen() > 1000 || modus1.load() || modus2.load() || v > MattGrenzeWert || v < -MattGrenzeWert)
                 zeigen = true;
-            HauptvarianteMelden(zug, v, d / 2, !zeigen);
+            // Being mated is the root's score only once no later move escapes:
+            // that line waits for the end of the list.
+            const bool warten = zeigen && v < -MattGrenzeWert && i + 1 < wurzelListe.size();
+            HauptvarianteMelden(zug, v, d / 2, !zeigen || warten);
+            mattZeileOffen = warten;
         }
         if (v > alpha) {
             rz.grenze = GrenzeExakt;
@@ -354,6 +360,8 @@ int Suche_t::Wurzelsuche(int d, int g)
             return bester;
         }
     }
+    if (mattZeileOffen && !stop.load(std::memory_order_relaxed))
+        HauptvarianteMelden(w.besterZug, bester, d / 2, false);
     return bester;
 }
 

@@ -33,7 +33,7 @@ public:
                                int tiefe, int selTiefe, std::int64_t zeitMs, std::int64_t knoten, int fuellung,
                                std::int64_t tbTreffer, bool unterdruecken) = 0;
     virtual void MultiPv(const Stellung_t& /*s*/, const Zug_t* /*zuege*/, int /*anzahl*/, int /*nummer*/, int /*wert*/,
-                         int /*tiefe*/)
+                         int /*tiefe*/, std::int64_t /*zeitMs*/, std::int64_t /*knoten*/, int /*fuellung*/)
     {
     }
 

@@ -36,7 +36,8 @@ public:
             ++linien;
         letzterWert = wert;
     }
-    void MultiPv(const Stellung_t&, const Zug_t*, int, int nummer, int wert, int tiefe) override
+    void MultiPv(const Stellung_t&, const Zug_t*, int, int nummer, int wert, int tiefe, std::int64_t, std::int64_t,
+                 int) override
     {
         std::lock_guard<std::mutex> lock(m);
         multi.push_back({tiefe, nummer, wert});

@@ -238,7 +238,7 @@ TEST(Output, InfoLines)
     const Zug_t pv[] = {e2e4, e7e5};
     ausgabe.Hauptvariante(s, pv, 2, 123, -1000, 1000, 1, 0, 0, 0, 12, 0, false);
     ausgabe.Hauptvariante(s, pv, 2, 123, -1000, 1000, 1, 0, 0, 0, 12, 0, true);
-    ausgabe.MultiPv(s, pv, 1, 2, -500, 3);
+    ausgabe.MultiPv(s, pv, 1, 2, -500, 3, 2000, 5000, 7);
     ausgabe.AktuellerZug(s, e2e4, 3, 44);
     ausgabe.BesterZug(s, e2e4, e7e5);
     ausgabe.BesterZug(s, e2e4, 0);
@@ -249,7 +249,7 @@ TEST(Output, InfoLines)
     EXPECT_EQ(z[1], "info depth 5 seldepth 9 time 2000 nodes 5000000000000 nps " + std::to_string(nps32) +
                         " hashfull 7 tbhits 3");
     EXPECT_EQ(z[2], "info depth 2 seldepth 2 score cp 13 time 1 nodes 0 nps 0 hashfull 12 pv e2e4 e7e5");
-    EXPECT_EQ(z[3], "info multipv 2 depth 4 score cp -50 pv e2e4");
+    EXPECT_EQ(z[3], "info multipv 2 depth 4 score cp -50 time 2000 nodes 5000 nps 2498 hashfull 7 pv e2e4");
     EXPECT_EQ(z[4], "info currmove e2e4 currmovenumber 3 hashfull 44");
     EXPECT_EQ(z[5], "bestmove e2e4 ponder e7e5");
     EXPECT_EQ(z[6], "bestmove e2e4");

@@ -87,6 +87,40 @@ TEST(ProgramEntry, FirstLineChoosesTheProtocol)
     EXPECT_TRUE(p.before().empty());
 }
 
+// Scid's serious game sends "setoption", "stop" and "isready" before "uci" and waits for an
+// answer: such a line chooses UCI, is answered, and the later "uci" brings the identification.
+TEST(ProgramEntry, UciCommandsBeforeUciChooseUci)
+{
+    for (const char* erste : {"setoption name Ponder value true", "isready", "stop", "position startpos"}) {
+        EngineProcess p;
+        ASSERT_TRUE(StartenMitFehlern(p, {}));
+        p.send(erste);
+        p.send("stop");
+        p.send("isready");
+        // A first "isready" is answered too; nothing else is printed.
+        for (int i = std::string(erste) == "isready" ? 2 : 1; i > 0; --i) {
+            ASSERT_TRUE(p.expect("readyok")) << erste;
+            EXPECT_TRUE(p.before().empty()) << erste << ": " << p.before().front();
+        }
+        p.send("uci");
+        ASSERT_TRUE(p.expect("uciok")) << erste;
+        EXPECT_EQ(p.before().front(), "id name Pelgrave 2017-01-01");
+        p.send("isready");
+        ASSERT_TRUE(p.expect("readyok"));
+        EXPECT_TRUE(p.before().empty());
+        // A second "uci" is an unknown command, as after a first one.
+        p.send("uci");
+        p.send("position startpos moves e2e4");
+        p.send("go depth 3");
+        ASSERT_TRUE(p.expectPrefix("bestmove "));
+        for (const std::string& z : p.before())
+            EXPECT_NE(z, "uciok");
+        auto ende = p.readUntilExit();
+        EXPECT_TRUE(ende.exited);
+        EXPECT_EQ(ende.code, 0);
+    }
+}
+
 TEST(ProgramEntry, BitbaseModesWriteTheirFiles)
 {
     enginetest::ScratchDir ordner;

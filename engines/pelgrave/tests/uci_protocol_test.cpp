@@ -430,6 +430,51 @@ TEST(UciStart, EndOfInputAndTimingMode)
         EXPECT_NE(z.rfind("bestmove", 0), 0u) << z;
 }
 
+// Kc8 is mated in 2, Ka8 in 1. Ka8 is searched first: its mate in 1 was shown as the best line
+// of depth 1 although Kc8 followed.
+TEST_F(Uci, TheMatedSideIsShownItsLongestDefence)
+{
+    const std::regex matt(R"(info .*score mate (-?\d+) .*)");
+    for (const char* multiPv : {"1", "3"}) {
+        p.send(std::string("setoption name MultiPV value ") + multiPv);
+        p.send("position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1");
+        p.send("go depth 6");
+        EXPECT_EQ(Bestmove(), "b8c8");
+        int zeilen = 0;
+        std::smatch m;
+        for (const std::string& z : p.before()) {
+            if (!std::regex_match(z, m, matt))
+                continue;
+            ++zeilen;
+            // Only a further line of several may show Ka8's mate in 1.
+            const bool ka8 = z.rfind("info multipv ", 0) == 0 && z.rfind("info multipv 1 ", 0) != 0 &&
+                             z.find(" pv b8a8") != std::string::npos;
+            EXPECT_EQ(std::stoi(m[1]), ka8 ? -1 : -2) << z;
+        }
+        EXPECT_GT(zeilen, 0) << multiPv;
+    }
+}
+
+// Every scored line carries time and nodes, with one line and with several: interfaces such as
+// ChessX show no line without them.
+TEST_F(Uci, ScoredLinesCarryTimeAndNodes)
+{
+    p.send("setoption name MultiPV value 3");
+    p.send("position startpos");
+    p.send("go depth 7");
+    Bestmove();
+    int mehrere = 0, gezaehlt = 0;
+    for (const std::string& z : p.before()) {
+        if (z.find(" score ") == std::string::npos)
+            continue;
+        ++gezaehlt;
+        mehrere += z.rfind("info multipv ", 0) == 0;
+        EXPECT_TRUE(std::regex_search(z, std::regex(" time \\d+ nodes \\d+ nps \\d+ hashfull \\d+ pv "))) << z;
+    }
+    EXPECT_GT(mehrere, 2);
+    EXPECT_GT(gezaehlt, mehrere);
+}
+
 // A game against itself: every move the engine plays is legal.
 TEST_F(Uci, GameOfLegalMoves)
 {

@@ -224,8 +224,9 @@ int searchNonPv(Position& pos, int beta, int depth, int ply, PvLine& pv, Move ex
                             v = beta;
                         const int reduction = pos.previous ? pos.previous->searchFlags[ReductionInProgress] : 0;
                         if (reduction > 0 && v < beta - 125) {
+                            // Mated after a pass proves nothing about the moves.
                             if (reduction < 4)
-                                return v;
+                                return v < -MateBound ? beta - 1 : v;
                             depth += 2;
                         }
                         if (v >= beta) {
@@ -306,7 +307,9 @@ int searchNonPv(Position& pos, int beta, int depth, int ply, PvLine& pv, Move ex
                 searched = true;
             }
         }
-        if (!searched && !inCheck && movesMade > 0) {
+        // Moves are pruned only once a score other than being mated is known:
+        // a pruned move may be the escape.
+        if (!searched && !inCheck && movesMade > 0 && best >= -MateBound) {
             int step = 3;
             bool doubtful = false;
             if (depth < 26 && picker.stage != StageQuietChecks) {
@@ -570,19 +573,37 @@ int searchPv(Position& pos, int alpha, int beta, int depth, int ply, PvLine& pv)
     int deferredCount = 0;
     bool secondPass = false;
     int deferredCursor = 0;
+    // Moves pruned below are searched after all when every other move is
+    // mated (or none was searched): one of them may be the escape.
+    Move prunedMoves[MaxMoves];
+    int prunedCount = 0, prunedCursor = 0;
+    bool escapePass = false;
+    auto startEscapePass = [&] {
+        if (prunedCount == 0 || best >= -MateBound)
+            return false;
+        escapePass = secondPass = true;
+        return true;
+    };
     for (;;) {
         Move m;
-        if (!secondPass) {
+        if (escapePass) {
+            if (prunedCursor >= prunedCount)
+                break;
+            m = prunedMoves[prunedCursor++];
+        } else if (!secondPass) {
             m = nextMove(picker);
             if (!m) {
-                if (deferredCount == 0)
+                if (deferredCount == 0 && !startEscapePass())
                     break;
                 secondPass = true;
                 continue;
             }
         } else {
-            if (deferredCursor >= deferredCount)
-                break;
+            if (deferredCursor >= deferredCount) {
+                if (!startEscapePass())
+                    break;
+                continue;
+            }
             m = deferredMoves[deferredCursor++];
         }
         if (moveType(m) >= PromoKnight && depth < 20)
@@ -590,16 +611,24 @@ int searchPv(Position& pos, int alpha, int beta, int depth, int ply, PvLine& pv)
         const int to = moveTo(m);
         const bool capture = isCaptureOrEnPassant(pos, m);
         const int piece = movedPieceType(pos, m);
-        if (!inCheck && depth < 4 && picker.stage != StageQuietChecks && isQuietType(pos, m) && m != k1 && m != k2 &&
-            m != counter && movesMade >= 10) {
+        auto prune = [&] {
+            if (prunedCount < MaxMoves)
+                prunedMoves[prunedCount++] = m;
+        };
+        if (!inCheck && !escapePass && depth < 4 && picker.stage != StageQuietChecks && isQuietType(pos, m) && m != k1 &&
+            m != k2 && m != counter && movesMade >= 10) {
             const int rr = relativeRank(us, to);
             const bool pawnOk = piece == Pawn && (rr == 5 || rr == 6 || (rr == 4 && (unopposed & bitOf(to))));
-            if (!pawnOk && !givesCheck(pos, m))
+            if (!pawnOk && !givesCheck(pos, m)) {
+                prune();
                 continue;
+            }
         }
-        if (!inCheck && depth / 2 == 1 && (pos.pieceCount >= 7 || !capture) && !uncoversAttackOnKing(pos, us, m) &&
-            seeLoses(pos, m))
+        if (!inCheck && !escapePass && depth / 2 == 1 && (pos.pieceCount >= 7 || !capture) &&
+            !uncoversAttackOnKing(pos, us, m) && seeLoses(pos, m)) {
+            prune();
             continue;
+        }
         Position child;
         if (!makeMove(pos, child, m))
             continue;

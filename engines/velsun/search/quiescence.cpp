@@ -114,7 +114,8 @@ int quiescence(Position& pos, int alpha, int beta, int qdepth, int ply, PvLine& 
             if (m == ttMove && seeLoses(pos, m))
                 continue;
         }
-        if (qdepth < -16 && to != static_cast<int>(pos.lastMove & 63))
+        // In check, every evasion counts until one escapes being mated.
+        if (qdepth < -16 && to != static_cast<int>(pos.lastMove & 63) && (!inCheck || floor > matedIn(200)))
             continue;
         Position child;
         if (!makeMove(pos, child, m))

@@ -121,6 +121,12 @@ void searchDepth(Position& root, int d)
             else
                 alpha = prev - 1;
         }
+        // After a mate score the whole window: edges near a mate would come
+        // back as bounds with mate distances no search found.
+        if (prev > MateBound || prev < -MateBound) {
+            alpha = NoScore;
+            beta = Infinite;
+        }
         int delta = 7;
         bool failedLow = false;
         for (;;) {
@@ -189,7 +195,7 @@ int searchRoot(Position& root, int depth, int alpha, int beta, PvLine& pv)
     const int us = root.sideToMove(), them = 1 - us;
     Killers& killers = searchData[t].killers[0];
     searchData[t].killers[2] = Killers{};
-    int best = NoScore, moves = 0, inWindow = 0;
+    int best = NoScore, moves = 0, inWindow = 0, deferredBound = -1;
     bool printedLines = false, lastWasCapture = false;
     Move lastMove = 0;
     int lastScore = 0;
@@ -299,7 +305,10 @@ int searchRoot(Position& root, int depth, int alpha, int beta, PvLine& pv)
         }
         if (mainThread && multiPv == 1) {
             const int bound = v >= beta ? 1 : v > alpha ? 0 : 2;
-            if (!benchMode && iteration > options.suppress)
+            // A mated score is the root's only once no other move escapes:
+            // its line waits for the end of the move list.
+            deferredBound = v < -MateBound ? bound : -1;
+            if (deferredBound < 0 && !benchMode && iteration > options.suppress)
                 printIterationLine(iteration, root.rule50 > 99 ? 0 : v, pv.move, bound);
             lastIterationBound = bound;
         }
@@ -310,6 +319,8 @@ int searchRoot(Position& root, int depth, int alpha, int beta, PvLine& pv)
         if (v >= beta)
             break;
     }
+    if (deferredBound >= 0 && !benchMode && iteration > options.suppress)
+        printIterationLine(iteration, root.rule50 > 99 ? 0 : best, pv.move, deferredBound);
     if (pv.move[0] && data.rootMoves[0].move)
         reorderRootList(root, data.rootMoves, pv.move[0], lastWasCapture);
     if (moves == 0)

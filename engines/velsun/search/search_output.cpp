@@ -56,6 +56,10 @@ std::string scoreText(int s, int bound, int& printed)
         text = "cp " + std::to_string(std::clamp(s, -25000, 25000));
     else
         text = s > 0 ? "mate 1000" : "mate -1000";
+    // Nothing beats a mate in 1 and nothing is worse than being mated in 1:
+    // such a bound is the exact score.
+    if ((s >= 31999 && bound == 1) || (s <= -31998 && bound == 2))
+        bound = 0;
     if (bound == 1)
         text += " lowerbound";
     else if (bound == 2)

@@ -127,6 +127,10 @@ void updateQuietHistory(const Position& pos, int depth, const QuietMove* quiets,
 int ttAdjustEval(const TTEntry& entry, int eval, int ply)
 {
     const int s = scoreFromTT(entry.value, ply);
+    // A mate score is no evaluation: margins taken from it would make up
+    // mate distances no search found.
+    if (s > MateBound || s < -MateBound)
+        return eval;
     const int bound = entry.bound() & 3;  // bound 7 is exact and final
     if (bound == BoundExact || (bound == BoundLower && s > eval))
         return s;

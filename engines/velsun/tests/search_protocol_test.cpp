@@ -542,6 +542,80 @@ TEST_F(SearchProgram, MultiPvLinesShowOnlyScoresTheSearchFound)
     EXPECT_EQ(tables, 2) << "the fifth iteration's table before and after the re-search";
 }
 
+// The mate numbers of the scored lines, each with its line.
+std::vector<std::pair<int, std::string>> mateScores(const Lines& lines)
+{
+    std::vector<std::pair<int, std::string>> mates;
+    const std::regex mate(R"(info .* score mate (-?\d+)\b.*)");
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_match(line, m, mate))
+            mates.emplace_back(std::stoi(m[1]), line);
+    return mates;
+}
+
+// Kc8 is mated in 2, Ka8 in 1. The first root move searched is Ka8: its
+// mate in 1 was printed as the best line before Kc8 was searched.
+TEST_F(SearchProgram, TheMatedSideIsShownItsLongestDefence)
+{
+    const std::string fen = "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1";
+    engine.send(fen);
+    Lines lines;
+    EXPECT_EQ(bestMoveOf(search("go depth 5", lines)), "b8c8");
+    const auto mates = mateScores(lines);
+    EXPECT_FALSE(mates.empty());
+    for (const auto& [n, line] : mates)
+        EXPECT_EQ(n, -2) << line;
+
+    // With three lines the first is Kc8's, and Ka8's says mate in 1.
+    engine.send("setoption name MultiPV value 3");
+    engine.send(fen);
+    search("go movetime 300", lines);
+    int rows = 0;
+    for (const auto& [n, line] : mateScores(lines)) {
+        ++rows;
+        if (line.find("info multipv 1 ") == 0) {
+            EXPECT_EQ(n, -2) << line;
+        } else if (line.find(" pv b8a8") != std::string::npos) {
+            EXPECT_EQ(n, -1) << line;
+        }
+    }
+    EXPECT_GT(rows, 0);
+}
+
+// Hash mate scores taken as the static evaluation lost their distance to the
+// margins of the pruning: with a full table, KQB against KB printed "mate -95"
+// and then "mate 95" in depth 1. Root windows around a mate score came back
+// as bounds at their edges ("mate -30 lowerbound" ... "mate -90 lowerbound").
+// No mate of this material takes 30 moves.
+TEST_F(SearchProgram, MateDistancesFromAFullHashAreFound)
+{
+    const std::string fen = "position fen 8/3KB3/6q1/8/8/8/5b2/5k2 b - - 3 95";
+    const struct {
+        const char* go;
+        std::vector<const char*> moves;
+    } games[] = {
+        {"go depth 12", {"g6f7", "d7d6", "f1e2", "e7g5", "f2g3"}},
+        {"go nodes 300000", {"g6f7"}},
+    };
+    for (const auto& game : games) {
+        // Each game from a fresh program: the histories shape the searches too.
+        engine.kill();
+        start(engine);
+        engine.send("setoption name Hash value 1");
+        std::string moves;
+        for (std::size_t ply = 0; ply <= game.moves.size(); ++ply) {
+            if (ply > 0)
+                moves += std::string(ply == 1 ? " moves " : " ") + game.moves[ply - 1];
+            engine.send(fen + moves);
+            Lines lines;
+            search(game.go, lines);
+            for (const auto& [n, line] : mateScores(lines))
+                EXPECT_LT(std::abs(n), 30) << game.go << " after" << moves << ": " << line;
+        }
+    }
+}
+
 TEST_F(SearchProgram, HelperThreads)
 {
     engine.send("setoption name Threads value 4");
@@ -702,7 +776,7 @@ TEST_F(SearchProgram, SearchSignature)
     enginetest::ExitResult result = bench.readUntilExit(enginetest::scaled(milliseconds(60000)));
     ASSERT_TRUE(result.exited);
     ASSERT_FALSE(result.lines.empty());
-    EXPECT_EQ(result.lines.back(), "bench nodes 296624")
+    EXPECT_EQ(result.lines.back(), "bench nodes 297541")
         << "A change meant to alter the search must update this number and say so in its commit message.";
 }
 

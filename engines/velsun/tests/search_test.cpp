@@ -134,9 +134,18 @@ TEST_F(Search, ScoreHelpers)
         e.value = static_cast<std::int16_t>(c.stored);
         EXPECT_EQ(ttAdjustEval(e, c.eval, 3), c.expected) << c.bound;
     }
+    // A mate score never stands for the evaluation: the margins taken from it
+    // made up mate distances (a line of "mate -95" from a mate in 12).
+    for (int bound : {int(BoundExact), int(BoundLower), int(BoundUpper), 7})
+        for (int mate : {mateIn(9), matedIn(8), mateIn(190), matedIn(199)}) {
+            e.flags = static_cast<std::uint8_t>(bound);
+            e.value = static_cast<std::int16_t>(scoreToTT(mate, 4));
+            EXPECT_EQ(ttAdjustEval(e, 25, 4), 25) << bound << " " << mate;
+        }
+    // The largest scores below the mates still count.
     e.flags = BoundExact;
-    e.value = static_cast<std::int16_t>(scoreToTT(mateIn(9), 4));
-    EXPECT_EQ(ttAdjustEval(e, 0, 4), mateIn(9));
+    e.value = MateBound;
+    EXPECT_EQ(ttAdjustEval(e, 25, 4), MateBound);
 
     for (int wdl : {-2, -1, 0, 1, 2}) {
         EXPECT_EQ(tbScoreFromWdl(wdl, 7, true), wdl == -2 ? 7 - 31800 : wdl == 2 ? 31800 - 7 : 2 * wdl) << wdl;
@@ -391,7 +400,13 @@ TEST_F(Search, ScoreText)
         {31799, 150, 1, "mate 1000", 31799},
         {-31799, -150, 0, "mate -1000", -31799},
         {0, 150, 2, "cp 0", 0},
-        {31799, 31999, 1, "mate 1 lowerbound", 31999},
+        // Nothing beats a mate in 1 or is worse than being mated in 1: those bounds are exact.
+        {31799, 31999, 1, "mate 1", 31999},
+        {INT_MAX, 31999, 1, "mate 1", 31999},
+        {INT_MAX, -31998, 2, "mate -1", -31998},
+        {INT_MAX, 31999, 2, "mate 1 upperbound", 31999},
+        {INT_MAX, -31998, 1, "mate -1 lowerbound", -31998},
+        {INT_MAX, -31996, 2, "mate -2 upperbound", -31996},
     };
     for (const Case& c : cases) {
         tbRootScore = c.tableScore;

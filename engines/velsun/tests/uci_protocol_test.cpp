@@ -111,6 +111,34 @@ TEST_F(Program, BannerAndIdentification)
     EXPECT_EQ(block, UciBlock);
 }
 
+// Scid's serious game: "setoption", "stop" and "isready" before "uci", then a game.
+TEST(ProgramStart, ScidSeriousGame)
+{
+    enginetest::ScratchDir scratch;
+    enginetest::EngineProcess engine;
+    ASSERT_TRUE(engine.start(enginetest::programPath("velsun"), {}, scratch.path().string()));
+    engine.send("setoption name Ponder value true");
+    engine.send("stop");
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    EXPECT_EQ(engine.before().at(0).rfind("Velsun 10 64-bit ", 0), 0u);
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok"));
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok"));
+    std::string moves;
+    enginetest::chess::Position pos = enginetest::chess::startPosition();
+    for (int ply = 0; ply < 6; ++ply) {
+        engine.send("position startpos" + moves);
+        engine.send("go wtime 2000 btime 2000 winc 100 binc 100");
+        auto best = engine.expectPrefix("bestmove ");
+        ASSERT_TRUE(best);
+        const std::string move = best->substr(9, best->find(' ', 9) - 9);
+        ASSERT_TRUE(enginetest::chess::makeMove(pos, move)) << *best;
+        moves += (moves.empty() ? " moves " : " ") + move;
+    }
+}
+
 TEST_F(Program, ListingShowsChangedValues)
 {
     engine.send("setoption name threads value 100");
