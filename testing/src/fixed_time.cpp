@@ -246,7 +246,8 @@ private:
                              : level ? scaled(Milliseconds(10 * kLevelCentiseconds * 10 / kLevelMoves))
                                      : scaled(Milliseconds(10000 * config_.seconds));
         const Milliseconds hitBound = level ? bound : std::min(bound, scaled(config_.pause));
-        const std::string clock = level ? "\"level 40 1 0\" and a minute left" : "\"st " + std::to_string(config_.seconds) + "\"";
+        const std::string clock =
+            level ? "\"level 40 1 0\" and a minute left" : "\"st " + std::to_string(config_.seconds) + "\"";
         std::string where = "of \"go\" on the board set (" + clock + ")";
         int hits = 0;
         for (int reply = 0;; ++reply) {
@@ -325,15 +326,16 @@ private:
             send(std::string("position fen ") + kFixedTimeFen + " moves" + moves);
             send("go ponder " + clock);
             const auto pondering = Clock::now();
-            if (auto early = await([](const std::string& l) { return l.starts_with("bestmove"); }, scaled(config_.pause)))
-                return fail("\"" + *early + "\" during \"go ponder " + clock + "\" " + std::to_string(msSince(pondering)) +
-                            " ms after it, before \"ponderhit\"");
+            const auto isMove = [](const std::string& l) { return l.starts_with("bestmove"); };
+            if (auto early = await(isMove, scaled(config_.pause)))
+                return fail("\"" + *early + "\" during \"go ponder " + clock + "\" " +
+                            std::to_string(msSince(pondering)) + " ms after it, before \"ponderhit\"");
             if (engine_.outputEnded())
                 return fail("the engine's output ended during \"go ponder\"");
             send("ponderhit");
             where = "of \"ponderhit\" after \"go ponder " + clock + "\" on " + answer +
-                    (named ? " it named to ponder on" : " (no ponder move named)") + ", hit " + std::to_string(hit + 1) +
-                    " after a pause of " + std::to_string(scaled(config_.pause).count()) +
+                    (named ? " it named to ponder on" : " (no ponder move named)") + ", hit " +
+                    std::to_string(hit + 1) + " after a pause of " + std::to_string(scaled(config_.pause).count()) +
                     " ms: the time pondered must not add to the move's";
         }
         note_ = "moves in " + note_ + " ms; " + std::to_string(hits) + " of " + std::to_string(config_.hits) +

@@ -37,7 +37,8 @@ int main(int argc, char** argv)
             check.clear();
     }
     if (at >= argc || !checks.contains(check) || config.pause.count() < 0 || config.hits < 1) {
-        std::cerr << "usage: fixed_time [--check force|ponder-hit|ponder-hit-level|ponder-hit-uci] [--pause MS] [--hits N] PROGRAM [WORD]...\n";
+        std::cerr << "usage: fixed_time [--check force|ponder-hit|ponder-hit-level|ponder-hit-uci] [--pause MS]"
+                     " [--hits N] PROGRAM [WORD]...\n";
         return 2;
     }
     config.check = checks.at(check);

@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     const bool scid = check == "scid-start";
     if (config.program.empty() || (check != "uptime" && check != "empty-argument" && !scid) ||
         (scid && config.xboard) || (!scid && !config.args.empty())) {
-        std::cerr << "usage: start_checks --check uptime|empty-argument|scid-start [--xboard] [--arg WORD]... PROGRAM\n";
+        std::cerr << "usage: start_checks --check uptime|empty-argument|scid-start [--xboard] [--arg WORD]..."
+                     " PROGRAM\n";
         return 2;
     }
     config.check = scid                ? enginetest::StartCheck::scidStart

@@ -446,8 +446,8 @@ private:
 class StartAndPonder {
 public:
     explicit StartAndPonder(const std::set<std::string>& faults)
-        : silent_(faults.count("--silent-until-uci") > 0), endsOnSetoption_(faults.count("--ends-on-first-setoption") > 0),
-          addsPonderTime_(faults.count("--ponder-time-added") > 0)
+        : silent_(faults.count("--silent-until-uci") > 0),
+          endsOnSetoption_(faults.count("--ends-on-first-setoption") > 0), addsPonderTime_(faults.count("--ponder-time-added") > 0)
     {
     }
 
