@@ -218,8 +218,10 @@ private:
         const Milliseconds wait = config_.firstLineWait.count() > 0 ? config_.firstLineWait : defaultTimeout();
         auto first = engine_.readLine(wait);
         if (!first)
-            return fail(ended("no line within " + std::to_string(wait.count()) + " ms") + " after " +
-                        before + " (an interface that sends \"uci\" only after a first line waits for ever)");
+            return fail(engine_.outputEnded()
+                            ? "the engine's output ended after " + before
+                            : "no line within " + std::to_string(wait.count()) + " ms after " + before +
+                                  " (an interface that sends \"uci\" only after a first line waits for ever)");
         lines_.push_back(*first);
         send("uci");
         auto ok = engine_.expect("uciok");
