@@ -317,21 +317,38 @@ endfunction()
 
 # add_fixed_time_tests(): for every registered program that speaks XBoard, the
 # CTest test fixed_time.<program>.xboard: "st 1" holds through "force", a reply
-# and the next "go" (testing/fixed_time.h). A program whose XBoard side has no
-# "st" is left out with the reason in FIXED_TIME_LEFT_OUT_<program>
-# (testing/CMakeLists.txt). Call it after all components are added.
+# and the next "go" (testing/fixed_time.h), and fixed_time.<program>.xboard.ponder-hit:
+# after ponder hits in a row on "hard" and "st 1" each move comes in its time.
+# A program whose XBoard side has no "st" is left out of both with the reason
+# in FIXED_TIME_LEFT_OUT_<program> (testing/CMakeLists.txt). Every XBoard
+# program gets fixed_time.<program>.xboard.ponder-hit-level (the same on
+# "level 40 1 0" with "time" and "otim"), every UCI program
+# fixed_time.<program>.uci.ponder-hit ("go ponder" and "ponderhit"). Call it
+# after all components are added.
 function(add_fixed_time_tests)
   if(NOT BUILD_TESTING OR NOT TARGET fixed_time)
     return()
   endif()
   program_protocols(names modes)
   foreach(name mode IN ZIP_LISTS names modes)
+    if(mode STREQUAL "uci")
+      add_test(NAME fixed_time.${name}.uci.ponder-hit
+               COMMAND $<TARGET_FILE:fixed_time> --check ponder-hit-uci $<TARGET_FILE:${name}>)
+      set_tests_properties(fixed_time.${name}.uci.ponder-hit PROPERTIES TIMEOUT 300)
+      continue()
+    endif()
+    add_test(NAME fixed_time.${name}.xboard.ponder-hit-level
+             COMMAND $<TARGET_FILE:fixed_time> --check ponder-hit-level $<TARGET_FILE:${name}>)
+    set_tests_properties(fixed_time.${name}.xboard.ponder-hit-level PROPERTIES TIMEOUT 300)
     get_property(left_out GLOBAL PROPERTY FIXED_TIME_LEFT_OUT_${name})
-    if(NOT mode STREQUAL "xboard" OR NOT "${left_out}" STREQUAL "")
+    if(NOT "${left_out}" STREQUAL "")
       continue()
     endif()
     add_test(NAME fixed_time.${name}.xboard COMMAND $<TARGET_FILE:fixed_time> $<TARGET_FILE:${name}>)
     set_tests_properties(fixed_time.${name}.xboard PROPERTIES TIMEOUT 300)
+    add_test(NAME fixed_time.${name}.xboard.ponder-hit
+             COMMAND $<TARGET_FILE:fixed_time> --check ponder-hit $<TARGET_FILE:${name}>)
+    set_tests_properties(fixed_time.${name}.xboard.ponder-hit PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
 
@@ -441,7 +458,11 @@ endfunction()
 # that shows its thinking before a legal move on a machine up for 30 s and
 # for two hours, with and without a clock; a start with one empty argument
 # as without it. Where time namespaces are not available the uptime test is
-# skipped (exit code 77). Call it after all components are added.
+# skipped (exit code 77). Every UCI program also gets start.<program>.uci.scid-start:
+# "setoption", "stop" and "isready" before "uci" bring a first line, then
+# "uci", "isready" and a game, with the words an interface starts it with for
+# UCI (START_UCI_ARGS_<program>, testing/CMakeLists.txt). Call it after all
+# components are added.
 function(add_start_checks_tests)
   if(NOT BUILD_TESTING OR NOT TARGET start_checks)
     return()
@@ -456,6 +477,15 @@ function(add_start_checks_tests)
       add_test(NAME start.${name}.${mode}.${check} COMMAND ${command} $<TARGET_FILE:${name}>)
       set_tests_properties(start.${name}.${mode}.${check} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
     endforeach()
+    if(mode STREQUAL "uci")
+      set(command $<TARGET_FILE:start_checks> --check scid-start)
+      get_property(words GLOBAL PROPERTY START_UCI_ARGS_${name})
+      foreach(word IN LISTS words)
+        list(APPEND command --arg ${word})
+      endforeach()
+      add_test(NAME start.${name}.uci.scid-start COMMAND ${command} $<TARGET_FILE:${name}>)
+      set_tests_properties(start.${name}.uci.scid-start PROPERTIES TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()
 

@@ -86,7 +86,9 @@ public:
     // The case's result: empty when it passed, else the report.
     std::string run(const std::string& caseName, const std::vector<std::string>& clock)
     {
-        const bool ok = config_.xboard ? xboardFlow(clock) : uciFlow(clock);
+        const bool ok = config_.check == StartCheck::scidStart ? scidStartFlow()
+                        : config_.xboard                       ? xboardFlow(clock)
+                                                               : uciFlow(clock);
         if (finish(ok))
             return {};
         return caseName + ": " + report();
@@ -202,6 +204,40 @@ private:
                       go.back() == "go infinite");
     }
 
+    // Scid's serious game: "setoption", "stop" and "isready" before "uci",
+    // which it sends only once a first line has come; then "uciok", "readyok"
+    // and a game.
+    bool scidStartFlow()
+    {
+        if (!launch(config_.program, config_.args))
+            return false;
+        const std::string before = "\"setoption name Ponder value true\", \"stop\" and \"isready\" before \"uci\"";
+        send("setoption name Ponder value true");
+        send("stop");
+        send("isready");
+        const Milliseconds wait = config_.firstLineWait.count() > 0 ? config_.firstLineWait : defaultTimeout();
+        auto first = engine_.readLine(wait);
+        if (!first)
+            return fail(engine_.outputEnded()
+                            ? "the engine's output ended after " + before
+                            : "no line within " + std::to_string(wait.count()) + " ms after " + before +
+                                  " (an interface that sends \"uci\" only after a first line waits for ever)");
+        lines_.push_back(*first);
+        send("uci");
+        auto ok = engine_.expect("uciok");
+        keep(engine_.before());
+        if (!ok)
+            return fail(ended("no \"uciok\"") + " after " + before + ", a first line and \"uci\"");
+        send("isready");
+        ok = engine_.expect("readyok");
+        keep(engine_.before());
+        if (!ok)
+            return fail(ended("no \"readyok\"") + " after \"uciok\" and \"isready\"");
+        send("position startpos");
+        send("go wtime 60000 btime 60000");
+        return answer(chess::startPosition(), false, false);
+    }
+
     const StartCheckConfig& config_;
     std::string unshare_;
     long uptime_;
@@ -259,6 +295,8 @@ StartCheckResult runStartCheck(const StartCheckConfig& config)
             cases = {{"go wtime 60000 btime 60000", {"go wtime 60000 btime 60000"}},
                      {"go movetime 1000", {"go movetime 1000"}},
                      {"go infinite", {"go infinite"}}};
+    } else if (config.check == StartCheck::scidStart) {
+        cases = {{"Scid's serious game", {}}};
     } else if (config.xboard) {
         cases = {{"one empty argument", {"level 0 1 0", "time 6000", "otim 6000"}}};
     } else {

@@ -50,26 +50,7 @@ bool isAnswer(const std::string& line)
     return line.starts_with("move ") || isXboardErrorLine(line) || isResultClaim(line);
 }
 
-// The move `index` (from 0) of a thinking line's pv (after move numbers), or
-// empty.
-std::string pvWord(const std::string& line, int index)
-{
-    std::istringstream in(line);
-    std::string word;
-    for (int i = 0; i < 4 && in >> word; ++i) {
-    }
-    static const std::regex number(R"(\d+\.*|\.+)");
-    while (in >> word)
-        if (!std::regex_match(word, number) && index-- == 0) {
-            // Some engines close a move pair with a dot ("e5. Nf3 Nc6.").
-            while (word.size() > 2 && word.back() == '.')
-                word.pop_back();
-            return word;
-        }
-    return {};
-}
-
-std::string firstPvWord(const std::string& line) { return pvWord(line, 0); }
+std::string firstPvWord(const std::string& line) { return xboardPvWord(line, 0); }
 
 class FlowRun : XboardSession {
 public:
@@ -534,8 +515,8 @@ private:
             chess::makeMove(middle, played);
         const std::string own = chess::readMove(middle, xboardMoveText(middle, secondWord(lines_[at - 1])));
         for (std::size_t i = at - 1; move.empty() && i-- > from;)
-            if (isXboardThinkingLine(lines_[i]) && chess::readMove(middle, pvWord(lines_[i], 0)) == own)
-                move = chess::readMove(game_, pvWord(lines_[i], 1));
+            if (isXboardThinkingLine(lines_[i]) && chess::readMove(middle, xboardPvWord(lines_[i], 0)) == own)
+                move = chess::readMove(game_, xboardPvWord(lines_[i], 1));
         // Without one the reply is most likely a miss: the search that
         // follows is the engine's own all the same.
         if (move.empty())

@@ -2,7 +2,27 @@
 
 #include "testing/bad_positions.h"
 
+#include <regex>
+#include <sstream>
+
 namespace enginetest {
+
+std::string xboardPvWord(const std::string& line, int index)
+{
+    std::istringstream in(line);
+    std::string word;
+    for (int i = 0; i < 4 && in >> word; ++i) {
+    }
+    static const std::regex number(R"(\d+\.*|\.+)");
+    while (in >> word)
+        if (!std::regex_match(word, number) && index-- == 0) {
+            // Some engines close a move pair with a dot ("e5. Nf3 Nc6.").
+            while (word.size() > 2 && word.back() == '.')
+                word.pop_back();
+            return word;
+        }
+    return {};
+}
 
 bool XboardSession::start(const std::string& program, const std::vector<std::string>& args)
 {

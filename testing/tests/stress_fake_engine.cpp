@@ -120,6 +120,12 @@
 //                         multipv 2 score cp 0 pv <move 2>"
 //   --reprints-other-board  as --reprints-lines, but a "position" keeps the lines:
 //                         a change after it prints the last board's line
+// Scid's serious-game start and ponder hits that keep the clock (start_checks
+// scid-start, fixed_time's ponder-hit checks), with their faults:
+//   --silent-until-uci    lines before "uci" get no answer
+//   --ends-on-first-setoption  a first line "setoption ..." ends the program with code 1
+//   --ponder-time-added   after a ponder hit the move comes after the time pondered:
+//                         over XBoard "st N" seconds more, over UCI on "ponderhit"
 #include "testing/chess_rules.h"
 #include "testing/fen_writer.h"
 #include "testing/engine_process.h"
@@ -435,11 +441,45 @@ private:
     std::string shown_, bound_;
 };
 
+// Scid's start and ponder hits: the faults of start_checks scid-start and of
+// fixed_time's ponder-hit checks.
+class StartAndPonder {
+public:
+    explicit StartAndPonder(const std::set<std::string>& faults)
+        : silent_(faults.count("--silent-until-uci") > 0),
+          endsOnSetoption_(faults.count("--ends-on-first-setoption") > 0), addsPonderTime_(faults.count("--ponder-time-added") > 0)
+    {
+    }
+
+    // Whether `line` is dropped unanswered; `ends` is set where it ends the program.
+    bool drops(const std::string& line, bool& ends)
+    {
+        const bool first = std::exchange(first_, false);
+        ends = first && endsOnSetoption_ && line.starts_with("setoption");
+        spoken_ = spoken_ || line == "uci" || line == "xboard";
+        return ends || (silent_ && !spoken_);
+    }
+    // A ponder search starts (after the engine's move, or "go ponder").
+    void ponders() { since_ = std::chrono::steady_clock::now(); }
+    // A ponder hit: with the fault, the time pondered (and `extra`) passes first.
+    void hit(std::chrono::milliseconds extra = {}) const
+    {
+        if (addsPonderTime_)
+            std::this_thread::sleep_for(std::chrono::steady_clock::now() - since_ + extra);
+    }
+
+private:
+    bool silent_, endsOnSetoption_, addsPonderTime_;
+    bool first_ = true, spoken_ = false;
+    std::chrono::steady_clock::time_point since_{};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::set<std::string> faults(argv + 1, argv + argc);
+    StartAndPonder startAndPonder(faults);
     const int cutAt = numberAfter(argc, argv, "--cut-moves");
     const int refuseAbove = numberAfter(argc, argv, "--refuse-moves");
     const int lineLimit = numberAfter(argc, argv, "--line-limit");
@@ -542,6 +582,7 @@ int main(int argc, char** argv)
         say("move " + best);
         claimDraw();
         pondering = hard;
+        startAndPonder.ponders();
     };
     // A search or ponder search ended by `command`.
     auto endSearch = [&](const std::string& command) {
@@ -661,6 +702,11 @@ int main(int argc, char** argv)
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (bool ends = false; startAndPonder.drops(line, ends)) {
+            if (ends)
+                return 1;
+            continue;
+        }
         const bool withMore = readsAhead && std::cin.rdbuf()->in_avail() > 0;
         const bool stopWithGo = std::exchange(quickStop, false) && line == "stop";
         const AtEnd answerLate{[&, owed = std::exchange(lateAnswer, "")] {
@@ -716,6 +762,8 @@ int main(int argc, char** argv)
                 say("info depth 1 score cp 5 mate 2 pv e2e4");
             const bool noMoves = position && best == "0000";
             ponderSearch = line.find("ponder") != std::string::npos;
+            if (ponderSearch)
+                startAndPonder.ponders();
             const bool waits = ponderSearch || line.find("infinite") != std::string::npos;
             if (waits && noMoves && has("--ends-without-moves")) {
                 if (has("--readyok-first"))
@@ -735,6 +783,8 @@ int main(int argc, char** argv)
             quickStop = waits && withMore;
         } else if (stopWithGo && searching && has("--stop-lost-with-go")) {
         } else if (word == "stop" || (word == "ponderhit" && ponderSearch)) {
+            if (word == "ponderhit" && searching)
+                startAndPonder.hit();
             endRunning();
             if (searching && stopWithGo && best != "0000" && has("--mate-zero-on-quick-stop"))
                 say("info depth 1 score mate 0 pv " + best);
@@ -886,6 +936,8 @@ int main(int argc, char** argv)
             } else if (analyzing) {
                 thinking();
             } else if (!force) {
+                if (hit)
+                    startAndPonder.hit(std::chrono::seconds(moveTime ? stTenths : 0));
                 engineMove(false);
                 afterHit = hit && pending;
             }

@@ -21,6 +21,13 @@
 // without it: the handshake of the protocol ("uci" to "uciok" and "readyok";
 // "xboard", "protover 2" and its features) and a legal move of the start
 // position on a one-minute clock.
+//
+// scid-start (UCI): as Scid's serious game starts an engine, with the words an
+// interface starts it with for UCI: "setoption name Ponder value true",
+// "stop" and "isready" before any "uci"; a first line, whatever it is, must
+// come and the engine must not exit; then "uci" must bring "uciok",
+// "isready" "readyok", and "position startpos" with "go wtime 60000 btime
+// 60000" a legal "bestmove".
 
 #include "testing/engine_process.h"
 
@@ -33,12 +40,14 @@ namespace enginetest {
 inline constexpr const char* kStartCheckFen =
     "r3r1k1/pp1q1pp1/2nbbn1p/3p4/3P4/1QN1PN1P/PP1B1PP1/R3KB1R w KQ - 3 13";
 
-enum class StartCheck { uptime, emptyArgument };
+enum class StartCheck { uptime, emptyArgument, scidStart };
 
 struct StartCheckConfig {
     std::string program; // full path of the engine
     bool xboard = false; // XBoard, else UCI
     StartCheck check = StartCheck::uptime;
+    std::vector<std::string> args; // scid-start: the program's command line
+    Milliseconds firstLineWait{0};  // scid-start: the wait for a first line; 0 for defaultTimeout()
 };
 
 struct StartCheckResult {

@@ -10,6 +10,10 @@
 
 namespace enginetest {
 
+// The move `index` (from 0) of an XBoard thinking line's pv, after move
+// numbers ("8.", "8. ..."), without a dot that closes a move pair; or empty.
+std::string xboardPvWord(const std::string& line, int index);
+
 class XboardSession : public EngineSession {
 protected:
     // Starts the program in the folder and reads its features after
