@@ -46,7 +46,9 @@ const CommandSpec command_specs[] = {
     {"ics", XBOARD, C::Ics,
      "Tells Brint where the game is played (stored as the game's location).\n"
      "Example: ics <name of the chess server>\n"},
-    {"isready", UCI, C::IsReady, "Synchronizes the engine with the GUI. Brint will answer\nisready with readyok.\n"},
+    // Some interfaces send options, "stop" and "isready" before "uci", and wait
+    // for "readyok" before they send it: these three are taken in the console mode.
+    {"isready", NORMAL | UCI, C::IsReady, "Synchronizes the engine with the GUI. Brint will answer\nisready with readyok.\n"},
     {"khash", ALL, C::KHash,
      "Resizes the king/pawn hash table. Aborts any running search. The king hash table must be at least 1 MB.\n"},
     {"level", XBOARD, C::Level, "Sets time control in XBoard fashion.  See XBoard docs for details.\n"},
@@ -78,14 +80,16 @@ const CommandSpec command_specs[] = {
     {"sd", NORMAL | XBOARD, C::Sd, "Brint does not search past depth N.\nExample: sd 7\n"},
     {"setboard", NORMAL | XBOARD | XBOARD_ANALYSIS, C::SetBoard,
      "Sets the board to FEN string.\n\nExample: setboard 7r/5R2/5p2/8/2kp4/5PKP/8/8 b - - 0 1\n"},
-    {"setoption", UCI, C::SetOption, "Sets various options.  The marvel of graphical configuration.\n"},
+    // Before "uci" too (see "isready").
+    {"setoption", NORMAL | UCI, C::SetOption, "Sets various options.  The marvel of graphical configuration.\n"},
     {"sleep", EVERY_MODE_BIT, C::Sleep, "Causes the engine to pause for N seconds.\nExample: sleep 50\n"},
     {"solve", NORMAL, C::Solve,
      "Commands engine to solve position.  Sets time & depth to infinity, and\nprints output to the "
      "console.\nExample: solve 7r/5R2/5p2/8/2kp4/5PKP/8/8 b - - 0 1\n"},
     {"st", NORMAL | XBOARD, C::St,
      "Sets search time.\nExample: st 324 [search for 324 seconds]\nExample: st inf [search forever]\n"},
-    {"stop", UCI, C::Stop, "Brint will stop searching and report its current best move.\n"},
+    // Before "uci" too (see "isready").
+    {"stop", NORMAL | UCI, C::Stop, "Brint will stop searching and report its current best move.\n"},
     {"time", XBOARD, C::Time,
      "Sets time remaining (for timed searches)\nExample: time 3300 [Brint has 33 seconds remaining]\n"},
     {"uci", ALL, C::Uci,

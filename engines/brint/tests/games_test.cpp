@@ -150,6 +150,9 @@ TEST(CompleteEngine, MalformedLinesInEveryModeLeaveItAnswering)
     std::uint32_t seed = 1;
     for (const Mode& mode : modes) {
         CompleteEngine brint;
+        // The console mode answers UCI's "isready" too, and XBoard's "ping".
+        if (mode.enter.empty())
+            brint.engine.setConsoleSession();
         for (const std::string& line : mode.enter)
             brint.send(line);
         for (const std::string& line : malformed_lines(seed++))

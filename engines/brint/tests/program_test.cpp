@@ -15,10 +15,10 @@ TEST(Program, HelpListsTheCommandsOfNormalMode)
         "Type help [command] for information.",
         "",
         "               bk             draw           exit           hash           ",
-        "help           khash          new            perft          phash          ",
-        "ping           pvprint        quit           sd             setboard       ",
-        "sleep          solve          st             uci            xboard         ",
-        "",
+        "help           isready        khash          new            perft          ",
+        "phash          ping           pvprint        quit           sd             ",
+        "setboard       setoption      sleep          solve          st             ",
+        "stop           uci            xboard         ",
     };
     EXPECT_EQ(brint.answer("help"), expected);
     EXPECT_EQ(brint.answer("help sleep"),

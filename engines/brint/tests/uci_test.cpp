@@ -138,6 +138,30 @@ TEST(UciProtocol, IdentificationAndOptionLines)
         EXPECT_EQ(lines[i].rfind("option name ", 0), 0u) << lines[i];
 }
 
+// An interface that sends options, "stop" and "isready" before "uci", and
+// waits for "readyok" before it sends "uci"; then a game.
+TEST(UciProtocol, OptionsAndIsreadyBeforeUci)
+{
+    Program brint;
+    for (const char* line : {"setoption name Hash value 32", "stop", "isready"})
+        brint.send(line);
+    EXPECT_EQ(brint.until("readyok"), (Lines{"readyok"}));
+    brint.send("uci");
+    const Lines identity = brint.until("uciok");
+    ASSERT_EQ(identity.size(), 43u);
+    EXPECT_EQ(identity[0], "id name Brint 1.1");
+    brint.send("isready");
+    EXPECT_EQ(brint.until("readyok"), (Lines{"readyok"}));
+    brint.send("position startpos moves e2e4");
+    brint.send("go depth 4");
+    const auto move = brint.engine.expectPrefix("bestmove ");
+    ASSERT_TRUE(move);
+    expect_legal_bestmove(*move, *board_after({"e2e4"}));
+    brint.send("quit");
+    EXPECT_EQ(brint.engine.readUntilExit().code, 0);
+    EXPECT_NE(brint.folder.read("brint_log.txt").find("set_option(): hash = 33554432 (32M)\n"), std::string::npos);
+}
+
 TEST(UciProtocol, SetoptionRepliesAndLog)
 {
     Uci brint;

@@ -92,6 +92,10 @@ void ConsoleHandler::HandleCommand(const std::string& line)
     if (command == "quit") ExitEngine(0);
     if (command == "uci") Leave(ProtocolUci);
     if (command == "xboard") Leave(ProtocolXBoard);
+    // Some interfaces send options and "isready" before "uci", and wait for
+    // "readyok" before they send it.
+    if (command == "isready") Print("readyok\n");
+    if (command == "setoption" && GameSearch().mode == ModeIdle) ApplyUciOption(controller_, words);
     // The tests set up positions: not while one of their searches runs.
     if ((command == "evaltest" || command == "epdtest") && GameSearch().mode == ModeIdle) {
         if (command == "evaltest") RunEvalSymmetryTest();

@@ -125,7 +125,7 @@ void UciHandler::HandleCommand(const std::string& line)
     } else if (command == "genmoves") {
         GamePosition().PrintLegalMoves();
     } else if (command == "setoption") {
-        SetOption(words);
+        ApplyUciOption(controller_, words);
     } else if (command == "position") {
         SetPosition(words);
     } else if (command == "go") {
@@ -137,7 +137,7 @@ void UciHandler::HandleCommand(const std::string& line)
     }
 }
 
-void UciHandler::SetOption(const std::vector<std::string>& words)
+void ApplyUciOption(ProtocolController& controller, const std::vector<std::string>& words)
 {
     if (words.size() < 3 || words[1] != "name") return;
     const std::string& name = words[2];
@@ -188,13 +188,13 @@ void UciHandler::SetOption(const std::vector<std::string>& words)
         Settings.NullMove = isTrue;
     } else if (name == "CreateLog") {
         if (isTrue) {
-            if (!controller_.log.enabled()) {
+            if (!controller.log.enabled()) {
                 Settings.CreateLog = true;
-                controller_.log.Open();
+                controller.log.Open();
             }
-        } else if (controller_.log.enabled()) {
+        } else if (controller.log.enabled()) {
             Settings.CreateLog = false;
-            controller_.log.Close();
+            controller.log.Close();
         }
     } else if (name == "QueenValue" || name == "RookValue" || name == "BishopValue" || name == "KnightValue" ||
                name == "PawnValue") {

@@ -14,7 +14,6 @@ public:
 
 private:
     void PrintUciIdentity();
-    void SetOption(const std::vector<std::string>& words);
     void SetPosition(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
     // Option, position, new-game and "go" lines that came during a search (and
@@ -25,6 +24,9 @@ private:
     // "bestmove 0000" until a position is taken.
     bool positionRefused_ = false;
 };
+
+// A "setoption" line (as words); the console takes one too, before "uci".
+void ApplyUciOption(ProtocolController& controller, const std::vector<std::string>& words);
 
 // A number word of a "go" line: negative values count as 0, large ones saturate.
 std::uint32_t GoValue(const std::string& word);

@@ -93,12 +93,33 @@ TEST_F(UciProgram, IdentificationLines)
 TEST_F(UciProgram, ConsoleModeIsSilent)
 {
     Start({"--some", "arguments"});
-    for (const char* line : {"isready", "go", "", "position startpos", "stop"}) engine.send(line);
+    for (const char* line : {"go", "", "position startpos", "stop", "setoption name Hash value 2"}) engine.send(line);
     engine.send("quit");
     enginetest::ExitResult result = engine.readUntilExit(Wait);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.code, 0);
     EXPECT_TRUE(result.lines.empty()) << result.lines[0];
+}
+
+// An interface that sends options, "stop" and "isready" before "uci", and
+// waits for "readyok" before it sends "uci".
+TEST_F(UciProgram, OptionsAndIsreadyBeforeUci)
+{
+    Start({"uci"});
+    for (const char* line : {"setoption name Ponder value false", "stop", "isready"}) engine.send(line);
+    ASSERT_TRUE(engine.expect("readyok", Wait));
+    EXPECT_TRUE(engine.before().empty()) << engine.before()[0];
+    engine.send("uci");
+    ASSERT_TRUE(engine.expect("uciok", Wait));
+    Lines identity = engine.before();
+    identity.push_back("uciok");
+    Lines expected = IdBlock;
+    expected[7] = "option name Ponder type check default false";
+    EXPECT_EQ(identity, expected);
+    engine.send("isready");
+    ASSERT_TRUE(engine.expect("readyok", Wait));
+    engine.send("position startpos moves e2e4");
+    EXPECT_EQ(Go("go depth 4").rfind("bestmove ", 0), 0u);
 }
 
 TEST_F(UciProgram, SearchAnswers)
