@@ -292,12 +292,13 @@ std::string mateProofFault(const chess::Position& position, const MateClaim& cla
     }
     if (!claim.best)
         return "";
-    // The best line's score is the position's: it may not claim a mate for
-    // the side to move sooner than best play gives it, nor a bound best play
-    // does not keep.
+    // The best line's score is the position's: a mate it claims for the side
+    // to move is there, one against it no sooner than best play gives it,
+    // and a bound holds the position's value.
     const int root = chess::mateDistance(position, kProvedMoves);
-    const bool holds = claim.bound.empty() ? claim.moves > 0 || (root != 0 && mateOrder(claim.moves) >= mateOrder(root))
-                                           : consistent(root, claim.moves, claim.bound);
+    const bool holds = !claim.bound.empty() ? consistent(root, claim.moves, claim.bound)
+                       : claim.moves > 0    ? root != 0 && mateOrder(root) >= mateOrder(claim.moves)
+                                            : root != 0 && mateOrder(claim.moves) >= mateOrder(root);
     if (!holds)
         return claim.score() + " as the best line, where the side to move " + distance(root) + " at best";
     return "";

@@ -313,6 +313,9 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
          "\"score mate 2\" for the line of c5b6, which mates in 3"},
         {mateIn3, "info depth 5 time 1 nodes 9 score mate -2 pv c5b6",
          "\"score mate -2\" for the line of c5b6, which mates in 3"},
+        {mateIn3, "info depth 5 time 1 nodes 9 score mate 2", "\"score mate 2\" as the best line, where the side to move "
+                                                            "mates in 3 at best"},
+        {mateIn3, "info depth 5 time 1 nodes 9 multipv 2 score mate 2", ""}, // no move to judge
         {mateIn3, "info depth 5 time 1 nodes 9 score mate 0 pv c5b6", ""}, // the driver's: uciFalseMateScore
         {mateIn3, "info string score mate 1 pv b1b8", ""},
     };

@@ -154,8 +154,9 @@ const std::vector<std::string>& uciFlowNames();
 // N" is the true distance of its first pv move, N moves in all, negative
 // for the side that plays it being mated (a bound only holds the true value
 // on its side: "lowerbound" at least, "upperbound" at most); the best line
-// (multipv 1, or none given) claims no mate for the side to move sooner than
-// best play gives it, and a bound of it holds the position's value. "mate 1
+// (multipv 1, or none given) claims no mate for the side to move that is not
+// there, none against it sooner than best play gives it, and a bound of it
+// holds the position's value. "mate 1
 // lowerbound" and "mate -1 upperbound" can only be exact and fail as they
 // are. Mates of more than three moves either way pass, and so does "mate 0"
 // (uciFalseMateScore judges it).
