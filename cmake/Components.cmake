@@ -429,7 +429,8 @@ endfunction()
 # order; "go" again without
 # "position" searches the position set last; option names and check values
 # match in any case; lines shown again after a MultiPV change are lines the
-# search printed, with their own scores; a forced mate is "score mate N"; a refused position is
+# search printed, with their own scores; a forced mate is "score mate N", and
+# every mate score is proved by the rules module's solver; a refused position is
 # answered "bestmove 0000" and the engine plays on. A flow the engine's
 # options rule out is skipped (exit code 77). Call it after all components
 # are added.
@@ -445,7 +446,7 @@ function(add_uci_flows_tests)
     foreach(flow IN ITEMS ponder-stop ponder-ponderhit infinite-stop plain-go go-again go-again-isready
                           go-again-stop go-again-setoption option-case check-value-case multipv-change mate-score
                           refused-position
-                          infinite-stop-at-once pipelined-go pipelined-go-running)
+                          infinite-stop-at-once pipelined-go pipelined-go-running mate-proof)
       add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
       set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
     endforeach()

@@ -553,12 +553,6 @@ std::string readMove(const Position& position, const std::string& written)
     return found;
 }
 
-namespace {
-
-bool matesWithin(const Position& p, int moves);
-
-// The side to move is mated now, or within `moves` moves of the other side
-// whatever it plays.
 bool matedWithin(const Position& p, int moves)
 {
     const auto replies = legalMoves(p);
@@ -575,7 +569,6 @@ bool matedWithin(const Position& p, int moves)
     return true;
 }
 
-// The side to move mates within `moves` of its moves.
 bool matesWithin(const Position& p, int moves)
 {
     if (moves == 0)
@@ -589,8 +582,6 @@ bool matesWithin(const Position& p, int moves)
     return false;
 }
 
-} // namespace
-
 int mateDistance(const Position& position, int maxMoves)
 {
     if (legalMoves(position).empty())
@@ -599,6 +590,20 @@ int mateDistance(const Position& position, int maxMoves)
         if (matesWithin(position, n))
             return n;
         if (matedWithin(position, n))
+            return -n;
+    }
+    return 0;
+}
+
+int mateDistanceAfter(const Position& position, const std::string& move, int maxMoves)
+{
+    Position after = position;
+    if (!makeMove(after, move))
+        return 0;
+    for (int n = 1; n <= maxMoves; ++n) {
+        if (matedWithin(after, n - 1))
+            return n;
+        if (matesWithin(after, n))
             return -n;
     }
     return 0;

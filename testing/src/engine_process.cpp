@@ -126,10 +126,18 @@ const char* uciInfoFault(const std::vector<std::string>& words)
             ++n;
         return n;
     };
+    // Interfaces show no scored line without "time" and "nodes".
+    auto scoreComplete = [&]() -> const char* {
+        if (!seen.count("score") || (seen.count("time") && seen.count("nodes")))
+            return nullptr;
+        return seen.count("time")    ? "a score without \"nodes\" (interfaces show no such line)"
+               : seen.count("nodes") ? "a score without \"time\" (interfaces show no such line)"
+                                     : "a score without \"time\" and \"nodes\" (interfaces show no such line)";
+    };
     while (i < words.size()) {
         const std::string field = words[i++];
         if (field == "string")
-            return nullptr; // the rest of the line is its text
+            return scoreComplete(); // the rest of the line is its text
         if (!seen.insert(field).second)
             return field == "score" ? "more than one score in an info line" : "an info field given twice";
         if (numberFields.count(field)) {
@@ -164,7 +172,7 @@ const char* uciInfoFault(const std::vector<std::string>& words)
             return "a word in an info line that is no UCI field (a text goes out as \"info string <text>\")";
         }
     }
-    return nullptr;
+    return scoreComplete();
 }
 
 // The words with one blank between each two.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -21,6 +23,7 @@ struct Board {
     std::string position;
     const char* score = nullptr; // mate-score: the last score its search must print
     std::string next{}; // pipelined-go: the board of the second search
+    bool pyChessSwitch = false; // mate-proof: a MultiPV switch as PyChess sends it, too
 };
 
 using Boards = std::vector<Board>;
@@ -49,6 +52,17 @@ const char* const kChessCastling = "position startpos moves e2e4 e7e5 g1f3 b8c6 
 const Boards kMates = {
     {"mate in 2", "position fen 7k/8/5K2/8/8/8/8/R7 w - - 0 1", "mate 2"},     // Kf7 or Kg6, then Rh1
     {"mated in 1", "position fen k7/8/1K6/3p4/8/8/8/7R b - - 0 1", "mate -1"}, // Kb8 or d4, then Rh8
+};
+
+// Short mates on sparse boards, which the rules module's solver proves at once.
+const Boards kMateProofs = {
+    // Kc8 is mated in 2, Ka8 in 1.
+    {"mated in 2", "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1", nullptr, "", true},
+    // Ra8 and Qb8 mate; every other move gives Black time for a flight square.
+    {"two mates in 1", "position fen 6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1"},
+    {"mate in 3", "position fen k7/8/8/2K5/8/8/8/1R6 w - - 0 1"},
+    // c8=Q and c8=R mate, c8=B and c8=N do not.
+    {"two promotions that mate", "position fen k7/2P5/1K6/8/8/8/8/8 w - - 0 1"},
 };
 
 // A search stopped at once may not have ended its first iteration.
@@ -105,6 +119,7 @@ const Flow kFlows[] = {
     {"multipv-change", kMultiPvChange},
     {"mate-score", kMates},
     {"refused-position", kRefused},
+    {"mate-proof", kMateProofs},
 };
 
 const char* const kClock = "wtime 5000 btime 5000";
@@ -185,6 +200,108 @@ bool mateLikeCp(const std::string& score)
     if (digits.starts_with('-'))
         digits.erase(0, 1);
     return digits.size() > 5 || std::stoll(digits) >= kMateLikeCp;
+}
+
+// The mate a line claims: its score, bound and first pv move, and whether it
+// is the best line (multipv 1, or none given).
+struct MateClaim {
+    int moves = 0; // N of "score mate N"
+    std::string bound; // "lowerbound", "upperbound" or empty
+    std::string first; // the first pv move, or empty
+    bool best = true;
+
+    std::string score() const
+    {
+        return "\"score mate " + std::to_string(moves) + (bound.empty() ? "" : " " + bound) + "\"";
+    }
+    std::string key() const { return std::to_string(best) + score() + first; }
+};
+
+std::optional<MateClaim> mateClaimOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word) || word != "info")
+        return std::nullopt;
+    MateClaim claim;
+    bool mate = false;
+    while (in >> word && word != "string") {
+        if (word == "score") {
+            std::string kind, number;
+            if (!(in >> kind >> number) || kind != "mate")
+                return std::nullopt;
+            try {
+                claim.moves = std::stoi(number);
+            } catch (...) {
+                return std::nullopt;
+            }
+            mate = true;
+        } else if ((word == "lowerbound" || word == "upperbound") && mate) {
+            claim.bound = word;
+        } else if (word == "multipv") {
+            in >> word;
+            claim.best = word == "1";
+        } else if (word == "pv") {
+            in >> claim.first;
+            break;
+        }
+    }
+    if (!mate || claim.moves == 0) // "mate 0" is the driver's (uciFalseMateScore)
+        return std::nullopt;
+    return claim;
+}
+
+// Mates up to this many moves either way are proved; longer ones pass.
+constexpr int kProvedMoves = 3;
+
+// A value in the order of scores: a mate sooner is more, being mated sooner less.
+int mateOrder(int moves) { return moves > 0 ? 1000 - moves : -1000 - moves; }
+
+// Whether the true value, `truth` as mateDistance gives it within
+// kProvedMoves (0: no mate either way within them), can be `claimed`
+// ("lowerbound": at least it, "upperbound": at most it, else exactly it).
+bool consistent(int truth, int claimed, const std::string& bound)
+{
+    if (truth == 0) // strictly between being mated and mating within the proved moves
+        return bound == "lowerbound" ? claimed < 0 : bound == "upperbound" ? claimed > 0 : false;
+    if (bound == "lowerbound")
+        return mateOrder(truth) >= mateOrder(claimed);
+    if (bound == "upperbound")
+        return mateOrder(truth) <= mateOrder(claimed);
+    return truth == claimed;
+}
+
+std::string distance(int truth)
+{
+    return truth > 0   ? "mates in " + std::to_string(truth)
+           : truth < 0 ? "is mated in " + std::to_string(-truth)
+                       : "neither mates nor is mated within " + std::to_string(kProvedMoves) + " moves";
+}
+
+std::string mateProofFault(const chess::Position& position, const MateClaim& claim)
+{
+    if ((claim.moves == 1 && claim.bound == "lowerbound") || (claim.moves == -1 && claim.bound == "upperbound"))
+        return claim.score() + ": nothing " + (claim.moves > 0 ? "beats a mate in 1" : "is worse than being mated in 1") +
+               ", so the score is exact and goes out without its bound";
+    if (std::abs(claim.moves) > kProvedMoves)
+        return "";
+    if (!claim.first.empty() && chess::isLegal(position, claim.first)) {
+        const int truth = chess::mateDistanceAfter(position, claim.first, kProvedMoves);
+        if (!consistent(truth, claim.moves, claim.bound))
+            return claim.score() + " for the line of " + claim.first + ", which " + distance(truth);
+    }
+    if (!claim.best)
+        return "";
+    // The best line's score is the position's: a mate it claims for the side
+    // to move is there, one against it no sooner than best play gives it,
+    // and a bound holds the position's value.
+    const int root = chess::mateDistance(position, kProvedMoves);
+    const bool holds = !claim.bound.empty() ? consistent(root, claim.moves, claim.bound)
+                       : claim.moves > 0    ? root != 0 && mateOrder(root) >= mateOrder(claim.moves)
+                                            : root != 0 && mateOrder(claim.moves) >= mateOrder(root);
+    if (!holds)
+        return claim.score() + " as the best line, where the side to move " + distance(root) + " at best";
+    return "";
 }
 
 enum class Outcome { passed, failed, unobserved, skipped };
@@ -300,6 +417,8 @@ private:
             return mateScore();
         if (flow_ == "refused-position")
             return refusedPosition();
+        if (flow_ == "mate-proof")
+            return mateProof();
         if (flow_ == "infinite-stop-at-once")
             return stopAtOnce();
         if (flow_.starts_with("pipelined-go"))
@@ -618,6 +737,120 @@ private:
         return true;
     }
 
+    // Every mate a search shows is proved: by depth and by time, with one
+    // line and with three, and after a switch from one line to three as
+    // PyChess sends it.
+    bool mateProof()
+    {
+        const auto multiPv = option("MultiPV");
+        const int most = multiPv ? static_cast<int>(std::min<long long>(multiPv->max, 3)) : 1;
+        int rows = 1;
+        if (multiPv && multiPv->defaultValue != "1")
+            send("setoption name " + multiPv->name + " value 1");
+        auto setRows = [&](int n) {
+            if (n != rows)
+                send("setoption name " + multiPv->name + " value " + std::to_string(n));
+            rows = n;
+        };
+        if (board_.pyChessSwitch && most > 1) {
+            const std::string first = "go movetime 3000";
+            if (!stoppedAfter(first, Milliseconds(500)) || !proved(1, quoted(first) + " stopped after 500 ms"))
+                return false;
+            setRows(most);
+            send(board_.position);
+            if (!search("go movetime 2000") ||
+                !proved(most, "\"go movetime 2000\" after that search, \"setoption name " + multiPv->name + " value " +
+                                  std::to_string(most) + "\" and the board again"))
+                return false;
+        }
+        for (int n : most > 1 ? std::vector<int>{1, most} : std::vector<int>{1}) {
+            setRows(n);
+            const std::string lines = " with " + std::to_string(n) + (n == 1 ? " line" : " lines");
+            for (const char* go : {"go depth 4", "go movetime 300"}) {
+                send(board_.position);
+                if (!search(go) || !proved(n, quoted(go) + lines))
+                    return false;
+            }
+            if (!stoppedAfter("go infinite", Milliseconds(300)) ||
+                !proved(n, "\"go infinite\" stopped after 300 ms" + lines))
+                return false;
+        }
+        return true;
+    }
+
+    // The board and `go`, and "stop" `after` (unless it answered before).
+    bool stoppedAfter(const std::string& go, Milliseconds after)
+    {
+        send(board_.position);
+        searchStart_ = lines_.size();
+        send(go);
+        const bool early = await(kBestmove, after).has_value();
+        send("stop");
+        if (!early && !await(kBestmove, bound()))
+            return fail(ended("no \"bestmove\" within " + ms(bound())) + " after \"" + go + "\" and \"stop\"");
+        return true;
+    }
+
+    // The last search's mate scores hold (mateProofFault), and with `rows`
+    // lines, every move that mates in 1 comes before any other in the last
+    // full set of lines.
+    bool proved(int rows, const std::string& search)
+    {
+        const auto position = chess::fromUciPosition(board_.position);
+        const std::string where = " (" + search + " on " + quoted(board_.position) + ")";
+        std::map<int, std::string> set, full; // the first pv move of each line, by its number
+        const int shown = std::min(rows, static_cast<int>(chess::legalMoves(*position).size()));
+        for (std::size_t i = searchStart_; i < lines_.size(); ++i) {
+            const std::string& line = lines_[i];
+            if (const auto claim = mateClaimOf(line)) {
+                auto [known, added] = proofs_.try_emplace(claim->key());
+                if (added)
+                    known->second = mateProofFault(*position, *claim);
+                if (!known->second.empty())
+                    return fail(quoted(line.substr(0, 160)) + ": " + known->second + where);
+            }
+            std::istringstream in(line);
+            std::string word, first;
+            int number = 0;
+            if (!(in >> word) || word != "info")
+                continue;
+            while (in >> word && word != "string")
+                if (word == "multipv")
+                    in >> number;
+                else if (word == "pv")
+                    in >> first;
+            if (number < 1 || first.empty())
+                continue;
+            if (number == 1)
+                set.clear();
+            set[number] = first;
+            bool whole = true;
+            for (int k = 1; k <= shown; ++k)
+                whole = whole && set.count(k);
+            if (whole)
+                full = set;
+        }
+        if (rows < 2 || full.empty())
+            return true;
+        std::set<std::string> mates;
+        for (const auto& move : chess::legalMoves(*position)) {
+            chess::Position after = *position;
+            chess::makeMove(after, move);
+            if (chess::legalMoves(after).empty() && chess::inCheck(after, after.whiteToMove))
+                mates.insert(move);
+        }
+        for (int k = 1; k <= shown && k <= static_cast<int>(mates.size()); ++k)
+            if (!mates.count(full[k])) {
+                std::string all;
+                for (const auto& move : mates)
+                    all += (all.empty() ? "" : ", ") + move;
+                return fail("line " + std::to_string(k) + " of the last full set of " + std::to_string(shown) +
+                            " lines is " + full[k] + ", which does not mate in 1, where " + all +
+                            " mate in 1: every move that mates in 1 comes before any other" + where);
+            }
+        return true;
+    }
+
     // A refused position: "bestmove 0000", "readyok", and the engine plays on.
     bool refusedPosition()
     {
@@ -651,6 +884,7 @@ private:
     const bool control_;
     std::vector<UciOption> options_;
     std::size_t searchStart_ = 0;
+    std::map<std::string, std::string> proofs_; // mate-proof: each claim's fault, by MateClaim::key
     std::string skipped_;
     bool unobserved_ = false;
 };
@@ -666,6 +900,12 @@ const std::vector<std::string>& uciFlowNames()
         return all;
     }();
     return names;
+}
+
+std::string mateProofFault(const chess::Position& position, const std::string& line)
+{
+    const auto claim = mateClaimOf(line);
+    return claim ? mateProofFault(position, *claim) : "";
 }
 
 UciFlowResult runUciFlow(const UciFlowsConfig& config, const std::string& name)

@@ -198,8 +198,9 @@ TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
         const char* fault; // null: the line is sound
     } cases[] = {
         {"info depth 5 seldepth 9 multipv 1 score cp 31 nodes 4120 nps 41200 hashfull 12 tbhits 0 time 100 pv e2e4 e7e5 g1f3", nullptr},
-        {"info depth 3 score mate -2 upperbound pv e1d2", nullptr},
-        {"info score cp 12 lowerbound depth 7", nullptr},
+        {"info depth 3 score mate -2 upperbound time 5 nodes 80 pv e1d2", nullptr},
+        {"info score cp 12 lowerbound depth 7 nodes 9 time 0", nullptr},
+        {"info time 3 nodes 40 score cp 5 string more text", nullptr},
         {"info currmove e7e8q currmovenumber 3", nullptr},
         {"info refutation d1h5 g6h5", nullptr},
         {"info currline 1 e2e4 e7e5", nullptr},
@@ -228,6 +229,11 @@ TEST(UciLineFault, HoldsInfoAndBestmoveLinesToUciGrammar)
         {"info depth 3 pv c1g5 g8f6 time 0", "a word after the pv (the pv ends the line)"},
         {"info depth 3 pv c1g5 string text", "a word after the pv (the pv ends the line)"},
         {"info depth 3 refutation d1h5 g6h5 pv e2e4", nullptr},
+        // Interfaces show no scored line without both, with one line and with several.
+        {"info depth 1 score cp 20 time 10 pv e2e4", "a score without \"nodes\" (interfaces show no such line)"},
+        {"info depth 1 multipv 2 score cp 20 nodes 10 pv e2e4", "a score without \"time\" (interfaces show no such line)"},
+        {"info depth 0 score cp 8", "a score without \"time\" and \"nodes\" (interfaces show no such line)"},
+        {"info depth 1 score mate 1 string text", "a score without \"time\" and \"nodes\" (interfaces show no such line)"},
         {"info score cp 11995 mate 6 depth 9", "more than one score in an info line"},
         {"info score cp 10 depth 3 score cp 12", "more than one score in an info line"},
         {"info score mate 3 lowerbound cp 4", "more than one score in an info line"},
@@ -503,14 +509,14 @@ TEST(EngineProcess, AMateZeroOfASearchWhosePositionIsKnownFailsTheTestWhereTheSi
     p.send("position startpos");
     p.send("go infinite");
     p.send("stop");
-    EXPECT_NONFATAL_FAILURE(e.echo("info depth 1 score mate 0 nodes 52 pv d2d4"),
+    EXPECT_NONFATAL_FAILURE(e.echo("info depth 1 score mate 0 time 0 nodes 52 pv d2d4"),
                             "a false mate score in this engine line (\"score mate 0\" (the side to move is mated) "
-                            "where the side to move has legal moves): \"info depth 1 score mate 0 nodes 52 pv d2d4\"");
+                            "where the side to move has legal moves): \"info depth 1 score mate 0 time 0 nodes 52 pv d2d4\"");
     e.echo("bestmove d2d4");
     p.send("position fen k7/8/1K6/8/8/8/8/2Q5 w - - 0 1 moves c1c8");
     p.send("go infinite");
     p.send("stop");
-    e.echo("info depth 0 score mate 0");
+    e.echo("info depth 0 time 0 nodes 1 score mate 0");
     e.echo("bestmove 0000");
 }
 
@@ -542,8 +548,8 @@ TEST(EngineProcess, ALineUciDoesNotAllowFailsTheTestOfAUciSessionNamingTheLine)
     p.send("uci");
     EXPECT_TRUE(p.uciSession());
     EXPECT_EQ(p.readLine(), "uci");
-    p.send("info depth 1 score cp 3 pv e2e4");
-    EXPECT_EQ(p.readLine(), "info depth 1 score cp 3 pv e2e4");
+    p.send("info depth 1 score cp 3 time 1 nodes 20 pv e2e4");
+    EXPECT_EQ(p.readLine(), "info depth 1 score cp 3 time 1 nodes 20 pv e2e4");
     p.send("info score cp 11995 mate 6");
     EXPECT_NONFATAL_FAILURE(p.readLine(), "(more than one score in an info line): \"info score cp 11995 mate 6\"");
     p.send("offer draw");

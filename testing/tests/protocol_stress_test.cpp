@@ -170,7 +170,7 @@ TEST(ProtocolStress, ReportsEachFaultWithSeedBurstAndBothSides)
                           Case{"--exit-on-position", "the engine exited with code 1"},
                           Case{"--deaf-after-go", "no \"readyok\" after \"stop\", \"isready\""},
                           Case{"--two-scores", "UCI does not allow this engine line (more than one score in an info "
-                                               "line): \"info depth 1 score cp 5 mate 2 pv e2e4\""}}) {
+                                               "line): \"info depth 1 time 0 nodes 1 score cp 5 mate 2 pv e2e4\""}}) {
         auto result = stress(StressProtocol::uci, {c.fault}, 200);
         ASSERT_FALSE(result.passed) << c.fault;
         EXPECT_NE(result.report.find(c.what), std::string::npos) << result.report;

@@ -27,8 +27,8 @@
 //   --go-dropped-during-search  a plain "go" read with more input behind it runs
 //                         until "isready", "stop" or the next "go", which it drops
 //   --stop-lost-with-go   a "stop" read together with its "go infinite" is lost
-//   --mate-zero-on-quick-stop  that "stop" prints "info depth 1 score mate 0 pv
-//                         <move>" before the "bestmove"
+//   --mate-zero-on-quick-stop  that "stop" prints "info depth 1 time 0 nodes 1
+//                         score mate 0 pv <move>" before the "bestmove"
 // XBoard flows (testing/xboard_flows.h): "undo", "remove", "analyze" (a thinking
 // line "1 0 0 1 <move>" for each board: after a move, "undo", "new", a board),
 // "exit", "hard" (it ponders after its move until the next command, on the
@@ -99,13 +99,27 @@
 //   --bestmove-trailing-blank "bestmove <move> " over UCI
 // UCI checks (testing/uci_flows.h, UciChecks below): it prints "MultiPV" and
 // "UCI_Chess960" and matches option names and check values in any case; with
-// MultiPV N it prints "info depth 1 multipv K score cp 0 pv <move K>" for its
-// first N legal moves; on a board of at most five pieces it prints "info
-// depth 3 score mate N pv <move>" for a mate within two moves. Its faults:
+// MultiPV N it prints "info depth 1 time 0 nodes 1 multipv K score cp 0 pv
+// <move K>" for its first N legal moves, those that mate at once first; on a
+// board of at most five pieces it prints "info depth 3 time 0 nodes 1 score
+// mate N pv <move>" for a mate within two moves, with a move that keeps it.
+// Every scored line carries "time 0 nodes 1" (so below where not given). Its
+// faults:
 //   --go-again-moves-on   a "go" without a new "position" searches the board
 //                         after its last "bestmove"
 //   --case-sensitive-options  option names and check values match as printed only
 //   --field-after-pv      each search prints "info depth 1 score cp 0 pv <move> hashfull 0"
+//   --scores-without-nodes  scored lines carry "time" only
+//   --multipv-without-time  MultiPV lines carry neither "time" nor "nodes"
+// Mates as proofs (mate-proof), faults of the mate line and the MultiPV lines:
+//   --mate-of-another-move  the mate line's pv is a move with another distance
+//   --shorter-mate-on-best-line  a side that is mated shows the move mated
+//                         soonest, with its own distance ("score mate -1")
+//   --mate-one-as-bound   a mate in 1 is "score mate 1 lowerbound", mated in 1
+//                         "score mate -1 upperbound"
+//   --mates-after-other-rows  the MultiPV lines show moves that mate at once last
+//   --stale-mate-after-multipv-change  the first search after a MultiPV change
+//                         shows the last mate line's N in MultiPV lines 2 and on
 //   --mate-as-cp          a mate is "score cp 32764" (or -32764)
 //   --mate-in-plies       a mate is "score mate N" with N in plies
 //   --isready-ends-refused  "isready" after a refused position ends the program with code 1
@@ -357,10 +371,11 @@ public:
             const int before = multiPv_;
             multiPv_ = n >= 1 && n <= 4 ? n : multiPv_;
             if (multiPv_ != before && !searching && !shown_.empty()) {
-                say("info depth 1 multipv 1 score cp 0 pv " + shown_);
+                say("info depth 1" + stats(true) + " multipv 1 score cp 0 pv " + shown_);
                 if (multiPv_ > 1 && !bound_.empty() && has("--reprints-bounds"))
-                    say("info depth 1 multipv 2 score cp 0 pv " + bound_);
+                    say("info depth 1" + stats(true) + " multipv 2 score cp 0 pv " + bound_);
             }
+            changed_ = changed_ || multiPv_ != before;
             return true;
         }
         if (line == "setoption name UCI_Chess960 value false") {
@@ -403,29 +418,87 @@ public:
         if (multiPv_ == 1 && moves.size() >= 2 && reprints) {
             bound_ = moves[1];
             shown_ = moves[0];
-            say("info depth 1 score cp 0 upperbound pv " + bound_);
-            say("info depth 1 score cp 0 pv " + shown_);
+            say("info depth 1" + stats(false) + " score cp 0 upperbound pv " + bound_);
+            say("info depth 1" + stats(false) + " score cp 0 pv " + shown_);
         }
         if (has("--field-after-pv"))
-            say("info depth 1 score cp 0 pv " + bestFor(position) + " hashfull 0");
-        for (int k = 1; k <= multiPv_ && multiPv_ > 1 && !has("--silent-multipv") && k <= static_cast<int>(moves.size());
+            say("info depth 1" + stats(false) + " score cp 0 pv " + bestFor(position) + " hashfull 0");
+        const bool stale = std::exchange(changed_, false) && !lastMate_.empty() && has("--stale-mate-after-multipv-change");
+        const auto rows = rowOrder(*position, moves);
+        for (int k = 1; k <= multiPv_ && multiPv_ > 1 && !has("--silent-multipv") && k <= static_cast<int>(rows.size());
              ++k)
-            say("info depth 1 multipv " + std::to_string(k) + " score cp 0 pv " + moves[static_cast<std::size_t>(k - 1)]);
-        int pieces = 0;
-        for (char c : position->board)
-            pieces += c != '.';
-        const int mate = pieces <= 5 ? enginetest::chess::mateDistance(*position, 2) : 0;
-        if (mate == 0)
-            return;
-        const int plies = mate > 0 ? 2 * mate - 1 : 2 * mate;
-        const std::string score = has("--mate-as-cp")      ? "cp " + std::to_string(mate > 0 ? 32764 : -32764)
-                                  : has("--mate-in-plies") ? "mate " + std::to_string(plies)
-                                                           : "mate " + std::to_string(mate);
-        say("info depth 3 score " + score + " pv " + moves.front());
+            say("info depth 1" + stats(true) + " multipv " + std::to_string(k) + " score " +
+                (stale && k > 1 ? "mate " + lastMate_ : "cp 0") + " pv " + rows[static_cast<std::size_t>(k - 1)]);
+        mateLine(*position, moves, say);
     }
 
 private:
     bool has(const char* fault) const { return faults_.count(fault) > 0; }
+
+    // The fields every scored line carries (unless the faults): MultiPV
+    // lines are `row`s.
+    std::string stats(bool row) const
+    {
+        if (row && has("--multipv-without-time"))
+            return "";
+        return has("--scores-without-nodes") ? " time 0" : " time 0 nodes 1";
+    }
+
+    // The MultiPV lines' moves: those that mate in 1 first (last with the
+    // fault), then the others in the order of the legal moves.
+    static bool matesAtOnce(const Position& position, const std::string& move)
+    {
+        Position after = position;
+        enginetest::chess::makeMove(after, move);
+        return enginetest::chess::legalMoves(after).empty() && enginetest::chess::inCheck(after, after.whiteToMove);
+    }
+    std::vector<std::string> rowOrder(const Position& position, std::vector<std::string> moves) const
+    {
+        const bool last = has("--mates-after-other-rows");
+        std::stable_partition(moves.begin(), moves.end(),
+                              [&](const std::string& move) { return matesAtOnce(position, move) != last; });
+        return moves;
+    }
+
+    // On a board of at most five pieces, a mate within two moves: "info depth
+    // 3 score mate N pv <a move that keeps it>", and the faults of its score.
+    void mateLine(const Position& position, const std::vector<std::string>& moves,
+                  const std::function<void(const std::string&)>& say)
+    {
+        int pieces = 0;
+        for (char c : position.board)
+            pieces += c != '.';
+        const int mate = pieces <= 5 ? enginetest::chess::mateDistance(position, 2) : 0;
+        if (mate == 0)
+            return;
+        std::string move, other, quickest;
+        int quickestMate = 0;
+        for (const auto& m : moves) {
+            const int after = enginetest::chess::mateDistanceAfter(position, m, 2);
+            if (after == mate && move.empty())
+                move = m;
+            else if (after != mate && other.empty())
+                other = m;
+            if (after < 0 && (quickestMate == 0 || after > quickestMate)) {
+                quickestMate = after;
+                quickest = m;
+            }
+        }
+        int shown = mate;
+        if (has("--mate-of-another-move") && !other.empty())
+            move = other;
+        if (has("--shorter-mate-on-best-line") && quickestMate != 0) {
+            move = quickest;
+            shown = quickestMate;
+        }
+        lastMate_ = std::to_string(shown);
+        const int plies = shown > 0 ? 2 * shown - 1 : 2 * shown;
+        const char* bound = !has("--mate-one-as-bound") ? "" : shown == 1 ? " lowerbound" : shown == -1 ? " upperbound" : "";
+        const std::string score = has("--mate-as-cp")      ? "cp " + std::to_string(shown > 0 ? 32764 : -32764)
+                                  : has("--mate-in-plies") ? "mate " + std::to_string(plies)
+                                                           : "mate " + std::to_string(shown) + bound;
+        say("info depth 3" + stats(false) + " score " + score + " pv " + move);
+    }
 
     static std::string lowered(std::string text)
     {
@@ -439,6 +512,9 @@ private:
     bool searched_ = false; // a "go" since the last "position"
     // The last search's exact line and bound (--reprints-lines, --reprints-bounds).
     std::string shown_, bound_;
+    bool changed_ = false; // MultiPV changed since the last search
+    std::string lastMate_; // N of the last mate line
+
 };
 
 // Scid's start and ponder hits: the faults of start_checks scid-start and of
@@ -759,7 +835,7 @@ int main(int argc, char** argv)
                     std::this_thread::sleep_for(std::chrono::seconds(1));
             best = bestFor(position);
             if (has("--two-scores"))
-                say("info depth 1 score cp 5 mate 2 pv e2e4");
+                say("info depth 1 time 0 nodes 1 score cp 5 mate 2 pv e2e4");
             const bool noMoves = position && best == "0000";
             ponderSearch = line.find("ponder") != std::string::npos;
             if (ponderSearch)
@@ -787,7 +863,7 @@ int main(int argc, char** argv)
                 startAndPonder.hit();
             endRunning();
             if (searching && stopWithGo && best != "0000" && has("--mate-zero-on-quick-stop"))
-                say("info depth 1 score mate 0 pv " + best);
+                say("info depth 1 time 0 nodes 1 score mate 0 pv " + best);
             if (searching && has("--readyok-first") && word == "stop")
                 deferred = true;
             else if (searching)

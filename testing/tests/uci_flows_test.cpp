@@ -101,13 +101,13 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
         {"ponder-stop", 2},        {"ponder-ponderhit", 2}, {"infinite-stop", 2},      {"plain-go", 2},
         {"go-again", 2},           {"go-again-isready", 2}, {"go-again-stop", 2},      {"go-again-setoption", 2},
         {"option-case", 1},        {"multipv-change", 2},   {"check-value-case", 1},   {"mate-score", 2},
-        {"refused-position", 3},
+        {"refused-position", 3},   {"mate-proof", 4},
         {"infinite-stop-at-once", 2}, {"pipelined-go", 1},    {"pipelined-go-running", 1},
     };
     std::map<std::string, std::string> everyFlow;
     for (const auto& flow : enginetest::uciFlowNames())
         everyFlow[flow] = "UCI does not allow this engine line (a word after the pv (the pv ends the line)): "
-                          "\"info depth 1 score cp 0 pv ";
+                          "\"info depth 1 time 0 nodes 1 score cp 0 pv ";
     const std::string searchedElsewhere = "searched another board than the position set last";
     const struct {
         std::vector<std::string> faults;
@@ -133,6 +133,16 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
                                                            "refused position (exited with code 1)"}}},
         {{"--start-when-refused"}, {{"refused-position", " answers a refused position (its answer is \"bestmove 0000\")"}}},
         {{"--reprints-bounds"}, {{"multipv-change", " multipv 2 score cp 0 pv "}}},
+        // Interfaces show no scored line without "time" and "nodes", with one line or several.
+        {{"--scores-without-nodes"},
+         {{"mate-score", "(a score without \"nodes\" (interfaces show no such line)): \"info depth 3 time 0 score mate "},
+          {"option-case", "(a score without \"nodes\" (interfaces show no such line)): \"info depth 1 time 0 multipv 1 "},
+          {"mate-proof", "(a score without \"nodes\" (interfaces show no such line)): \"info depth "}}},
+        {{"--multipv-without-time"},
+         {{"option-case", "(a score without \"time\" and \"nodes\" (interfaces show no such line)): \"info depth 1 "
+                          "multipv 1 score cp 0 pv "},
+          {"mate-proof", "(a score without \"time\" and \"nodes\" (interfaces show no such line)): \"info depth 1 "
+                         "multipv 1 score cp 0 pv "}}},
         {{"--reprints-other-board"},
          {{"multipv-change", "\" and \"setoption name MultiPV value 1\": no search of this board ran (the lines of "
                              "the board before are no lines of it)"}}},
@@ -223,7 +233,7 @@ TEST(UciFlows, ALineShownAgainAfterAMultiPvChangeIsALineTheSearchPrinted)
     const char* const boards[] = {"on the mate in five: ", "on the middle game: "};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(parts[i].rfind(boards[i], 0), 0u) << parts[i];
-        EXPECT_NE(parts[i].find("\"info depth 1 multipv 2 score cp 0 pv "), std::string::npos) << parts[i];
+        EXPECT_NE(parts[i].find("\"info depth 1 time 0 nodes 1 multipv 2 score cp 0 pv "), std::string::npos) << parts[i];
         EXPECT_NE(parts[i].find("\" after \"setoption name MultiPV value 3\", with no search running, following \"go "
                                 "depth 7\" with MultiPV 1 on \"position fen "),
                   std::string::npos)
@@ -250,6 +260,115 @@ TEST(UciFlows, AnEffectTheEngineShowsInNoWayIsSkipped)
     result = enginetest::runUciFlow(fake({"--case-sensitive-options"}), "option-case");
     EXPECT_FALSE(result.passed);
     EXPECT_FALSE(result.skipped);
+}
+
+// A mate score is a proof: the true distance of its line's first move, never
+// a sooner mate against the side to move on the best line, a bound only where
+// the true value can lie, and no bound on a mate in 1 either way.
+TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
+{
+    const std::string matedIn2 = "1k6/8/1K6/8/8/8/8/7R b - - 0 1";   // Kc8 mated in 2, Ka8 in 1
+    const std::string twoMates = "6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1"; // Ra8 and Qb8 mate
+    const std::string mateIn3 = "k7/8/8/2K5/8/8/8/1R6 w - - 0 1";
+    const struct {
+        const std::string& fen;
+        const char* line;
+        const char* fault; // empty: sound
+    } cases[] = {
+        {matedIn2, "info depth 4 time 1 nodes 9 score mate -2 pv b8c8 h1h7 c8d8 h7h8", ""},
+        {matedIn2, "info depth 4 time 1 nodes 9 multipv 2 score mate -1 pv b8a8 h1h8", ""},
+        {matedIn2, "info depth 1 time 1 nodes 9 score mate -1 pv b8a8 h1h8",
+         "\"score mate -1\" as the best line, where the side to move is mated in 2 at best"},
+        {matedIn2, "info depth 1 time 1 nodes 9 multipv 1 score mate -1",
+         "\"score mate -1\" as the best line, where the side to move is mated in 2 at best"},
+        {matedIn2, "info multipv 2 score mate -2 depth 1 time 1 nodes 9 pv b8a8",
+         "\"score mate -2\" for the line of b8a8, which is mated in 1"},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 pv b8c8",
+         "\"score mate -3\" for the line of b8c8, which is mated in 2"},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -2 lowerbound pv b8c8", ""},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 upperbound pv b8c8", ""},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -1 upperbound pv b8a8",
+         "\"score mate -1 upperbound\": nothing is worse than being mated in 1, so the score is exact and goes out "
+         "without its bound"},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -1 lowerbound pv b8c8",
+         ""}, // at least mated in 1: true of any move
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 lowerbound pv b8c8",
+         "\"score mate -3 lowerbound\" for the line of b8c8, which is mated in 2"},
+        {matedIn2, "info depth 9 time 1 nodes 9 score mate -5 pv b8c8", ""}, // beyond the solver's moves
+        {matedIn2, "info depth 1 time 1 nodes 9 score cp -900 pv b8a8", ""},
+        {twoMates, "info depth 1 time 1 nodes 9 score mate 1 pv a1a8", ""},
+        {twoMates, "info depth 1 time 1 nodes 9 multipv 2 score mate 1 pv b2b8", ""},
+        {twoMates, "info depth 1 time 1 nodes 9 score mate 1 lowerbound pv a1a8",
+         "\"score mate 1 lowerbound\": nothing beats a mate in 1, so the score is exact and goes out without its "
+         "bound"},
+        {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate 1 pv a1c1",
+         "\"score mate 1\" for the line of a1c1, which neither mates nor is mated within 3 moves"},
+        {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate 2 lowerbound pv a1c1",
+         "\"score mate 2 lowerbound\" for the line of a1c1, which neither mates nor is mated within 3 moves"},
+        {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate 2 upperbound pv a1c1", ""},
+        {twoMates, "info depth 1 time 1 nodes 9 score mate 2 upperbound pv a1c1",
+         "\"score mate 2 upperbound\" as the best line, where the side to move mates in 1 at best"},
+        {mateIn3, "info depth 5 time 1 nodes 9 score mate 3 pv c5b6 a8b8 b1b2 b8a8 b2h2", ""},
+        {mateIn3, "info depth 5 time 1 nodes 9 score mate 2 pv c5b6",
+         "\"score mate 2\" for the line of c5b6, which mates in 3"},
+        {mateIn3, "info depth 5 time 1 nodes 9 score mate -2 pv c5b6",
+         "\"score mate -2\" for the line of c5b6, which mates in 3"},
+        {mateIn3, "info depth 5 time 1 nodes 9 score mate 2", "\"score mate 2\" as the best line, where the side to move "
+                                                            "mates in 3 at best"},
+        {mateIn3, "info depth 5 time 1 nodes 9 multipv 2 score mate 2", ""}, // no move to judge
+        {mateIn3, "info depth 5 time 1 nodes 9 score mate 0 pv c5b6", ""}, // the driver's: uciFalseMateScore
+        {mateIn3, "info string score mate 1 pv b1b8", ""},
+    };
+    for (const auto& c : cases) {
+        const auto position = enginetest::chess::readFen(c.fen);
+        ASSERT_TRUE(position) << c.fen;
+        EXPECT_EQ(enginetest::mateProofFault(*position, c.line), c.fault) << c.fen << ": " << c.line;
+    }
+}
+
+// Each fault of a mate score or of the order of MultiPV lines fails the
+// boards that show it; the first board also gets the MultiPV switch as
+// PyChess sends it.
+TEST(UciFlows, EachFaultOfAMateProofFailsTheBoardsThatShowIt)
+{
+    const struct {
+        const char* fault;
+        std::vector<std::string> boards; // in order
+        const char* report;              // in each board's report
+    } cases[] = {
+        {"--mate-of-another-move", {"mated in 2", "two promotions that mate"}, "\" for the line of "},
+        {"--shorter-mate-on-best-line",
+         {"mated in 2"},
+         "score mate -1 pv b8a8\": \"score mate -1\" as the best line, where the side to move is mated in 2 at best "
+         "(\"go movetime 3000\" stopped after 500 ms on \"position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1\")"},
+        {"--mate-one-as-bound",
+         {"two promotions that mate"},
+         "score mate 1 lowerbound pv c7c8q\": \"score mate 1 lowerbound\": nothing beats a mate in 1"},
+        {"--mates-after-other-rows",
+         {"two mates in 1", "two promotions that mate"},
+         " of the last full set of 3 lines is "},
+        {"--stale-mate-after-multipv-change",
+         {"mated in 2", "two promotions that mate"},
+         "\" for the line of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto result = enginetest::runUciFlow(fake({c.fault}), "mate-proof");
+        EXPECT_FALSE(result.passed);
+        const auto parts = sections(result.report);
+        ASSERT_EQ(parts.size(), c.boards.size()) << result.report;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].rfind("on the " + c.boards[i] + ": ", 0), 0u) << parts[i];
+            EXPECT_NE(parts[i].substr(0, parts[i].find("\n  sent:")).find(c.report), std::string::npos) << parts[i];
+        }
+    }
+    // The stale mate comes from the search stopped before the switch.
+    const auto stale = enginetest::runUciFlow(fake({"--stale-mate-after-multipv-change"}), "mate-proof");
+    EXPECT_NE(stale.report.find("multipv 2 score mate -2 pv b8a8\": \"score mate -2\" for the line of b8a8, which is "
+                                "mated in 1 (\"go movetime 2000\" after that search, \"setoption name MultiPV value "
+                                "3\" and the board again"),
+              std::string::npos)
+        << stale.report;
 }
 
 TEST(UciFlows, AnUnknownFlowFails)

@@ -75,12 +75,26 @@ bool makeMove(Position& position, const std::string& move);
 // bishops only with every bishop on squares of one colour.
 bool deadPosition(const Position& position);
 
+// The exact mate solver, every line searched: whether the side to move mates
+// within `moves` of its moves whatever the other side plays, and whether it
+// is mated now or within `moves` moves of the other side whatever it plays.
+// Cheap on sparse boards up to two or three moves; the cost grows with the
+// moves of both sides to the power of `moves`.
+bool matesWithin(const Position& position, int moves);
+bool matedWithin(const Position& position, int moves);
+
 // The distance to a forced mate as UCI's "score mate N" gives it, searched
 // to `maxMoves` moves of each side: N > 0 when the side to move mates in N
 // moves, -N when it is mated in N whatever it plays, 0 when neither holds
 // within `maxMoves` (and on a board without legal moves). Every line is
 // searched: keep `maxMoves` at 2 or so.
 int mateDistance(const Position& position, int maxMoves);
+
+// The same for the line that starts with `move`, for the side that plays it:
+// N > 0 when the move mates or leads to a forced mate in N moves in all (the
+// move counted), -N when the side that plays it is then mated in N whatever
+// it plays, 0 when neither holds within `maxMoves` (and for an illegal move).
+int mateDistanceAfter(const Position& position, const std::string& move, int maxMoves);
 
 // A text equal for two positions exactly when they repeat each other: the
 // board, the side to move, the castling rights and the en-passant square.

@@ -50,7 +50,8 @@ const char* xboardLineFault(const std::string& line);
 // A line that starts with "info" (no blank before it) carries only UCI's
 // fields, each at most once: numbers after depth, seldepth, time, nodes,
 // multipv, currmovenumber, hashfull, nps, tbhits, sbhits, cpuload; one score
-// "score cp|mate N [lowerbound|upperbound]"; coordinate moves after pv (at
+// "score cp|mate N [lowerbound|upperbound]", and with it "time" and "nodes"
+// (interfaces show no scored line without both); coordinate moves after pv (at
 // least one, and nothing after them: interfaces read every word after "pv"
 // as a move), refutation (at least one), currmove (one) and currline (an
 // optional thread number first); "string" takes the rest of the line. A

@@ -99,6 +99,20 @@
 //                     to move in check and a malformed side to move, each
 //                     followed by "go movetime 200": "bestmove 0000", then
 //                     "isready": "readyok". An exit fails.
+//   mate-proof        a mate score is a proof (mateProofFault), on
+//                     "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1" (Kc8 is
+//                     mated in 2, Ka8 in 1), "6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w
+//                     - - 0 1" (Ra8 and Qb8 mate), "k7/8/8/2K5/8/8/8/1R6 w -
+//                     - 0 1" (mate in 3) and "k7/2P5/1K6/8/8/8/8/8 w - - 0 1"
+//                     (c8=Q and c8=R mate): "go depth 4", "go movetime 300"
+//                     and "go infinite" with "stop" after 300 ms, with
+//                     MultiPV 1 and 3 (where offered; its maximum below 3);
+//                     with three lines, every move that mates in 1
+//                     comes before any other in the last set of lines 1 to 3
+//                     read whole. On the first board, before those, the
+//                     switch as PyChess sends it: "go movetime 3000", "stop"
+//                     after 500 ms, "setoption name MultiPV value 3", the
+//                     board again and "go movetime 2000".
 //
 // After each flow, the engine still plays: "position startpos moves e2e4
 // e7e5", "go wtime 5000 btime 5000" brings a legal move.
@@ -134,6 +148,19 @@ struct UciFlowResult {
 
 // The flows' names, in the order above.
 const std::vector<std::string>& uciFlowNames();
+
+// What is false in the mate score of `line`, an info line of a search of
+// `position`, by the exact solver of the rules module, or empty: "score mate
+// N" is the true distance of its first pv move, N moves in all, negative
+// for the side that plays it being mated (a bound only holds the true value
+// on its side: "lowerbound" at least, "upperbound" at most); the best line
+// (multipv 1, or none given) claims no mate for the side to move that is not
+// there, none against it sooner than best play gives it, and a bound of it
+// holds the position's value. "mate 1
+// lowerbound" and "mate -1 upperbound" can only be exact and fail as they
+// are. Mates of more than three moves either way pass, and so does "mate 0"
+// (uciFalseMateScore judges it).
+std::string mateProofFault(const chess::Position& position, const std::string& line);
 
 // Runs one flow on each of its boards (each in a fresh engine).
 UciFlowResult runUciFlow(const UciFlowsConfig& config, const std::string& flow);
