@@ -2,103 +2,112 @@
 
 #include <cstdlib>
 #include <sstream>
-#include <vector>
 
 namespace enginetest {
 
 namespace {
 
-struct InfoScore {
-    bool scored = false, mate = false, time = false, nodes = false;
-    int value = 0;
-    std::string bound;   // "lowerbound", "upperbound" or empty
-    int multipv = 1;
-    std::string firstMove;
-};
+// Mates up to this many moves either way are proved; longer ones pass.
+constexpr int kProvedMoves = 3;
 
-InfoScore readInfo(const std::string& line)
+// A value in the order of scores: a mate sooner is more, being mated sooner less.
+int mateOrder(int moves) { return moves > 0 ? 1000 - moves : -1000 - moves; }
+
+// Whether the true value, `truth` as mateDistance gives it within
+// kProvedMoves (0: no mate either way within them), can be `claimed`
+// ("lowerbound": at least it, "upperbound": at most it, else exactly it).
+bool consistent(int truth, int claimed, const std::string& bound)
 {
-    InfoScore s;
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    if (words.empty() || words[0] != "info")
-        return s;
-    for (size_t i = 1; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        const bool more = i + 1 < words.size();
-        if (word == "string")
-            break;
-        if (word == "score" && i + 2 < words.size()) {
-            s.scored = true;
-            s.mate = words[i + 1] == "mate";
-            s.value = std::atoi(words[i + 2].c_str());
-            i += 2;
-            if (i + 1 < words.size() && (words[i + 1] == "lowerbound" || words[i + 1] == "upperbound"))
-                s.bound = words[++i];
-        } else if (word == "time") {
-            s.time = true;
-        } else if (word == "nodes") {
-            s.nodes = true;
-        } else if (word == "multipv" && more) {
-            s.multipv = std::atoi(words[++i].c_str());
-        } else if (word == "pv") {
-            if (more)
-                s.firstMove = words[i + 1];
-            break;
-        }
-    }
-    return s;
+    if (truth == 0) // strictly between being mated and mating within the proved moves
+        return bound == "lowerbound" ? claimed < 0 : bound == "upperbound" ? claimed > 0 : false;
+    if (bound == "lowerbound")
+        return mateOrder(truth) >= mateOrder(claimed);
+    if (bound == "upperbound")
+        return mateOrder(truth) <= mateOrder(claimed);
+    return truth == claimed;
 }
 
-bool mated(const chess::Position& p) { return chess::legalMoves(p).empty() && chess::inCheck(p, p.whiteToMove); }
+std::string distance(int truth)
+{
+    return truth > 0   ? "mates in " + std::to_string(truth)
+           : truth < 0 ? "is mated in " + std::to_string(-truth)
+                       : "neither mates nor is mated within " + std::to_string(kProvedMoves) + " moves";
+}
 
 } // namespace
 
-std::string uciScoreLineMissing(const std::string& line)
+std::optional<MateClaim> mateClaimOf(const std::string& line)
 {
-    const InfoScore s = readInfo(line);
-    if (!s.scored || (s.time && s.nodes))
-        return "";
-    return !s.time && !s.nodes ? "no \"time\" and no \"nodes\"" : !s.time ? "no \"time\"" : "no \"nodes\"";
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word) || word != "info")
+        return std::nullopt;
+    MateClaim claim;
+    bool mate = false;
+    while (in >> word && word != "string") {
+        if (word == "score") {
+            std::string kind, number;
+            if (!(in >> kind >> number) || kind != "mate")
+                return std::nullopt;
+            try {
+                claim.moves = std::stoi(number);
+            } catch (...) {
+                return std::nullopt;
+            }
+            mate = true;
+        } else if ((word == "lowerbound" || word == "upperbound") && mate) {
+            claim.bound = word;
+        } else if (word == "multipv") {
+            in >> word;
+            claim.best = word == "1";
+        } else if (word == "pv") {
+            in >> claim.first;
+            break;
+        }
+    }
+    if (!mate || claim.moves == 0) // "mate 0" is the driver's (uciFalseMateScore)
+        return std::nullopt;
+    return claim;
 }
 
-std::string uciMateLineFault(const chess::Position& position, const std::string& line, int maxMoves)
+std::string mateProofFault(const chess::Position& position, const MateClaim& claim)
 {
-    const InfoScore s = readInfo(line);
-    if (!s.scored || !s.mate)
+    if ((claim.moves == 1 && claim.bound == "lowerbound") || (claim.moves == -1 && claim.bound == "upperbound"))
+        return claim.score() + ": nothing " + (claim.moves > 0 ? "beats a mate in 1" : "is worse than being mated in 1") +
+               ", so the score is exact and goes out without its bound";
+    if (std::abs(claim.moves) > kProvedMoves)
         return "";
-    const int n = s.value;
-    if ((n == 1 && s.bound == "lowerbound") || (n == -1 && s.bound == "upperbound"))
-        return "a mate in one is exact, yet the line gives a bound";
-    if (!s.bound.empty() || n == 0 || s.firstMove.empty())
+    if (!claim.first.empty() && chess::isLegal(position, claim.first)) {
+        const int truth = chess::mateDistanceAfter(position, claim.first, kProvedMoves);
+        if (!consistent(truth, claim.moves, claim.bound))
+            return claim.score() + " for the line of " + claim.first + ", which " + distance(truth);
+    }
+    if (!claim.best)
         return "";
-    const int distance = n > 0 ? n : -n;
-    if (distance > maxMoves)
-        return "";
-    chess::Position after = position;
-    if (!chess::makeMove(after, s.firstMove))
-        return "";  // the driver reports illegal pv moves
-    // After the first move the other side is to move: mated in n - 1 when we
-    // mate in n, mating in |n| when we are mated in |n|.
-    const bool right = n == 1 ? mated(after) : n > 0 ? chess::mateDistance(after, distance) == -(n - 1)
-                                                     : chess::mateDistance(after, distance) == distance;
-    if (!right)
-        return "the first move " + s.firstMove + " does not come to mate " + std::to_string(n);
-    if (n < 0 && s.multipv == 1 && chess::mateDistance(position, distance) != n)
-        return "the best line gives mate " + std::to_string(n) + " where the best defence holds out longer";
+    // The best line's score is the position's: a mate it claims for the side
+    // to move is there, one against it no sooner than best play gives it,
+    // and a bound holds the position's value.
+    const int root = chess::mateDistance(position, kProvedMoves);
+    const bool holds = !claim.bound.empty() ? consistent(root, claim.moves, claim.bound)
+                       : claim.moves > 0    ? root != 0 && mateOrder(root) >= mateOrder(claim.moves)
+                                            : root != 0 && mateOrder(claim.moves) >= mateOrder(root);
+    if (!holds)
+        return claim.score() + " as the best line, where the side to move " + distance(root) + " at best";
     return "";
 }
 
-std::vector<std::string> uciScoreFaults(const chess::Position& position, const std::vector<std::string>& lines,
-                                        int maxMoves)
+std::string mateProofFault(const chess::Position& position, const std::string& line)
+{
+    const auto claim = mateClaimOf(line);
+    return claim ? mateProofFault(position, *claim) : "";
+}
+
+std::vector<std::string> mateProofFaults(const chess::Position& position, const std::vector<std::string>& lines)
 {
     std::vector<std::string> faults;
     for (const std::string& line : lines)
-        for (const std::string& fault : {uciScoreLineMissing(line), uciMateLineFault(position, line, maxMoves)})
-            if (!fault.empty())
-                faults.push_back(line + ": " + fault);
+        if (const std::string fault = mateProofFault(position, line); !fault.empty())
+            faults.push_back(line + ": " + fault);
     return faults;
 }
 

@@ -50,8 +50,9 @@ TEST(FixedTime, PonderHitsKeepTheMoveTime)
         auto result = enginetest::runFixedTime(ponderHit(check, {}));
         EXPECT_TRUE(result.passed) << result.report;
         // Over XBoard its "Hint: " names the reply it ponders on (its UCI "bestmove" names none).
-        if (check != enginetest::FixedTimeCheck::ponderHitUci)
+        if (check != enginetest::FixedTimeCheck::ponderHitUci) {
             EXPECT_NE(result.note.find("2 of 2"), std::string::npos) << result.note;
+        }
     }
 }
 

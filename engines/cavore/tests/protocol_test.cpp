@@ -474,7 +474,9 @@ TEST(Uci, PipelinedSearchesEachGetTheirBestmove)
         // The rank of the move's from-square tells the side that moves.
         EXPECT_TRUE(std::regex_match(first.back(), std::regex("bestmove [a-h][12][a-h][34].*"))) << first.back();
         EXPECT_TRUE(std::regex_match(second.back(), std::regex("bestmove [a-h][78][a-h][56].*"))) << second.back();
-        if (!c.firstReaches.empty()) EXPECT_EQ(countPrefix(first, c.firstReaches), 1);
+        if (!c.firstReaches.empty()) {
+            EXPECT_EQ(countPrefix(first, c.firstReaches), 1);
+        }
         Lines rest = p.sync();
         if (countPrefix(first, "readyok") + countPrefix(second, "readyok") == 0) {
             const Lines more = p.sync();

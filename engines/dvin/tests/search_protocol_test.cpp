@@ -186,7 +186,7 @@ TEST_F(GoTest, ScoredLinesCarryTimeNodesAndTrueMates)
         for (const std::string& line : lines)
             bounds += line.find(" lowerbound ") != std::string::npos;
         EXPECT_GT(test::count_prefix(lines, "info depth "), 0);
-        for (const std::string& fault : enginetest::uciScoreFaults(*enginetest::chess::fromUciPosition(c.position), lines, 3))
+        for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(c.position), lines))
             ADD_FAILURE() << fault;
     }
     EXPECT_GT(bounds, 0);

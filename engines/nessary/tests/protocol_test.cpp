@@ -406,7 +406,7 @@ TEST_F(ProtocolTest, UciScoredLinesCarryTimeNodesAndTrueMates) {
         const std::vector<std::string> lines = engine.before();
         EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("info score "); }),
                   lines.end());
-        for (const std::string& fault : enginetest::uciScoreFaults(*enginetest::chess::fromUciPosition(c.position), lines, 3))
+        for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(c.position), lines))
             ADD_FAILURE() << fault;
     }
 }

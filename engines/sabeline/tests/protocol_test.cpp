@@ -449,7 +449,7 @@ TEST_F(UciTest, ScoredLinesCarryTimeNodesAndTrueMates)
         bestmove();
         const Lines lines = engine.before();
         EXPECT_GT(count_prefix(lines, c.multipv > 1 ? "info multipv 2 " : "info score "), 0);
-        for (const std::string& fault : enginetest::uciScoreFaults(*enginetest::chess::fromUciPosition(c.position), lines, 3))
+        for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(c.position), lines))
             ADD_FAILURE() << fault;
     }
 }

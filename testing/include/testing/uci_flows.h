@@ -118,6 +118,7 @@
 // e7e5", "go wtime 5000 btime 5000" brings a legal move.
 
 #include "testing/engine_process.h"
+#include "testing/uci_score_checks.h"
 
 #include <string>
 #include <vector>
@@ -148,19 +149,6 @@ struct UciFlowResult {
 
 // The flows' names, in the order above.
 const std::vector<std::string>& uciFlowNames();
-
-// What is false in the mate score of `line`, an info line of a search of
-// `position`, by the exact solver of the rules module, or empty: "score mate
-// N" is the true distance of its first pv move, N moves in all, negative
-// for the side that plays it being mated (a bound only holds the true value
-// on its side: "lowerbound" at least, "upperbound" at most); the best line
-// (multipv 1, or none given) claims no mate for the side to move that is not
-// there, none against it sooner than best play gives it, and a bound of it
-// holds the position's value. "mate 1
-// lowerbound" and "mate -1 upperbound" can only be exact and fail as they
-// are. Mates of more than three moves either way pass, and so does "mate 0"
-// (uciFalseMateScore judges it).
-std::string mateProofFault(const chess::Position& position, const std::string& line);
 
 // Runs one flow on each of its boards (each in a fresh engine).
 UciFlowResult runUciFlow(const UciFlowsConfig& config, const std::string& flow);
