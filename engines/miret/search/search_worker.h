@@ -65,6 +65,8 @@ class SearchWorker {
   void countDownMovesToGo();
   void countUpMovesToGo();
   uint64_t elapsedMs() const;
+  // Nodes between clock checks at the speed measured since the search began.
+  uint64_t nodesPerCheck() const;
 
   // Root search.
   int32_t searchRootIteration(Side& side, int depth, int32_t previous);
@@ -91,7 +93,8 @@ class SearchWorker {
   MultiPvTable multiPv;
   PvBuffer rootPv;
   int threadIndex;
-  std::atomic<uint64_t> startTime{0};
+  std::atomic<uint64_t> startTime{0};  // the move's time counts from here ("ponderhit" resets it)
+  uint64_t searchBeginTime = 0;          // when the search began; its nodes count from here
   Engine* engine;
   Evaluator* evaluator;
   Protocol* protocol;

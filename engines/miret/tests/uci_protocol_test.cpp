@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "board/move_text.h"
 #include "move_check.h"
@@ -322,6 +323,36 @@ TEST_F(Program, EveryGoGetsOneBestMove) {
   EXPECT_EQ(end.code, 0);
   // Its info lines may come out before "quit" is read, its bestmove never.
   for (const std::string& line : end.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+// After "ponderhit" the move comes within the move's own time, however long the
+// engine pondered before it.
+TEST_F(Program, PonderhitKeepsTheMoveTime) {
+  struct Case {
+    const char* go;
+    int moveSeconds;  // the move's time, rounded up
+    std::chrono::seconds pause;
+  };
+  const Case cases[] = {
+      {"go ponder movetime 1000", 1, std::chrono::seconds(9)},
+      {"go ponder wtime 60000 btime 60000 movestogo 40", 2, std::chrono::seconds(2)},
+  };
+  ASSERT_TRUE(start({"-uci"}));
+  engine.send("setoption name Ponder value true");
+  ASSERT_TRUE(engine.expect("uciok"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    engine.send("position startpos moves d2d4 d7d5");
+    engine.send(c.go);
+    std::this_thread::sleep_for(c.pause);
+    engine.send("ponderhit");
+    const auto bound = enginetest::scaled(std::chrono::milliseconds(10000 * c.moveSeconds));
+    auto best = engine.expectPrefix("bestmove ", bound);
+    ASSERT_TRUE(best) << "no bestmove within " << bound.count() << " ms after ponderhit";
+    EXPECT_TRUE(test::isLegalIn("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
+                                best->substr(9, best->find(' ', 9) - 9)))
+        << *best;
+  }
 }
 
 TEST_F(Program, PositionCommand) {
