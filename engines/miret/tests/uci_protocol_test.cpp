@@ -85,6 +85,40 @@ TEST_F(Program, FirstLineSelectsTheMode) {
   EXPECT_EQ(newGame.readUntilExit().code, 0);
 }
 
+// Scid sets options, stops and asks "isready" before it sends "uci": a first line
+// that only UCI sends selects UCI and is carried out, and the game goes on.
+TEST_F(Program, UciCommandAsFirstLineSelectsUci) {
+  const Lines scidStart = {"setoption name Ponder value true", "stop", "isready"};
+  const Lines firstLines[] = {scidStart, {"stop", "isready"}, {"position startpos moves e2e4", "isready"}};
+  for (const Lines& first : firstLines) {
+    SCOPED_TRACE(first.front());
+    EngineProcess miret;
+    ASSERT_TRUE(miret.start(enginetest::programPath("miret"), {}, folder.path().string()));
+    for (const std::string& line : first) miret.send(line);
+    ASSERT_TRUE(miret.expect("readyok"));
+    miret.send("uci");
+    ASSERT_TRUE(miret.expect("uciok"));
+    Lines block = miret.before();
+    if (first == scidStart) {
+      EXPECT_NE(std::find(block.begin(), block.end(), "option name Ponder type check default true"), block.end());
+    }
+    miret.send("isready");
+    ASSERT_TRUE(miret.expect("readyok"));
+    miret.send("ucinewgame");
+    miret.send("position startpos moves e2e4");
+    miret.send("go movetime 300");
+    auto best = miret.expectPrefix("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(test::isLegalIn("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                best->substr(9, best->find(' ', 9) - 9)))
+        << *best;
+    miret.send("quit");
+    auto end = miret.readUntilExit();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+  }
+}
+
 TEST_F(Program, UnknownFirstLineEndsQuietly) {
   auto hello = session({"hello"});
   EXPECT_TRUE(hello.exited);
