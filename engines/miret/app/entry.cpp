@@ -7,6 +7,7 @@
 #include "app/uci.h"
 #include "app/xboard.h"
 #include "platform/console.h"
+#include "platform/input.h"
 #include "search/search_statistics.h"
 
 namespace miret {
@@ -39,6 +40,15 @@ int runTestMode(int argc, char** argv) {
   }
   engine.runTest(fixedTime, fileName);
   return 0;
+}
+
+// A first line that only a UCI interface sends (Scid sets its options and asks
+// "isready" before "uci"): it selects UCI and is read again as a command.
+bool isUciOnlyCommand(const std::string& line) {
+  std::string word = line.substr(0, line.find_first_of(" \t\r"));
+  for (const char* command : {"setoption", "stop", "ponderhit", "position", "debug", "register"})
+    if (word == command) return true;
+  return false;
 }
 
 // What the command line may hold, for a word the program does not take.
@@ -75,6 +85,10 @@ int programMain(int argc, char** argv) {
     } else if (first.compare(0, 7, "isready") == 0) {
       UciEngine engine;
       io.writeLine("readyok");
+      engine.run();
+    } else if (isUciOnlyCommand(first)) {
+      UciEngine engine;
+      platform::InputReader::standardInput().putFirst(first);
       engine.run();
     }
     return 0;

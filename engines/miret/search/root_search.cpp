@@ -1,5 +1,9 @@
 // One iteration over the root moves, with the re-searches that resolve results
 // outside their windows, and the node-count ordering of the root list.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "app/engine.h"
 #include "board/position.h"
 #include "search/search_helpers.h"
@@ -83,6 +87,17 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
   int lines = multiPv.maxLines;
   uint64_t total = 0, before = 0;
   Side& opp = *side.opponent;
+  shownRootLines.clear();
+  heldRootLines.clear();
+  // With several lines a later move is tested against the last of the best `lines`
+  // results so far, so that a move better than a shown line takes its row.
+  std::vector<int32_t> rowScores;
+  auto rowFloor = [&] {
+    if (lines <= 1 || int(rowScores.size()) < lines) return best;
+    std::vector<int32_t> sorted = rowScores;
+    std::nth_element(sorted.begin(), sorted.begin() + (lines - 1), sorted.end(), std::greater<>());
+    return std::min(sorted[size_t(lines - 1)], best);
+  };
   for (int i = 0; i < n; ++i) {
     if (pollAbort()) break;
     MoveEntry& entry = root.entries[i];
@@ -104,7 +119,7 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
       if (!stopRequested) {
         if (alpha < score && score < beta) {
           setLine(rootPv, move, childPv);
-          reportPv(score, rootPv, ScoreBound::Exact);
+          reportRootLine(score, rootPv, ScoreBound::Exact);
         } else {
           score = researchFirstRootMove(side, score, alpha, beta, childDepth, move, second, childPv);
         }
@@ -113,6 +128,7 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
         currentScore = score;
         best = score;
         bestIndex = 0;
+        rowScores.push_back(score);
       }
     } else if (i < lines) {
       int held = multiPv.find(move);
@@ -125,10 +141,11 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
       if (!stopRequested) {
         if (lo < score && score < hi) {
           setLine(rootPv, move, childPv);
-          reportPv(score, rootPv, ScoreBound::Exact);
+          reportRootLine(score, rootPv, ScoreBound::Exact);
         } else {
           score = researchFirstRootMove(side, score, lo, hi, childDepth, move, second, childPv);
         }
+        rowScores.push_back(score);
         if (score > best) {
           currentScore = score;
           best = score;
@@ -137,21 +154,23 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
         }
       }
     } else {
+      const int32_t floor = rowFloor();
       auto zeroWindow = [&](int d) {
-        if (move & CheckFlag) return isDraw(opp) ? 0 : -zeroWindowSearchInCheck(opp, 1, -(best + 1), d, 1, 1);
-        return -zeroWindowSearch(opp, 1, -(best + 1), d, 1, 1);
+        if (move & CheckFlag) return isDraw(opp) ? 0 : -zeroWindowSearchInCheck(opp, 1, -(floor + 1), d, 1, 1);
+        return -zeroWindowSearch(opp, 1, -(floor + 1), d, 1, 1);
       };
       int32_t score;
       if (st.lateMoveReductionEnabled && childDepth > 20 && i >= 13 && !(move & ReductionExcludedMask) &&
           !leavesPassedPawn(side, move)) {
         score = zeroWindow(childDepth - 8);
-        if (score > best && !stopRequested) score = zeroWindow(childDepth);
+        if (score > floor && !stopRequested) score = zeroWindow(childDepth);
       } else {
         score = zeroWindow(childDepth);
       }
-      if (!pollAbort() && score > best) {
+      if (!pollAbort() && score > floor) {
         uint64_t t = elapsedMs();
-        score = researchNewBestMove(side, score, best, childDepth, move, second, childPv);
+        score = researchNewBestMove(side, score, floor, childDepth, move, second, childPv);
+        if (lines > 1) rowScores.push_back(score);
         if (score > best) {
           st.bestMoveTime = t;
           st.bestMove = move;
@@ -168,6 +187,7 @@ int32_t SearchWorker::searchRootIteration(Side& side, int depth, int32_t previou
     st.rootMovesLeft = st.rootMovesLeft - 1;
   }
   if (pollAbort()) return best;
+  releaseHeldRootLines(lines);
   previousScore = best;
   if (n == 0) {
     GameState& top = *side.position->history.top;
@@ -212,7 +232,7 @@ int32_t SearchWorker::researchFirstRootMove(Side& side, int32_t score, int32_t a
     if (stopRequested || (alpha < score && score < beta)) break;
     transpositionTable->principalVariation(*side.opponent, childPv);
     setLine(rootPv, move, childPv);
-    reportPv(score, rootPv, score >= beta ? ScoreBound::Lower : ScoreBound::Upper);
+    reportRootLine(score, rootPv, score >= beta ? ScoreBound::Lower : ScoreBound::Upper);
     // The window is already open on both sides: nothing further to resolve.
     if (alpha <= -MateScore && beta >= MateScore) break;
     widenFirstMoveWindow(score, alpha, beta, up, down);
@@ -223,7 +243,7 @@ int32_t SearchWorker::researchFirstRootMove(Side& side, int32_t score, int32_t a
   st.rootFailing = false;
   if (pollAbort()) return last;
   setLine(rootPv, move, childPv);
-  reportPv(score, rootPv, ScoreBound::Exact);
+  reportRootLine(score, rootPv, ScoreBound::Exact);
   return score;
 }
 
@@ -238,7 +258,7 @@ int32_t SearchWorker::researchNewBestMove(Side& side, int32_t score, int32_t bes
     if (current < upper || stopRequested) break;
     transpositionTable->principalVariation(*side.opponent, childPv);
     setLine(rootPv, move, childPv);
-    reportPv(current, rootPv, ScoreBound::Lower);
+    reportRootLine(current, rootPv, ScoreBound::Lower);
     if (isMate(current) || NewBestSteps[k] > 999999) {
       upper = MateScore;
     } else {
@@ -251,10 +271,53 @@ int32_t SearchWorker::researchNewBestMove(Side& side, int32_t score, int32_t bes
     if (upper >= MateScore && current >= upper) break;
   }
   st.rootFailing = false;
-  if (pollAbort() || current <= score) return last;
+  if (pollAbort()) return last;
+  if (current <= score) {
+    // One pass that gave the zero-window value itself inside its window resolved it: the
+    // line is shown as the result, not left at its lower bound.
+    if (current == score && last == score && current > best && current < upper) {
+      setLine(rootPv, move, childPv);
+      reportRootLine(current, rootPv, ScoreBound::Exact);
+    }
+    return last;
+  }
   setLine(rootPv, move, childPv);
-  reportPv(current, rootPv, ScoreBound::Exact);
+  reportRootLine(current, rootPv, ScoreBound::Exact);
   return current;
+}
+
+void SearchWorker::reportRootLine(int32_t score, const MoveList& line, ScoreBound bound) {
+  // Nothing beats a mate in one, and nothing is worse than being mated in one: such a
+  // bound is the move's result.
+  if ((score == MateScore - 1 && bound == ScoreBound::Lower) || (score == 2 - MateScore && bound == ScoreBound::Upper))
+    bound = ScoreBound::Exact;
+  const Move move = line.entries[0].move;
+  std::erase_if(heldRootLines, [&](const HeldRootLine& held) { return held.line.entries[0].move == move; });
+  auto shown = std::find_if(shownRootLines.begin(), shownRootLines.end(),
+                            [&](const ShownRootLine& r) { return r.move == move; });
+  bool otherAtLeast = std::any_of(shownRootLines.begin(), shownRootLines.end(),
+                                  [&](const ShownRootLine& r) { return r.move != move && r.score >= score; });
+  if (score < -MateBound && !otherAtLeast) {
+    if (bound == ScoreBound::Exact) heldRootLines.push_back({score, line});
+    return;
+  }
+  if (shown != shownRootLines.end()) shown->score = score;
+  else shownRootLines.push_back({move, score});
+  reportPv(score, line, bound);
+}
+
+void SearchWorker::releaseHeldRootLines(int rows) {
+  std::stable_sort(heldRootLines.begin(), heldRootLines.end(),
+                   [](const HeldRootLine& a, const HeldRootLine& b) { return a.score > b.score; });
+  for (const HeldRootLine& held : heldRootLines) {
+    Move move = held.line.entries[0].move;
+    auto better = std::count_if(shownRootLines.begin(), shownRootLines.end(),
+                                [&](const ShownRootLine& r) { return r.move != move && r.score > held.score; });
+    if (better >= rows) continue;
+    shownRootLines.push_back({move, held.score});
+    reportPv(held.score, held.line, ScoreBound::Exact);
+  }
+  heldRootLines.clear();
 }
 
 }  // namespace miret

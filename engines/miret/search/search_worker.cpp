@@ -66,6 +66,7 @@ void SearchWorker::holdResultUntilReleased() {
 
 void SearchWorker::think(Side& side) {
   startTime = platform::monotonicMs();
+  searchBeginTime = startTime;
   clockTime = side.remainingClock.load();
   const GameState& last = *side.position->history.root;
   lastGameMove = last.move;
@@ -164,6 +165,7 @@ bool SearchWorker::thinkOnTestPosition(Side& side, const std::string& bestMovesT
   if (root.count == 0) return false;
   stopRequested = false;
   startTime = platform::monotonicMs();
+  searchBeginTime = startTime;
   checkInterval = 1000;
   nextCheck = 1000;
   int depth = 4;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "moves/move.h"
 #include "moves/move_picker.h"
@@ -47,6 +48,12 @@ class SearchWorker {
   // A line of the root; `bound` says whether the score is the move's result or
   // a bound of a window its re-search widens.
   void reportPv(int32_t score, const MoveList& line, ScoreBound bound);
+  // A root line of the running iteration, reported through reportPv unless it would show
+  // a mate against the side to move as the best line before the iteration has shown that
+  // no other move does better: such a line is held until the iteration ends.
+  void reportRootLine(int32_t score, const MoveList& line, ScoreBound bound);
+  // At the end of a whole iteration: the held lines that rank among its best `rows`.
+  void releaseHeldRootLines(int rows);
   void playGameMove(Side& side, Move m, uint32_t secondWord = 0);
   // Take back the last game move (or two), each as the side that made it, whichever side
   // is to move; the side of the last move undone is then to move. Nothing happens at the
@@ -65,6 +72,8 @@ class SearchWorker {
   void countDownMovesToGo();
   void countUpMovesToGo();
   uint64_t elapsedMs() const;
+  // Nodes between clock checks at the speed measured since the search began.
+  uint64_t nodesPerCheck() const;
 
   // Root search.
   int32_t searchRootIteration(Side& side, int depth, int32_t previous);
@@ -91,7 +100,8 @@ class SearchWorker {
   MultiPvTable multiPv;
   PvBuffer rootPv;
   int threadIndex;
-  std::atomic<uint64_t> startTime{0};
+  std::atomic<uint64_t> startTime{0};  // the move's time counts from here ("ponderhit" resets it)
+  uint64_t searchBeginTime = 0;          // when the search began; its nodes count from here
   Engine* engine;
   Evaluator* evaluator;
   Protocol* protocol;
@@ -127,6 +137,19 @@ class SearchWorker {
   uint8_t infoPly = 13;
   std::atomic<uint8_t> postPly{6};
   bool protocolOutput = false;
+
+  // The root lines of the running iteration: the last score shown for each move, and
+  // the held lines (reportRootLine).
+  struct ShownRootLine {
+    Move move;
+    int32_t score;
+  };
+  struct HeldRootLine {
+    int32_t score;
+    PvBuffer line;
+  };
+  std::vector<ShownRootLine> shownRootLines;
+  std::vector<HeldRootLine> heldRootLines;
 
   RelaxedCounter nodes;  // read by the reader thread's status line during a search
   uint64_t searchNodes = 0;

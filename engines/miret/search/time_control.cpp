@@ -20,6 +20,15 @@ uint64_t SearchWorker::elapsedMs() const {
   return now > start ? now - start : 0;
 }
 
+uint64_t SearchWorker::nodesPerCheck() const {
+  // A ponder hit restarts the move's time but not the node count, so the speed is taken
+  // over the whole search: nodes since the ponder hit's time would give a far longer interval.
+  uint64_t now = platform::monotonicMs();
+  uint64_t e = now > searchBeginTime ? now - searchBeginTime : 0;
+  if (e == 0) return std::max<uint64_t>(checkInterval, 1);
+  return std::max<uint64_t>((nodes / e) * 1000 / uint64_t(checksPerSecond), 1);
+}
+
 uint64_t SearchWorker::allotTime(uint64_t used) const {
   // Each limit is read once: the reader thread may change it meanwhile.
   uint64_t t = clockTime, inc = increment, fixed = moveTime;
@@ -59,7 +68,7 @@ bool SearchWorker::canStopEarly(uint64_t e) const {
 }
 
 bool SearchWorker::mayExtendTime(uint64_t e) {
-  checkInterval = e ? (nodes / e) * 1000 / uint64_t(checksPerSecond) : checkInterval;
+  checkInterval = nodesPerCheck();
   if (extensionCount > 11) return false;
   uint64_t t = clockTime;
   uint64_t reserve = (increment > 0 ? 4 : 8) * reserveUnit.load();
@@ -86,7 +95,7 @@ bool SearchWorker::pollAbort() {
     if (e >= fixed) {
       stopRequested = true;
     } else if (e > 0) {
-      checkInterval = std::max<uint64_t>((nodes / e) * 1000 / uint64_t(checksPerSecond), 1);
+      checkInterval = nodesPerCheck();
       nextCheck += checkInterval;
     }
     return stopRequested;
@@ -99,7 +108,6 @@ bool SearchWorker::pollAbort() {
       return false;
     }
   } else if (mayExtendTime(e)) {
-    checkInterval = std::max<uint64_t>(checkInterval, 1);
     nextCheck += checkInterval;
     return false;
   }

@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include "board/move_text.h"
 #include "test_util.h"
@@ -159,6 +161,103 @@ TEST_F(Search, MateScoresCountMoves) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(last, m, scored)) << c.fen << ": " << last;
     EXPECT_EQ(m[1].str(), c.score) << c.fen << ": " << last;
+  }
+}
+
+// The fewest moves in which the side to move is mated whatever it plays, up to `limit`;
+// 0 when it is not mated so soon.
+int matedWithin(Side& side, int limit) {
+  for (int d = 1; d <= limit; ++d)
+    if (allRepliesLose(side, d)) return d;
+  return 0;
+}
+
+// A mate score is a proof: "mate N" is the true distance of its first move, no mate in
+// one is shown as a bound, the best line claims no faster mate against the side to move
+// than its best defence allows, and with several lines every mate in one ranks before
+// the lines that do not mate.
+TEST_F(Search, MateScoresAreProofs) {
+  engine.send("setoption name Post ply value 1");
+  struct Case {
+    const char* fen;
+    int lines;
+    bool switchLines;  // first a search stopped early with one line, as PyChess changes MultiPV
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1", 1, false},  // Ra8# and Qb8#
+      {"6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1", 3, false},
+      {"1k6/8/1K6/8/8/8/8/7R b - - 0 1", 1, false},  // Kc8: mated in 2; Ka8: in 1
+      {"1k6/8/1K6/8/8/8/8/7R b - - 0 1", 3, false},
+      {"1k6/8/1K6/8/8/8/8/7R b - - 0 1", 3, true},
+  };
+  const std::regex scored(
+      "info multipv (\\d+) depth (\\d+) .* score (mate|cp) (-?\\d+)( lowerbound| upperbound)? time .* pv (\\S+).*");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + ", " + std::to_string(c.lines) + " lines" + (c.switchLines ? ", switched" : ""));
+    engine.send("setoption name MultiPV value 1");
+    engine.send("ucinewgame");
+    if (c.switchLines) {
+      engine.send(std::string("position fen ") + c.fen);
+      engine.send("go movetime 3000");
+      std::this_thread::sleep_for(Milliseconds(500));
+      engine.send("stop");
+      bestMove();
+    }
+    engine.send("setoption name MultiPV value " + std::to_string(c.lines));
+    engine.send(std::string("position fen ") + c.fen);
+    engine.send("go infinite");
+    // The search ends by itself once it has proved the mate; the answer waits for "stop".
+    auto firstMate = engine.expectMatch(".* score mate .*");
+    ASSERT_TRUE(firstMate);
+    std::vector<std::string> lines = engine.before();
+    lines.push_back(*firstMate);
+    std::this_thread::sleep_for(Milliseconds(300));
+    engine.send("stop");
+    bestMove();
+    for (const std::string& line : engine.before()) lines.push_back(line);
+    Position& board = test::setUp(c.fen);
+    Side& side = *board.sideToMove;
+    const int bestDefence = matedWithin(side, 3);
+    std::vector<std::smatch> group;  // the rows of the last report
+    std::string last;
+    for (const std::string& line : lines) {
+      std::smatch m;
+      if (!std::regex_match(line, m, scored)) continue;
+      if (m[1] == "1") group.clear();
+      group.push_back(m);
+      last = line;
+      if (m[3] != "mate") continue;
+      int n = std::stoi(m[4]);
+      EXPECT_FALSE((n == 1 && m[5] == " lowerbound") || (n == -1 && m[5] == " upperbound")) << line;
+      if (m[1] == "1" && n < 0) {
+        EXPECT_GE(-n, bestDefence) << "a faster mate than best play allows: " << line;
+      }
+      if (m[5].matched) continue;
+      Move first = 0;
+      ASSERT_TRUE(legalIn(board, m[6], &first)) << line;
+      if (n > 0) {
+        EXPECT_TRUE(mates(side, first, n) && (n == 1 || !mates(side, first, n - 1))) << "not a mate in " << n << ": " << line;
+      } else {
+        side.makeMove(first);
+        Side& winner = *side.opponent;
+        EXPECT_TRUE(forcesMate(winner, -n) && (n == -1 || !forcesMate(winner, -n - 1))) << "not mated in " << -n << ": " << line;
+        side.unmakeMove(first);
+      }
+    }
+    ASSERT_FALSE(group.empty());
+    MoveList legal;
+    side.generateLegal(legal);
+    EXPECT_EQ(int(group.size()), std::min(c.lines, int(legal.count))) << last;
+    if (bestDefence == 0) {
+      // Ra8# and Qb8#: the last report shows a mate in one, as the result, in its first rows.
+      EXPECT_EQ(group[0][3].str() + " " + group[0][4].str() + group[0][5].str(), "mate 1") << last;
+      if (c.lines == 3) {
+        std::set<std::string> mating;
+        for (const std::smatch& row : group)
+          if (row[3] == "mate" && row[4] == "1") mating.insert(row[6].str());
+        EXPECT_EQ(mating, (std::set<std::string>{"a1a8", "b2b8"})) << last;
+        EXPECT_NE(group[2][3], "mate") << last;
+      }
+    }
   }
 }
 

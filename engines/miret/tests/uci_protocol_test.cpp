@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "board/move_text.h"
 #include "move_check.h"
@@ -82,6 +83,40 @@ TEST_F(Program, FirstLineSelectsTheMode) {
   EXPECT_TRUE(newGame.expect("uciok"));
   newGame.send("quit");
   EXPECT_EQ(newGame.readUntilExit().code, 0);
+}
+
+// Scid sets options, stops and asks "isready" before it sends "uci": a first line
+// that only UCI sends selects UCI and is carried out, and the game goes on.
+TEST_F(Program, UciCommandAsFirstLineSelectsUci) {
+  const Lines scidStart = {"setoption name Ponder value true", "stop", "isready"};
+  const Lines firstLines[] = {scidStart, {"stop", "isready"}, {"position startpos moves e2e4", "isready"}};
+  for (const Lines& first : firstLines) {
+    SCOPED_TRACE(first.front());
+    EngineProcess miret;
+    ASSERT_TRUE(miret.start(enginetest::programPath("miret"), {}, folder.path().string()));
+    for (const std::string& line : first) miret.send(line);
+    ASSERT_TRUE(miret.expect("readyok"));
+    miret.send("uci");
+    ASSERT_TRUE(miret.expect("uciok"));
+    Lines block = miret.before();
+    if (first == scidStart) {
+      EXPECT_NE(std::find(block.begin(), block.end(), "option name Ponder type check default true"), block.end());
+    }
+    miret.send("isready");
+    ASSERT_TRUE(miret.expect("readyok"));
+    miret.send("ucinewgame");
+    miret.send("position startpos moves e2e4");
+    miret.send("go movetime 300");
+    auto best = miret.expectPrefix("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(test::isLegalIn("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                                best->substr(9, best->find(' ', 9) - 9)))
+        << *best;
+    miret.send("quit");
+    auto end = miret.readUntilExit();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+  }
 }
 
 TEST_F(Program, UnknownFirstLineEndsQuietly) {
@@ -322,6 +357,36 @@ TEST_F(Program, EveryGoGetsOneBestMove) {
   EXPECT_EQ(end.code, 0);
   // Its info lines may come out before "quit" is read, its bestmove never.
   for (const std::string& line : end.lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+// After "ponderhit" the move comes within the move's own time, however long the
+// engine pondered before it.
+TEST_F(Program, PonderhitKeepsTheMoveTime) {
+  struct Case {
+    const char* go;
+    int moveSeconds;  // the move's time, rounded up
+    std::chrono::seconds pause;
+  };
+  const Case cases[] = {
+      {"go ponder movetime 1000", 1, std::chrono::seconds(9)},
+      {"go ponder wtime 60000 btime 60000 movestogo 40", 2, std::chrono::seconds(2)},
+  };
+  ASSERT_TRUE(start({"-uci"}));
+  engine.send("setoption name Ponder value true");
+  ASSERT_TRUE(engine.expect("uciok"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    engine.send("position startpos moves d2d4 d7d5");
+    engine.send(c.go);
+    std::this_thread::sleep_for(c.pause);
+    engine.send("ponderhit");
+    const auto bound = enginetest::scaled(std::chrono::milliseconds(10000 * c.moveSeconds));
+    auto best = engine.expectPrefix("bestmove ", bound);
+    ASSERT_TRUE(best) << "no bestmove within " << bound.count() << " ms after ponderhit";
+    EXPECT_TRUE(test::isLegalIn("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
+                                best->substr(9, best->find(' ', 9) - 9)))
+        << *best;
+  }
 }
 
 TEST_F(Program, PositionCommand) {

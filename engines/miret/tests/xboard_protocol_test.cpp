@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "app/xboard.h"
 #include "board/move_text.h"
@@ -492,6 +493,58 @@ TEST_F(XBoardProgram, PonderHitAndMiss) {
   auto rest = engine.readUntilExit();
   EXPECT_EQ(rest.code, 0);
   for (const std::string& line : rest.lines) EXPECT_FALSE(isMoveLine(line)) << line;
+}
+
+// After a ponder hit the move comes within the move's own time, however long the
+// engine pondered: the reply is held back longer than a move takes, hit after hit.
+TEST_F(XBoardProgram, PonderHitsKeepTheMoveTime) {
+  struct Case {
+    const char* name;
+    Lines clock;          // sent after "new"
+    Lines beforeEachMove; // sent before each move, as interfaces send the clocks
+    int moveSeconds;      // the move's time, rounded up
+    int hits;
+    std::chrono::seconds pause;
+  };
+  const Case cases[] = {
+      {"st 1", {"st 1"}, {}, 1, 3, std::chrono::seconds(9)},
+      {"level 40 1 0", {"level 40 1 0"}, {"time 6000", "otim 6000"}, 2, 2, std::chrono::seconds(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineProcess miret;
+    ASSERT_TRUE(start(miret));
+    for (const char* line : {"new", "hard", "post"}) miret.send(line);
+    for (const std::string& line : c.clock) miret.send(line);
+    for (const std::string& line : c.beforeEachMove) miret.send(line);
+    Game game;
+    ASSERT_TRUE(game.play("d2d4"));
+    miret.send("usermove d2d4");
+    const auto bound = enginetest::scaled(std::chrono::milliseconds(10000 * c.moveSeconds));
+    auto reply = nextMove(miret, bound);
+    ASSERT_TRUE(reply);
+    ASSERT_TRUE(game.play(*reply)) << *reply;
+    for (int hit = 0; hit < c.hits; ++hit) {
+      // The expected reply it ponders on is on its board: "hint" names it.
+      miret.send("hint");
+      auto hint = miret.expectPrefix("Hint: ");
+      ASSERT_TRUE(hint) << "no hint before hit " << hit;
+      std::string ours;
+      MoveList legal = game.legalMoves();
+      for (int i = 0; i < legal.count; ++i)
+        if (coordinateText(legal.entries[i].move).substr(0, 4) == hint->substr(6))
+          ours = coordinateText(legal.entries[i].move);
+      ASSERT_TRUE(game.play(ours)) << *hint;
+      std::this_thread::sleep_for(c.pause);
+      for (const std::string& line : c.beforeEachMove) miret.send(line);
+      miret.send("usermove " + ours);
+      auto answer = nextMove(miret, bound);
+      ASSERT_TRUE(answer) << "no move within " << bound.count() << " ms after ponder hit " << hit << " (" << ours << ")";
+      ASSERT_TRUE(game.play(*answer)) << *answer;
+    }
+    miret.send("quit");
+    EXPECT_EQ(miret.readUntilExit().code, 0);
+  }
 }
 
 TEST_F(XBoardProgram, BookMoveAndListing) {
