@@ -366,10 +366,13 @@ TEST_F(Program, PonderhitKeepsTheMoveTime) {
     const char* go;
     int moveSeconds;  // the move's time, rounded up
     std::chrono::seconds pause;
+    bool withinPause;  // the move must come within the pause after "ponderhit"
   };
+  // A pause longer than the move's time, with the move bound by it, fails an
+  // engine that adds the time pondered to the move's, whatever the scale.
   const Case cases[] = {
-      {"go ponder movetime 1000", 1, std::chrono::seconds(9)},
-      {"go ponder wtime 60000 btime 60000 movestogo 40", 2, std::chrono::seconds(2)},
+      {"go ponder movetime 1000", 1, std::chrono::seconds(3), true},
+      {"go ponder wtime 60000 btime 60000 movestogo 40", 2, std::chrono::seconds(2), false},
   };
   ASSERT_TRUE(start({"-uci"}));
   engine.send("setoption name Ponder value true");
@@ -378,9 +381,10 @@ TEST_F(Program, PonderhitKeepsTheMoveTime) {
     SCOPED_TRACE(c.go);
     engine.send("position startpos moves d2d4 d7d5");
     engine.send(c.go);
-    std::this_thread::sleep_for(c.pause);
+    const auto pause = enginetest::scaled(std::chrono::milliseconds(c.pause));
+    std::this_thread::sleep_for(pause);
     engine.send("ponderhit");
-    const auto bound = enginetest::scaled(std::chrono::milliseconds(10000 * c.moveSeconds));
+    const auto bound = c.withinPause ? pause : enginetest::scaled(std::chrono::milliseconds(10000 * c.moveSeconds));
     auto best = engine.expectPrefix("bestmove ", bound);
     ASSERT_TRUE(best) << "no bestmove within " << bound.count() << " ms after ponderhit";
     EXPECT_TRUE(test::isLegalIn("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",

@@ -505,10 +505,13 @@ TEST_F(XBoardProgram, PonderHitsKeepTheMoveTime) {
     int moveSeconds;      // the move's time, rounded up
     int hits;
     std::chrono::seconds pause;
+    bool withinPause;     // after a hit the move must come within the pause
   };
+  // A pause longer than the move's time, with the move bound by it, fails an
+  // engine that adds the time pondered to the move's, whatever the scale.
   const Case cases[] = {
-      {"st 1", {"st 1"}, {}, 1, 3, std::chrono::seconds(9)},
-      {"level 40 1 0", {"level 40 1 0"}, {"time 6000", "otim 6000"}, 2, 2, std::chrono::seconds(2)},
+      {"st 1", {"st 1"}, {}, 1, 2, std::chrono::seconds(3), true},
+      {"level 40 1 0", {"level 40 1 0"}, {"time 6000", "otim 6000"}, 2, 2, std::chrono::seconds(2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -535,11 +538,13 @@ TEST_F(XBoardProgram, PonderHitsKeepTheMoveTime) {
         if (coordinateText(legal.entries[i].move).substr(0, 4) == hint->substr(6))
           ours = coordinateText(legal.entries[i].move);
       ASSERT_TRUE(game.play(ours)) << *hint;
-      std::this_thread::sleep_for(c.pause);
+      const auto pause = enginetest::scaled(std::chrono::milliseconds(c.pause));
+      std::this_thread::sleep_for(pause);
       for (const std::string& line : c.beforeEachMove) miret.send(line);
       miret.send("usermove " + ours);
-      auto answer = nextMove(miret, bound);
-      ASSERT_TRUE(answer) << "no move within " << bound.count() << " ms after ponder hit " << hit << " (" << ours << ")";
+      const auto hitBound = c.withinPause ? pause : bound;
+      auto answer = nextMove(miret, hitBound);
+      ASSERT_TRUE(answer) << "no move within " << hitBound.count() << " ms after ponder hit " << hit << " (" << ours << ")";
       ASSERT_TRUE(game.play(*answer)) << *answer;
     }
     miret.send("quit");
