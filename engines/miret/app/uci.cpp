@@ -145,7 +145,9 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
   line.selectiveDepth = searchStatistics.selectiveDepth;
   line.time = time;
   line.nodes = nodes;
-  line.nodesPerSecond = time ? int32_t(nodes * 1000 / time) : 0;
+  // The nodes count from the search's start, pondering included; the time from a ponder hit.
+  const uint64_t searched = uint64_t(time) + worker.ponderedMs();
+  line.nodesPerSecond = searched ? int64_t(uint64_t(nodes) * 1000 / searched) : 0;
   line.hashFull = engine->hashFull();
   line.bound = bound;
   worker.multiPv.update(line);
@@ -168,8 +170,8 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
 }
 
 void UciProtocol::sendCurrentMove() {
-  uint64_t elapsed = engine->mainWorker->elapsedMs();
-  uint64_t nps = elapsed ? engine->nodeCount() * 1000 / elapsed : 0;
+  uint64_t searched = engine->mainWorker->searchElapsedMs();
+  uint64_t nps = searched ? engine->nodeCount() * 1000 / searched : 0;
   std::ostringstream out;
   out << "info" << " currmove " << coordinateText(searchStatistics.currentRootMove) << " currmovenumber "
       << (searchStatistics.rootMoveCount - searchStatistics.rootMovesLeft) << " nps " << nps;

@@ -17,7 +17,7 @@ struct PvLine {
   uint8_t selectiveDepth = 0;
   int64_t time = 0;
   int64_t nodes = 0;
-  int32_t nodesPerSecond = 0;
+  int64_t nodesPerSecond = 0;
   int32_t hashFull = 0;
   ScoreBound bound = ScoreBound::Exact;
 };

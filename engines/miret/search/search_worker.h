@@ -72,6 +72,10 @@ class SearchWorker {
   void countDownMovesToGo();
   void countUpMovesToGo();
   uint64_t elapsedMs() const;
+  // Milliseconds since the search began, pondering included: the time of its node count.
+  uint64_t searchElapsedMs() const;
+  // Milliseconds pondered before a ponder hit restarted the move's time (0 without one).
+  uint64_t ponderedMs() const;
   // Nodes between clock checks at the speed measured since the search began.
   uint64_t nodesPerCheck() const;
 

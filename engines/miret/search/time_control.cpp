@@ -20,11 +20,20 @@ uint64_t SearchWorker::elapsedMs() const {
   return now > start ? now - start : 0;
 }
 
+uint64_t SearchWorker::searchElapsedMs() const {
+  uint64_t now = platform::monotonicMs();
+  return now > searchBeginTime ? now - searchBeginTime : 0;
+}
+
+uint64_t SearchWorker::ponderedMs() const {
+  uint64_t start = startTime;
+  return start > searchBeginTime ? start - searchBeginTime : 0;
+}
+
 uint64_t SearchWorker::nodesPerCheck() const {
   // A ponder hit restarts the move's time but not the node count, so the speed is taken
   // over the whole search: nodes since the ponder hit's time would give a far longer interval.
-  uint64_t now = platform::monotonicMs();
-  uint64_t e = now > searchBeginTime ? now - searchBeginTime : 0;
+  uint64_t e = searchElapsedMs();
   if (e == 0) return std::max<uint64_t>(checkInterval, 1);
   return std::max<uint64_t>((nodes / e) * 1000 / uint64_t(checksPerSecond), 1);
 }

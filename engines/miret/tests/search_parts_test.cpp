@@ -284,6 +284,23 @@ TEST(UciCommands, GoLimitsAndOptions) {
   EXPECT_EQ(uci.state, StateQuit);
 }
 
+// After a ponder hit the move's time restarts but the node count does not:
+// the speed is the nodes over the whole search, so it neither jumps nor wraps.
+TEST(UciCommands, SpeedAfterAPonderHitCountsThePonderedTime) {
+  UciEngine engine;
+  auto& uci = static_cast<UciProtocol&>(*engine.protocol);
+  SearchWorker& worker = *engine.mainWorker;
+  worker.searchBeginTime = 10000;
+  worker.startTime = 12999;  // the hit came 2999 ms into the search
+  MoveList pv;
+  pv.append(composeMove(12, 28, Pawn));
+  searchStatistics.selectiveDepth = 0;
+  testing::internal::CaptureStdout();
+  uci.sendInfo(5, 0, 1, 6000000, pv, ScoreBound::Exact);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "info multipv 1 depth 5 seldepth 0 score cp 0 time 1 nodes 6000000 nps 2000000 hashfull 0 pv e2e4\n");
+}
+
 TEST(UciCommands, InfoAndCurrentMoveLines) {
   UciEngine engine;
   auto& uci = static_cast<UciProtocol&>(*engine.protocol);
