@@ -6,7 +6,7 @@
 //       ponder-hit-level: the same on "level 40 1 0" with "time" and "otim"
 //       ponder-hit-uci: "go ponder" and "ponderhit", several times in a row
 //       --pause MS: from a move to the reply or "ponderhit" (default 3000)
-//       --hits N: ponder hits in a row (default 4)
+//       --hits N: ponder hits in a row (default 3)
 //       exits 0 when every move came in time, 1 with a report otherwise
 #include "testing/fixed_time.h"
 

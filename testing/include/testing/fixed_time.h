@@ -49,7 +49,7 @@ struct FixedTimeConfig {
     // The wait for each move; 0 for ten times the move's time, scaled (a
     // third of the clock over UCI).
     Milliseconds moveBound{0};
-    int hits = 4;             // ponder hits in a row
+    int hits = 3;             // ponder hits in a row
     Milliseconds pause{3000}; // from a move to the reply or "ponderhit"
 };
 
