@@ -70,4 +70,12 @@ std::string EngineSession::report() const
     return out.str();
 }
 
+bool EngineSession::exchange(const std::string& command, const std::string& answer, const std::string& after)
+{
+    send(command);
+    const bool ok = engine_.expect(answer).has_value();
+    keep(engine_.before());
+    return ok || fail(ended("no \"" + answer + "\"") + " after " + after);
+}
+
 } // namespace enginetest

@@ -280,21 +280,15 @@ private:
     {
         if (!launch(config_.program, config_.args))
             return false;
-        send("uci");
-        auto ok = engine_.expect("uciok");
-        keep(engine_.before());
-        if (!ok)
-            return fail(ended("no \"uciok\"") + " after \"uci\"");
+        if (!exchange("uci", "uciok", "\"uci\""))
+            return false;
         // An engine without the option answers "go ponder" as a search that
         // waits for "ponderhit" all the same.
         if (std::any_of(lines_.begin(), lines_.end(),
                         [](const std::string& l) { return l.starts_with("option name Ponder type check"); }))
             send("setoption name Ponder value true");
-        send("isready");
-        ok = engine_.expect("readyok");
-        keep(engine_.before());
-        if (!ok)
-            return fail(ended("no \"readyok\"") + " after \"isready\"");
+        if (!exchange("isready", "readyok", "\"isready\""))
+            return false;
         const std::string clock = "wtime " + std::to_string(kUciClockMs) + " btime " + std::to_string(kUciClockMs);
         const Milliseconds bound =
             config_.moveBound.count() > 0 ? config_.moveBound : scaled(Milliseconds(kUciClockMs / 3));

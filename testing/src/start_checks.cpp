@@ -186,16 +186,8 @@ private:
     {
         if (!begin())
             return false;
-        send("uci");
-        auto ok = engine_.expect("uciok");
-        keep(engine_.before());
-        if (!ok)
-            return fail(ended("no \"uciok\"") + " after \"uci\"");
-        send("isready");
-        ok = engine_.expect("readyok");
-        keep(engine_.before());
-        if (!ok)
-            return fail(ended("no \"readyok\"") + " after \"isready\"");
+        if (!exchange("uci", "uciok", "\"uci\"") || !exchange("isready", "readyok", "\"isready\""))
+            return false;
         const bool startBoard = config_.check == StartCheck::emptyArgument;
         send(startBoard ? "position startpos" : std::string("position fen ") + kStartCheckFen);
         for (const auto& line : go)
@@ -223,16 +215,9 @@ private:
                             : "no line within " + std::to_string(wait.count()) + " ms after " + before +
                                   " (an interface that sends \"uci\" only after a first line waits for ever)");
         lines_.push_back(*first);
-        send("uci");
-        auto ok = engine_.expect("uciok");
-        keep(engine_.before());
-        if (!ok)
-            return fail(ended("no \"uciok\"") + " after " + before + ", a first line and \"uci\"");
-        send("isready");
-        ok = engine_.expect("readyok");
-        keep(engine_.before());
-        if (!ok)
-            return fail(ended("no \"readyok\"") + " after \"uciok\" and \"isready\"");
+        if (!exchange("uci", "uciok", before + ", a first line and \"uci\"") ||
+            !exchange("isready", "readyok", "\"uciok\" and \"isready\""))
+            return false;
         send("position startpos");
         send("go wtime 60000 btime 60000");
         return answer(chess::startPosition(), false, false);

@@ -34,6 +34,9 @@ protected:
     }
     void keep(const std::vector<std::string>& lines) { lines_.insert(lines_.end(), lines.begin(), lines.end()); }
     void send(const std::string& line);
+    // Sends `command` and reads until the line `answer`, keeping the lines
+    // before it; without one fails: no `answer` after `after`.
+    bool exchange(const std::string& command, const std::string& answer, const std::string& after);
     // Lines in one write (EngineProcess::sendRaw).
     void sendTogether(const std::vector<std::string>& lines);
     // The failure, the lines sent (the middle of a long list left out) and
