@@ -200,18 +200,7 @@ private:
             fail("the engine's output ended while it pondered after its move " + own);
             return {};
         }
-        std::string move;
-        for (std::size_t i = moveAt; i < lines_.size(); ++i)
-            if (lines_[i].starts_with("Hint:")) {
-                std::istringstream in(lines_[i].substr(5));
-                std::string word;
-                in >> word;
-                if (auto named = chess::readMove(position, word); !named.empty())
-                    move = named;
-            }
-        for (std::size_t i = moveAt; move.empty() && i-- > from;)
-            if (isXboardThinkingLine(lines_[i]) && chess::readMove(before, xboardPvWord(lines_[i], 0)) == own)
-                move = chess::readMove(position, xboardPvWord(lines_[i], 1));
+        const std::string move = xboardPonderMove(lines_, from, moveAt, before, own, position);
         hit = !move.empty();
         return hit ? move : chess::legalMoves(position).front();
     }

@@ -500,23 +500,12 @@ private:
                 fail("\"" + line + "\" after \"hint\" while the engine ponders");
                 return {};
             }
-        std::string move;
-        for (std::size_t i = at; i < lines_.size(); ++i)
-            if (lines_[i].starts_with("Hint:")) {
-                std::istringstream in(lines_[i].substr(5));
-                std::string word;
-                in >> word;
-                if (auto named = chess::readMove(game_, word); !named.empty())
-                    move = named;
-            }
         // A line that ends a search early may carry the move alone.
         chess::Position middle = chess::startPosition();
         for (const auto& played : kMiddleGame)
             chess::makeMove(middle, played);
         const std::string own = chess::readMove(middle, xboardMoveText(middle, secondWord(lines_[at - 1])));
-        for (std::size_t i = at - 1; move.empty() && i-- > from;)
-            if (isXboardThinkingLine(lines_[i]) && chess::readMove(middle, xboardPvWord(lines_[i], 0)) == own)
-                move = chess::readMove(game_, xboardPvWord(lines_[i], 1));
+        std::string move = xboardPonderMove(lines_, from, at - 1, middle, own, game_);
         // Without one the reply is most likely a miss: the search that
         // follows is the engine's own all the same.
         if (move.empty())

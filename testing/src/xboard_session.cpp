@@ -24,6 +24,24 @@ std::string xboardPvWord(const std::string& line, int index)
     return {};
 }
 
+std::string xboardPonderMove(const std::vector<std::string>& lines, std::size_t from, std::size_t moveAt,
+                             const chess::Position& before, const std::string& own, const chess::Position& after)
+{
+    std::string move;
+    for (std::size_t i = moveAt; i < lines.size(); ++i)
+        if (lines[i].starts_with("Hint:")) {
+            std::istringstream in(lines[i].substr(5));
+            std::string word;
+            in >> word;
+            if (auto named = chess::readMove(after, word); !named.empty())
+                move = named;
+        }
+    for (std::size_t i = moveAt; move.empty() && i-- > from;)
+        if (isXboardThinkingLine(lines[i]) && chess::readMove(before, xboardPvWord(lines[i], 0)) == own)
+            move = chess::readMove(after, xboardPvWord(lines[i], 1));
+    return move;
+}
+
 bool XboardSession::start(const std::string& program, const std::vector<std::string>& args)
 {
     if (!launch(program, args))

@@ -18,8 +18,9 @@
 // the pause), else the second move of its last thinking line that starts with
 // its move, else the first legal move. Every move, the first and one after
 // each of several hits in a row, must be legal and come within ten times the
-// move's time (the seconds of "st", a fortieth of the minute), scaled: the
-// time spent pondering never adds to it.
+// move's time (the seconds of "st", a fortieth of the minute), scaled; on
+// "st" a move after a hit also within the pause before it, so that an engine
+// that adds the time pondered fails at any scale.
 //
 // ponder-hit (UCI): "setoption name Ponder value true" (where the engine
 // offers it: one without answers "go ponder" all the same), the board, "go wtime

@@ -2,6 +2,7 @@
 // One engine in a scratch folder driven over XBoard by a shared check: the
 // handshake and its features, moves and boards as the engine asks for them.
 
+#include "testing/chess_rules.h"
 #include "testing/engine_session.h"
 #include "testing/xboard_features.h"
 
@@ -13,6 +14,13 @@ namespace enginetest {
 // The move `index` (from 0) of an XBoard thinking line's pv, after move
 // numbers ("8.", "8. ..."), without a dot that closes a move pair; or empty.
 std::string xboardPvWord(const std::string& line, int index);
+
+// The move an engine ponders on after its move `own` (the line
+// lines[moveAt], played from `before` to `after`): the last "Hint: " line
+// from its move on, else the second move of its last thinking line before
+// it (from lines[from]) whose pv starts with `own`; empty when none names one.
+std::string xboardPonderMove(const std::vector<std::string>& lines, std::size_t from, std::size_t moveAt,
+                             const chess::Position& before, const std::string& own, const chess::Position& after);
 
 class XboardSession : public EngineSession {
 protected:
