@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -732,12 +731,9 @@ private:
         if (rows < 2 || full.empty())
             return true;
         std::set<std::string> mates;
-        for (const auto& move : chess::legalMoves(*position)) {
-            chess::Position after = *position;
-            chess::makeMove(after, move);
-            if (chess::legalMoves(after).empty() && chess::inCheck(after, after.whiteToMove))
+        for (const auto& move : chess::legalMoves(*position))
+            if (chess::mateDistanceAfter(*position, move, 1) == 1)
                 mates.insert(move);
-        }
         for (int k = 1; k <= shown && k <= static_cast<int>(mates.size()); ++k)
             if (!mates.count(full[k])) {
                 std::string all;
