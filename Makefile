@@ -1,5 +1,6 @@
 # make test   install what the build needs, build everything, run every test
 #             (one test per process, then each test program whole and shuffled)
+# make cost   [COLD=1]: what the build and each step of the tests cost here
 # make run    ENGINE=<name> [ARGS="..."] [RUNDIR=<dir>]: run one program in the foreground
 # make bench  run the benchmarks that exist
 # make clean  remove the build tree
@@ -11,7 +12,7 @@ RUNDIR  ?=
 DEFAULT_ENGINE := miret
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: test build configure run bench clean deps
+.PHONY: test build configure run bench clean deps cost
 
 deps:
 	@scripts/install-deps
@@ -25,12 +26,12 @@ build: deps configure
 # The test deadlines are scaled for this machine (scripts/test-time-scale) unless
 # ENGINE_TEST_TIME_SCALE is set.
 test: build
-	@[ ! -x $(BUILD)/bin/protocol_stress ] || $(BUILD)/bin/protocol_stress --settings
-	@set -- $$(scripts/test-time-scale); scale=$$1; shift; \
-	  echo "Test deadlines scaled by $$scale ($$*): ENGINE_TEST_TIME_SCALE=$$scale"; \
-	  export ENGINE_TEST_TIME_SCALE=$$scale; \
-	  (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900) && \
-	  scripts/run-tests-whole $(BUILD) $(JOBS)
+	@scripts/run-tests $(BUILD) $(JOBS)
+
+# What the build and each step of the tests cost on this machine (COLD=1: from
+# empty caches in a fresh build folder).
+cost: deps
+	@scripts/measure-cost $(if $(COLD),--cold) --jobs $(JOBS) $(BUILD)
 
 run: deps configure
 	@scripts/run-program "$(BUILD)" "$(ENGINE)" "$(DEFAULT_ENGINE)" "$(RUNDIR)" $(ARGS)

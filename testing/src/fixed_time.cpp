@@ -190,7 +190,7 @@ private:
         const std::size_t moveAt = lines_.size() - 1;
         const auto paused = engine_.lastLineArrival();
         send("hint");
-        const auto left = std::chrono::duration_cast<Milliseconds>(paused + scaled(config_.pause) - Clock::now());
+        const auto left = std::chrono::duration_cast<Milliseconds>(paused + config_.pause - Clock::now());
         if (auto early = await([](const std::string& l) { return l.starts_with("move "); },
                                std::max(left, Milliseconds(0)))) {
             fail("\"" + *early + "\" while the engine ponders after its move " + own + ", before any reply");
@@ -234,7 +234,7 @@ private:
         Milliseconds bound = config_.moveBound.count() > 0 ? config_.moveBound
                              : level ? scaled(Milliseconds(10 * kLevelCentiseconds * 10 / kLevelMoves))
                                      : scaled(Milliseconds(10000 * config_.seconds));
-        const Milliseconds hitBound = level ? bound : std::min(bound, scaled(config_.pause));
+        const Milliseconds hitBound = level ? bound : std::min(bound, config_.pause);
         const std::string clock =
             level ? "\"level 40 1 0\" and a minute left" : "\"st " + std::to_string(config_.seconds) + "\"";
         std::string where = "of \"go\" on the board set (" + clock + ")";
@@ -257,7 +257,7 @@ private:
             sendMove(answer);
             chess::makeMove(position, answer);
             where = "of the reply " + answer + (hit ? " it pondered on" : " (no ponder move named)") + ", reply " +
-                    std::to_string(reply + 1) + " after a pause of " + std::to_string(scaled(config_.pause).count()) +
+                    std::to_string(reply + 1) + " after a pause of " + std::to_string(config_.pause.count()) +
                     " ms (" + clock + "): the time pondered must not add to the move's";
         }
         note_ = "moves in " + note_ + " ms; " + std::to_string(hits) + " of " + std::to_string(config_.hits) +
@@ -310,7 +310,7 @@ private:
             send("go ponder " + clock);
             const auto pondering = Clock::now();
             const auto isMove = [](const std::string& l) { return l.starts_with("bestmove"); };
-            if (auto early = await(isMove, scaled(config_.pause)))
+            if (auto early = await(isMove, config_.pause))
                 return fail("\"" + *early + "\" during \"go ponder " + clock + "\" " +
                             std::to_string(msSince(pondering)) + " ms after it, before \"ponderhit\"");
             if (engine_.outputEnded())
@@ -318,7 +318,7 @@ private:
             send("ponderhit");
             where = "of \"ponderhit\" after \"go ponder " + clock + "\" on " + answer +
                     (named ? " it named to ponder on" : " (no ponder move named)") + ", hit " +
-                    std::to_string(hit + 1) + " after a pause of " + std::to_string(scaled(config_.pause).count()) +
+                    std::to_string(hit + 1) + " after a pause of " + std::to_string(config_.pause.count()) +
                     " ms: the time pondered must not add to the move's";
         }
         note_ = "moves in " + note_ + " ms; " + std::to_string(hits) + " of " + std::to_string(config_.hits) +

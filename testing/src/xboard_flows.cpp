@@ -656,6 +656,10 @@ private:
         const std::string what = force ? "\"result\", \"force\" and \"analyze\"" : "\"result\" and \"analyze\"";
         send("new");
         game_ = chess::startPosition();
+        // Lines of a search before "new" (the engine pondered after its last
+        // move) are no lines of the analysis.
+        if (!window("\"new\""))
+            return false;
         send("result 1-0 {White wins}");
         if (force)
             send("force");

@@ -14,8 +14,11 @@ std::string xboardPvWord(const std::string& line, int index)
     for (int i = 0; i < 4 && in >> word; ++i) {
     }
     static const std::regex number(R"(\d+\.*|\.+)");
+    // Every move names a square but castling; a word that names none (a mood
+    // face such as ":-|" or "X-(" before the moves) is not one.
+    static const std::regex move(R"(.*[a-h][1-8].*|[O0]-[O0](-[O0])?[+#]?\.*)");
     while (in >> word)
-        if (!std::regex_match(word, number) && index-- == 0) {
+        if (!std::regex_match(word, number) && std::regex_match(word, move) && index-- == 0) {
             // Some engines close a move pair with a dot ("e5. Nf3 Nc6.").
             while (word.size() > 2 && word.back() == '.')
                 word.pop_back();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -18,21 +21,47 @@ enginetest::UciFlowsConfig fake(std::vector<std::string> faults)
     return config;
 }
 
-// The flows that fail, with their reports.
-std::map<std::string, std::string> failures(const enginetest::UciFlowsConfig& config)
+// The flows that fail with each fake's faults, with their reports. Every
+// flow of every fake runs in a fresh fake, up to 24 at a time: the fakes
+// mostly wait.
+std::vector<std::map<std::string, std::string>> failuresOfEach(const std::vector<std::vector<std::string>>& faults)
 {
-    std::map<std::string, std::string> failed;
-    for (const auto& flow : enginetest::uciFlowNames()) {
-        auto result = enginetest::runUciFlow(config, flow);
-        if (!result.passed)
-            failed[flow] = result.report;
-    }
+    const auto& flows = enginetest::uciFlowNames();
+    std::vector<enginetest::UciFlowResult> results(faults.size() * flows.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 24; ++i)
+        workers.emplace_back([&] {
+            for (std::size_t job; (job = next++) < results.size();)
+                results[job] = enginetest::runUciFlow(fake(faults[job / flows.size()]), flows[job % flows.size()]);
+        });
+    for (auto& worker : workers)
+        worker.join();
+    std::vector<std::map<std::string, std::string>> failed(faults.size());
+    for (std::size_t job = 0; job < results.size(); ++job)
+        if (!results[job].passed)
+            failed[job / flows.size()][flows[job % flows.size()]] = results[job].report;
     return failed;
+}
+
+std::map<std::string, std::string> failures(const std::vector<std::string>& faults)
+{
+    return failuresOfEach({faults}).front();
+}
+
+// failuresOfEach() of the faults of each case of a table.
+template <typename Cases>
+std::vector<std::map<std::string, std::string>> failuresOfCases(const Cases& cases)
+{
+    std::vector<std::vector<std::string>> faults;
+    for (const auto& c : cases)
+        faults.push_back(c.faults);
+    return failuresOfEach(faults);
 }
 
 TEST(UciFlows, TheSoundFakePassesEveryFlow)
 {
-    for (const auto& [flow, report] : failures(fake({})))
+    for (const auto& [flow, report] : failures({}))
         ADD_FAILURE() << flow << ": " << report;
 }
 
@@ -50,9 +79,11 @@ TEST(UciFlows, EachFaultFailsTheFlowsThatShowItOnBothBoards)
         {{"--holds-without-moves"}, {"plain-go"}, "no \"bestmove\" within "},
         {{"--stop-answers-twice"}, {"ponder-stop", "infinite-stop"}, "\": a second answer"},
     };
-    for (const auto& c : cases) {
+    const auto failedOfEach = failuresOfCases(cases);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.faults.back());
-        auto failed = failures(fake(c.faults));
+        const auto& failed = failedOfEach[i];
         std::set<std::string> names;
         for (const auto& [flow, report] : failed) {
             if (!noMoves.count(flow))
@@ -147,9 +178,11 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
          {{"multipv-change", "\" and \"setoption name MultiPV value 1\": no search of this board ran (the lines of "
                              "the board before are no lines of it)"}}},
     };
-    for (const auto& c : cases) {
+    const auto failedOfEach = failuresOfCases(cases);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.faults.back());
-        auto failed = failures(fake(c.faults));
+        const auto& failed = failedOfEach[i];
         std::set<std::string> names, expected;
         for (const auto& [flow, text] : c.flows)
             expected.insert(flow);
@@ -197,10 +230,16 @@ TEST(UciFlows, SearchesStoppedAtOnceOrWrittenAheadOweOneLegalBestmoveEach)
          {{"infinite-stop-at-once",
            {{"start position", "middle game"}, "no \"bestmove\" within "}}}},
     };
+    const char* const flows[] = {"infinite-stop-at-once", "pipelined-go", "pipelined-go-running"};
+    std::vector<std::future<enginetest::UciFlowResult>> runs;
+    for (const auto& c : cases)
+        for (const char* flow : flows)
+            runs.push_back(std::async(std::launch::async, [&c, flow] { return enginetest::runUciFlow(fake(c.faults), flow); }));
+    auto run = runs.begin();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults.back());
-        for (const char* flow : {"infinite-stop-at-once", "pipelined-go", "pipelined-go-running"}) {
-            const auto result = enginetest::runUciFlow(fake(c.faults), flow);
+        for (const char* flow : flows) {
+            const auto result = (run++)->get();
             const auto expected = c.flows.find(flow);
             if (expected == c.flows.end()) {
                 EXPECT_TRUE(result.passed) << flow << ": " << result.report;

@@ -1,4 +1,5 @@
 #include "testing/xboard_flows.h"
+#include "testing/xboard_session.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,26 @@ TEST(XboardFlows, TheFiftyMoveFlowIsSkippedForAnEngineWithoutSetboard)
     auto result = enginetest::runXboardFlow(fake({"--no-setboard"}), "fifty-move-claim");
     EXPECT_TRUE(result.skipped) << result.report;
     EXPECT_EQ(result.report, "the engine announces no setboard, and \"edit\" sends no half-move clock");
+}
+
+TEST(XboardPvWord, SkipsMoveNumbersAndWordsThatNameNoSquare)
+{
+    const struct {
+        const char* line;
+        int index;
+        const char* word;
+    } cases[] = {
+        {" 3     22       0        191   :-| 1. Nc3 Nf6 2. Nf3 [nps:19100|depth:3/5]", 0, "Nc3"},
+        {" 3     22       0        191   :-| 1. Nc3 Nf6 2. Nf3 [nps:19100|depth:3/5]", 1, "Nf6"},
+        {" 9   -600      12      20000  X-( 8. ... Kh8 9. Qh5", 0, "Kh8"},
+        {"4 31 10 2000 O-O e5. Nf3 Nc6.", 0, "O-O"},
+        {"4 31 10 2000 O-O e5. Nf3 Nc6.", 1, "e5"},
+        {"4 31 10 2000 0-0-0+ d5", 0, "0-0-0+"},
+        {"5 20 3 900 e2e4 e7e5", 1, "e7e5"},
+        {"5 20 3 900 :-D", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enginetest::xboardPvWord(c.line, c.index), c.word) << c.line << " #" << c.index;
 }
 
 } // namespace

@@ -20,7 +20,9 @@
 // each of several hits in a row, must be legal and come within ten times the
 // move's time (the seconds of "st", a fortieth of the minute), scaled; on
 // "st" a move after a hit also within the pause before it, so that an engine
-// that adds the time pondered fails at any scale.
+// that adds the time pondered fails at any scale. The pause only sets up the
+// hit and is not scaled: an engine that adds it takes longer than it however
+// long it is.
 //
 // ponder-hit (UCI): "setoption name Ponder value true" (where the engine
 // offers it: one without answers "go ponder" all the same), the board, "go wtime
@@ -51,7 +53,7 @@ struct FixedTimeConfig {
     // third of the clock over UCI).
     Milliseconds moveBound{0};
     int hits = 3;             // ponder hits in a row
-    Milliseconds pause{3000}; // from a move to the reply or "ponderhit"
+    Milliseconds pause{3000}; // from a move to the reply or "ponderhit"; not scaled
 };
 
 struct FixedTimeResult {

@@ -12,7 +12,8 @@
 namespace enginetest {
 
 // The move `index` (from 0) of an XBoard thinking line's pv, after move
-// numbers ("8.", "8. ..."), without a dot that closes a move pair; or empty.
+// numbers ("8.", "8. ...") and words that name no square (a mood face),
+// without a dot that closes a move pair; or empty.
 std::string xboardPvWord(const std::string& line, int index);
 
 // The move an engine ponders on after its move `own` (the line
