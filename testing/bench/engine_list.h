@@ -3,8 +3,9 @@
 // from its command line (the defaults when none is named), each with its
 // program path (the build's bin folder or FOLDER). Defaults that are not built
 // are left out; a named engine that is unknown, does not speak the bench's
-// protocol or is not built, an unknown option, or no engine at all is named on
-// standard error and ends the program with status 2.
+// protocol, is not built or cannot start, an unknown option, or no engine at
+// all is named on standard error and ends the program with status 2. A
+// relative FOLDER is taken from the current folder, as the shell means it.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "testing/engine_process.h"
+#include "testing/scratch_dir.h"
 
 namespace enginetest {
 
@@ -60,7 +62,11 @@ benchEngines(int argc, char** argv, const std::vector<std::string>& defaults,
         if (arg == "--bin") {
             if (i + 1 == argc)
                 benchArgumentError(argv[0], "--bin needs a folder", usage);
-            bin = argv[++i];
+            std::error_code failed;
+            std::filesystem::path folder = std::filesystem::absolute(argv[++i], failed).lexically_normal();
+            if (!folder.has_filename() && folder.has_relative_path())
+                folder = folder.parent_path(); // "bin/" names the folder "bin"
+            bin = failed ? argv[i] : folder.string();
         } else if (arg.rfind("-", 0) == 0)
             benchArgumentError(argv[0], "unknown option " + arg, usage);
         else
@@ -80,10 +86,21 @@ benchEngines(int argc, char** argv, const std::vector<std::string>& defaults,
         if (!has(spoken, name))
             benchArgumentError(argv[0], name + " speaks no XBoard; the XBoard engines: " + joinedNames(spoken));
         std::string path = bin.empty() ? programPath(name) : bin + "/" + name;
-        if (::access(path.c_str(), X_OK) == 0)
-            engines.emplace_back(name, std::move(path));
-        else if (named)
-            benchArgumentError(argv[0], name + " is not built (no program " + path + ")");
+        if (::access(path.c_str(), X_OK) != 0) {
+            if (named)
+                benchArgumentError(argv[0], name + " is not built (no program " + path + ")");
+            continue;
+        }
+        // A program that the system cannot run (a damaged or foreign file)
+        // would otherwise show up only as rows of failed starts.
+        {
+            ScratchDir folder;
+            EngineProcess probe;
+            if (!probe.start(path, {}, folder.path().string()))
+                benchArgumentError(argv[0], name + " cannot start (program " + path + ")");
+            probe.kill();
+        }
+        engines.emplace_back(name, std::move(path));
     }
     if (engines.empty())
         benchArgumentError(argv[0], "none of " + joinedNames(names) + " is built in " +

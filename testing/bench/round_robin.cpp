@@ -9,7 +9,9 @@
 // "bestmove"), judges every move and ends the game; a game that reaches the
 // ply cap is a draw. Games run in parallel (--jobs, default 4). Prints one
 // line per game on standard error, then the crosstable, the points and the
-// losses on time, by illegal moves and by crashes. Fails only on bad arguments.
+// losses on time, by illegal moves and by crashes. Fails on bad arguments
+// (status 2) and when an engine did not start or answer "uci" (status 1,
+// naming it on standard error after the table).
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +70,7 @@ struct Game {
     std::string result;
     int plies = 0;
     int faults[2] = {0, 0}; // protocol faults of each side
+    bool unstarted = false; // the loser did not start or answer "uci"
 };
 
 struct Player {
@@ -117,8 +120,10 @@ void play(Game& game, const std::vector<std::pair<std::string, std::string>>& en
         finish();
     };
     for (int side = 0; side < 2; ++side)
-        if (!players[side].start(engines[index[side]].first, engines[index[side]].second, bin))
+        if (!players[side].start(engines[index[side]].first, engines[index[side]].second, bin)) {
+            game.unstarted = true;
             return lose(side, Loss::crash, engines[index[side]].first + " did not start");
+        }
     std::istringstream opening(game.opening);
     for (std::string move; opening >> move;)
         referee.play(move);
@@ -250,7 +255,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<double>> cross(n, std::vector<double>(n, 0));
     std::vector<double> total(n, 0);
     std::vector<int> wins(n, 0), draws(n, 0), losses(n, 0), onTime(n, 0), illegal(n, 0), crashed(n, 0),
-        faults(n, 0);
+        faults(n, 0), unstarted(n, 0);
     for (const Game& g : games) {
         const int side[2] = {g.white, g.black};
         for (int s = 0; s < 2; ++s) {
@@ -264,6 +269,7 @@ int main(int argc, char** argv)
                 onTime[me] += g.loss == Loss::time;
                 illegal[me] += g.loss == Loss::illegal;
                 crashed[me] += g.loss == Loss::crash;
+                unstarted[me] += g.unstarted;
             }
         }
     }
@@ -287,5 +293,13 @@ int main(int argc, char** argv)
     std::printf("\n(column N: points against the engine in row N, of %d games; time, illegal, crash: games lost so; "
                 "faults: lines that break UCI's grammar or name an illegal move)\n",
                 settings.games);
-    return 0;
+    std::fflush(stdout);
+    int status = 0;
+    for (int i = 0; i < n; ++i)
+        if (unstarted[i] > 0) {
+            std::fprintf(stderr, "round_robin: %s did not start in %d games (program %s)\n", engines[i].first.c_str(),
+                         unstarted[i], engines[i].second.c_str());
+            status = 1;
+        }
+    return status;
 }

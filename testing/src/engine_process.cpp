@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <regex>
@@ -335,7 +336,16 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
         return false;
     }
 
-    std::vector<std::string> argvStrings{path};
+    // A relative program path names a file of the current folder, which the
+    // child leaves for `workingDir` before it starts the program.
+    std::string program = path;
+    if (!workingDir.empty() && !path.empty() && path.front() != '/') {
+        std::error_code failed;
+        const std::filesystem::path full = std::filesystem::absolute(path, failed);
+        if (!failed)
+            program = full.string();
+    }
+    std::vector<std::string> argvStrings{program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argvStrings)
@@ -356,7 +366,7 @@ bool EngineProcess::start(const std::string& path, const std::vector<std::string
         if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0)
             err = errno;
         else {
-            ::execv(path.c_str(), argv.data());
+            ::execv(program.c_str(), argv.data());
             err = errno;
         }
         (void)!::write(status[1], &err, sizeof err);

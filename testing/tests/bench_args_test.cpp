@@ -1,8 +1,12 @@
 // The benchmarks of testing/bench/ name a bad command line on standard error
-// and fail, before their table's header and without starting an engine.
+// and fail, before their table's header; a relative --bin folder is the one
+// of the current folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "testing/engine_process.h"
@@ -98,6 +102,65 @@ TEST(BenchArguments, RoundRobinOptionValuesAreChecked)
         EXPECT_EQ(result.code, 2);
         EXPECT_EQ(result.lines, lines);
     }
+}
+
+// A folder "bin" inside `folder` with links to the built programs of `names`.
+std::string binFolder(const ScratchDir& folder, const std::vector<std::string>& names)
+{
+    const std::filesystem::path bin = folder.path() / "bin";
+    std::filesystem::create_directory(bin);
+    for (const std::string& name : names)
+        std::filesystem::create_symlink(programPath(name), bin / name);
+    return bin.string();
+}
+
+bool anyLineHas(const Lines& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+}
+
+// Run from the folder that holds bin/, "--bin bin" started no engine: every
+// game was lost by a failed start, with status 0.
+TEST(BenchArguments, ARelativeFolderIsTakenFromTheCurrentFolder)
+{
+    ScratchDir folder;
+    binFolder(folder, {"miret", "velsun"});
+    for (const std::string bin : {"bin", "./bin", "bin/"}) {
+        SCOPED_TRACE(bin);
+        const ExitResult result = runBench("round_robin", {"--bin", bin, "--plies", "1", "miret", "velsun"}, folder);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_FALSE(anyLineHas(result.lines, "did not start"));
+        EXPECT_TRUE(anyLineHas(result.lines, "miret - velsun (e2e4 e7e5 g1f3 b8c6): 1/2-1/2, ply cap"));
+    }
+}
+
+// A program the system cannot run is named before any table, as a misspelt
+// engine is, and fails every benchmark.
+TEST(BenchArguments, AProgramThatCannotStartIsNamedAndFails)
+{
+    ScratchDir folder;
+    const std::string program = binFolder(folder, {}) + "/miret";
+    folder.write("bin/miret", "not a program\n");
+    ::chmod(program.c_str(), 0755);
+    const std::string full = (std::filesystem::canonical(folder.path()) / "bin" / "miret").string();
+    for (const std::string bench : kBenches) {
+        SCOPED_TRACE(bench);
+        const ExitResult result = runBench(bench, {"--bin", "bin", "miret", "velsun"}, folder);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.lines, Lines({bench + ": miret cannot start (program " + full + ")"}));
+    }
+}
+
+// An engine that ends at once plays no game: the round robin names it and fails.
+TEST(BenchArguments, RoundRobinNamesAnEngineThatDidNotStart)
+{
+    ScratchDir folder;
+    const std::string bin = binFolder(folder, {"miret"});
+    std::filesystem::create_symlink("/bin/true", bin + "/velsun");
+    const ExitResult result = runBench("round_robin", {"--bin", bin, "--plies", "1", "miret", "velsun"}, folder);
+    EXPECT_EQ(result.code, 1);
+    ASSERT_FALSE(result.lines.empty());
+    EXPECT_EQ(result.lines.back(), "round_robin: velsun did not start in 2 games (program " + bin + "/velsun)");
 }
 
 } // namespace

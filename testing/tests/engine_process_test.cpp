@@ -132,6 +132,20 @@ TEST(EngineProcess, ArgumentsAndWorkingDirectoryReachTheProgram)
     EXPECT_EQ(p.readLine(), std::filesystem::canonical(dir).string());
 }
 
+// A relative path means the current folder's file, also when the program runs
+// in another folder.
+TEST(EngineProcess, ARelativePathIsTheCurrentFoldersFileInAnyWorkingDirectory)
+{
+    const auto relative = std::filesystem::relative(echo(), std::filesystem::current_path());
+    ASSERT_FALSE(relative.empty());
+    ASSERT_TRUE(relative.is_relative()) << relative;
+    enginetest::ScratchDir elsewhere;
+    EngineProcess p;
+    ASSERT_TRUE(p.start(relative.string(), {}, elsewhere.path().string())) << relative;
+    p.send("pwd");
+    EXPECT_EQ(p.readLine(), std::filesystem::canonical(elsewhere.path()).string());
+}
+
 TEST(EngineProcess, MissingProgramFailsToStart)
 {
     EngineProcess p;

@@ -188,29 +188,39 @@ void Suche_t::HauptvarianteMelden(Zug_t m, int wert, int tiefe, bool unterdrueck
     }
 }
 
-int Suche_t::MultiPvMelden(int d)
+int Suche_t::MultiPvMelden(int d, bool ende, bool& offen)
 {
-    if (d > 8) {
-        std::stable_sort(wurzelListe.begin(), wurzelListe.end(), WurzelVorher);
-        int nummer = 0;
-        for (const WurzelZug_t& w : wurzelListe) {
-            if (nummer >= multiPv)
-                break;
-            if (w.grenze != GrenzeExakt)
-                continue;
-            Zug_t zuege[100];
-            const int n = Hauptvariante(w.zug, zuege);
-            // Each line shows the depth of its own result: a move not yet
-            // searched again in this iteration holds the last one's.
-            if (ausgabe)
-                ausgabe->MultiPv(kern.brett, zuege, n, ++nummer, w.wert, w.tiefe / 2, Vergangen(),
-                                 std::int64_t(kern.knoten.load()), tabelle.Fuellung());
-        }
-    }
+    std::stable_sort(wurzelListe.begin(), wurzelListe.end(), WurzelVorher);
+    int naechster = int(wurzelListe.size());
     for (std::size_t i = 0; i < wurzelListe.size(); ++i)
-        if (wurzelListe[i].tiefe < d)
-            return int(i);
-    return int(wurzelListe.size());
+        if (wurzelListe[i].tiefe < d) {
+            naechster = int(i);
+            break;
+        }
+    const auto exakt = std::count_if(wurzelListe.begin(), wurzelListe.end(),
+                                     [](const WurzelZug_t& w) { return w.grenze == GrenzeExakt; });
+    const auto gewuenscht = std::min<std::ptrdiff_t>(multiPv, std::ptrdiff_t(wurzelListe.size()));
+    // While moves are left to search, the rows wait for as many lines as are wanted (the first
+    // iteration fills them one by one), and a mated best line waits: a later move may escape.
+    offen = !ende && naechster < int(wurzelListe.size()) &&
+            (exakt < gewuenscht || (exakt > 0 && wurzelListe[0].wert < -MattGrenzeWert));
+    if (offen)
+        return naechster;
+    int nummer = 0;
+    for (const WurzelZug_t& w : wurzelListe) {
+        if (nummer >= multiPv)
+            break;
+        if (w.grenze != GrenzeExakt)
+            continue;
+        Zug_t zuege[100];
+        const int n = Hauptvariante(w.zug, zuege);
+        // Each line shows the depth of its own result: a move not yet
+        // searched again in this iteration holds the last one's.
+        if (ausgabe)
+            ausgabe->MultiPv(kern.brett, zuege, n, ++nummer, w.wert, w.tiefe / 2, Vergangen(),
+                             std::int64_t(kern.knoten.load()), tabelle.Fuellung());
+    }
+    return naechster;
 }
 
 int Suche_t::WurzelVerlaengerung(Zug_t zug, int tiefe, bool imSchach) const
@@ -266,7 +276,7 @@ int Suche_t::Wurzelsuche(int d, int g)
     }
     w.besterZug = wurzelListe.empty() ? 0 : wurzelListe[0].zug;
     int versucht = 0;
-    bool mattZeileOffen = false;
+    bool mattZeileOffen = false, zeilenOffen = false;
     for (std::size_t i = 0; i < wurzelListe.size() && !stop.load(std::memory_order_relaxed); ++i) {
         WurzelZug_t& rz = wurzelListe[i];
         const Zug_t zug = rz.zug;
@@ -334,7 +344,7 @@ int Suche_t::Wurzelsuche(int d, int g)
                 alpha = v;
                 beta = v + 1;
             } else {
-                const int naechster = MultiPvMelden(d);
+                const int naechster = MultiPvMelden(d, false, zeilenOffen);
                 if (naechster < versucht) {
                     i = std::size_t(naechster) - 1;
                     continue;
@@ -347,7 +357,7 @@ int Suche_t::Wurzelsuche(int d, int g)
                 }
             }
         } else if (multiPv > 1 && warExakt) {
-            const int naechster = MultiPvMelden(d);
+            const int naechster = MultiPvMelden(d, false, zeilenOffen);
             if (std::size_t(naechster) < i) {
                 i = std::size_t(naechster) - 1;
                 continue;
@@ -362,6 +372,8 @@ int Suche_t::Wurzelsuche(int d, int g)
     }
     if (mattZeileOffen && !stop.load(std::memory_order_relaxed))
         HauptvarianteMelden(w.besterZug, bester, d / 2, false);
+    if (zeilenOffen && !stop.load(std::memory_order_relaxed))
+        MultiPvMelden(d, true, zeilenOffen);
     return bester;
 }
 

@@ -77,7 +77,10 @@ public:
 private:
     std::vector<std::unique_ptr<Arbeiter_t>> arbeiter_;
     void HauptvarianteMelden(Zug_t m, int wert, int tiefe, bool unterdruecken);
-    int MultiPvMelden(int d);
+    // Prints the exact root records as several lines and returns the index of the first record
+    // not yet searched at depth d. Before the iteration's end (`ende`) the rows may be held back
+    // until more moves are searched; `offen` tells whether they were.
+    int MultiPvMelden(int d, bool ende, bool& offen);
     std::int64_t Vergangen() const;
     int WurzelVerlaengerung(Zug_t zug, int tiefe, bool imSchach) const;
 };

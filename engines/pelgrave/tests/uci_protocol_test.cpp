@@ -455,6 +455,64 @@ TEST_F(Uci, TheMatedSideIsShownItsLongestDefence)
     }
 }
 
+// Of several lines, the first one is the board's score: a3a2 and Ka8, both mated in 1 and
+// searched first, filled two rows at depth 1 and were shown as the best line before Kc8 escaped.
+TEST_F(Uci, SeveralLinesWaitForAMoveThatEscapesAMate)
+{
+    p.send("setoption name MultiPV value 2");
+    p.send("position fen 1k6/8/1K6/8/8/p7/8/7R b - - 0 1");
+    p.send("go depth 4");
+    EXPECT_EQ(Bestmove(), "b8c8");
+    int ersteZeilen = 0;
+    for (const std::string& z : p.before()) {
+        if (z.rfind("info multipv 1 ", 0) != 0)
+            continue;
+        ++ersteZeilen;
+        EXPECT_NE(z.find(" pv b8c8"), std::string::npos) << z;
+        EXPECT_EQ(z.find(" mate "), std::string::npos) << z;
+    }
+    EXPECT_GT(ersteZeilen, 0);
+}
+
+// With several lines, every depth that prints shows all of them: the two mates in 1 stood side
+// by side only from depth 5 on, which this board's search never reaches.
+TEST_F(Uci, SeveralLinesFromTheFirstDepth)
+{
+    p.send("setoption name MultiPV value 3");
+    p.send("position fen 6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1");
+    p.send("go depth 4");
+    EXPECT_EQ(Bestmove(), "a1a8");
+    const std::regex zeile(R"(info (?:multipv (\d+) )?depth (\d+) .*score (\w+ -?\d+) .* pv (\w+).*)");
+    std::smatch m;
+    std::vector<int> tiefen;                // depths of the scored lines, in order
+    std::vector<std::string> reihen;        // the last rows of several lines, "1 mate 1 a1a8", ...
+    std::vector<std::vector<std::string>> volleTiefe(8); // rows of each depth when all rows show it
+    for (const std::string& z : p.before()) {
+        if (!std::regex_match(z, m, zeile))
+            continue;
+        const int tiefe = std::stoi(m[2]);
+        tiefen.push_back(tiefe);
+        if (!m[1].matched)
+            continue;
+        const int nummer = std::stoi(m[1]);
+        if (nummer == 1)
+            reihen.clear();
+        reihen.push_back(m[3].str() + " " + m[4].str());
+        if (nummer == 3 && tiefe < 8)
+            volleTiefe[std::size_t(tiefe)] = reihen;
+    }
+    ASSERT_FALSE(tiefen.empty());
+    for (int tiefe = tiefen.front(); tiefe <= tiefen.back(); ++tiefe) {
+        SCOPED_TRACE(tiefe);
+        const std::vector<std::string>& r = volleTiefe[std::size_t(tiefe)];
+        ASSERT_EQ(r.size(), 3u) << "no three rows at this depth";
+        std::vector<std::string> matt{r[0], r[1]};
+        std::sort(matt.begin(), matt.end());
+        EXPECT_EQ(matt, (std::vector<std::string>{"mate 1 a1a8", "mate 1 b2b8"}));
+        EXPECT_NE(r[2].rfind("mate 1 ", 0), 0u) << r[2]; // no third mate in 1
+    }
+}
+
 // Every scored line carries time and nodes, with one line and with several: interfaces such as
 // ChessX show no line without them.
 TEST_F(Uci, ScoredLinesCarryTimeAndNodes)
