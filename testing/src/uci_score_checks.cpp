@@ -117,17 +117,19 @@ std::string mateProofFault(const chess::Position& position, const MateClaim& cla
         if (claim.best && within(solver, position, false, sooner) == true)
             return claim.score() + best + truthOf(solver, position, "", sooner, false);
     }
-    // An exact distance longer than the plies the line searched comes from
-    // the hash; where the line (its first move, or on the best line the
-    // position) has a mate that much shorter that its search had to see, the
-    // distance is not the line's.
-    const int searched = claim.seldepth > 0 ? claim.seldepth : claim.depth;
+    // An exact distance on the best line longer than the plies its search
+    // reached (seldepth) comes from the hash; where the line (its first move,
+    // or the position) has a mate that much shorter within the plies it
+    // searched whole (depth), the distance is not the line's. Lines 2 and on
+    // may keep any mate their moves allow, and a line without seldepth may
+    // have reached further than its depth.
+    const int searched = claim.depth;
     const int plies = claim.moves > 0 ? 2 * n - 1 : 2 * n;
-    if (!claim.bound.empty() || searched <= 0 || plies <= searched)
+    if (!claim.bound.empty() || !claim.best || claim.seldepth <= 0 || searched <= 0 || plies <= claim.seldepth)
         return "";
     const int most = std::min({kProvedMoves, n - 1, claim.moves > 0 ? (searched + 1) / 2 : searched / 2});
     for (const bool line : {true, false}) {
-        if (line ? !after : !claim.best)
+        if (line && !after)
             continue;
         for (int k = 1; k <= most; ++k) {
             const auto proved = within(solver, line ? *after : position, line, claim.moves > 0 ? k : -k);
@@ -136,11 +138,12 @@ std::string mateProofFault(const chess::Position& position, const MateClaim& cla
             if (!*proved)
                 continue;
             const int shorter = claim.moves > 0 ? 2 * k - 1 : 2 * k;
-            return claim.score() + " from a search of " + std::to_string(searched) + " plies (" +
-                   (claim.seldepth > 0 ? "seldepth" : "depth") + "), " + std::to_string(plies) + " plies long, where " +
+            return claim.score() + " at seldepth " + std::to_string(claim.seldepth) + ", " + std::to_string(plies) +
+                   " plies long, where " +
                    (line ? "the line of " + claim.first : "the side to move") + " " +
                    (claim.moves > 0 ? "mates" : "is mated") + " in " + std::to_string(k) + " (" +
-                   std::to_string(shorter) + " plies): a distance no search of the line finds";
+                   std::to_string(shorter) + " plies, within depth " + std::to_string(searched) +
+                   "): a distance no search of the line finds";
         }
     }
     return "";

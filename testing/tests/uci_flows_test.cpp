@@ -131,11 +131,7 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
          {{"mate-score", ": a forced mate as \"score cp "},
           {"mate-proof", ": a mate written as centipawns (no evaluation reaches 20000); a mate is \"score mate N\""}},
          {{"mate-proof", 3}}},
-        {{"--mate-in-plies"},
-         {{"mate-score", "(a mate in moves, not plies, negative for the side that is mated)"},
-          {"mate-proof", "\"score mate 3\" from a search of 3 plies (depth), 5 plies long, where the line of c6c7 mates "
-                         "in 2 (3 plies): a distance no search of the line finds"}},
-         {{"mate-proof", 1}}},
+        {{"--mate-in-plies"}, {{"mate-score", "(a mate in moves, not plies, negative for the side that is mated)"}}},
         {{"--exit-when-refused"}, {{"refused-position", "the engine's output ended after \"go movetime 200\" on the "
                                                         "refused position (exited with code 255)"}}},
         {{"--isready-ends-refused"}, {{"refused-position", "the engine's output ended after \"isready\" after the "
@@ -300,23 +296,23 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
         // Lines 2 and on may show worse moves: a mate against the side to
         // move is held there to the distance rule only.
         {matedIn2, "info multipv 2 score mate -2 depth 1 time 1 nodes 9 pv b8a8", ""},
-        {matedIn2, "info multipv 2 score mate -2 depth 3 time 1 nodes 9 pv b8a8",
-         "\"score mate -2\" from a search of 3 plies (depth), 4 plies long, where the line of b8a8 is mated in 1 (2 "
-         "plies): a distance no search of the line finds"},
-        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 pv b8c8",
-         "\"score mate -3\" from a search of 5 plies (depth), 6 plies long, where the line of b8c8 is mated in 2 (4 "
-         "plies): a distance no search of the line finds"},
+        {matedIn2, "info multipv 2 score mate -2 depth 3 seldepth 3 time 1 nodes 9 pv b8a8", ""},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 pv b8c8", ""}, // no seldepth: it may reach further
+        {matedIn2, "info depth 5 seldepth 5 time 1 nodes 9 score mate -3 pv b8c8",
+         "\"score mate -3\" at seldepth 5, 6 plies long, where the line of b8c8 is mated in 2 (4 plies, within depth "
+         "5): a distance no search of the line finds"},
         {matedIn2, "info depth 3 seldepth 6 time 1 nodes 9 score mate -3 pv b8c8", ""},
         // Mate distances from the hash, as if stored at another distance from the root.
         {matedIn2, "info depth 7 seldepth 14 time 0 score mate -20 nodes 9 pv b8c8",
-         "\"score mate -20\" from a search of 14 plies (seldepth), 40 plies long, where the line of b8c8 is mated in 2 "
-         "(4 plies): a distance no search of the line finds"},
+         "\"score mate -20\" at seldepth 14, 40 plies long, where the line of b8c8 is mated in 2 (4 plies, within "
+         "depth 7): a distance no search of the line finds"},
+        {matedIn2, "info depth 3 seldepth 14 time 0 score mate -20 nodes 9 pv b8c8", ""}, // not within depth 3
         {mateIn3Scid, "info depth 7 seldepth 12 time 0 nodes 9 score mate 20 pv h1h8",
-         "\"score mate 20\" from a search of 12 plies (seldepth), 39 plies long, where the side to move mates in 3 (5 "
-         "plies): a distance no search of the line finds"},
+         "\"score mate 20\" at seldepth 12, 39 plies long, where the side to move mates in 3 (5 plies, within depth 7): "
+         "a distance no search of the line finds"},
         {mateIn3Scid, "info depth 7 seldepth 12 time 0 nodes 9 score mate 21",
-         "\"score mate 21\" from a search of 12 plies (seldepth), 41 plies long, where the side to move mates in 3 (5 "
-         "plies): a distance no search of the line finds"},
+         "\"score mate 21\" at seldepth 12, 41 plies long, where the side to move mates in 3 (5 plies, within depth 7): "
+         "a distance no search of the line finds"},
         {mateIn3Scid, "info depth 7 seldepth 12 time 0 nodes 9 multipv 2 score mate 20 pv h1h8", ""},
         {mateIn3Scid, "info depth 3 seldepth 4 time 0 nodes 9 score mate 20 pv h1h8", ""}, // from a deep hash
         {mateIn3Scid, "info depth 9 time 0 nodes 9 score mate 4 pv d5c6", ""}, // a longer mate than the shortest
@@ -332,6 +328,9 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
          "\"score mate -3 lowerbound\" for the line of b8c8, which is mated in 2"},
         {matedIn2, "info depth 10 time 1 nodes 9 score mate -5 pv b8c8", ""}, // a longer mate than the shortest
         {matedIn2, "info depth 12 time 1 nodes 9 score mate -6 pv b8c8", ""}, // beyond the solver's moves
+        {matedIn2, "info depth 7 seldepth 9 time 1 nodes 9 score mate -6 pv b8c8",
+         "\"score mate -6\" at seldepth 9, 12 plies long, where the line of b8c8 is mated in 2 (4 plies, within depth "
+         "7): a distance no search of the line finds"},
         {matedIn2, "info depth 1 time 1 nodes 9 score cp -999936 pv b8a8",
          "\"score cp -999936\": a mate written as centipawns (no evaluation reaches 20000); a mate is \"score mate N\""},
         {matedIn2, "info depth 1 time 1 nodes 9 score cp -19999 pv b8a8", ""},
@@ -411,7 +410,7 @@ TEST(UciFlows, EachFaultOfAMateProofFailsTheBoardsThatShowIt)
         // the others is its process's first.
         {"--hash-mate-distance",
          {"mated in 2", "two promotions that mate", "rook endings in turn"},
-         "\" from a search of 14 plies (seldepth), "},
+         "\" at seldepth 14, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -50,10 +50,10 @@ constexpr std::uint64_t kMateProofBudget = 100'000;
 // - the line's first pv move mates within N where N > 0;
 // - on the best line (multipv 1, or none given) the side to move mates
 //   within N, or is mated within N whatever it plays, where N < 0;
-// - an exact distance longer than the plies the line reports searched
-//   (seldepth, else depth) is false where the line (its first move, or the
-//   position on a best line without one) has a mate of that sign within
-//   those plies: that search would have seen it.
+// - an exact distance on the best line longer than the plies the line
+//   reports reaching (seldepth) is false where the line (its first move, or
+//   the position) has a mate of that sign within the plies it reports
+//   searching whole (depth): it comes from the hash, at another distance.
 // "mate N upperbound" and "mate -N lowerbound" claim no sooner mate that
 // way: the line's first move and, on the best line, the position have none.
 // "mate 1 lowerbound" and "mate -1 upperbound" can only be exact and fail as
