@@ -394,7 +394,9 @@ TEST(UciFlows, EachFaultOfAMateProofFailsTheBoardsThatShowIt)
         std::vector<std::string> boards; // in order
         const char* report;              // in each board's report
     } cases[] = {
-        {"--mate-of-another-move", {"mated in 2", "two promotions that mate", "rook endings in turn"}, "\" "},
+        // A mate against the side to move is the position's (b8a8 is mated
+        // sooner than "mate -2", but the position is not).
+        {"--mate-of-another-move", {"two promotions that mate", "rook endings in turn"}, "\" for the line of "},
         {"--shorter-mate-on-best-line",
          {"mated in 2", "rook endings in turn"},
          "score mate -1 pv b8a8\": \"score mate -1\" as the best line, where the side to move is mated in 2 at best ("},
