@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <sstream>
 
 namespace enginetest::chess {
@@ -553,60 +554,204 @@ std::string readMove(const Position& position, const std::string& written)
     return found;
 }
 
-bool matedWithin(const Position& p, int moves)
+namespace {
+
+// A move packed for the solver's table: from, to and the promotion's index.
+std::uint16_t packed(const Move& m)
 {
-    const auto replies = legalMoves(p);
-    if (replies.empty())
-        return inCheck(p, p.whiteToMove);
-    if (moves == 0)
-        return false;
-    for (const auto& move : replies) {
-        Position after = p;
-        makeMove(after, move);
-        if (!matesWithin(after, moves))
-            return false;
-    }
-    return true;
+    const int promotion = m.promotion ? static_cast<int>(std::string_view("qrbn").find(m.promotion)) + 1 : 0;
+    return static_cast<std::uint16_t>(m.from | m.to << 6 | promotion << 12);
 }
 
-bool matesWithin(const Position& p, int moves)
+// A 64-bit FNV-1a hash of what positionKey holds.
+std::uint64_t hashOf(const Position& p)
 {
-    if (moves == 0)
-        return false;
-    for (const auto& move : legalMoves(p)) {
-        Position after = p;
-        makeMove(after, move);
-        if (matedWithin(after, moves - 1))
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+    for (char c : p.board)
+        mix(static_cast<unsigned char>(c));
+    mix(p.whiteToMove ? 'w' : 'b');
+    for (int i = 0; i < 4; ++i)
+        mix(p.castle[i] ? static_cast<unsigned char>(p.castleRook[i] + 1) : 0);
+    mix(static_cast<unsigned char>(p.enPassant + 1));
+    return h;
+}
+
+// A side with its king alone cannot mate.
+bool hasMaterial(const Position& p, bool white)
+{
+    for (char c : p.board)
+        if (isOwn(c, white) && lower(c) != 'k')
             return true;
-    }
     return false;
 }
 
-int mateDistance(const Position& position, int maxMoves)
+struct OutOfBudget {};
+
+} // namespace
+
+MateSolver::MateSolver(std::uint64_t budget) : budget_(budget) {}
+MateSolver::~MateSolver() = default;
+
+std::optional<bool> MateSolver::mates(const Position& position, int moves)
 {
-    if (legalMoves(position).empty())
-        return 0;
+    return ask(position, moves, [&] {
+        for (int k = 1; k <= moves; ++k)
+            if (matesIn(position, k))
+                return true;
+        return false;
+    });
+}
+
+std::optional<bool> MateSolver::mated(const Position& position, int moves)
+{
+    return ask(position, -1 - moves, [&] {
+        for (int k = 0; k <= moves; ++k)
+            if (matedIn(position, k))
+                return true;
+        return false;
+    });
+}
+
+std::optional<int> MateSolver::distance(const Position& position, int maxMoves)
+{
     for (int n = 1; n <= maxMoves; ++n) {
-        if (matesWithin(position, n))
+        const auto mates = this->mates(position, n);
+        if (!mates)
+            return std::nullopt;
+        if (*mates)
             return n;
-        if (matedWithin(position, n))
-            return -n;
+        const auto mated = this->mated(position, n);
+        if (!mated)
+            return std::nullopt;
+        if (*mated)
+            return legal(position).empty() ? 0 : -n;
     }
     return 0;
 }
 
-int mateDistanceAfter(const Position& position, const std::string& move, int maxMoves)
+std::optional<int> MateSolver::distanceAfter(const Position& position, const std::string& move, int maxMoves)
 {
     Position after = position;
     if (!makeMove(after, move))
         return 0;
     for (int n = 1; n <= maxMoves; ++n) {
-        if (matedWithin(after, n - 1))
+        const auto mated = this->mated(after, n - 1);
+        if (!mated)
+            return std::nullopt;
+        if (*mated)
             return n;
-        if (matesWithin(after, n))
+        const auto mates = this->mates(after, n);
+        if (!mates)
+            return std::nullopt;
+        if (*mates)
             return -n;
     }
     return 0;
+}
+
+std::optional<bool> MateSolver::ask(const Position& position, int question, const std::function<bool()>& answer)
+{
+    nodes_ = 0;
+    const auto key = std::make_pair(hashOf(position), question);
+    if (unsettled_.count(key))
+        return std::nullopt;
+    try {
+        return answer();
+    } catch (const OutOfBudget&) {
+        unsettled_.insert(key); // asked again, it would only spend the budget again
+        return std::nullopt;
+    }
+}
+
+MateSolver::Entry& MateSolver::entry(const Position& p)
+{
+    if (++nodes_ > budget_ && budget_ != 0)
+        throw OutOfBudget{};
+    return table_[hashOf(p)];
+}
+
+// The side to move mates within `k` of its moves (k >= 1): checks first, and
+// on the last move only checks.
+bool MateSolver::matesIn(const Position& p, int k)
+{
+    if (!hasMaterial(p, p.whiteToMove))
+        return false;
+    Entry& e = entry(p);
+    if (e.matesIn <= k)
+        return true;
+    if (e.matesNot >= k)
+        return false;
+    struct Child {
+        Position after;
+        Move move;
+        int order;
+    };
+    std::vector<Child> children;
+    for (const Move& m : legal(p)) {
+        Position after = played(p, m);
+        const bool check = inCheck(after, after.whiteToMove);
+        if (k == 1 && !check)
+            continue;
+        const bool capture = p.board[m.to] != '.' && m.castling < 0;
+        const int order = packed(m) == e.matingMove ? 0 : check ? 1 : capture || m.promotion ? 2 : 3;
+        children.push_back({after, m, order});
+    }
+    std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.order < b.order; });
+    for (const Child& c : children)
+        if (matedIn(c.after, k - 1)) {
+            e.matesIn = static_cast<std::int8_t>(k);
+            e.matingMove = packed(c.move);
+            return true;
+        }
+    e.matesNot = static_cast<std::int8_t>(k);
+    return false;
+}
+
+// The side to move is mated now or within `k` moves of the other side
+// (k >= 0), whatever it plays.
+bool MateSolver::matedIn(const Position& p, int k)
+{
+    const bool check = inCheck(p, p.whiteToMove);
+    if (k == 0 && !check)
+        return false;
+    Entry& e = entry(p);
+    if (e.matedIn <= k)
+        return true;
+    if (e.matedNot >= k)
+        return false;
+    auto moves = legal(p);
+    if (moves.empty() || k == 0) {
+        if (moves.empty() && check)
+            e.matedIn = 0;
+        else
+            e.matedNot = static_cast<std::int8_t>(moves.empty() ? 127 : 0); // stalemate: never mated
+        return moves.empty() && check;
+    }
+    // The escape that held before first, then captures, then king moves.
+    auto order = [&](const Move& m) {
+        return packed(m) == e.escape ? 0 : p.board[m.to] != '.' ? 1 : lower(p.board[m.from]) == 'k' ? 2 : 3;
+    };
+    std::stable_sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) { return order(a) < order(b); });
+    for (const Move& m : moves)
+        if (!matesIn(played(p, m), k)) {
+            e.matedNot = static_cast<std::int8_t>(k);
+            e.escape = packed(m);
+            return false;
+        }
+    e.matedIn = static_cast<std::int8_t>(k);
+    return true;
+}
+
+bool matesWithin(const Position& position, int moves) { return *MateSolver().mates(position, moves); }
+
+bool matedWithin(const Position& position, int moves) { return *MateSolver().mated(position, moves); }
+
+int mateDistance(const Position& position, int maxMoves) { return *MateSolver().distance(position, maxMoves); }
+
+int mateDistanceAfter(const Position& position, const std::string& move, int maxMoves)
+{
+    return *MateSolver().distanceAfter(position, move, maxMoves);
 }
 
 std::string positionKey(const Position& p)

@@ -24,6 +24,7 @@ struct Board {
     const char* score = nullptr; // mate-score: the last score its search must print
     std::string next{}; // pipelined-go: the board of the second search
     bool pyChessSwitch = false; // mate-proof: a MultiPV switch as PyChess sends it, too
+    enum class MateRun { proofs, root, hash, lines } mateRun = MateRun::proofs; // mate-proof: the searches
 };
 
 using Boards = std::vector<Board>;
@@ -63,6 +64,33 @@ const Boards kMateProofs = {
     {"mate in 3", "position fen k7/8/8/2K5/8/8/8/1R6 w - - 0 1"},
     // c8=Q and c8=R mate, c8=B and c8=N do not.
     {"two promotions that mate", "position fen k7/2P5/1K6/8/8/8/8/8 w - - 0 1"},
+    // Root lines are the position's only once no move escapes: each king is
+    // mated in 3 by one move and in 2 by the rest, and in the middle games no
+    // move is mated within 1 (Dvin's) or 2 (Tarno's) moves but some are.
+    {"ending mated in 3 by Ka3", "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", nullptr, "", false,
+     Board::MateRun::root},
+    {"ending mated in 3 by Kg7", "position fen 3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69", nullptr, "", false,
+     Board::MateRun::root},
+    {"middle game with a mate in 1 after b5b4",
+     "position fen 3k4/2Rn1pr1/p2Bp2p/1p1pP3/3q4/2R3P1/r4P2/4Q1K1 b - - 3 34", nullptr, "", false,
+     Board::MateRun::root},
+    {"middle game with mates in 2 after c1b2", "position fen 5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33",
+     nullptr, "", false, Board::MateRun::root},
+    // Scid's boards in turn, one engine: mate distances kept in the hash.
+    {"rook endings in turn", "position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", nullptr, "", false,
+     Board::MateRun::hash},
+    // Three lines of endings that mate.
+    {"queen ending, three lines", "position fen 7k/8/8/8/8/8/8/KQ6 w - - 0 1", nullptr, "", false,
+     Board::MateRun::lines},
+    {"rook ending, three lines", "position fen k7/8/8/3K4/8/8/8/7R w - - 0 1", nullptr, "", false,
+     Board::MateRun::lines},
+};
+
+// The boards of MateRun::hash, each searched after the one before it.
+const char* const kMateHashBoards[] = {
+    "position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", // mate in 2
+    "position fen k7/8/8/3K4/8/8/8/7R w - - 0 1", // mate in 3
+    "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1", // mated in 2
 };
 
 // A search stopped at once may not have ended its first iteration.
@@ -640,6 +668,10 @@ private:
     // PyChess sends it.
     bool mateProof()
     {
+        if (board_.mateRun == Board::MateRun::root)
+            return mateRoot();
+        if (board_.mateRun == Board::MateRun::hash)
+            return mateHash();
         const auto multiPv = option("MultiPV");
         const int most = multiPv ? static_cast<int>(std::min<long long>(multiPv->max, 3)) : 1;
         int rows = 1;
@@ -661,6 +693,8 @@ private:
                                   std::to_string(most) + "\" and the board again"))
                 return false;
         }
+        if (board_.mateRun == Board::MateRun::lines)
+            return mateLines(multiPv, most);
         for (int n : most > 1 ? std::vector<int>{1, most} : std::vector<int>{1}) {
             setRows(n);
             const std::string lines = " with " + std::to_string(n) + (n == 1 ? " line" : " lines");
@@ -676,10 +710,47 @@ private:
         return true;
     }
 
-    // The board and `go`, and "stop" `after` (unless it answered before).
-    bool stoppedAfter(const std::string& go, Milliseconds after)
+    // A fresh engine's root lines by depth (stopped after a second where the
+    // depth takes longer) and by time.
+    bool mateRoot()
     {
+        const std::string go = "go depth 5";
+        if (!stoppedAfter(go, Milliseconds(1000)) || !proved(1, quoted(go) + ", stopped after 1000 ms if not done"))
+            return false;
+        send("ucinewgame");
         send(board_.position);
+        return search("go movetime 200") && proved(1, "\"go movetime 200\" after \"ucinewgame\"");
+    }
+
+    // Boards in turn on one engine as Scid's analysis sends them: each "go
+    // infinite", "stop" after 300 ms.
+    bool mateHash()
+    {
+        std::string before = "first";
+        for (const char* board : kMateHashBoards) {
+            if (!stoppedAfter("go infinite", Milliseconds(300), board) ||
+                !proved(1, "\"go infinite\" stopped after 300 ms, the " + before + " board of " +
+                               std::to_string(std::size(kMateHashBoards)) + " in turn", board))
+                return false;
+            before = before == "first" ? "second" : "third";
+        }
+        return true;
+    }
+
+    // With `most` lines (where the engine has MultiPV), an analysis of 400 ms.
+    bool mateLines(const std::optional<UciOption>& multiPv, int most)
+    {
+        if (most > 1)
+            send("setoption name " + multiPv->name + " value " + std::to_string(most));
+        const std::string lines = " with " + std::to_string(most) + (most == 1 ? " line" : " lines");
+        return stoppedAfter("go infinite", Milliseconds(400)) &&
+               proved(most, "\"go infinite\" stopped after 400 ms" + lines);
+    }
+
+    // The board and `go`, and "stop" `after` (unless it answered before).
+    bool stoppedAfter(const std::string& go, Milliseconds after, const std::string& board = "")
+    {
+        send(board.empty() ? board_.position : board);
         searchStart_ = lines_.size();
         send(go);
         const bool early = await(kBestmove, after).has_value();
@@ -692,18 +763,21 @@ private:
     // The last search's mate scores hold (mateProofFault), and with `rows`
     // lines, every move that mates in 1 comes before any other in the last
     // full set of lines.
-    bool proved(int rows, const std::string& search)
+    bool proved(int rows, const std::string& search, const std::string& board = "")
     {
-        const auto position = chess::fromUciPosition(board_.position);
-        const std::string where = " (" + search + " on " + quoted(board_.position) + ")";
+        const std::string& command = board.empty() ? board_.position : board;
+        const auto position = chess::fromUciPosition(command);
+        const std::string where = " (" + search + " on " + quoted(command) + ")";
         std::map<int, std::string> set, full; // the first pv move of each line, by its number
         const int shown = std::min(rows, static_cast<int>(chess::legalMoves(*position).size()));
         for (std::size_t i = searchStart_; i < lines_.size(); ++i) {
             const std::string& line = lines_[i];
+            if (const std::string cp = mateAsCentipawnsFault(line); !cp.empty())
+                return fail(quoted(line.substr(0, 160)) + ": " + cp + where);
             if (const auto claim = mateClaimOf(line)) {
-                auto [known, added] = proofs_.try_emplace(claim->key());
+                auto [known, added] = proofs_.try_emplace(command + claim->key());
                 if (added)
-                    known->second = mateProofFault(*position, *claim);
+                    known->second = mateProofFault(*position, *claim, solver_);
                 if (!known->second.empty())
                     return fail(quoted(line.substr(0, 160)) + ": " + known->second + where);
             }
@@ -779,7 +853,8 @@ private:
     const bool control_;
     std::vector<UciOption> options_;
     std::size_t searchStart_ = 0;
-    std::map<std::string, std::string> proofs_; // mate-proof: each claim's fault, by MateClaim::key
+    std::map<std::string, std::string> proofs_; // mate-proof: each claim's fault, by board and MateClaim::key
+    chess::MateSolver solver_{kMateProofBudget}; // mate-proof: what it proved serves every line
     std::string skipped_;
     bool unobserved_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -312,6 +313,62 @@ TEST(ChessRules, MateDistancesCountMovesNotPlies)
         ASSERT_TRUE(p) << c.fen;
         EXPECT_EQ(chess::mateDistance(*p, 2), c.distance) << c.fen;
     }
+}
+
+// Distances up to five moves either way, as the solver's callers ask them.
+TEST(ChessRules, TheMateSolverProvesMatesOfUpToFiveMovesEitherWay)
+{
+    const struct {
+        const char* fen;
+        int distance; // within five moves
+    } cases[] = {
+        {"6k1/8/6K1/8/8/8/8/R7 w - - 0 1", 1},
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 2},
+        {"k7/8/8/3K4/8/8/8/7R w - - 0 1", 3}, // Kc6
+        {"k7/8/8/8/2K5/8/8/1R6 w - - 0 1", 4},
+        {"k7/8/8/8/1K6/8/8/7R w - - 0 1", 5},
+        {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -1},
+        {"1k6/8/1K6/8/8/8/8/7R b - - 0 1", -2},                     // Kc8; Ka8 is mated in 1
+        {"8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", -3},          // Ka3; the rest are mated in 2
+        {"3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69", -3},                // Kg7; the rest are mated in 2
+        {"k7/3K4/8/8/8/8/8/7R b - - 0 1", -4},
+        {"k7/8/3K4/8/8/8/8/7R b - - 0 1", -5},
+        {"k7/8/8/3K4/8/8/8/7R b - - 0 1", 0},                      // mated in 7
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0},                     // stalemate
+        {"7k/8/8/8/8/8/8/KQ6 b - - 0 1", 0},                       // a king alone mates no one
+        {"5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33", 0}, // Qxe1+ holds
+    };
+    for (const auto& c : cases) {
+        const auto p = chess::readFen(c.fen);
+        ASSERT_TRUE(p) << c.fen;
+        chess::MateSolver solver(1'000'000);
+        EXPECT_EQ(solver.distance(*p, 5), std::optional<int>(c.distance)) << c.fen;
+        const int n = std::abs(c.distance);
+        if (n > 1) // not sooner
+            EXPECT_EQ(c.distance > 0 ? solver.mates(*p, n - 1) : solver.mated(*p, n - 1), std::optional<bool>(false))
+                << c.fen;
+    }
+    // The distance of a line, for the side that plays its move.
+    const auto scid = chess::readFen("k7/8/8/3K4/8/8/8/7R w - - 0 1");
+    chess::MateSolver solver;
+    EXPECT_EQ(solver.distanceAfter(*scid, "d5c6", 5), std::optional<int>(3));
+    EXPECT_EQ(solver.distanceAfter(*scid, "h1b1", 5), std::optional<int>(4));
+    EXPECT_EQ(solver.distanceAfter(*scid, "h1h8", 5), std::optional<int>(0));
+}
+
+// A question the budget cannot settle is left open, never answered wrong,
+// and asked again it costs nothing.
+TEST(ChessRules, TheMateSolverLeavesOpenWhatItsBudgetCannotSettle)
+{
+    const auto p = chess::readFen("k7/8/8/8/1K6/8/8/7R w - - 0 1"); // mate in 5
+    chess::MateSolver small(100);
+    EXPECT_EQ(small.mates(*p, 5), std::nullopt);
+    EXPECT_EQ(small.mates(*p, 5), std::nullopt);
+    EXPECT_EQ(small.nodes(), 0u);
+    EXPECT_EQ(small.mates(*p, 1), std::optional<bool>(false)); // a cheaper question still is
+    chess::MateSolver ample(1'000'000);
+    EXPECT_EQ(ample.mates(*p, 5), std::optional<bool>(true));
+    EXPECT_GT(ample.nodes(), 100u);
 }
 
 TEST(ChessRules, PositionKeysAreEqualForRepeatedPositionsOnly)

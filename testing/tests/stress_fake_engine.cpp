@@ -122,6 +122,10 @@
 //                         shows the last mate line's N in MultiPV lines 2 and on
 //   --mate-as-cp          a mate is "score cp 32764" (or -32764)
 //   --mate-in-plies       a mate is "score mate N" with N in plies
+//   --hash-mate-distance  after the first search of the process the mate line
+//                         is "info depth 7 seldepth 14 score mate N" with N
+//                         18 moves longer, as if taken from the hash at
+//                         another distance from the root
 //   --isready-ends-refused  "isready" after a refused position ends the program with code 1
 //   --silent-multipv      MultiPV prints no lines of its own (sound: nothing to see)
 // A MultiPV change with no search running (multipv-change), with a sound option
@@ -491,13 +495,16 @@ private:
             move = quickest;
             shown = quickestMate;
         }
+        const bool fromHash = has("--hash-mate-distance") && std::exchange(mateShown_, true);
+        if (fromHash)
+            shown += shown > 0 ? 18 : -18;
         lastMate_ = std::to_string(shown);
         const int plies = shown > 0 ? 2 * shown - 1 : 2 * shown;
         const char* bound = !has("--mate-one-as-bound") ? "" : shown == 1 ? " lowerbound" : shown == -1 ? " upperbound" : "";
         const std::string score = has("--mate-as-cp")      ? "cp " + std::to_string(shown > 0 ? 32764 : -32764)
                                   : has("--mate-in-plies") ? "mate " + std::to_string(plies)
                                                            : "mate " + std::to_string(shown) + bound;
-        say("info depth 3" + stats(false) + " score " + score + " pv " + move);
+        say((fromHash ? "info depth 7 seldepth 14" : "info depth 3") + stats(false) + " score " + score + " pv " + move);
     }
 
     static std::string lowered(std::string text)
@@ -514,6 +521,7 @@ private:
     std::string shown_, bound_;
     bool changed_ = false; // MultiPV changed since the last search
     std::string lastMate_; // N of the last mate line
+    bool mateShown_ = false; // a mate line printed by this process
 
 };
 

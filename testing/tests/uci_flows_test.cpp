@@ -132,7 +132,7 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
         {"ponder-stop", 2},        {"ponder-ponderhit", 2}, {"infinite-stop", 2},      {"plain-go", 2},
         {"go-again", 2},           {"go-again-isready", 2}, {"go-again-stop", 2},      {"go-again-setoption", 2},
         {"option-case", 1},        {"multipv-change", 2},   {"check-value-case", 1},   {"mate-score", 2},
-        {"refused-position", 3},   {"mate-proof", 4},
+        {"refused-position", 3},   {"mate-proof", 11},
         {"infinite-stop-at-once", 2}, {"pipelined-go", 1},    {"pipelined-go-running", 1},
     };
     std::map<std::string, std::string> everyFlow;
@@ -143,6 +143,7 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
     const struct {
         std::vector<std::string> faults;
         std::map<std::string, std::string> flows; // the flows it fails, with a text of each board's report
+        std::map<std::string, std::size_t> shown{}; // flows it fails on fewer boards than all: how many
     } cases[] = {
         {{"--go-again-moves-on"},
          {{"go-again", searchedElsewhere},
@@ -156,7 +157,11 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
                                "rk2r1n1/ppp2ppp/8/8/8/8/PPP2PPP/RK2R1N1 w KQkq - 0 1 moves b1a1 b8a8\": the value of a "
                                "check option matches in any case"}}},
         {{"--field-after-pv"}, everyFlow},
-        {{"--mate-as-cp"}, {{"mate-score", ": a forced mate as \"score cp "}}},
+        // The fake shows a mate on boards of five pieces or fewer that mate within two moves.
+        {{"--mate-as-cp"},
+         {{"mate-score", ": a forced mate as \"score cp "},
+          {"mate-proof", ": a mate written as centipawns (no evaluation reaches 20000); a mate is \"score mate N\""}},
+         {{"mate-proof", 3}}},
         {{"--mate-in-plies"}, {{"mate-score", "(a mate in moves, not plies, negative for the side that is mated)"}}},
         {{"--exit-when-refused"}, {{"refused-position", "the engine's output ended after \"go movetime 200\" on the "
                                                         "refused position (exited with code 255)"}}},
@@ -168,12 +173,14 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
         {{"--scores-without-nodes"},
          {{"mate-score", "(a score without \"nodes\" (interfaces show no such line)): \"info depth 3 time 0 score mate "},
           {"option-case", "(a score without \"nodes\" (interfaces show no such line)): \"info depth 1 time 0 multipv 1 "},
-          {"mate-proof", "(a score without \"nodes\" (interfaces show no such line)): \"info depth "}}},
+          {"mate-proof", "(a score without \"nodes\" (interfaces show no such line)): \"info depth "}},
+         {{"mate-proof", 7}}}, // the boards the fake shows a mate on, and those of three lines
         {{"--multipv-without-time"},
          {{"option-case", "(a score without \"time\" and \"nodes\" (interfaces show no such line)): \"info depth 1 "
                           "multipv 1 score cp 0 pv "},
           {"mate-proof", "(a score without \"time\" and \"nodes\" (interfaces show no such line)): \"info depth 1 "
-                         "multipv 1 score cp 0 pv "}}},
+                         "multipv 1 score cp 0 pv "}},
+         {{"mate-proof", 6}}}, // the boards searched with three lines
         {{"--reprints-other-board"},
          {{"multipv-change", "\" and \"setoption name MultiPV value 1\": no search of this board ran (the lines of "
                              "the board before are no lines of it)"}}},
@@ -191,7 +198,7 @@ TEST(UciFlows, EachFaultOfAUciRuleFailsItsFlowsOnEveryBoard)
             if (!c.flows.count(flow))
                 continue;
             const auto parts = sections(report);
-            EXPECT_EQ(parts.size(), boards.at(flow)) << flow << ": " << report;
+            EXPECT_EQ(parts.size(), c.shown.count(flow) ? c.shown.at(flow) : boards.at(flow)) << flow << ": " << report;
             for (const auto& part : parts) {
                 EXPECT_EQ(part.rfind("on the ", 0), 0u) << flow << ": " << part;
                 EXPECT_NE(part.substr(0, part.find("\n  sent:")).find(c.flows.at(flow)), std::string::npos)
@@ -309,6 +316,11 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
     const std::string matedIn2 = "1k6/8/1K6/8/8/8/8/7R b - - 0 1";   // Kc8 mated in 2, Ka8 in 1
     const std::string twoMates = "6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1"; // Ra8 and Qb8 mate
     const std::string mateIn3 = "k7/8/8/2K5/8/8/8/1R6 w - - 0 1";
+    const std::string dvinEnding = "8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55";   // Ka3 mated in 3, the rest in 2
+    const std::string dvinMiddle = "3k4/2Rn1pr1/p2Bp2p/1p1pP3/3q4/2R3P1/r4P2/4Q1K1 b - - 3 34";
+    const std::string torvekEnding = "3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69";      // Kg7 mated in 3, the rest in 2
+    const std::string tarnoMiddle = "5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33";
+    const std::string mateIn3Scid = "k7/8/8/3K4/8/8/8/7R w - - 0 1"; // d5c6; h1h8 mates within 6 moves not at all
     const struct {
         const std::string& fen;
         const char* line;
@@ -320,10 +332,30 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
          "\"score mate -1\" as the best line, where the side to move is mated in 2 at best"},
         {matedIn2, "info depth 1 time 1 nodes 9 multipv 1 score mate -1",
          "\"score mate -1\" as the best line, where the side to move is mated in 2 at best"},
-        {matedIn2, "info multipv 2 score mate -2 depth 1 time 1 nodes 9 pv b8a8",
-         "\"score mate -2\" for the line of b8a8, which is mated in 1"},
-        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 pv b8c8",
-         "\"score mate -3\" for the line of b8c8, which is mated in 2"},
+        // Lines 2 and on may show worse moves: a mate against the side to
+        // move is held there to the distance rule only.
+        {matedIn2, "info multipv 2 score mate -2 depth 1 time 1 nodes 9 pv b8a8", ""},
+        {matedIn2, "info multipv 2 score mate -2 depth 3 seldepth 3 time 1 nodes 9 pv b8a8", ""},
+        {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 pv b8c8", ""}, // no seldepth: it may reach further
+        {matedIn2, "info depth 5 seldepth 5 time 1 nodes 9 score mate -3 pv b8c8",
+         "\"score mate -3\" at seldepth 5, 6 plies long, where the line of b8c8 is mated in 2 (4 plies, within depth "
+         "5): a distance no search of the line finds"},
+        {matedIn2, "info depth 3 seldepth 6 time 1 nodes 9 score mate -3 pv b8c8", ""},
+        // Mate distances from the hash, as if stored at another distance from the root.
+        {matedIn2, "info depth 7 seldepth 14 time 0 score mate -20 nodes 9 pv b8c8",
+         "\"score mate -20\" at seldepth 14, 40 plies long, where the line of b8c8 is mated in 2 (4 plies, within "
+         "depth 7): a distance no search of the line finds"},
+        {matedIn2, "info depth 3 seldepth 14 time 0 score mate -20 nodes 9 pv b8c8", ""}, // not within depth 3
+        {mateIn3Scid, "info depth 7 seldepth 12 time 0 nodes 9 score mate 20 pv h1h8",
+         "\"score mate 20\" at seldepth 12, 39 plies long, where the side to move mates in 3 (5 plies, within depth 7): "
+         "a distance no search of the line finds"},
+        {mateIn3Scid, "info depth 7 seldepth 12 time 0 nodes 9 score mate 21",
+         "\"score mate 21\" at seldepth 12, 41 plies long, where the side to move mates in 3 (5 plies, within depth 7): "
+         "a distance no search of the line finds"},
+        {mateIn3Scid, "info depth 7 seldepth 12 time 0 nodes 9 multipv 2 score mate 20 pv h1h8", ""},
+        {mateIn3Scid, "info depth 3 seldepth 4 time 0 nodes 9 score mate 20 pv h1h8", ""}, // from a deep hash
+        {mateIn3Scid, "info depth 9 time 0 nodes 9 score mate 4 pv d5c6", ""}, // a longer mate than the shortest
+        {mateIn3Scid, "info depth 9 time 0 nodes 9 score mate 5 lowerbound pv d5c6", ""},
         {matedIn2, "info depth 5 time 1 nodes 9 score mate -2 lowerbound pv b8c8", ""},
         {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 upperbound pv b8c8", ""},
         {matedIn2, "info depth 5 time 1 nodes 9 score mate -1 upperbound pv b8a8",
@@ -333,7 +365,16 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
          ""}, // at least mated in 1: true of any move
         {matedIn2, "info depth 5 time 1 nodes 9 score mate -3 lowerbound pv b8c8",
          "\"score mate -3 lowerbound\" for the line of b8c8, which is mated in 2"},
-        {matedIn2, "info depth 9 time 1 nodes 9 score mate -5 pv b8c8", ""}, // beyond the solver's moves
+        {matedIn2, "info depth 10 time 1 nodes 9 score mate -5 pv b8c8", ""}, // a longer mate than the shortest
+        {matedIn2, "info depth 12 time 1 nodes 9 score mate -6 pv b8c8", ""}, // beyond the solver's moves
+        {matedIn2, "info depth 7 seldepth 9 time 1 nodes 9 score mate -6 pv b8c8",
+         "\"score mate -6\" at seldepth 9, 12 plies long, where the line of b8c8 is mated in 2 (4 plies, within depth "
+         "7): a distance no search of the line finds"},
+        {matedIn2, "info depth 1 time 1 nodes 9 score cp -999936 pv b8a8",
+         "\"score cp -999936\": a mate written as centipawns (no evaluation reaches 20000); a mate is \"score mate N\""},
+        {matedIn2, "info depth 1 time 1 nodes 9 score cp -19999 pv b8a8", ""},
+        {matedIn2, "info depth 1 time 1 nodes 9 score cp 20000 pv b8a8",
+         "\"score cp 20000\": a mate written as centipawns (no evaluation reaches 20000); a mate is \"score mate N\""},
         {matedIn2, "info depth 1 time 1 nodes 9 score cp -900 pv b8a8", ""},
         {twoMates, "info depth 1 time 1 nodes 9 score mate 1 pv a1a8", ""},
         {twoMates, "info depth 1 time 1 nodes 9 multipv 2 score mate 1 pv b2b8", ""},
@@ -342,8 +383,9 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
          "bound"},
         {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate 1 pv a1c1",
          "\"score mate 1\" for the line of a1c1, which neither mates nor is mated within 3 moves"},
+        {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate -1 pv a1c1", ""},
         {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate 2 lowerbound pv a1c1",
-         "\"score mate 2 lowerbound\" for the line of a1c1, which neither mates nor is mated within 3 moves"},
+         "\"score mate 2 lowerbound\" for the line of a1c1, which neither mates nor is mated within 4 moves"},
         {twoMates, "info depth 1 time 1 nodes 9 multipv 3 score mate 2 upperbound pv a1c1", ""},
         {twoMates, "info depth 1 time 1 nodes 9 score mate 2 upperbound pv a1c1",
          "\"score mate 2 upperbound\" as the best line, where the side to move mates in 1 at best"},
@@ -351,10 +393,26 @@ TEST(UciFlows, AMateScoreIsJudgedByTheExactSolver)
         {mateIn3, "info depth 5 time 1 nodes 9 score mate 2 pv c5b6",
          "\"score mate 2\" for the line of c5b6, which mates in 3"},
         {mateIn3, "info depth 5 time 1 nodes 9 score mate -2 pv c5b6",
-         "\"score mate -2\" for the line of c5b6, which mates in 3"},
+         "\"score mate -2\" as the best line, where the side to move mates in 3 at best"},
         {mateIn3, "info depth 5 time 1 nodes 9 score mate 2", "\"score mate 2\" as the best line, where the side to move "
                                                             "mates in 3 at best"},
         {mateIn3, "info depth 5 time 1 nodes 9 multipv 2 score mate 2", ""}, // no move to judge
+        // Root lines printed before the iteration is done: the first move's
+        // mate as the position's.
+        {dvinEnding, "info depth 3 seldepth 7 time 5 nodes 9 score mate -2 pv b3c3 d2d1n c3c4 b1b5",
+         "\"score mate -2\" as the best line, where the side to move is mated in 3 at best"},
+        {dvinEnding, "info depth 3 seldepth 7 time 5 nodes 9 score mate -2 upperbound pv b3c3",
+         "\"score mate -2 upperbound\" as the best line, where the side to move is mated in 3 at best"},
+        {dvinEnding, "info depth 3 seldepth 7 time 5 nodes 9 score mate -2 lowerbound pv b3c3", ""},
+        {dvinEnding, "info depth 7 seldepth 9 time 5 nodes 9 score mate -3 pv b3a3 d2d1q", ""},
+        {dvinMiddle, "info depth 2 seldepth 4 time 5 nodes 9 score mate -1 pv b5b4 c7c8",
+         "\"score mate -1\" as the best line, where the side to move neither mates nor is mated within 3 moves"},
+        {torvekEnding, "info depth 6 seldepth 18 time 5 nodes 9 score mate -2 pv h7g6 d8f8 g6h7 f3e4",
+         "\"score mate -2\" as the best line, where the side to move is mated in 3 at best"},
+        {torvekEnding, "info depth 6 seldepth 18 time 5 nodes 9 score mate -3 pv h7g7", ""},
+        {tarnoMiddle, "info depth 2 time 5 nodes 9 score mate -2 pv c1b2 f8g8 h8g8 e3e8",
+         "\"score mate -2\" as the best line, where the side to move neither mates nor is mated within 4 moves"},
+        {tarnoMiddle, "info depth 2 time 5 nodes 9 multipv 2 score mate -2 pv c1b2 f8g8 h8g8 e3e8", ""},
         {mateIn3, "info depth 5 time 1 nodes 9 score mate 0 pv c5b6", ""}, // the driver's: uciFalseMateScore
         {mateIn3, "info string score mate 1 pv b1b8", ""},
     };
@@ -375,20 +433,25 @@ TEST(UciFlows, EachFaultOfAMateProofFailsTheBoardsThatShowIt)
         std::vector<std::string> boards; // in order
         const char* report;              // in each board's report
     } cases[] = {
-        {"--mate-of-another-move", {"mated in 2", "two promotions that mate"}, "\" for the line of "},
+        // A mate against the side to move is the position's (b8a8 is mated
+        // sooner than "mate -2", but the position is not).
+        {"--mate-of-another-move", {"two promotions that mate", "rook endings in turn"}, "\" for the line of "},
         {"--shorter-mate-on-best-line",
-         {"mated in 2"},
-         "score mate -1 pv b8a8\": \"score mate -1\" as the best line, where the side to move is mated in 2 at best "
-         "(\"go movetime 3000\" stopped after 500 ms on \"position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1\")"},
+         {"mated in 2", "rook endings in turn"},
+         "score mate -1 pv b8a8\": \"score mate -1\" as the best line, where the side to move is mated in 2 at best ("},
         {"--mate-one-as-bound",
          {"two promotions that mate"},
          "score mate 1 lowerbound pv c7c8q\": \"score mate 1 lowerbound\": nothing beats a mate in 1"},
         {"--mates-after-other-rows",
          {"two mates in 1", "two promotions that mate"},
          " of the last full set of 3 lines is "},
-        {"--stale-mate-after-multipv-change",
-         {"mated in 2", "two promotions that mate"},
-         "\" for the line of "},
+        // Lines 2 and on are held to a mate for the side to move only.
+        {"--stale-mate-after-multipv-change", {"two promotions that mate"}, "\" for the line of "},
+        // Boards in turn on one process; the first search of each board of
+        // the others is its process's first.
+        {"--hash-mate-distance",
+         {"mated in 2", "two promotions that mate", "rook endings in turn"},
+         "\" at seldepth 14, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -401,13 +464,6 @@ TEST(UciFlows, EachFaultOfAMateProofFailsTheBoardsThatShowIt)
             EXPECT_NE(parts[i].substr(0, parts[i].find("\n  sent:")).find(c.report), std::string::npos) << parts[i];
         }
     }
-    // The stale mate comes from the search stopped before the switch.
-    const auto stale = enginetest::runUciFlow(fake({"--stale-mate-after-multipv-change"}), "mate-proof");
-    EXPECT_NE(stale.report.find("multipv 2 score mate -2 pv b8a8\": \"score mate -2\" for the line of b8a8, which is "
-                                "mated in 1 (\"go movetime 2000\" after that search, \"setoption name MultiPV value "
-                                "3\" and the board again"),
-              std::string::npos)
-        << stale.report;
 }
 
 TEST(UciFlows, AnUnknownFlowFails)

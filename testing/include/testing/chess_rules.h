@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace enginetest::chess {
@@ -75,19 +78,62 @@ bool makeMove(Position& position, const std::string& move);
 // bishops only with every bishop on squares of one colour.
 bool deadPosition(const Position& position);
 
-// The exact mate solver, every line searched: whether the side to move mates
-// within `moves` of its moves whatever the other side plays, and whether it
-// is mated now or within `moves` moves of the other side whatever it plays.
-// Cheap on sparse boards up to two or three moves; the cost grows with the
-// moves of both sides to the power of `moves`.
+// The exact mate solver: proves or refutes a mate within a number of moves,
+// every line searched, iterating on the distance with a table of what each
+// position is known to hold (checks first; on the mating side's last move
+// only checks). A budget of nodes bounds each question: one it cannot settle
+// within it is answered nullopt. Repetitions and the fifty-move rule are not
+// seen. One solver serves any number of positions; the table grows with what
+// it proves.
+class MateSolver {
+public:
+    explicit MateSolver(std::uint64_t budget = 0); // 0: no bound
+    ~MateSolver();
+    MateSolver(const MateSolver&) = delete;
+    MateSolver& operator=(const MateSolver&) = delete;
+
+    // Whether the side to move mates within `moves` of its moves whatever the
+    // other side plays.
+    std::optional<bool> mates(const Position& position, int moves);
+    // Whether the side to move is mated now or within `moves` moves of the
+    // other side whatever it plays.
+    std::optional<bool> mated(const Position& position, int moves);
+    // mateDistance and mateDistanceAfter below, nullopt where a question
+    // ran out of budget.
+    std::optional<int> distance(const Position& position, int maxMoves);
+    std::optional<int> distanceAfter(const Position& position, const std::string& move, int maxMoves);
+
+    // The nodes the last question searched.
+    std::uint64_t nodes() const { return nodes_; }
+
+    struct Entry {
+        std::int8_t matesIn = 127, matesNot = -1, matedIn = 127, matedNot = -1;
+        std::uint16_t matingMove = 0, escape = 0;
+    };
+
+private:
+    // `answer` to `question` of `position` (mates within N: N; mated within N: -1 - N).
+    std::optional<bool> ask(const Position& position, int question, const std::function<bool()>& answer);
+    Entry& entry(const Position& position);
+    bool matesIn(const Position& position, int moves);
+    bool matedIn(const Position& position, int moves);
+
+    std::uint64_t budget_;
+    std::uint64_t nodes_ = 0;
+    std::unordered_map<std::uint64_t, Entry> table_;
+    std::set<std::pair<std::uint64_t, int>> unsettled_; // questions that ran out of budget
+};
+
+// The solver without a bound: whether the side to move mates within `moves`
+// of its moves, and whether it is mated now or within `moves` moves of the
+// other side.
 bool matesWithin(const Position& position, int moves);
 bool matedWithin(const Position& position, int moves);
 
 // The distance to a forced mate as UCI's "score mate N" gives it, searched
 // to `maxMoves` moves of each side: N > 0 when the side to move mates in N
 // moves, -N when it is mated in N whatever it plays, 0 when neither holds
-// within `maxMoves` (and on a board without legal moves). Every line is
-// searched: keep `maxMoves` at 2 or so.
+// within `maxMoves` (and on a board without legal moves).
 int mateDistance(const Position& position, int maxMoves);
 
 // The same for the line that starts with `move`, for the side that plays it:
