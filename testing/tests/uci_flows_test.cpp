@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -21,22 +20,37 @@ enginetest::UciFlowsConfig fake(std::vector<std::string> faults)
     return config;
 }
 
-// The flows that fail with each fake's faults, with their reports. Every
-// flow of every fake runs in a fresh fake, up to 24 at a time: the fakes
-// mostly wait.
-std::vector<std::map<std::string, std::string>> failuresOfEach(const std::vector<std::vector<std::string>>& faults)
+// A flow run by a fake with faults.
+struct FlowJob {
+    std::vector<std::string> faults;
+    std::string flow;
+};
+
+// Each job in a fresh fake, up to 24 at a time: the fakes mostly wait.
+std::vector<enginetest::UciFlowResult> runAll(const std::vector<FlowJob>& jobs)
 {
-    const auto& flows = enginetest::uciFlowNames();
-    std::vector<enginetest::UciFlowResult> results(faults.size() * flows.size());
+    std::vector<enginetest::UciFlowResult> results(jobs.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     for (int i = 0; i < 24; ++i)
         workers.emplace_back([&] {
-            for (std::size_t job; (job = next++) < results.size();)
-                results[job] = enginetest::runUciFlow(fake(faults[job / flows.size()]), flows[job % flows.size()]);
+            for (std::size_t job; (job = next++) < jobs.size();)
+                results[job] = enginetest::runUciFlow(fake(jobs[job].faults), jobs[job].flow);
         });
     for (auto& worker : workers)
         worker.join();
+    return results;
+}
+
+// The flows that fail with each fake's faults, with their reports.
+std::vector<std::map<std::string, std::string>> failuresOfEach(const std::vector<std::vector<std::string>>& faults)
+{
+    const auto& flows = enginetest::uciFlowNames();
+    std::vector<FlowJob> jobs;
+    for (const auto& f : faults)
+        for (const auto& flow : flows)
+            jobs.push_back({f, flow});
+    const auto results = runAll(jobs);
     std::vector<std::map<std::string, std::string>> failed(faults.size());
     for (std::size_t job = 0; job < results.size(); ++job)
         if (!results[job].passed)
@@ -238,15 +252,16 @@ TEST(UciFlows, SearchesStoppedAtOnceOrWrittenAheadOweOneLegalBestmoveEach)
            {{"start position", "middle game"}, "no \"bestmove\" within "}}}},
     };
     const char* const flows[] = {"infinite-stop-at-once", "pipelined-go", "pipelined-go-running"};
-    std::vector<std::future<enginetest::UciFlowResult>> runs;
+    std::vector<FlowJob> jobs;
     for (const auto& c : cases)
         for (const char* flow : flows)
-            runs.push_back(std::async(std::launch::async, [&c, flow] { return enginetest::runUciFlow(fake(c.faults), flow); }));
-    auto run = runs.begin();
+            jobs.push_back({c.faults, flow});
+    const auto results = runAll(jobs);
+    auto run = results.begin();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults.back());
         for (const char* flow : flows) {
-            const auto result = (run++)->get();
+            const auto& result = *run++;
             const auto expected = c.flows.find(flow);
             if (expected == c.flows.end()) {
                 EXPECT_TRUE(result.passed) << flow << ": " << result.report;
@@ -453,9 +468,14 @@ TEST(UciFlows, EachFaultOfAMateProofFailsTheBoardsThatShowIt)
          {"mated in 2", "two promotions that mate", "rook endings in turn"},
          "\" at seldepth 14, "},
     };
-    for (const auto& c : cases) {
+    std::vector<FlowJob> jobs;
+    for (const auto& c : cases)
+        jobs.push_back({{c.fault}, "mate-proof"});
+    const auto results = runAll(jobs);
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        const auto& c = cases[k];
+        const auto& result = results[k];
         SCOPED_TRACE(c.fault);
-        const auto result = enginetest::runUciFlow(fake({c.fault}), "mate-proof");
         EXPECT_FALSE(result.passed);
         const auto parts = sections(result.report);
         ASSERT_EQ(parts.size(), c.boards.size()) << result.report;
