@@ -155,6 +155,7 @@ int search_root(int depth, int alpha, int beta)
     Move best_root = 0;
     int n = 0;
     bool first = true;
+    bool mated_line_waits = false;
     if (alpha < beta) {
         for (int i = 0; i < root_move_count; ++i) {
             if (should_stop_at_root())
@@ -211,7 +212,10 @@ int search_root(int depth, int alpha, int beta)
             if (v > best && !should_stop_at_root()) {
                 update_pv_row(0, m);
                 // Only a score above best, so above alpha, is shown: its bound is a fail high.
-                if (multipv <= 1)
+                // Being mated is the root's score only once no later move escapes: that
+                // line waits for the end of the move list.
+                mated_line_waits = multipv <= 1 && v < beta && is_losing_mate(v) && i + 1 < root_move_count;
+                if (multipv <= 1 && !mated_line_waits)
                     print_info_score(pv_rows[0], depth, v, v >= beta ? BOUND_LOWER : BOUND_EXACT);
                 sc.best_move = pv_rows[0].moves[0];
                 sc.ponder_move = pv_rows[0].count >= 2 ? pv_rows[0].moves[1] : 0;
@@ -223,6 +227,9 @@ int search_root(int depth, int alpha, int beta)
                 break;
         }
     }
+    // Cut short, the waiting line holds only as a bound: the position is at least that.
+    if (mated_line_waits)
+        print_info_score(pv_rows[0], depth, best, sc.stop ? BOUND_LOWER : BOUND_EXACT);
     if (best_root != 0 && best > alpha && !move_is_capture(best_root))
         update_killers(r, best_root);
     if (n == 0)

@@ -454,6 +454,28 @@ TEST_F(UciTest, ScoredLinesCarryTimeNodesAndTrueMates)
     }
 }
 
+// A mated first root move is no score of the position while a later move may
+// escape: here Kc3 is mated in 2, Ka3 only in 3, and Ka3 is searched second.
+TEST_F(UciTest, AMatedFirstRootMoveWaitsForTheOthers)
+{
+    const std::string position = "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55";
+    start();
+    for (const char* go : {"go depth 3", "go depth 4"}) {
+        SCOPED_TRACE(go);
+        send({position, go});
+        const std::string best = bestmove();
+        const Lines lines = engine.before();
+        for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(position), lines))
+            ADD_FAILURE() << fault;
+        std::string last;
+        for (const std::string& line : lines)
+            if (line.rfind("info score ", 0) == 0)
+                last = line;
+        ASSERT_NE(last.find(" pv "), std::string::npos);
+        EXPECT_EQ(best.substr(9, 4), last.substr(last.find(" pv ") + 4, 4)) << last;
+    }
+}
+
 // Option names and the values "true" and "false" are read in any case; the
 // names printed stay as they are.
 TEST_F(UciTest, OptionNamesAndCheckValuesInAnyCase)
