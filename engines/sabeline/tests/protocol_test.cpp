@@ -476,6 +476,29 @@ TEST_F(UciTest, AMatedFirstRootMoveWaitsForTheOthers)
     }
 }
 
+// With several lines the move played is the first of the last best line: a
+// search again with a wider window takes no score of the last window's table
+// for a bound (from a fresh start, Ka8, mated in 1, was played over Kc8 at
+// depth 3, after no line for that depth).
+TEST_F(UciTest, MultiPvPlaysTheMoveOfItsLastBestLine)
+{
+    const std::string position = "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1";
+    start();
+    send({"setoption name MultiPV value 3"});
+    for (int depth : {3, 4}) {
+        SCOPED_TRACE(depth);
+        send({position, "go depth " + std::to_string(depth)});
+        const std::string best = bestmove();
+        std::string last;
+        for (const std::string& line : engine.before())
+            if (line.rfind("info multipv 1 ", 0) == 0)
+                last = line;
+        ASSERT_NE(last.find(" pv "), std::string::npos);
+        EXPECT_EQ(best.substr(9, 4), last.substr(last.find(" pv ") + 4, 4)) << last;
+        EXPECT_EQ(best.substr(9, 4), "b8c8");
+    }
+}
+
 // Option names and the values "true" and "false" are read in any case; the
 // names printed stay as they are.
 TEST_F(UciTest, OptionNamesAndCheckValuesInAnyCase)
