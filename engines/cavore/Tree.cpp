@@ -932,6 +932,7 @@ int searchRoot(Tree& t, Board& rootBoard)
                 }
             }
             int best = -32767;
+            bool matedLineWaits = false;
             Move child[256];
             for (int i = 0; i < t.rootMoves.count; ++i) {
                 RootMove& r = t.rootMoves.move[i];
@@ -969,9 +970,12 @@ int searchRoot(Tree& t, Board& rootBoard)
                     if (best == -32767 || score > alpha) {
                         t.bestMove = r.move;
                         pvPrepend(t.pv, child, r.move);
-                        printPvInfo(t, score, t.iteration);
+                        // Being mated is the root's score only once no later move escapes:
+                        // that line waits for the end of the list.
+                        matedLineWaits = mateMoves(score) < 0 && i + 1 < t.rootMoves.count;
+                        if (!matedLineWaits) printPvInfo(t, score, t.iteration);
                         // A stop before the first iteration ends reports this move's score.
-                        if (t.iteration == 1) t.bestScore = score;
+                        if (t.iteration == 1 && !matedLineWaits) t.bestScore = score;
                     }
                     best = score;
                     if (score > alpha) {
@@ -980,6 +984,7 @@ int searchRoot(Tree& t, Board& rootBoard)
                     }
                 }
             }
+            if (matedLineWaits) printPvInfo(t, best, t.iteration);
             t.board = search;
             t.bestScore = best;
             sortRootMoves(t);

@@ -472,7 +472,10 @@ std::int32_t negascout(CpuContext& cpu)
                     f.beta = f.best_score + 1;
                     tt_store(cpu);
                     f.beta = beta;
-                    report_search(cpu, f.alpha, f.beta, f.best_score, f.depth / 4);
+                    // Being mated is the root's score only once no later move escapes:
+                    // that line waits for the iteration's own report.
+                    if (f.best_score > -9500)
+                        report_search(cpu, f.alpha, f.beta, f.best_score, f.depth / 4);
                 }
                 if (f.best_score <= g_search.last_score.load(std::memory_order_relaxed) - 20) {
                     std::lock_guard<platform::RecursiveCriticalSection> guard(g_shared_lock);

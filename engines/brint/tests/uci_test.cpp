@@ -485,6 +485,26 @@ TEST(UciProtocol, NodeLimitRepeatsWithOneWorker)
     EXPECT_GE(runs[0].size(), 2u);
 }
 
+// A mated root move is no score of the position while later moves may escape.
+// King and queen against king: Black is mated in 8 at best (every other move
+// of the king in 9), but Ke3, searched first at depth 10, is mated in 6; the
+// node limit ends the search before Kf3 gets its depth-10 score.
+TEST(UciProtocol, AMatedRootMoveWaitsForTheOthers)
+{
+    Uci brint;
+    brint.reply("position fen 8/3Q4/8/8/8/8/K4k2/8 b - - 0 1");
+    brint.send("go nodes 2400000");
+    const Lines lines = brint.bestmove();
+    ASSERT_FALSE(lines.empty());
+    const std::regex mate(R"(.* score mate (-?\d+) .*)");
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, mate)) {
+            EXPECT_LE(std::stoi(m[1]), -8) << line;
+        }
+    }
+}
+
 TEST(UciProtocol, GameBetweenTwoProcesses)
 {
     Uci white, black;

@@ -6,6 +6,8 @@
 #include <regex>
 
 #include "engine.h"
+#include "testing/chess_rules.h"
+#include "testing/uci_score_checks.h"
 
 namespace cavore::test {
 namespace {
@@ -375,6 +377,31 @@ TEST(Uci, AStopInTheFirstIterationIsNoMateScore)
         lines = p.until("bestmove");
         for (const std::string& l : lines) EXPECT_EQ(l.find("score mate"), std::string::npos) << go << ": " << l;
         EXPECT_TRUE(std::regex_match(lines.back(), std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder .*)?"))) << go;
+    }
+}
+
+// A mated first root move is no score of the position while a later move may
+// escape: Kc3 is mated in 2, Ka3 only in 3. The move played is the one of the
+// last line printed.
+TEST(Uci, AMatedFirstRootMoveWaitsForTheOthers)
+{
+    const std::string position = "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55";
+    Program p;
+    p.send({"uci", "setoption name OwnBook value false"});
+    for (const char* go : {"go depth 1", "go depth 2", "go depth 3"}) {
+        SCOPED_TRACE(go);
+        p.send({position, go});
+        Lines lines = p.until("bestmove");
+        const std::string best = lines.back();
+        lines.pop_back();
+        for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(position), lines))
+            ADD_FAILURE() << fault;
+        std::string last;
+        for (const std::string& l : lines)
+            if (l.find(" pv ") != std::string::npos) last = l.substr(l.find(" pv ") + 4, 4);
+        if (!last.empty()) {
+            EXPECT_EQ(best.substr(9, 4), last);
+        }
     }
 }
 

@@ -150,11 +150,20 @@ int search_root(int depth, int alpha, int beta)
     bool in_check = side_in_check();
     bool reduce_allowed = !in_check && depth >= 3 && !is_mate_score(alpha) && !is_mate_score(beta) &&
                           has_pieces(r.side);
+    // A search again with another window starts the table afresh: a score left
+    // from the last window is no bound in this one.
     multipv_count = 0;
+    for (MultiPvSlot& slot : multipv_slots) {
+        slot.length = 0;
+        slot.score = -INFINITE_SCORE;
+        slot.depth = 0;
+        slot.exact = false;
+    }
     int best = alpha;
     Move best_root = 0;
     int n = 0;
     bool first = true;
+    bool mated_line_waits = false;
     if (alpha < beta) {
         for (int i = 0; i < root_move_count; ++i) {
             if (should_stop_at_root())
@@ -203,16 +212,25 @@ int search_root(int depth, int alpha, int beta)
                         swap_multipv_slots(k - 1, k);
                         --k;
                     }
-                    if (k < multipv)
-                        print_multipv();
+                    // A first row that is mated waits, as a single line does.
+                    if (k < multipv) {
+                        mated_line_waits = is_losing_mate(multipv_slots[0].score) && i + 1 < root_move_count;
+                        if (!mated_line_waits)
+                            print_multipv();
+                    }
                 }
             }
 
             if (v > best && !should_stop_at_root()) {
                 update_pv_row(0, m);
                 // Only a score above best, so above alpha, is shown: its bound is a fail high.
-                if (multipv <= 1)
-                    print_info_score(pv_rows[0], depth, v, v >= beta ? BOUND_LOWER : BOUND_EXACT);
+                // Being mated is the root's score only once no later move escapes: that
+                // line waits for the end of the move list.
+                if (multipv <= 1) {
+                    mated_line_waits = v < beta && is_losing_mate(v) && i + 1 < root_move_count;
+                    if (!mated_line_waits)
+                        print_info_score(pv_rows[0], depth, v, v >= beta ? BOUND_LOWER : BOUND_EXACT);
+                }
                 sc.best_move = pv_rows[0].moves[0];
                 sc.ponder_move = pv_rows[0].count >= 2 ? pv_rows[0].moves[1] : 0;
                 best = v;
@@ -223,6 +241,11 @@ int search_root(int depth, int alpha, int beta)
                 break;
         }
     }
+    // Cut short, the waiting line holds only as a bound: the position is at least that.
+    if (mated_line_waits && multipv <= 1)
+        print_info_score(pv_rows[0], depth, best, sc.stop ? BOUND_LOWER : BOUND_EXACT);
+    else if (mated_line_waits && !sc.stop)
+        print_multipv();
     if (best_root != 0 && best > alpha && !move_is_capture(best_root))
         update_killers(r, best_root);
     if (n == 0)
@@ -255,13 +278,6 @@ void iterative_deepening()
             if (d == 101)
                 break;
             send("info depth %d", d);
-            multipv_count = 0;
-            for (MultiPvSlot& slot : multipv_slots) {
-                slot.length = 0;
-                slot.score = -INFINITE_SCORE;
-                slot.depth = 0;
-                slot.exact = false;
-            }
             int v;
             for (int k = 0;;) {
                 v = search_root(d, alpha, beta);

@@ -454,6 +454,51 @@ TEST_F(UciTest, ScoredLinesCarryTimeNodesAndTrueMates)
     }
 }
 
+// A mated first root move is no score of the position while a later move may
+// escape: here Kc3 is mated in 2, Ka3 only in 3, and Ka3 is searched second.
+TEST_F(UciTest, AMatedFirstRootMoveWaitsForTheOthers)
+{
+    const std::string position = "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55";
+    start();
+    for (const char* go : {"go depth 3", "go depth 4"}) {
+        SCOPED_TRACE(go);
+        send({position, go});
+        const std::string best = bestmove();
+        const Lines lines = engine.before();
+        for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(position), lines))
+            ADD_FAILURE() << fault;
+        std::string last;
+        for (const std::string& line : lines)
+            if (line.rfind("info score ", 0) == 0)
+                last = line;
+        ASSERT_NE(last.find(" pv "), std::string::npos);
+        EXPECT_EQ(best.substr(9, 4), last.substr(last.find(" pv ") + 4, 4)) << last;
+    }
+}
+
+// With several lines the move played is the first of the last best line: a
+// search again with a wider window takes no score of the last window's table
+// for a bound (from a fresh start, Ka8, mated in 1, was played over Kc8 at
+// depth 3, after no line for that depth).
+TEST_F(UciTest, MultiPvPlaysTheMoveOfItsLastBestLine)
+{
+    const std::string position = "position fen 1k6/8/1K6/8/8/8/8/7R b - - 0 1";
+    start();
+    send({"setoption name MultiPV value 3"});
+    for (int depth : {3, 4}) {
+        SCOPED_TRACE(depth);
+        send({position, "go depth " + std::to_string(depth)});
+        const std::string best = bestmove();
+        std::string last;
+        for (const std::string& line : engine.before())
+            if (line.rfind("info multipv 1 ", 0) == 0)
+                last = line;
+        ASSERT_NE(last.find(" pv "), std::string::npos);
+        EXPECT_EQ(best.substr(9, 4), last.substr(last.find(" pv ") + 4, 4)) << last;
+        EXPECT_EQ(best.substr(9, 4), "b8c8");
+    }
+}
+
 // Option names and the values "true" and "false" are read in any case; the
 // names printed stay as they are.
 TEST_F(UciTest, OptionNamesAndCheckValuesInAnyCase)
