@@ -140,7 +140,9 @@ void SearchState::Think(Move& result, Position& game)
                 if (!stop) rootFailLow = false;
             }
         }
-        if (bestMove != 0 && !rootFailLow) {
+        // A search stopped while the best move so far was held back plays the
+        // last iteration's move, whose line went out.
+        if (bestMove != 0 && !rootFailLow && !(stop && bestDeferred)) {
             lastScore = s;
             result = bestMove;
             iterationNodes[iteration + 1] = static_cast<std::uint32_t>(Stats.nodes);
@@ -197,6 +199,7 @@ int SearchState::SearchRoot(int alpha, int beta, int depth, int ply)
         ++Stats.checkExtensions;
     }
     rootMovesTotal = rootMovesLeft = legalRootMoves;
+    bestDeferred = false;
     selectiveDepth = 1;
     int order[MoveListSize], see[MoveListSize];
     ScoreMoves(rootMoves, order, see, rootMoveCount, hashMove, ply);
@@ -280,6 +283,7 @@ int SearchState::SearchRoot(int alpha, int beta, int depth, int ply)
             // A mated best move with root moves still to search is no score of the
             // position yet: the line waits for the iteration's end.
             const bool deferred = s < -MateBound && rootMovesLeft > 0;
+            bestDeferred = deferred && iteration >= 3;
             if (CurrentProtocol == ProtocolUci && iteration >= 3 && !deferred) PrintUciInfo(*this, s, 0, 0);
             else if (thinkingOutput && iteration >= 3 && !deferred && CurrentProtocol != ProtocolUci)
                 PrintThinking(*this, s, 0, 0, false, false, 0);
