@@ -122,9 +122,9 @@ namespace {
 
 std::string scoreText(int32_t score) {
   // A mate at ply p scores MateScore - p for the side that mates: "mate" counts moves.
-  if (score > MateBound) return "mate " + std::to_string((MateScore - score + 1) / 2);
-  if (score < -MateBound) return "mate -" + std::to_string((MateScore + score) / 2);
-  return "cp " + std::to_string((score >= -999699 && score <= 999699) ? score / 10 : score);
+  if (score > LongMateBound) return "mate " + std::to_string((MateScore - score + 1) / 2);
+  if (score < -LongMateBound) return "mate -" + std::to_string((MateScore + score) / 2);
+  return "cp " + std::to_string(score / 10);
 }
 
 const char* boundText(ScoreBound bound) {

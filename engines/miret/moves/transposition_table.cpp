@@ -91,8 +91,8 @@ void TranspositionTable::store(HashEntry* entry, uint64_t key, Move move, int de
   } else if (entry->keyCheck() != check) {
     ++collisionCount;
   }
-  if (score > MateBound) score += ply;
-  else if (score < -MateBound) score -= ply;
+  if (score > LongMateBound) score += ply;
+  else if (score < -LongMateBound) score -= ply;
   written = true;
   entry->words[0] = (move & 0x3FFFFFF) | (uint32_t((age + 3) & stampMask) << 26) | (bound << 28);
   entry->words[1] = (uint32_t(depth & 255) << 24) | check;

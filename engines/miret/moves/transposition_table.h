@@ -13,6 +13,10 @@ class Side;
 
 constexpr int32_t NoScore = 1000101;
 constexpr int32_t MateBound = 999936;  // scores beyond this in absolute value are mates
+// A mate found through the table may lie farther from the root than MateBound's
+// 64 plies; no evaluation comes near this bound, so a score beyond it is a mate too.
+constexpr int32_t LongMateBound = 999699;
+inline bool isMateScore(int32_t s) { return s > LongMateBound || s < -LongMateBound; }
 
 // Bound codes of an entry.
 enum BoundType : uint32_t { LowerBound = 0, UpperBound = 1, ExactBound = 2 };
@@ -33,8 +37,8 @@ struct HashEntry {
   int32_t scoreAt(int ply) const {
     int32_t s = score();
     if (s == NoScore) return s;
-    if (s > MateBound) return s - ply;
-    if (s < -MateBound) return s + ply;
+    if (s > LongMateBound) return s - ply;
+    if (s < -LongMateBound) return s + ply;
     return s;
   }
 };

@@ -18,15 +18,15 @@ constexpr int32_t FirstMoveSteps[6] = {80, 200, 500, 1250, 3500, 1000000};
 constexpr int32_t NewBestSteps[7] = {80, 160, 320, 640, 1280, 3500, 1000000};
 constexpr int32_t RootWindow = 200;
 
-bool isMate(int32_t s) { return s > MateBound || s < -MateBound; }
+bool isMate(int32_t s) { return isMateScore(s); }
 
 }  // namespace
 
 void rootWindow(int32_t previous, int32_t& alpha, int32_t& beta) {
-  if (previous > MateBound) {
+  if (previous > LongMateBound) {
     alpha = previous - 1;
     beta = MateScore;
-  } else if (previous < -MateBound) {
+  } else if (previous < -LongMateBound) {
     alpha = -MateScore;
     beta = previous + 1;
   } else {
@@ -297,7 +297,7 @@ void SearchWorker::reportRootLine(int32_t score, const MoveList& line, ScoreBoun
                             [&](const ShownRootLine& r) { return r.move == move; });
   bool otherAtLeast = std::any_of(shownRootLines.begin(), shownRootLines.end(),
                                   [&](const ShownRootLine& r) { return r.move != move && r.score >= score; });
-  if (score < -MateBound && !otherAtLeast) {
+  if (score < -LongMateBound && !otherAtLeast) {
     if (bound == ScoreBound::Exact) heldRootLines.push_back({score, line});
     return;
   }

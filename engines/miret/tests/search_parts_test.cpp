@@ -310,11 +310,11 @@ TEST(UciCommands, InfoAndCurrentMoveLines) {
   searchStatistics.selectiveDepth = 0;  // as no search has reached any depth
   testing::internal::CaptureStdout();
   uci.sendInfo(5, 12345, 1000, 50000, pv, ScoreBound::Exact);
-  uci.sendInfo(6, -999800, 0, 7, pv, ScoreBound::Exact);
+  uci.sendInfo(6, -999800, 0, 7, pv, ScoreBound::Exact);  // mated at ply 200: a mate all the same
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out,
             "info multipv 1 depth 5 seldepth 0 score cp 1234 time 1000 nodes 50000 nps 50000 hashfull 0 pv e2e4 e7e5\n"
-            "info multipv 1 depth 6 seldepth 0 score cp -999800 time 0 nodes 7 nps 0 hashfull 0 pv e2e4 e7e5\n");
+            "info multipv 1 depth 6 seldepth 0 score mate -100 time 0 nodes 7 nps 0 hashfull 0 pv e2e4 e7e5\n");
   searchStatistics.currentRootMove = composeMove(6, 21, Knight);
   searchStatistics.rootMoveCount = 20;
   searchStatistics.rootMovesLeft = 17;

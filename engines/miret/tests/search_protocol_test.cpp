@@ -164,6 +164,25 @@ TEST_F(Search, MateScoresCountMoves) {
   }
 }
 
+// A mate farther than 64 plies, as the table's chains give them in K+Q v K with three
+// lines, is a mate score, never centipawns.
+TEST_F(Search, FarMatesAreMateScores) {
+  engine.send("setoption name MultiPV value 3");
+  engine.send("position fen 7k/8/8/8/8/8/8/KQ6 w - - 0 1");
+  engine.send("go depth 14");
+  bestMove();
+  const std::regex centipawns(".* score cp (-?\\d+).*");
+  int mates = 0;
+  for (const std::string& line : engine.before()) {
+    std::smatch m;
+    if (std::regex_match(line, m, centipawns)) {
+      EXPECT_LT(std::abs(std::stol(m[1].str())), 9000) << line;
+    }
+    mates += line.find(" score mate ") != std::string::npos;
+  }
+  EXPECT_GT(mates, 0);
+}
+
 // The fewest moves in which the side to move is mated whatever it plays, up to `limit`;
 // 0 when it is not mated so soon.
 int matedWithin(Side& side, int limit) {

@@ -46,6 +46,13 @@ TEST(TranspositionTable, MateScoresAreStoredRelativeToTheNode) {
   table.store(e, key, 0, 8, -(MateScore - 5), 17, UpperBound, 3);
   EXPECT_EQ(e->score(), -999998);
   EXPECT_EQ(e->scoreAt(7), -999991);
+  // A mate more than 64 plies from the root (reached through the table) keeps its
+  // distance from the node too.
+  table.store(e, key, 0, 8, MateScore - 80, 17, LowerBound, 30);
+  EXPECT_EQ(e->score(), MateScore - 50);
+  EXPECT_EQ(e->scoreAt(40), MateScore - 90);
+  table.store(e, key, 0, 8, -(MateScore - 80), 17, UpperBound, 30);
+  EXPECT_EQ(e->scoreAt(2), -(MateScore - 52));
   table.store(e, key, composeMove(12, 28, Pawn) | CheckFlag, 300, 250, 17, LowerBound, 3);
   EXPECT_EQ(e->score(), 250);
   EXPECT_EQ(e->depth(), 300 & 255);

@@ -73,16 +73,12 @@ void PrintUciInfo(SearchState& search, int score, int kind, int bound)
     Position& p = *search.position;
     std::string pv = p.FormatPv(1);
     Print("info depth %d seldepth %d time %u score ", search.iteration, search.selectiveDepth, ms);
-    if (score > MateBound) {
-        Print("mate %d ", (32768 - std::abs(score)) / 2);
-    } else if (score < -MateBound) {
-        Print("mate %d ", -((32767 - std::abs(score)) / 2));
-    } else {
-        Print("cp %d ", score);
-        if (bound == 1 || bound == 2) {
-            pv = p.pv[1][1] != 0 ? p.MoveToText(p.pv[1][1]) : std::string();
-            Print(bound == 1 ? "lowerbound " : "upperbound ");
-        }
+    if (score > MateBound) Print("mate %d ", (32768 - std::abs(score)) / 2);
+    else if (score < -MateBound) Print("mate %d ", -((32767 - std::abs(score)) / 2));
+    else Print("cp %d ", score);
+    if (bound == 1 || bound == 2) {
+        pv = p.pv[1][1] != 0 ? p.MoveToText(p.pv[1][1]) : std::string();
+        Print(bound == 1 ? "lowerbound " : "upperbound ");
     }
     Print("nodes %llu nps %u hashfull %u ", shownNodes, UciSpeed(nodes, ms), hashfull);
     if (tbhits) Print("tbhits %lu ", tbhits);

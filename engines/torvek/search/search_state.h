@@ -48,6 +48,8 @@ public:
     bool timeExtensionAllowed = false;
     bool rootFailLow = false;
     bool followPv = false;
+    // The root's best move so far has no line yet (a mate against it, held back).
+    bool bestDeferred = false;
 
     // Decides one move (0 when there is none); leaves the ponder move, the
     // last score, the game result and the book-move flag here.

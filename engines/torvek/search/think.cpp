@@ -1,5 +1,6 @@
 // Move decision: book, single reply, time allotment, iterative deepening with
 // an aspiration window, and the root search.
+#include <cstdlib>
 #include <cstring>
 
 #include "app/console_io.h"
@@ -99,8 +100,11 @@ void SearchState::Think(Move& result, Position& game)
     const int window = Settings.AspirationWindow;
     for (iteration = 1; iteration <= maxDepth; ++iteration) {
         rootFailLow = false;
-        int alpha = iteration == 1 ? -MateScore : lastScore - window;
-        int beta = iteration == 1 ? MateScore : lastScore + window;
+        // No aspiration window reaching into the mate scores: its edges are no
+        // mate distances, and a bound at one would print as a mate.
+        const bool fullWindow = iteration == 1 || std::abs(lastScore) + window > MateBound;
+        int alpha = fullWindow ? -MateScore : lastScore - window;
+        int beta = fullWindow ? MateScore : lastScore + window;
         const int depth = 16 * iteration + 8;
         int s = SearchRoot(alpha, beta, depth, 1);
         if (gameResult) break;
@@ -136,7 +140,9 @@ void SearchState::Think(Move& result, Position& game)
                 if (!stop) rootFailLow = false;
             }
         }
-        if (bestMove != 0 && !rootFailLow) {
+        // A search stopped while the best move so far was held back plays the
+        // last iteration's move, whose line went out.
+        if (bestMove != 0 && !rootFailLow && !(stop && bestDeferred)) {
             lastScore = s;
             result = bestMove;
             iterationNodes[iteration + 1] = static_cast<std::uint32_t>(Stats.nodes);
@@ -193,6 +199,7 @@ int SearchState::SearchRoot(int alpha, int beta, int depth, int ply)
         ++Stats.checkExtensions;
     }
     rootMovesTotal = rootMovesLeft = legalRootMoves;
+    bestDeferred = false;
     selectiveDepth = 1;
     int order[MoveListSize], see[MoveListSize];
     ScoreMoves(rootMoves, order, see, rootMoveCount, hashMove, ply);
@@ -273,8 +280,13 @@ int SearchState::SearchRoot(int alpha, int beta, int depth, int ply)
             HashTable.Store(p.key, ply, s, LowerBound, move, threat, depth);
             p.UpdatePv(ply, move);
             if (s >= beta) return s;
-            if (CurrentProtocol == ProtocolUci && iteration >= 3) PrintUciInfo(*this, s, 0, 0);
-            else if (thinkingOutput && iteration >= 3) PrintThinking(*this, s, 0, 0, false, false, 0);
+            // A mated best move with root moves still to search is no score of the
+            // position yet: the line waits for the iteration's end.
+            const bool deferred = s < -MateBound && rootMovesLeft > 0;
+            bestDeferred = deferred && iteration >= 3;
+            if (CurrentProtocol == ProtocolUci && iteration >= 3 && !deferred) PrintUciInfo(*this, s, 0, 0);
+            else if (thinkingOutput && iteration >= 3 && !deferred && CurrentProtocol != ProtocolUci)
+                PrintThinking(*this, s, 0, 0, false, false, 0);
         }
         rootNodeCounts[index] = static_cast<std::uint32_t>(Stats.nodes - nodesBefore);
     }

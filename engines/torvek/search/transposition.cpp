@@ -15,11 +15,16 @@ namespace {
 
 constexpr int MateBound = 32267;
 
+constexpr int MateScore = 32767;
+
+// A mate score counted from this node. A bound past a mate at the node itself
+// (a window edge, not a score) is weakened to the widest mate, which is
+// always true and fits the table's 16 bits.
 int ToStored(int score, int ply)
 {
-    if (score > MateBound) return score + ply;
-    if (score < -MateBound) return score - ply;
-    return score;
+    if (score > MateBound) score += ply;
+    else if (score < -MateBound) score -= ply;
+    return score > MateScore ? MateScore : score < -MateScore ? -MateScore : score;
 }
 
 int FromStored(int score, int ply)

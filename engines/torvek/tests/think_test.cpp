@@ -174,7 +174,7 @@ TEST_F(ThinkTest, UciOptionsAndGoValues)
 TEST_F(ThinkTest, BenchSignature)
 {
     const BenchResult r = RunSearchBench();
-    EXPECT_EQ(r.nodes, 1382127u) << "A change meant to alter the search must update this number and say so in "
+    EXPECT_EQ(r.nodes, 1382130u) << "A change meant to alter the search must update this number and say so in "
                                     "its commit message.";
 }
 
