@@ -1,0 +1,239 @@
+#include "testing/last_line.h"
+
+#include "testing/bad_positions.h"
+#include "testing/fixed_time.h"
+#include "testing/protocol_stress.h"
+#include "testing/xboard_session.h"
+
+#include <optional>
+#include <utility>
+#include <sstream>
+
+namespace enginetest {
+
+namespace {
+
+std::string inQuotes(const std::string& text) { return "\"" + text.substr(0, 200) + "\""; }
+
+// The first pv move of a UCI info line that is line 1 ("multipv 1" or no
+// "multipv"), or empty.
+std::string firstPvMoveOfLineOne(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, first;
+    if (!(in >> word) || word != "info")
+        return "";
+    int number = 1;
+    while (in >> word && word != "string") {
+        if (word == "multipv" && !(in >> number))
+            return "";
+        else if (word == "pv" && in >> first)
+            break;
+    }
+    return number == 1 ? first : "";
+}
+
+// The report of a move that is not the first of the last line: the move,
+// the line, and the lines after it.
+std::string offLine(const std::string& answer, const std::string& move, const std::string& last,
+                    const std::string& what)
+{
+    return inQuotes(answer) + " plays another move than the first, " + move + ", of the last " + what +
+           " printed for the search, " + inQuotes(last) +
+           ": an interface shows that line beside the move played";
+}
+
+} // namespace
+
+std::string uciLastLineFault(const std::vector<std::string>& lines, const std::string& answer)
+{
+    std::string move, last;
+    for (const auto& line : lines)
+        if (auto first = firstPvMoveOfLineOne(line); !first.empty()) {
+            move = first;
+            last = line;
+        }
+    if (move.empty() || secondWord(answer) == move)
+        return "";
+    return offLine(answer, move, last, "info line with a pv");
+}
+
+std::string xboardLastLineFault(const chess::Position& position, const std::vector<std::string>& lines,
+                                const std::string& answer)
+{
+    std::string move, last;
+    for (const auto& line : lines)
+        if (isXboardThinkingLine(line))
+            if (auto first = chess::readMove(position, xboardPvWord(line, 0)); !first.empty()) {
+                move = first;
+                last = line;
+            }
+    if (move.empty() || xboardMoveText(position, secondWord(answer)) == move)
+        return "";
+    return offLine(answer, move, last, "thinking line with a pv");
+}
+
+namespace {
+
+struct Search {
+    std::string name;
+    std::string fen;                 // empty: the start position after e2e4 e7e5
+    std::vector<std::string> limits; // UCI: the "go"; XBoard: the lines before "go"
+    int lines = 1;                   // UCI: the MultiPV count
+    const char* needs = nullptr;     // XBoard: the command it needs ("st", "sd")
+};
+
+const char* const kOpening = "e2e4 e7e5";
+
+const std::vector<Search> kUciSearches = {
+    {"opening board, go movetime 3000", kLastLineFen, {"go movetime 3000"}},
+    {"middle game, go depth 5", kFixedTimeFen, {"go depth 5"}},
+    {"middle game, go wtime 10000 btime 10000", kFixedTimeFen, {"go wtime 10000 btime 10000"}},
+    {"after e2e4 e7e5, go movetime 300", "", {"go movetime 300"}},
+    {"opening board, 3 lines, go movetime 1000", kLastLineFen, {"go movetime 1000"}, 3},
+    {"middle game, 3 lines, go depth 5", kFixedTimeFen, {"go depth 5"}, 3},
+};
+
+const std::vector<Search> kXboardSearches = {
+    {"opening board, st 3", kLastLineFen, {"st 3"}, 1, "st"},
+    {"middle game, sd 5", kFixedTimeFen, {"sd 5"}, 1, "sd"},
+    {"middle game, level 40 1 0, time 3000", kFixedTimeFen, {"level 40 1 0", "time 3000", "otim 3000"}},
+    {"after e2e4 e7e5, st 1", "", {"st 1"}, 1, "st"},
+};
+
+class LastLineRun : public XboardSession {
+public:
+    explicit LastLineRun(const LastLineConfig& config) : config_(config) {}
+
+    LastLineResult run()
+    {
+        LastLineResult result;
+        bool ok = config_.xboard ? start(config_.program, config_.args) : uciStart();
+        std::string failures;
+        for (const auto& search : config_.xboard ? kXboardSearches : kUciSearches) {
+            if (!ok)
+                break;
+            if (config_.xboard && search.needs &&
+                (std::string(search.needs) == "st" ? config_.withoutSt : config_.withoutSd))
+                continue;
+            if (!config_.xboard && search.lines > 1 && !multiPv_)
+                continue;
+            shown_ = false;
+            if (config_.xboard ? xboardSearch(search) : uciSearch(search)) {
+                result.passedCases.push_back(search.name + (shown_ ? "" : " (no line with a pv)"));
+                continue;
+            }
+            // A wrong move leaves the engine playing: the next searches still run.
+            failures += (failures.empty() ? "" : "\n") + search.name + ": " + std::exchange(failure_, "");
+            ok = engine_.running() && !engine_.outputEnded();
+        }
+        if (!failures.empty())
+            fail(failures);
+        result.passed = finish(ok);
+        if (!result.passed)
+            result.report = report();
+        return result;
+    }
+
+private:
+    bool uciStart()
+    {
+        if (!launch(config_.program, config_.args) || !exchange("uci", "uciok", "\"uci\""))
+            return false;
+        for (const auto& line : lines_) {
+            UciOption option;
+            if (parseUciOption(line, option) && option.name == "MultiPV" && option.max >= 3) {
+                multiPv_ = option;
+                rows_ = option.defaultValue == "1" ? 1 : 0; // 0: set before the first search
+            }
+        }
+        return true;
+    }
+
+    static chess::Position board(const Search& search)
+    {
+        return search.fen.empty() ? *chess::fromUciPosition(std::string("position startpos moves ") + kOpening)
+                                  : *chess::readFen(search.fen);
+    }
+
+    bool uciSearch(const Search& search)
+    {
+        if (multiPv_ && search.lines != rows_) {
+            send("setoption name " + multiPv_->name + " value " + std::to_string(search.lines));
+            rows_ = search.lines;
+        }
+        send("ucinewgame");
+        if (!exchange("isready", "readyok", "\"ucinewgame\" and \"isready\""))
+            return false;
+        send(search.fen.empty() ? std::string("position startpos moves ") + kOpening : "position fen " + search.fen);
+        const std::size_t from = lines_.size();
+        send(search.limits.front());
+        auto answer = engine_.expectPrefix("bestmove", defaultTimeout());
+        keep(engine_.before());
+        if (!answer)
+            return fail(ended("no \"bestmove\" within " + std::to_string(defaultTimeout().count()) + " ms") +
+                        " after " + inQuotes(search.limits.front()));
+        const std::vector<std::string> searchLines(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end());
+        lines_.push_back(*answer);
+        if (!chess::isLegal(board(search), secondWord(*answer)))
+            return fail(inQuotes(*answer) + " is no legal move of the board");
+        for (const auto& line : searchLines)
+            shown_ = shown_ || !firstPvMoveOfLineOne(line).empty();
+        const std::string wrong = uciLastLineFault(searchLines, *answer);
+        return wrong.empty() || fail(wrong);
+    }
+
+    bool xboardSearch(const Search& search)
+    {
+        send("new");
+        send("force");
+        if (search.fen.empty()) {
+            sendMove("e2e4");
+            sendMove("e7e5");
+        } else if (!sendBoard(search.fen)) {
+            return false;
+        }
+        send("post");
+        for (const auto& line : search.limits)
+            send(line);
+        const std::size_t from = lines_.size();
+        send("go");
+        const auto position = board(search);
+        for (;;) {
+            auto line = engine_.readLine(defaultTimeout());
+            if (!line)
+                return fail(ended("no move within " + std::to_string(defaultTimeout().count()) + " ms") +
+                            " after \"go\"");
+            lines_.push_back(*line);
+            if (isXboardErrorLine(*line) || line->starts_with("resign") || line->starts_with("1-0") ||
+                line->starts_with("0-1") || line->starts_with("1/2-1/2"))
+                return fail(inQuotes(*line) + " in place of a move");
+            if (!line->starts_with("move "))
+                continue;
+            if (!chess::isLegal(position, xboardMoveText(position, secondWord(*line))))
+                return fail(inQuotes(*line) + " is no legal move of the board");
+            const std::vector<std::string> searchLines(lines_.begin() + static_cast<std::ptrdiff_t>(from),
+                                                       lines_.end() - 1);
+            for (const auto& thinking : searchLines)
+                shown_ = shown_ || (isXboardThinkingLine(thinking) &&
+                                    !chess::readMove(position, xboardPvWord(thinking, 0)).empty());
+            const std::string wrong = xboardLastLineFault(position, searchLines, *line);
+            return wrong.empty() || fail(wrong);
+        }
+    }
+
+    const LastLineConfig& config_;
+    std::optional<UciOption> multiPv_; // "MultiPV" with at least 3 lines, as printed
+    int rows_ = 1;
+    bool shown_ = false; // the search printed a line with a pv
+};
+
+} // namespace
+
+LastLineResult runLastLineCheck(const LastLineConfig& config)
+{
+    LastLineRun run(config);
+    return run.run();
+}
+
+} // namespace enginetest
