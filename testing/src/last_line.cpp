@@ -6,6 +6,7 @@
 #include "testing/xboard_session.h"
 
 #include <optional>
+#include <regex>
 #include <utility>
 #include <sstream>
 
@@ -31,6 +32,22 @@ std::string firstPvMoveOfLineOne(const std::string& line)
             break;
     }
     return number == 1 ? first : "";
+}
+
+// The first pv move of an XBoard thinking line in coordinate notation, or
+// empty. Words before it that name no square and no castling (a mood sign
+// some engines print first) are passed over.
+std::string firstPvMove(const chess::Position& position, const std::string& line)
+{
+    static const std::regex move(R"(.*([a-h][1-8]|O-O|0-0).*)");
+    for (int i = 0; i < 3; ++i) {
+        const std::string word = xboardPvWord(line, i);
+        if (word.empty())
+            return "";
+        if (std::regex_match(word, move))
+            return chess::readMove(position, word);
+    }
+    return "";
 }
 
 // The report of a move that is not the first of the last line: the move,
@@ -64,7 +81,7 @@ std::string xboardLastLineFault(const chess::Position& position, const std::vect
     std::string move, last;
     for (const auto& line : lines)
         if (isXboardThinkingLine(line))
-            if (auto first = chess::readMove(position, xboardPvWord(line, 0)); !first.empty()) {
+            if (auto first = firstPvMove(position, line); !first.empty()) {
                 move = first;
                 last = line;
             }
@@ -215,8 +232,7 @@ private:
             const std::vector<std::string> searchLines(lines_.begin() + static_cast<std::ptrdiff_t>(from),
                                                        lines_.end() - 1);
             for (const auto& thinking : searchLines)
-                shown_ = shown_ || (isXboardThinkingLine(thinking) &&
-                                    !chess::readMove(position, xboardPvWord(thinking, 0)).empty());
+                shown_ = shown_ || (isXboardThinkingLine(thinking) && !firstPvMove(position, thinking).empty());
             const std::string wrong = xboardLastLineFault(position, searchLines, *line);
             return wrong.empty() || fail(wrong);
         }

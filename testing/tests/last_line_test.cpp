@@ -55,6 +55,8 @@ TEST(LastLine, TheMovePlayedIsTheFirstMoveOfTheLastThinkingLine)
         {"algebraic after a move number", {"2 9 1 40 1. e4 e5", "3 7 2 90 1. Nf3 d5"}, "move g1f3", false},
         {"an earlier line", {"2 9 1 40 e4 e5", "3 7 2 90 Nf3 d5"}, "move e2e4", true},
         {"a line without a pv after it", {"3 7 2 90 Nf3 d5", "4 7 3 200"}, "move g1f3", false},
+        {"after a mood sign", {"4 -351 1 9686 :'-( 1. Nf3 ++", "5 -370 3 22522 :'-( 1. e4 e5 [nps:563050]"},
+         "move g1f3", true},
     };
     for (const auto& c : cases) {
         const std::string fault = xboardLastLineFault(start, c.lines, c.answer);
