@@ -126,6 +126,8 @@ public:
     {
         LastLineResult result;
         bool ok = config_.xboard ? start(config_.program, config_.args) : uciStart();
+        if (ok && config_.xboard)
+            send("easy"); // no pondering after a move
         std::string failures;
         for (const auto& search : config_.xboard ? kXboardSearches : kUciSearches) {
             if (!ok)
@@ -213,6 +215,10 @@ private:
         send("post");
         for (const auto& line : search.limits)
             send(line);
+        // Lines of the search before (an engine that pondered on) come before the "pong".
+        const std::string token = std::to_string(++pings_);
+        if (features_.ping && !exchange("ping " + token, "pong " + token, "\"ping\" before \"go\""))
+            return false;
         const std::size_t from = lines_.size();
         send("go");
         const auto position = board(search);
@@ -241,6 +247,7 @@ private:
     const LastLineConfig& config_;
     std::optional<UciOption> multiPv_; // "MultiPV" with at least 3 lines, as printed
     int rows_ = 1;
+    int pings_ = 0;
     bool shown_ = false; // the search printed a line with a pv
 };
 
