@@ -5,6 +5,7 @@
 #include "testing/protocol_stress.h"
 #include "testing/xboard_session.h"
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <utility>
@@ -94,9 +95,9 @@ namespace {
 
 struct Search {
     std::string name;
-    std::string fen;                 // empty: the start position after e2e4 e7e5
+    std::string fen;                 // empty: the start position after e2e4 e7e5; "startpos": the start position
     std::vector<std::string> limits; // UCI: the "go"; XBoard: the lines before "go"
-    int lines = 1;                   // UCI: the MultiPV count
+    int lines = 1;                   // UCI: the MultiPV count (the engine's most, where lower)
     const char* needs = nullptr;     // XBoard: the command it needs ("st", "sd")
 };
 
@@ -109,6 +110,9 @@ const std::vector<Search> kUciSearches = {
     {"after e2e4 e7e5, go movetime 300", "", {"go movetime 300"}},
     {"opening board, 3 lines, go movetime 1000", kLastLineFen, {"go movetime 1000"}, 3},
     {"middle game, 3 lines, go depth 5", kFixedTimeFen, {"go depth 5"}, 3},
+    {"after e2e4 e7e5, 3 lines, go wtime 5000 btime 5000", "", {"go wtime 5000 btime 5000"}, 3},
+    {"start position, 20 lines, go wtime 500 btime 500 winc 10 binc 10 movestogo 1", "startpos",
+     {"go wtime 500 btime 500 winc 10 binc 10 movestogo 1"}, 20},
 };
 
 const std::vector<Search> kXboardSearches = {
@@ -118,41 +122,29 @@ const std::vector<Search> kXboardSearches = {
     {"after e2e4 e7e5, st 1", "", {"st 1"}, 1, "st"},
 };
 
+// One search in a fresh engine: what it printed depends on no search before.
 class LastLineRun : public XboardSession {
 public:
-    explicit LastLineRun(const LastLineConfig& config) : config_(config) {}
+    LastLineRun(const LastLineConfig& config, const Search& search) : config_(config), search_(search) {}
 
-    LastLineResult run()
+    enum class Outcome { passed, passedWithoutLine, skipped, failed };
+
+    Outcome run()
     {
-        LastLineResult result;
         bool ok = config_.xboard ? start(config_.program, config_.args) : uciStart();
         if (ok && config_.xboard)
             send("easy"); // no pondering after a move
-        std::string failures;
-        for (const auto& search : config_.xboard ? kXboardSearches : kUciSearches) {
-            if (!ok)
-                break;
-            if (config_.xboard && search.needs &&
-                (std::string(search.needs) == "st" ? config_.withoutSt : config_.withoutSd))
-                continue;
-            if (!config_.xboard && search.lines > 1 && !multiPv_)
-                continue;
-            shown_ = false;
-            if (config_.xboard ? xboardSearch(search) : uciSearch(search)) {
-                result.passedCases.push_back(search.name + (shown_ ? "" : " (no line with a pv)"));
-                continue;
-            }
-            // A wrong move leaves the engine playing: the next searches still run.
-            failures += (failures.empty() ? "" : "\n") + search.name + ": " + std::exchange(failure_, "");
-            ok = engine_.running() && !engine_.outputEnded();
+        if (ok && !config_.xboard && search_.lines > 1 && !multiPv_) {
+            finish(true);
+            return Outcome::skipped;
         }
-        if (!failures.empty())
-            fail(failures);
-        result.passed = finish(ok);
-        if (!result.passed)
-            result.report = report();
-        return result;
+        ok = ok && (config_.xboard ? xboardSearch(search_) : uciSearch(search_));
+        if (!finish(ok))
+            return Outcome::failed;
+        return shown_ ? Outcome::passed : Outcome::passedWithoutLine;
     }
+
+    using EngineSession::report;
 
 private:
     bool uciStart()
@@ -169,22 +161,26 @@ private:
         return true;
     }
 
-    static chess::Position board(const Search& search)
+    static std::string uciPosition(const Search& search)
     {
-        return search.fen.empty() ? *chess::fromUciPosition(std::string("position startpos moves ") + kOpening)
-                                  : *chess::readFen(search.fen);
+        return search.fen.empty()        ? std::string("position startpos moves ") + kOpening
+               : search.fen == "startpos" ? "position startpos"
+                                          : "position fen " + search.fen;
     }
+
+    static chess::Position board(const Search& search) { return *chess::fromUciPosition(uciPosition(search)); }
 
     bool uciSearch(const Search& search)
     {
-        if (multiPv_ && search.lines != rows_) {
-            send("setoption name " + multiPv_->name + " value " + std::to_string(search.lines));
-            rows_ = search.lines;
+        const int rows = multiPv_ ? static_cast<int>(std::min<long long>(search.lines, multiPv_->max)) : 1;
+        if (multiPv_ && rows != rows_) {
+            send("setoption name " + multiPv_->name + " value " + std::to_string(rows));
+            rows_ = rows;
         }
         send("ucinewgame");
         if (!exchange("isready", "readyok", "\"ucinewgame\" and \"isready\""))
             return false;
-        send(search.fen.empty() ? std::string("position startpos moves ") + kOpening : "position fen " + search.fen);
+        send(uciPosition(search));
         const std::size_t from = lines_.size();
         send(search.limits.front());
         auto answer = engine_.expectPrefix("bestmove", defaultTimeout());
@@ -245,6 +241,7 @@ private:
     }
 
     const LastLineConfig& config_;
+    const Search& search_;
     std::optional<UciOption> multiPv_; // "MultiPV" with at least 3 lines, as printed
     int rows_ = 1;
     int pings_ = 0;
@@ -255,8 +252,27 @@ private:
 
 LastLineResult runLastLineCheck(const LastLineConfig& config)
 {
-    LastLineRun run(config);
-    return run.run();
+    LastLineResult result;
+    for (const auto& search : config.xboard ? kXboardSearches : kUciSearches) {
+        if (config.xboard && search.needs && (std::string(search.needs) == "st" ? config.withoutSt : config.withoutSd))
+            continue;
+        LastLineRun run(config, search);
+        switch (run.run()) {
+        case LastLineRun::Outcome::passed:
+            result.passedCases.push_back(search.name);
+            break;
+        case LastLineRun::Outcome::passedWithoutLine:
+            result.passedCases.push_back(search.name + " (no line with a pv)");
+            break;
+        case LastLineRun::Outcome::skipped:
+            break;
+        case LastLineRun::Outcome::failed:
+            result.report += search.name + ": " + run.report();
+            break;
+        }
+    }
+    result.passed = result.report.empty();
+    return result;
 }
 
 } // namespace enginetest

@@ -8,14 +8,18 @@
 // a pv do not count; a search that printed no pv passes. Over XBoard the
 // same holds for the "move" and the last thinking line with a pv.
 //
-// One engine in a scratch folder gets these searches in turn, each after
-// "ucinewgame" (XBoard: "new", "force", the board and "post"):
+// Each search runs in a fresh engine in a scratch folder (UCI: after "uci",
+// "ucinewgame" and "isready"; XBoard: after "easy", "new", "force", the
+// board, "post" and a "ping" answered):
 //   UCI     the opening board r1bq1rk1/pp1nbppp/2p1p3/3n2B1/2BP4/2N1PN2/PP3PPP/2RQK2R
 //           w K - 1 10 ("go movetime 3000"), the middle game of fixed_time.h
 //           ("go depth 5", "go wtime 10000 btime 10000"), the start position
 //           after e2e4 e7e5 ("go movetime 300"); and where the engine offers
-//           "MultiPV", with 3 lines, the opening board ("go movetime 1000")
-//           and the middle game ("go depth 5").
+//           "MultiPV" up to 3 or more, with 3 lines, the opening board ("go
+//           movetime 1000"), the middle game ("go depth 5") and after e2e4
+//           e7e5 ("go wtime 5000 btime 5000"), with 20 (its most, where
+//           lower) the start position ("go wtime 500 btime 500 winc 10 binc
+//           10 movestogo 1").
 //   XBoard  the opening board ("st 3"), the middle game ("sd 5", and "level
 //           40 1 0" with "time 3000" and "otim 3000"), the start position
 //           after e2e4 e7e5 ("st 1"); an engine without "st" or "sd" skips
@@ -53,10 +57,10 @@ struct LastLineConfig {
 struct LastLineResult {
     bool passed = false;
     std::vector<std::string> passedCases; // the searches that passed, by name
-    std::string report;                   // on failure: what was wrong, the lines sent and read
+    std::string report;                   // on failure: for each search that failed, what was wrong, the lines sent and read
 };
 
-// Runs every search of the check's protocol in one fresh engine.
+// Runs every search of the check's protocol, each in a fresh engine.
 LastLineResult runLastLineCheck(const LastLineConfig& config);
 
 } // namespace enginetest
