@@ -357,6 +357,22 @@ function(add_fixed_time_tests)
   endforeach()
 endfunction()
 
+# xboard_clock_gaps(<program> <var>): "--without st" and "--without sd" for
+# the XBoard commands the program lacks, as FIXED_TIME_LEFT_OUT_<program> and
+# XBOARD_FLOWS_NO_SD_<program> name them (testing/CMakeLists.txt).
+function(xboard_clock_gaps name var)
+  set(gaps)
+  get_property(no_st GLOBAL PROPERTY FIXED_TIME_LEFT_OUT_${name})
+  get_property(no_sd GLOBAL PROPERTY XBOARD_FLOWS_NO_SD_${name})
+  if(NOT "${no_st}" STREQUAL "")
+    list(APPEND gaps --without st)
+  endif()
+  if(NOT "${no_sd}" STREQUAL "")
+    list(APPEND gaps --without sd)
+  endif()
+  set(${var} "${gaps}" PARENT_SCOPE)
+endfunction()
+
 # add_xboard_flows_tests(): for every registered program that speaks XBoard,
 # one CTest test xboard_flows.<program>.<flow> per flow (testing/xboard_flows.h);
 # a flow the engine's features rule out is skipped by the check (exit code 77).
@@ -411,14 +427,8 @@ function(add_xboard_flows_tests)
         endforeach()
       endif()
       if(flow MATCHES "^board-")
-        get_property(no_st GLOBAL PROPERTY FIXED_TIME_LEFT_OUT_${name})
-        get_property(no_sd GLOBAL PROPERTY XBOARD_FLOWS_NO_SD_${name})
-        if(NOT "${no_st}" STREQUAL "")
-          list(APPEND command --without st)
-        endif()
-        if(NOT "${no_sd}" STREQUAL "")
-          list(APPEND command --without sd)
-        endif()
+        xboard_clock_gaps(${name} gaps)
+        list(APPEND command ${gaps})
       endif()
       add_test(NAME xboard_flows.${name}.${flow} COMMAND ${command} $<TARGET_FILE:${name}>)
       set_tests_properties(xboard_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -455,6 +465,30 @@ function(add_uci_flows_tests)
       add_test(NAME uci_flows.${name}.${flow} COMMAND $<TARGET_FILE:uci_flows> --flow ${flow} $<TARGET_FILE:${name}>)
       set_tests_properties(uci_flows.${name}.${flow} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
     endforeach()
+  endforeach()
+endfunction()
+
+# add_last_line_tests(): for every registered program, the CTest tests
+# last_line.<program>.uci and last_line.<program>.xboard, one for each
+# protocol it speaks (testing/last_line.h): the move played is the first move
+# of the last line printed for its search. Over XBoard the searches with "st"
+# or "sd" are left out where FIXED_TIME_LEFT_OUT_<program> or
+# XBOARD_FLOWS_NO_SD_<program> names the program's lack of them. Call it
+# after all components are added.
+function(add_last_line_tests)
+  if(NOT BUILD_TESTING OR NOT TARGET last_line)
+    return()
+  endif()
+  program_protocols(names modes)
+  foreach(name mode IN ZIP_LISTS names modes)
+    set(command $<TARGET_FILE:last_line>)
+    if(mode STREQUAL "xboard")
+      list(APPEND command --xboard)
+      xboard_clock_gaps(${name} gaps)
+      list(APPEND command ${gaps})
+    endif()
+    add_test(NAME last_line.${name}.${mode} COMMAND ${command} $<TARGET_FILE:${name}>)
+    set_tests_properties(last_line.${name}.${mode} PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
 

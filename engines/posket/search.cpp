@@ -130,6 +130,26 @@ std::string line_text(int from_ply)
     for (int j = from_ply; j < pv_length[0]; ++j) s += std::string(" ") + move_str(pv[0][j]);
     return s;
 }
+
+// With one line: the first move of the last root line shown in this search
+// (0 when none was).
+move shown_move;
+
+// The move played is the first move of the last line shown: a root move of
+// the unfinished iteration that took the lead stands and gets its line, a
+// lower bound as the moves after it went unsearched.
+void show_line_played()
+{
+    if (OptionUci.multi_pv > 1 || !shown_move.u || pv[0][0].u == shown_move.u) return;
+    if (si.abort && pv_length[0] > 0) {
+        const std::int64_t el = get_ms() - start_time;
+        const int mate = value_to_mate(root_line_score);
+        const std::string score = mate ? "mate " + std::to_string(mate) : "cp " + std::to_string(root_line_score);
+        Print("info depth " + std::to_string(idepth) + " seldepth " + std::to_string(gSelDepth) + " score " + score +
+              " lowerbound time " + std::to_string(el) + " nodes " + std::to_string(rnodes) + " nps " +
+              std::to_string(el ? rnodes * 1000 / std::uint64_t(el) : 0) + " pv" + line_text(0) + "\n");
+    }
+}
 } // namespace
 
 void init_search_var() { gSelDepth = 0; }
@@ -309,6 +329,7 @@ void think(int print)
     rbeta = 30000;
     bookOption[1] = 0;
     ext_deu_side = side;
+    shown_move.u = 0;
     // With a searchmoves list the book is not asked: its move may lie outside the list.
     if (bookOption[0] && hply <= 70 && out_of_book <= 2 && !si.infinite && !si.pondering && SearchInput.count == 0) {
         char fen_text[128];
@@ -402,6 +423,7 @@ void think(int print)
                         Print(head + " score cp " + std::to_string(S) + " upperbound" + rest + line_text(0) + "\n");
                     else
                         Print(head + " score cp " + std::to_string(S) + rest + line_text(0) + "\n");
+                    shown_move = pv[0][0];
                 }
                 take_ponder_from_pv();
             }
@@ -522,6 +544,7 @@ void think(int print)
 
 void ShowBestMove()
 {
+    show_line_played();
     Print("info nodes " + std::to_string(nodes) + " time " + std::to_string(get_ms() - start_time) + "\n");
     ply = 0;
     if (!pv[0][0].u && max_depth > 0) {

@@ -35,6 +35,8 @@ extern int pv_length[MAX_PLY];
 extern bool follow_pv;
 extern std::uint32_t nodes;
 extern std::uint64_t rnodes;
+// The score of the root line in pv[0] once a move of the iteration took the lead.
+extern int root_line_score;
 extern int ext_deu_side;
 extern std::int64_t stop_time, max_time;
 extern int max_depth;

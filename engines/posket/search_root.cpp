@@ -13,6 +13,7 @@ int pv_length[MAX_PLY];
 bool follow_pv = false;
 std::uint32_t nodes = 0;
 std::uint64_t rnodes = 0;
+int root_line_score = 0;
 int ext_deu_side = 0;
 
 // Brings the best-scored remaining move to position i.
@@ -193,6 +194,7 @@ int search_root(int alpha, int beta, int depth, bool check, int c1, int c2)
         if (si.abort) return 0;
         if (score > best && raise_best(m, score, alpha, beta)) return score;
         best = std::max(best, score);
+        root_line_score = alpha;
     }
     if (si.abort) return 0;
     if (legal) {

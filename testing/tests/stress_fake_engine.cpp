@@ -127,6 +127,13 @@
 //                         18 moves longer, as if taken from the hash at
 //                         another distance from the root
 //   --isready-ends-refused  "isready" after a refused position ends the program with code 1
+// The line of the move played (testing/last_line.h), with a sound option and
+// its fault:
+//   --shows-line          each UCI search ends with "info depth 2 time 0 nodes 1
+//                         score cp 0 pv <its move>" (sound)
+//   --plays-off-line      that line names its second legal move, and over XBoard
+//                         (after "post") "2 0 0 1 <its second legal move>" comes
+//                         before its move
 //   --silent-multipv      MultiPV prints no lines of its own (sound: nothing to see)
 // A MultiPV change with no search running (multipv-change), with a sound option
 // and its fault; with either, a MultiPV 1 search of a board with two moves or
@@ -434,6 +441,10 @@ public:
             say("info depth 1" + stats(true) + " multipv " + std::to_string(k) + " score " +
                 (stale && k > 1 ? "mate " + lastMate_ : "cp 0") + " pv " + rows[static_cast<std::size_t>(k - 1)]);
         mateLine(*position, moves, say);
+        if (has("--shows-line"))
+            say("info depth 2" + stats(false) + " score cp 0 pv " + bestFor(position));
+        else if (has("--plays-off-line") && moves.size() >= 2)
+            say("info depth 2" + stats(false) + " score cp 0 pv " + moves[1]);
     }
 
 private:
@@ -662,6 +673,9 @@ int main(int argc, char** argv)
             const std::string reply = has("--short-pv") ? "0000" : bestFor(after);
             say("1 0 0 1 " + best + (reply == "0000" ? "" : " " + reply));
         }
+        if (const auto moves = enginetest::chess::legalMoves(*position);
+            post && xboard && moves.size() >= 2 && has("--plays-off-line"))
+            say("2 0 0 1 " + moves[1]);
         play(best);
         say("move " + best);
         claimDraw();

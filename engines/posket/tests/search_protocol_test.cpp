@@ -7,6 +7,8 @@
 #include "fixture.h"
 #include "testing/chess_rules.h"
 #include "testing/engine_process.h"
+#include "testing/fixed_time.h"
+#include "testing/last_line.h"
 
 namespace posket::test {
 namespace {
@@ -117,6 +119,26 @@ TEST_F(Play, AFailHighIsShownAsALowerBound)
         if (l.rfind("info depth 3 ", 0) == 0) depth3.push_back(l.substr(0, l.find(" time ")));
     EXPECT_EQ(depth3, (std::vector<std::string>{"info depth 3 seldepth 9 score cp 82 lowerbound",
                                                 "info depth 3 seldepth 9 score cp 95"}));
+}
+
+// The time runs out in an iteration where another root move took the lead:
+// that move is played, and its line (a lower bound) comes before the answer.
+TEST_F(Play, TheMovePlayedIsTheFirstMoveOfTheLastLine)
+{
+    const struct {
+        std::string position, go;
+    } searches[] = {
+        {std::string("position fen ") + enginetest::kLastLineFen, "go movetime 3000"},
+        {std::string("position fen ") + enginetest::kFixedTimeFen, "go wtime 10000 btime 10000"},
+    };
+    for (const auto& search : searches) {
+        p.send("ucinewgame");
+        p.send(search.position);
+        p.send(search.go);
+        const std::string answer = bestmove();
+        ASSERT_NE(answer, "") << search.go;
+        EXPECT_EQ(enginetest::uciLastLineFault(p.before(), answer), "") << search.go;
+    }
 }
 
 TEST_F(Play, MultiPvShowsMatesAsMates)

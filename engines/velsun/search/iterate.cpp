@@ -250,8 +250,14 @@ int startSearch(const Position& rootIn, double target, int maxDepth, const std::
 
         score = main.iterationScore[d];
         if (score >= -32000 && main.iterationPv[d][0]) {
-            bestMoveText = moveToText(main.iterationPv[d][0]);
-            ponderMoveText = main.iterationPv[d][1] ? moveToText(main.iterationPv[d][1]) : "";
+            // With several lines, of moves of equal score the one shown first
+            // is played: the table orders ties otherwise than the search.
+            const Move* line = main.iterationPv[d];
+            if (options.multiPv > 1 && multiPvCount > 0 && multiPvTable[0].iteration == d &&
+                multiPvTable[0].score == score && multiPvTable[0].pv[0])
+                line = multiPvTable[0].pv;
+            bestMoveText = moveToText(line[0]);
+            ponderMoveText = line[1] ? moveToText(line[1]) : "";
         }
         if (score > 60 && large && options.contempt >= 1 && !tt.analysisMode)
             setContempt(options.whiteContempt ? White : root.sideToMove(), std::max(options.contempt - 10, 0));

@@ -516,6 +516,25 @@ TEST_F(SearchProgram, MultiPvLines)
     EXPECT_EQ(seen, (std::set<std::string>{"1", "2", "3"}));
 }
 
+// With several lines the move played is the first of the last line 1 shown.
+// At depth 9 from the start e2e4 and d2d4 score the same, and the table shows
+// e2e4 first, the search found d2d4 first.
+TEST_F(SearchProgram, MultiPvPlaysTheFirstLineOfEqualScores)
+{
+    engine.send("setoption name MultiPV value 20");
+    engine.send("position startpos");
+    Lines lines;
+    const std::string best = search("go depth 9", lines);
+    std::string first;
+    const std::regex lineOne(R"(info multipv 1 .* pv (\S+).*)");
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_match(line, m, lineOne))
+            first = m[1];
+    ASSERT_NE(first, "");
+    EXPECT_EQ(best.substr(0, best.find(' ', 9)), "bestmove " + first);
+}
+
 // A table line shows a score the search found. Here, out of check with three
 // moves, h1g1 fails high in the fifth iteration (its window ends 50 above the
 // fourth's score): until its re-search it holds no score, and a line that
