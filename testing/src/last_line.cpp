@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <utility>
 #include <sstream>
 
@@ -36,19 +35,10 @@ std::string firstPvMoveOfLineOne(const std::string& line)
 }
 
 // The first pv move of an XBoard thinking line in coordinate notation, or
-// empty. Words before it that name no square and no castling (a mood sign
-// some engines print first) are passed over.
+// empty.
 std::string firstPvMove(const chess::Position& position, const std::string& line)
 {
-    static const std::regex move(R"(.*([a-h][1-8]|O-O|0-0).*)");
-    for (int i = 0; i < 3; ++i) {
-        const std::string word = xboardPvWord(line, i);
-        if (word.empty())
-            return "";
-        if (std::regex_match(word, move))
-            return chess::readMove(position, word);
-    }
-    return "";
+    return chess::readMove(position, xboardPvWord(line, 0));
 }
 
 // The report of a move that is not the first of the last line: the move,
