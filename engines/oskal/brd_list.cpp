@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -152,6 +153,11 @@ int TChessBoardList::SearchRoot(int i, bool s) {
   plyLimit = i + 12;
   if (rootMoveCount < 0) return rootMoveCount == -1 ? -10000 : -1;
   int best = -kInfinity, bestIndex = 0;
+  bool report = depth > 1 || strength != 0;
+  // A mated best-so-far with moves still to search is no mate of the position
+  // yet (a later move may escape): its line waits for the end of the list.
+  bool held = false;
+  rootLowerBound = false;
   for (int k = 0; k < rootMoveCount; ++k) {
     std::uint32_t m = rootMoves[k];
     rootMoveNumber = k + 1;
@@ -172,16 +178,26 @@ int TChessBoardList::SearchRoot(int i, bool s) {
     }
     PopMove();
     // The first iteration never cuts a node short, so its first move's score stands.
-    if (stop.load(std::memory_order_relaxed) && (i > 0 || best != -kInfinity)) break;
+    if (stop.load(std::memory_order_relaxed) && (i > 0 || best != -kInfinity)) {
+      // Cut short: the held line goes out as what it is, a bound from below.
+      if (held && report && poll) {
+        rootLowerBound = true;
+        poll(*engine, true);
+      }
+      held = false;
+      break;
+    }
     if (score > best) {
       rootScore = score;
       pv.Update(0, m);
-      if ((depth > 1 || strength != 0) && poll) poll(*engine, true);
+      held = score < -9000 && k + 1 < rootMoveCount;
+      if (!held && report && poll) poll(*engine, true);
       best = score;
       bestIndex = k;
     }
     rootNodeCounts[k] += (nodes.load(std::memory_order_relaxed) - before) & 0x3FFFFFFF;
   }
+  if (held && report && poll) poll(*engine, true);
   if (best != -kInfinity) HashTable().AddCutBonus(rootMoves[bestIndex], i, Current());
   // Best move first, then the others by the size of their subtrees (stable).
   rootNodeCounts[bestIndex] += std::int64_t{1} << 40;
@@ -294,6 +310,7 @@ std::string TChessBoardList::InfoLine() const {
     std::snprintf(score, sizeof score, "mate -%d", (10000 + rootScore + 1) / 2);
   else
     std::snprintf(score, sizeof score, "cp %d", rootScore);
+  if (rootLowerBound) std::strncat(score, " lowerbound", sizeof score - std::strlen(score) - 1);
   std::snprintf(head, sizeof head, "info depth %d score %s time %lld nodes %u pv", depth, score,
                 static_cast<long long>(Now() - startTick), TotalNodes());
   return head + PvText(pv.Row0());

@@ -95,6 +95,8 @@ class TChessBoardList {
   int rootMoveNumber = 0;
   int depth = 0;
   int rootScore = 0;
+  // rootScore only bounds the position from below: a mated best-so-far of a list cut short.
+  bool rootLowerBound = false;
   int pollCounter = 0;
   int mateCredit[2] = {1, 1};  // White, Black
   std::int64_t startTick = 0;

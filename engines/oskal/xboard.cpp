@@ -231,7 +231,8 @@ bool HandleXBoard(TOskal& e, const std::string& line, TOutputRoutine out) {
 
 void XBoardSearchPoll(TOskal& e, bool report) {
   TChessBoardList& d = *e.SearchDriver;
-  if (report && e.PostThinking) SendLine(d.ThinkingLine());
+  // XBoard has no bound words: a mated bound of a list cut short is not shown.
+  if (report && e.PostThinking && !d.rootLowerBound) SendLine(d.ThinkingLine());
   if (!InputAvailable()) return;
   std::string line = ReadInputLine();
   auto stopSearch = [&](std::uint8_t state) {

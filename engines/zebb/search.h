@@ -110,7 +110,8 @@ std::string PonderReply();
 // The tick up to which a weak level waits before it answers.
 std::int64_t WeakDelayEnd();
 void PollInput();
-void SendUciInfo(int depth, bool final);
+// `lowerBound`: the score only bounds the position from below.
+void SendUciInfo(int depth, bool final, bool lowerBound = false);
 void SendXboardInfo(int depth, bool final);
 void SendCurrMove(int depth, int number, const MoveRec& move);
 std::string NodesText();

@@ -90,6 +90,17 @@ void Info(int depth, bool final) {
     else SendXboardInfo(depth, final);
 }
 
+bool RootMated() { return RootScore <= -32001; }
+
+// A line of the root list while moves of it are still unsearched. A mated
+// best-so-far only bounds the position from below there (a later move may
+// escape): UCI shows it so, XBoard waits for the end of the list. A first
+// move's mated fail low bounds nothing of the position and goes out nowhere.
+void OpenListInfo(int depth, bool final, bool firstFailLow) {
+    if (!RootMated()) Info(depth, final);
+    else if (UciMode && !firstFailLow) SendUciInfo(depth, final, true);
+}
+
 std::string PvText(int limit) {
     std::string text;
     int shown = 0;
@@ -153,9 +164,10 @@ std::string UciScoreText(int s) {
     return "";
 }
 
-void SendUciInfo(int depth, bool final) {
+void SendUciInfo(int depth, bool final, bool lowerBound) {
     const std::int64_t elapsed = Now() - SearchStartTick;
-    std::string line = "info depth " + IntToText(depth) + " score " + UciScoreText(RootScore) + " time " +
+    std::string line = "info depth " + IntToText(depth) + " score " + UciScoreText(RootScore) +
+                       (lowerBound ? " lowerbound" : "") + " time " +
                        IntToText(elapsed) + " nodes " + NodesText() + " pv";
     const int limit = final ? 18 : 2;
     int shown = 0;
@@ -461,7 +473,7 @@ void Think() {
                     RootBestMove = m;
                     RootScore = v;
                     RootPv(m);
-                    Info(d, false);
+                    OpenListInfo(d, false, v <= alpha);
                 }
                 const bool overHard = timed() && Now() > HardLimit;
                 bool restored = false;
@@ -478,7 +490,7 @@ void Think() {
                     v = -Search(-32765, -(beta - 1), d - 1);
                     m.score = v;
                     if (!first && !Stop && v <= alpha) {
-                        Info(d, false);
+                        OpenListInfo(d, false, false);
                         RestorePv();
                         restored = true;
                     }
@@ -493,7 +505,7 @@ void Think() {
                     RootBestMove = m;
                     RootScore = v;
                     RootPv(m);
-                    Info(d, true);
+                    OpenListInfo(d, true, false);
                     SavePv();
                 }
                 beta = alpha + 1;
@@ -506,6 +518,8 @@ void Think() {
                 first = false;
             }
             if (stopped) break;
+            // The whole list is searched: a mated score is the position's.
+            if (RootMated()) Info(d, true);
             if (std::abs(RootScore) >= 32666) {
                 if (MateFound && (RootScore >= 32766 - d || RootScore <= d - 32767)) break;
                 MateFound = true;

@@ -59,6 +59,14 @@ int timeToStop(const SearchState& s) {
 
 void printThinking(SearchState& s, int bound) {
     if (!s.post) return;
+    // Before the root list is done a mated best-so-far only bounds the
+    // position from below (a move not yet searched may escape): UCI shows it
+    // as such, XBoard has no bound words and waits for the list. A first
+    // move's mated fail low says nothing of the position.
+    if (!s.iterationDone && s.score < -mateBound) {
+        if (!uciMode || bound == 3) return;
+        bound = 2;
+    }
     const std::int64_t elapsed = now(s) - s.startTime + 1;
     const std::int64_t nps = s.nodes * 100 / elapsed;
     const int cp = s.score * 100 / 240;

@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "program.h"
 #include "search/movegen.h"
+#include "testing/uci_score_checks.h"
 
 namespace keltu::test {
 namespace {
@@ -208,6 +209,20 @@ TEST(KeltuUci, MateScoresInMovesForEitherSide) {
         }
         EXPECT_EQ(last.rfind(c.score, 0), 0u) << last;
     }
+}
+
+// A mated first root move only bounds the position while moves after it are
+// unsearched: Kg6 is mated in 2, Kg7 only in 3, and depth 6 finds both.
+TEST(KeltuUci, MatedFirstMoveIsNoMateOfThePosition) {
+    const std::string position = "position fen 3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69";
+    Program p;
+    enterUci(p);
+    p.send({position, "go depth 6"});
+    const Lines lines = untilBestmove(p);
+    const auto board = enginetest::chess::fromUciPosition(position);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(enginetest::mateProofFaults(*board, lines), Lines{});
+    EXPECT_EQ(lines.back().rfind("bestmove h7g7", 0), 0u) << lines.back();
 }
 
 // Mate distances through the table: a mate score is held relative to the

@@ -222,6 +222,23 @@ TEST(KeltuProgram, AnalysisTakesMovesUndoAndSetboard) {
     EXPECT_EQ(p.process.readUntilExit(wait).code, 0);
 }
 
+// XBoard lines carry no bound words: a mated best-so-far (Kg6, mated in 2
+// where Kg7 lasts 3) waits until the root list is done.
+TEST(KeltuProgram, MatedBestSoFarWaitsForTheWholeList) {
+    Program p;
+    p.enter(true);
+    p.send({"post", "force", "setboard 3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69", "sd 6", "go"});
+    // Lost on the board: the engine resigns rather than move.
+    const auto answer = p.process.expectMatch("^(move .*|resign)$", wait);
+    ASSERT_TRUE(answer);
+    const std::regex mated(R"(^\d+ (-?\d+) \d+ \d+ \. .*)");
+    for (const std::string& line : p.process.before()) {
+        std::smatch m;
+        // A score below -11979 is the side to move being mated.
+        if (std::regex_match(line, m, mated)) EXPECT_GE(std::stoi(m[1]), -11979) << line;
+    }
+}
+
 TEST(KeltuProgram, EndOfInputEndsTheLoop) {
     Program p;
     p.enter();

@@ -35,6 +35,18 @@ template <int C> inline int epAfter(Move m) {
 // Score as the root side sees it.
 template <int C> inline int shown(int v) { return C == 0 ? v : -v; }
 
+// Whether a score, as the root side sees it, is the root side being mated.
+inline bool mated(int score) { return score < -16383; }
+
+// The line of a root move while moves of the list are still unsearched. A
+// mated score there only bounds the position from below (a later move may
+// escape): UCI shows it so and XBoard waits for the iteration's line. A first
+// move's mated fail low bounds nothing of the position and goes out nowhere.
+void reportRootMove(int score, bool failedLow, int index, int length, Move m) {
+    if (!mated(score) || !failedLow) ReportScoreUci(score, mated(score));
+    PostThinking(score, index + 1, length, m);
+}
+
 std::string padded(const std::string& text, int width) {
     return text.size() >= static_cast<size_t>(width) ? text : std::string(width - text.size(), ' ') + text;
 }
@@ -92,8 +104,7 @@ template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int 
             if (failedLow) break;
             if (tries == 1 && index > 0) s.bestMoveFoundTime = ElapsedTime();
             takeRootLine(m);
-            ReportScoreUci(shown<C>(v));
-            PostThinking(shown<C>(v), index + 1, length, m);
+            reportRootMove(shown<C>(v), false, index, length, m);
             s.easyMove = 0;
             if (index > 0) s.newBestMove = 1;
             settled = v;
@@ -108,14 +119,16 @@ template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int 
             continue;
         }
         if (index > 0) {
+            // A later move that failed high and then low on the wider window
+            // keeps the bound it proved: it leads, as its line already shows.
+            if (failedHigh) v = settled;
             updatePv = failedHigh;
             break;
         }
         const bool inside = C == 0 ? v > alpha : v < beta;
         if (inside || failedHigh) break;
         takeRootLine(m);
-        ReportScoreUci(shown<C>(v));
-        PostThinking(shown<C>(v), index + 1, length, m);
+        reportRootMove(shown<C>(v), true, index, length, m);
         s.easyMove = 0;
         if (C == 0) {
             beta = v;
@@ -129,7 +142,7 @@ template <int C> int searchRootMove(int alpha, int beta, Move m, int index, int 
     }
     if (!s.abortSearch && updatePv) {
         takeRootLine(m);
-        ReportScoreUci(shown<C>(v));
+        ReportScoreUci(shown<C>(v), mated(shown<C>(v)));
     }
     unmakeFor<C>(m);
     return v;
@@ -238,6 +251,8 @@ template <int C> Move rootSearch() {
         }
         if (CheckInputAndTime()) return list[0].move;
         s.previousScore = v;
+        // A mated score went out only as a bound while the list was open.
+        if (mated(shown<C>(v))) ReportScoreUci(shown<C>(v));
         PostThinking(shown<C>(v), 0, 0, 0);
         if (d > 3 && TimeIsUp()) s.stopAfterIteration = 1;
         if (v > 16383 || v < -16383) s.stopAfterIteration = 1;
@@ -294,6 +309,8 @@ void AnnounceMove(Move move) {
 void PostThinking(int score, int index, int count, Move move) {
     const EngineState& s = engineState;
     if (s.uciMode != 0 || s.postThinking != 1) return;
+    // The best-so-far of an open root list is no mate yet (a later move may escape).
+    if (count != 0 && mated(score)) return;
     const int32_t e = ElapsedTime();
     if (e < 100 && (s.limitNormal < 1000 || count != 0)) return;
     std::string line = padded(std::to_string(s.iterationDepth), 2) + " " + padded(std::to_string(score), 3) + " " +
@@ -317,7 +334,7 @@ void ReportCurrentMove(int index, Move move) {
         printLine("info currmovenumber " + std::to_string(index) + " currmove " + ProtocolMoveText(move));
 }
 
-void ReportScoreUci(int score) {
+void ReportScoreUci(int score, bool lowerBound) {
     if (!engineState.uciMode) return;
     const int32_t e = ElapsedTime();
     // A mate in p plies (32767 - p) goes out as moves to the mate, negative for the mated side.
@@ -325,6 +342,7 @@ void ReportScoreUci(int score) {
     if (score > 16383) line += "mate " + std::to_string((kMateScore - score + 1) / 2);
     else if (score < -16383) line += "mate -" + std::to_string((kMateScore + score + 1) / 2);
     else line += "cp " + std::to_string(score);
+    if (lowerBound) line += " lowerbound";
     // The clock counts centiseconds; UCI's time is in milliseconds.
     line += " depth " + std::to_string(engineState.iterationDepth) + " nodes " + std::to_string(nodeSum()) + " time " +
             std::to_string(static_cast<int64_t>(e) * 10);

@@ -26,7 +26,8 @@ void AnnounceMove(Move move);
 void PostThinking(int score, int index, int count, Move move);
 void ReportDepth();
 void ReportCurrentMove(int index, Move move);
-void ReportScoreUci(int score);
+// A UCI line of the score and the root line; `lowerBound`: the position is at least `score`.
+void ReportScoreUci(int score, bool lowerBound = false);
 void CheckResign();
 int Ponder();
 // The ponder move for `best` (a move of the position on the board): the reply

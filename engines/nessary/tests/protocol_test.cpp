@@ -411,6 +411,33 @@ TEST_F(ProtocolTest, UciScoredLinesCarryTimeNodesAndTrueMates) {
     }
 }
 
+// A mated first root move only bounds the position while later moves are
+// unsearched (b3c3 is mated in 2, b3a3 only in 3), and the move played is the
+// first move of the last line shown: a later move that fails high and then low
+// on the wider window leads with the bound it proved.
+TEST_F(ProtocolTest, UciMatedFirstRootMoveAndTheLineOfTheMovePlayed) {
+    const std::string position = "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55";
+    const auto board = enginetest::chess::fromUciPosition(position);
+    ASSERT_TRUE(board);
+    start();
+    send({"uci"});
+    expect("uciok");
+    for (const char* go : {"go depth 1", "go depth 4"}) {
+        SCOPED_TRACE(go);
+        send({position, go});
+        const auto best = expectMatch("bestmove .*");
+        const std::vector<std::string> lines = engine.before();
+        for (const std::string& fault : enginetest::mateProofFaults(*board, lines)) ADD_FAILURE() << fault;
+        std::string first;
+        for (const std::string& line : lines)
+            if (const auto pv = line.find(" pv "); line.starts_with("info ") && pv != std::string::npos)
+                first = line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+        EXPECT_EQ(best.substr(0, best.find(' ', 9)), "bestmove " + first);
+    }
+    send({"quit"});
+    EXPECT_EQ(engine.readUntilExit().code, 0);
+}
+
 TEST_F(ProtocolTest, UciRefusedPositionLeavesNothingToSearchNoBestmoveWithinShortWindowBeforeStop) {
     start();
     send({"uci"});

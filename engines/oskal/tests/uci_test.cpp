@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "protocol_fixture.h"
+#include "testing/uci_score_checks.h"
 
 namespace oskal::testing {
 namespace {
@@ -98,6 +99,36 @@ TEST(OskalUci, MateScoresAreMovesToTheMate) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(last, m, kInfo)) << last;
     EXPECT_EQ(m[2].str() + " " + m[3].str(), c.score) << c.position << ": " << last;
+  }
+}
+
+// A mated first root move only bounds the position while later moves are
+// unsearched: b3a4 and b3c4 are mated in 2, b3a3 only in 3; Kg6 is mated in
+// 2, Kg7 only in 3. At 6300 nodes the search stops after b3a4 at depth 2,
+// before b3a3: its line goes out as a bound, and the move played leads it.
+TEST(OskalUci, MatedFirstRootMoveIsNoMateOfThePosition) {
+  struct Case {
+    const char* position;
+    const char* go;
+  } cases[] = {
+      {"position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", "go depth 2"},
+      {"position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", "go nodes 6300"},
+      {"position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", "go depth 6"},
+      {"position fen 3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69", "go depth 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.position) + ", " + c.go);
+    Engine e;  // a fresh table: the node counts are its own
+    e.Send({"uci", c.position, c.go});
+    auto lines = e.Until("bestmove");
+    ASSERT_FALSE(lines.empty());
+    auto board = enginetest::chess::fromUciPosition(c.position);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(enginetest::mateProofFaults(*board, lines), std::vector<std::string>{});
+    std::string first;
+    for (const auto& l : lines)
+      if (auto pv = l.find(" pv "); l.rfind("info ", 0) == 0 && pv != std::string::npos) first = Words(l.substr(pv))[1];
+    EXPECT_EQ(Words(lines.back())[1], first) << lines.back();
   }
 }
 

@@ -88,6 +88,20 @@ TEST(OskalXBoard, ThinkingLines) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
+// XBoard lines carry no bound words: a mated best-so-far waits until the root
+// list is done. White is mated in 3 at best (b3a3); b3a4 and b3c4, searched
+// first, are mated in 2, which scores -9996 or below.
+TEST(OskalXBoard, MatedBestSoFarWaitsForTheWholeList) {
+  XEngine e(300);
+  e.Send({"post", "force", "setboard 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", "go"});
+  auto lines = e.Until("move ");
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) {
+    std::smatch m;
+    if (std::regex_match(l, m, std::regex(R"(\d+ (-?\d+) .*)"))) EXPECT_GE(std::stoi(m[1]), -9995) << l;
+  }
+}
+
 // Before any clock command the default clock counts from the program's start,
 // whatever the machine's uptime: on a machine up for 30 s as on one up for two
 // hours, "go" on a board out of the book brings a searched move.

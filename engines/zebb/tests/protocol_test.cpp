@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "program.h"
 #include "testing/chess_rules.h"
+#include "testing/uci_score_checks.h"
 
 namespace zebb::test {
 namespace {
@@ -552,6 +553,28 @@ TEST_F(ProtocolTest, UciHandshakeAndSearch) {
     p.send({"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
     EXPECT_EQ(p.until("bestmove").back(), "bestmove 0000");
     EXPECT_EQ(p.quit(), 0);
+}
+
+// A mated first root move only bounds the position while later moves are
+// unsearched: Kg6 is mated in 2, Kg7 only in 3. UCI shows such a line as a
+// bound; XBoard, without bound words, waits for the whole list (a mate in n
+// plies scores n - 32767 there, so -32761 is mated in 3).
+TEST_F(ProtocolTest, MatedFirstRootMoveIsNoMateOfThePosition) {
+    const std::string fen = "3Q4/7k/8/8/P6K/5BP1/8/8 b - - 0 69";
+    const auto board = enginetest::chess::fromUciPosition("position fen " + fen);
+    ASSERT_TRUE(board);
+    Program uci;
+    uci.uci();
+    uci.send({"position fen " + fen, "go depth 6"});
+    EXPECT_EQ(enginetest::mateProofFaults(*board, uci.until("bestmove")), Lines{});
+    Program xboard;
+    xboard.xboard();
+    xboard.send({"post", "force", "setboard " + fen, "sd 6", "go"});
+    for (const std::string& line : xboard.until("move ")) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex(R"((\d+) (-?\d+) \d+ \d+( \S+)*)")))
+            EXPECT_GE(std::stoi(m[2]), -32761) << line;
+    }
 }
 
 TEST_F(ProtocolTest, UciMidSearch) {
