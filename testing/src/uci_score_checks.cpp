@@ -108,15 +108,8 @@ std::string mateProofFault(const chess::Position& position, const MateClaim& cla
         if (claim.best && (claim.moves < 0 || !after) && within(solver, position, false, claim.moves) == false)
             return claim.score() + best + truthOf(solver, position, "", claim.moves, true);
     }
-    // "mate N upperbound" and "mate -N lowerbound" claim no mate sooner than N
-    // moves, the one for the side to move, the other against it.
-    const int sooner = claim.moves > 0 ? claim.moves - 1 : claim.moves + 1;
-    if (n <= kProvedMoves && !mating && sooner != 0) {
-        if (after && within(solver, *after, true, sooner) == true)
-            return claim.score() + line + truthOf(solver, position, claim.first, sooner, false);
-        if (claim.best && within(solver, position, false, sooner) == true)
-            return claim.score() + best + truthOf(solver, position, "", sooner, false);
-    }
+    // "mate N upperbound" and "mate -N lowerbound" claim no mate: the side to
+    // move's best line that waits for moves still unsearched goes out so.
     // An exact distance on the best line longer than the plies its search
     // reached (seldepth) comes from the hash; where the line (its first move,
     // or the position) has a mate that much shorter within the plies it
