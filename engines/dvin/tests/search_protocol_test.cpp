@@ -215,8 +215,9 @@ TEST_F(GoTest, MatedRootMoveWaitsForTheRestOfTheList)
             std::smatch m;
             if (std::regex_search(line, m, std::regex(" score .* pv ([a-h1-8qrbn]+)")))
                 lastFirst = m[1];
-            if (!c.judged)
+            if (!c.judged) {
                 EXPECT_EQ(line.find("score mate -"), std::string::npos) << line;
+            }
         }
         if (c.judged)
             for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(c.position), lines))
