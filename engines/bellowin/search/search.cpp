@@ -505,9 +505,22 @@ PvLine* lineFor(SearchContext& c, Move m, int iteration, int score) {
     return nullptr;
 }
 
+void showLines(SearchContext& c) {
+    for (int k = 0; k < c.multiPv; ++k) {
+        const PvLine& l = c.lines[k];
+        c.observer->principalVariation(l.elapsed, l.depth, l.selectiveDepth, l.score, l.nodes, l.pv,
+                                       c.multiPv == 1 ? 0 : k + 1);
+    }
+}
+
 int rootIteration(SearchContext& c, int n, bool first) {
     if (c.rootCount == 0) return c.rootCheckers ? -kMate : 0;
     int alpha = -kMate, best = kNoScore;
+    // A mated best line is no score of the board while later root moves may
+    // escape it: the lines wait for the end of the list. Stopped before then,
+    // the move of the lines shown last is played.
+    bool held = false;
+    const Move shownBest = c.bestMove, shownPonder = c.ponderMove;
     const int depth = (n - 1) * 4;
     for (int i = 0; i < c.rootCount; ++i) {
         const Move m = c.rootMoves[i];
@@ -522,7 +535,13 @@ int rootIteration(SearchContext& c, int n, bool first) {
             if (v > alpha) v = -search(c, -kMate, -alpha, 1, depth);
         }
         leaveChild(c, 0, m, undo);
-        if (c.abort) return 0;
+        if (c.abort) {
+            if (held) {
+                c.bestMove = shownBest;
+                c.ponderMove = shownPonder;
+            }
+            return 0;
+        }
         c.rootScores[i] = first ? v : static_cast<std::int64_t>(c.nodes - before);
         if (v > alpha) {
             if (PvLine* line = lineFor(c, m, n, v)) {
@@ -539,12 +558,10 @@ int rootIteration(SearchContext& c, int n, bool first) {
                 });
                 bool complete = true;
                 for (int k = 0; k < c.multiPv; ++k) complete = complete && c.lines[k].depth >= 1;
-                if (n >= 2 && complete)
-                    for (int k = 0; k < c.multiPv; ++k) {
-                        const PvLine& l = c.lines[k];
-                        c.observer->principalVariation(l.elapsed, l.depth, l.selectiveDepth, l.score, l.nodes, l.pv,
-                                                       c.multiPv == 1 ? 0 : k + 1);
-                    }
+                if (n >= 2 && complete) {
+                    held = c.lines[0].score < -kMateBound && i + 1 < c.rootCount;
+                    if (!held) showLines(c);
+                }
             }
             if (v > best) {
                 best = v;
@@ -561,6 +578,7 @@ int rootIteration(SearchContext& c, int n, bool first) {
             alpha = std::max(alpha, lowest);
         }
     }
+    if (held) showLines(c);
     c.previousScore = c.bestScore;
     // Best move first, the others by their scores.
     int at = static_cast<int>(std::find(c.rootMoves, c.rootMoves + c.rootCount, c.bestMove) - c.rootMoves);

@@ -7,6 +7,7 @@
 #include "moves/notation.h"
 #include "program.h"
 #include "testing/chess_rules.h"
+#include "testing/uci_score_checks.h"
 
 namespace bellowin {
 namespace {
@@ -150,6 +151,34 @@ TEST_F(Uci, PositionsAndSearches) {
     EXPECT_EQ(wordAfter(out.back(), "bestmove"), "e1h1");
     out = go({castles + " moves e1h1 e8a8", "go depth 1 searchmoves g1f2"});
     EXPECT_EQ(wordAfter(out.back(), "bestmove"), "g1f2");  // the king stands on g1
+}
+
+// A mated root move is no score of the board while other root moves are
+// unsearched: in the pawn ending Kc3 is mated in 2, Ka3 only in 3; in the
+// second board Black's Qb2 is mated in 2 and Black is not mated within 3;
+// in the third Black is not mated within 3. The move played is the first of
+// the best line shown last.
+TEST_F(Uci, MatedRootMoveWaitsForTheRestOfTheList) {
+    startUci();
+    const struct {
+        const char* position;
+        const char* go;
+    } cases[] = {{"position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", "go depth 2"},
+                 {"position fen 5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33", "go depth 2"},
+                 {"position fen 7k/6pp/8/8/8/8/6PP/R5QK b - - 0 1", "go depth 5"}};
+    for (int lines : {1, 3})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.position) + ", " + c.go + ", MultiPV " + std::to_string(lines));
+            const Lines out = go({"setoption name MultiPV value " + std::to_string(lines), c.position, c.go});
+            for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(c.position), out))
+                ADD_FAILURE() << fault;
+            std::string first;
+            for (const std::string& l : out)
+                if (l.find(" multipv ") == std::string::npos || l.find(" multipv 1 ") != std::string::npos)
+                    if (const std::string pv = wordAfter(l, "pv"); !pv.empty()) first = pv;
+            ASSERT_FALSE(out.empty());
+            EXPECT_EQ(wordAfter(out.back(), "bestmove"), first);
+        }
 }
 
 // Option names, and the values "true" and "false" of check options, are read in

@@ -44,8 +44,9 @@ int search_isEndgamePhase(const Position& p) { return eval_phaseCount(p) < 40 ? 
 
 int search_isDraw(const Position& p) { return search_drawByRule(p); }
 
-void search_printPv(const Position& position, Move first, SearchStats& stats)
+std::string search_pvText(const Position& position, Move first, SearchStats& stats)
 {
+    std::string text;
     Position& p = pvPosition;
     p = position;
     Move move = first;
@@ -64,8 +65,7 @@ void search_printPv(const Position& position, Move first, SearchStats& stats)
                 break;
         }
         makeMove(p, move);
-        std::printf(" ");
-        move_print(move);
+        text += " " + move_toText(move);
         const u64 key = p.state[p.ply].hash_key;
         const HashBucket& b = hashtable_bucket(key);
         Move m = 0;
@@ -80,6 +80,7 @@ void search_printPv(const Position& position, Move first, SearchStats& stats)
             break;
         }
     }
+    return text;
 }
 
 void search_root(const Position& global, bool refused)
@@ -113,6 +114,9 @@ void search_root(const Position& global, bool refused)
     }
 
     Move best = count ? roots[0].move : 0;
+    // A mated best-so-far line waits until no root move is left that could
+    // escape it; a stop before then prints it as the lower bound it is.
+    std::string deferred, deferredBound;
     const int limit = searchMode == MODE_DEPTH ? depthLimit : searchMode == MODE_MATE ? 2 * mateLimit : 64;
     for (int d = 1; count && d <= limit;) {
         int B = NO_SCORE, A = NO_SCORE;
@@ -129,6 +133,7 @@ void search_root(const Position& global, bool refused)
             }
         }
         maxSearchPly = 2 * d < 6 ? 6 : 2 * d > 63 ? 63 : 2 * d;
+        deferred.clear();
         for (int n = 0; n < count; ++n) {
             RootMove& rec = roots[n];
             timer_update(stats.timer);
@@ -154,15 +159,15 @@ void search_root(const Position& global, bool refused)
                                     static_cast<unsigned long long>(stats.treeNodes + stats.qNodes));
                         move_print(rec.move);
                         std::printf("\n");
+                        deferred.clear();
                         best = rec.move;
                         B = score;
                     }
-                    const int nullScore = score;
                     score = -search_alphaBeta(pos, -65000, -A, d - 1, 2, stats, 1, verify);
-                    if (!stopSearch) {
-                        best = rec.move;
-                        B = nullScore;
-                    }
+                    // The move that failed high is played: its line is printed
+                    // even when the re-search gives it less.
+                    if (!stopSearch)
+                        B = NO_SCORE;
                 }
             }
             Position_unmakeMove(pos, rec.move);
@@ -172,23 +177,35 @@ void search_root(const Position& global, bool refused)
             rec.nodes = stats.treeNodes + stats.qNodes - before;
             rec.score = score;
             if (score > B) {
+                const int previousA = A;
                 if (score > A)
                     A = score;
                 best = rec.move;
-                B = score;
+                B = score > previousA ? score : previousA;
                 timer_update(stats.timer);
                 if (d >= 2) {
-                    std::printf("info depth %i seldepth %i ", d, stats.selDepth);
+                    char head[64];
+                    std::snprintf(head, sizeof head, "info depth %i seldepth %i ", d, stats.selDepth);
+                    std::string line = head;
                     if (stats.tbHits)
-                        std::printf("tbhits %llu ", static_cast<unsigned long long>(stats.tbHits));
+                        line += "tbhits " + std::to_string(stats.tbHits) + " ";
                     // The pv ends the line: interfaces read every word after "pv" as a move.
-                    std::printf("%s time %i nodes %llu pv", search_scoreText(score).c_str(), timer_elapsedMs(stats.timer),
-                                static_cast<unsigned long long>(stats.treeNodes + stats.qNodes));
-                    search_printPv(pos, rec.move, stats);
-                    std::printf("\n");
+                    const std::string tail = " time " + std::to_string(timer_elapsedMs(stats.timer)) + " nodes " +
+                                             std::to_string(stats.treeNodes + stats.qNodes) + " pv" +
+                                             search_pvText(pos, rec.move, stats);
+                    if (score < -MATE_BOUND && n + 1 < count) {
+                        deferred = line + search_scoreText(score) + tail;
+                        deferredBound = line + search_scoreText(score) + " lowerbound" + tail;
+                    } else {
+                        deferred.clear();
+                        std::printf("%s%s%s\n", line.c_str(), search_scoreText(score).c_str(), tail.c_str());
+                    }
                 }
             }
         }
+        if (!deferred.empty())
+            std::printf("%s\n", deferred.c_str());
+        deferred.clear();
         ++d;
         if (d > limit)
             break;
@@ -198,6 +215,8 @@ void search_root(const Position& global, bool refused)
     if ((searchMode == MODE_INFINITE || pondering) && inputPolling)
         input_waitForRelease();
 done:
+    if (!deferred.empty())
+        std::printf("%s\n", deferredBound.c_str());
     timer_update(stats.timer);
     const std::uint64_t nodes = stats.treeNodes + stats.qNodes;
     lastNodes = nodes;

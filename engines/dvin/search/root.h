@@ -12,8 +12,8 @@ namespace dvin {
 // A refused position has no moves to search: the answer is "bestmove 0000".
 void search_root(const Position& position, bool refused = false);
 int search_isEndgamePhase(const Position& p);
-// Prints the principal variation from `first` on, a blank before each move.
-void search_printPv(const Position& p, Move first, SearchStats& stats);
+// The principal variation from `first` on, a blank before each move.
+std::string search_pvText(const Position& p, Move first, SearchStats& stats);
 int search_isDraw(const Position& p);
 // Tree plus quiescence nodes of the last search.
 std::uint64_t search_lastNodes();

@@ -192,6 +192,41 @@ TEST_F(GoTest, ScoredLinesCarryTimeNodesAndTrueMates)
     EXPECT_GT(bounds, 0);
 }
 
+// A mated root move is no score of the board while other root moves are
+// unsearched, and "bestmove" is the first move of the last scored line. On
+// the pawn ending Kc3 is mated in 2, Ka3 only in 3; in the middle game
+// b5b4 is mated in 1, and Black has moves not mated within 3.
+TEST_F(GoTest, MatedRootMoveWaitsForTheRestOfTheList)
+{
+    const std::string ending = "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55";
+    const std::string middle = "position fen 3k4/2Rn1pr1/p2Bp2p/1p1pP3/3q4/2R3P1/r4P2/4Q1K1 b - - 3 34";
+    const std::string back_rank = "position fen 6k1/5ppp/8/8/8/8/1Q3PPP/R5K1 w - - 0 1";
+    const struct {
+        std::string position, go;
+        bool judged; // the mate solver proves the board quickly
+    } cases[] = {{ending, "go depth 3", true}, {ending, "go depth 4", true}, {middle, "go depth 2", false},
+                 {middle, "go depth 4", false}, {back_rank, "go depth 2", true}};
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position + ", " + c.go);
+        const Lines lines = search({c.position, c.go});
+        std::string lastFirst;
+        for (const std::string& line : lines) {
+            std::smatch m;
+            if (std::regex_search(line, m, std::regex(" score .* pv ([a-h1-8qrbn]+)")))
+                lastFirst = m[1];
+            if (!c.judged) {
+                EXPECT_EQ(line.find("score mate -"), std::string::npos) << line;
+            }
+        }
+        if (c.judged)
+            for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(c.position), lines))
+                ADD_FAILURE() << fault;
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "bestmove " + lastFirst);
+    }
+}
+
 TEST_F(GoTest, ClockSearchesAnswer)
 {
     start();

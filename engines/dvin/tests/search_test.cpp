@@ -87,7 +87,7 @@ TEST_F(SearchTest, PickerOrder)
 
 TEST_F(SearchTest, BenchNodesArePinned)
 {
-    EXPECT_EQ(run_search_bench(BENCH_DEPTH), 2294542u);
+    EXPECT_EQ(run_search_bench(BENCH_DEPTH), 2294184u);
 }
 
 } // namespace

@@ -32,18 +32,19 @@ const char* Compact(const char* text, char (&out)[PvTextSize]) {
     return out;
 }
 
-void PrintScoreLine(unsigned depth, int best) {
+// `bound` is "" or " lowerbound", written after the score.
+void PrintScoreLine(unsigned depth, int best, const char* bound = "") {
     const unsigned elapsed = static_cast<unsigned>(NowMs() - Stats.startTime);
     const unsigned long long nodes = Stats.nodes;
     char pv[PvTextSize];
     Compact(PvText[0], pv);
     if (best <= -MateBound || best >= MateBound) {
         const int moves = best <= -MateBound ? (-best - 32501) / 2 : (32501 - best) / 2;
-        Print("info depth %u seldepth %u nodes %llu tbhits %u time %u score mate %d pv %s\n", depth, Stats.selDepth,
-              nodes, Stats.tbHits, elapsed, moves, pv);
+        Print("info depth %u seldepth %u nodes %llu tbhits %u time %u score mate %d%s pv %s\n", depth,
+              Stats.selDepth, nodes, Stats.tbHits, elapsed, moves, bound, pv);
     } else {
-        Print("info depth %u seldepth %u nodes %llu tbhits %u time %u score cp %d pv %s\n", depth, Stats.selDepth,
-              nodes, Stats.tbHits, elapsed, best, pv);
+        Print("info depth %u seldepth %u nodes %llu tbhits %u time %u score cp %d%s pv %s\n", depth, Stats.selDepth,
+              nodes, Stats.tbHits, elapsed, best, bound, pv);
     }
 }
 
@@ -114,6 +115,10 @@ void SearchRoot(PositionRecord& p, const GoLimits& limits) {
         Stats.selDepth = d;
         int best = -Infinity;
         bool stopped = false;
+        // A mated best line is no score of the board while later root moves
+        // may escape it: it waits for the end of the list, and a stop before
+        // then prints it as the lower bound it is.
+        bool held = false;
         for (int i = 0; i < count; ++i) {
             const MoveWord m = moves[i];
             if (d >= 6) {
@@ -135,6 +140,7 @@ void SearchRoot(PositionRecord& p, const GoLimits& limits) {
             scores[i] = score;
             UnmakeMove(p, m, saved);
             if (stopFlag.load(std::memory_order_relaxed)) {
+                if (held) PrintScoreLine(d, best, " lowerbound");
                 stopped = true;
                 break;
             }
@@ -142,7 +148,8 @@ void SearchRoot(PositionRecord& p, const GoLimits& limits) {
                 best = score;
                 bestIndex = i;
                 SetPvText(0, m, PvText[1]);
-                PrintScoreLine(d, best);
+                held = best <= -MateBound && i + 1 < count;
+                if (!held) PrintScoreLine(d, best);
             }
             // Panic time: a clearly worse iteration may use the hard limit.
             if (d >= 6 && ponderState.load(std::memory_order_relaxed) == NotPondering && limits.clock) {
@@ -158,6 +165,7 @@ void SearchRoot(PositionRecord& p, const GoLimits& limits) {
             }
         }
         if (stopped) break;
+        if (held) PrintScoreLine(d, best);
         if (best <= -MateBound || best >= MateBound) break;
         const std::int32_t now = NowMs();
         if (ponderState.load(std::memory_order_relaxed) == PonderHitReceived) ApplyPonderHit(now);

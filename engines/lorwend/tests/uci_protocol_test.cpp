@@ -16,7 +16,9 @@
 #include "tablebase/probe.h"
 #include "tablebase/registration.h"
 #include "test_util.h"
+#include "testing/chess_rules.h"
 #include "testing/engine_process.h"
+#include "testing/uci_score_checks.h"
 
 namespace lorwend {
 namespace {
@@ -178,6 +180,34 @@ TEST_F(Lorwend, MateInTwo) {
     EXPECT_TRUE(Matches(lines[lines.size() - 2], ".* score mate 2 pv .*")) << lines[lines.size() - 2];
     const std::string move = lines.back().substr(9, 4);
     EXPECT_TRUE(move == "a2a7" || move == "b1b7") << lines.back();
+}
+
+// A mated root move is no score of the board while other root moves are
+// unsearched: in the pawn ending Kc3 is mated in 2, Ka3 only in 3; on the
+// other boards the side to move is not mated within 3, though its first root
+// moves are. The move played is the first of the last line.
+TEST_F(Lorwend, MatedRootMoveWaitsForTheRestOfTheList) {
+    const struct {
+        const char* position;
+        const char* go;
+    } cases[] = {{"position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55", "go depth 3"},
+                 {"position fen 5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33", "go depth 2"},
+                 {"position fen r5k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 2"},
+                 {"position fen 7k/6pp/8/8/8/8/6PP/R5QK b - - 0 1", "go depth 3"},
+                 // Stopped on the clock, perhaps with a mated line held back.
+                 {"position fen 7k/6pp/8/8/8/8/6PP/R5QK b - - 0 1", "go movetime 500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + ", " + c.go);
+        send({c.position, c.go});
+        const Lines lines = until("bestmove");
+        for (const std::string& fault : driver::mateProofFaults(*driver::chess::fromUciPosition(c.position), lines))
+            ADD_FAILURE() << fault;
+        std::string first;
+        std::smatch m;
+        for (const std::string& l : lines)
+            if (std::regex_search(l, m, std::regex(" pv ([a-h1-8qrbn]+)"))) first = m[1];
+        EXPECT_EQ(lines.back().substr(0, 13), "bestmove " + first);
+    }
 }
 
 TEST_F(Lorwend, NoLegalMoveAndOneLegalMove) {

@@ -36,6 +36,22 @@ bool ResultHolds(const RootMove& r, const PlyState& root)
     return exact || lower || upper;
 }
 
+// A root move of the list without a result of this depth and window.
+bool RootMovesLeft(const RootMoveList& list, const PlyState& root)
+{
+    for (int i = 0; i < list.count; ++i)
+        if (!ResultHolds(list.moves[i], root))
+            return true;
+    return false;
+}
+
+void ReportLeader(Search& search, int depth)
+{
+    const RootMove& top = search.rootMoves.moves[0];
+    ReportIteration(search, top.move, (depth + 3) / 4, top.score, top.elapsedAtResult, top.nodesAtResult, top.alpha,
+                    top.beta);
+}
+
 void SetBothStates(int state)
 {
     timeControl.state = state;
@@ -212,6 +228,10 @@ int SearchRoot(Search& search, int alpha, int beta, int depth, int previousScore
     r.movesSearched = 0;
 
     const int multi = searchSettings.multiPV;
+    // A mated leader is no score of the board while other root moves may
+    // escape it: its line waits for the rest of the list.
+    bool held = false;
+    search.mateLeaderHeld = false;
     for (;;) {
         if (StoppedWithMove(list))
             break;
@@ -290,8 +310,10 @@ int SearchRoot(Search& search, int alpha, int beta, int depth, int previousScore
 
         for (int i = 0; i < multi && i < list.count; ++i)
             if (list.moves[i].move == move) {
-                ReportIteration(search, move, (depth + 3) / 4, r.value, elapsed, search.TotalNodes(), r.alpha,
-                                r.beta);
+                held = list.moves[0].score < -kMateBound && RootMovesLeft(list, r);
+                if (!held)
+                    ReportIteration(search, move, (depth + 3) / 4, r.value, elapsed, search.TotalNodes(), r.alpha,
+                                    r.beta);
                 break;
             }
         if (r.value >= r.beta)
@@ -302,6 +324,12 @@ int SearchRoot(Search& search, int alpha, int beta, int depth, int previousScore
         }
     }
 
+    if (held && list.count > 0) {
+        if (Stopped())
+            search.mateLeaderHeld = true;
+        else
+            ReportLeader(search, depth);
+    }
     if (Stopped())
         return list.count > 0 ? list.moves[0].score : -20000;
     if (r.bestScore == -20000 && r.checkWeights == 0)

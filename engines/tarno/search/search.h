@@ -188,6 +188,9 @@ public:
     std::atomic<std::int64_t> tablebaseHits{0};
     std::int32_t iterationDepth = 0;
     std::int32_t rootMoveIndex = 0;
+    // The root was stopped with a mated leader whose line was held back:
+    // other root moves were still unsearched, so it is only a lower bound.
+    bool mateLeaderHeld = false;
     std::int64_t nodeCountdown = 20000;
     std::atomic<BoardMove> bookMove{0}; // read by the input thread on a ponder hit
     PvPool pv;

@@ -208,8 +208,13 @@ int Search::Think()
         if (!(Stopped() && score <= -20000))
             RecordIterationScore(iterationDepth, score, board.whiteToMove != 0);
         BoardMove leader = rootMoves.count > 0 ? rootMoves.moves[0].move : 0;
-        ReportIteration(*this, leader, iterationDepth, score, ElapsedMilliseconds(), TotalNodes(), iterationAlpha,
-                        iterationBeta);
+        // A held mated leader shows over UCI as the lower bound it is; XBoard
+        // has no bounds, so there it is not shown.
+        if (!mateLeaderHeld)
+            ReportIteration(*this, leader, iterationDepth, score, ElapsedMilliseconds(), TotalNodes(), iterationAlpha,
+                            iterationBeta);
+        else if (timeControl.protocolMode == 2)
+            ReportIteration(*this, leader, iterationDepth, score, ElapsedMilliseconds(), TotalNodes(), -20000, score);
         lastScore = score;
         if (Stopped())
             break;

@@ -26,6 +26,7 @@
 #include "testing/chess_rules.h"
 #include "testing/engine_process.h"
 #include "testing/scratch_dir.h"
+#include "testing/uci_score_checks.h"
 
 namespace tarno {
 namespace {
@@ -482,6 +483,40 @@ TEST_F(UciProtocolTest, SearchAtTheMateBoundAnswers)
     engine.send("go depth 4");
     EXPECT_EQ(BestMove(), "h5h2");
     EXPECT_LT(infos.size(), 50u);
+}
+
+// A mated root move is no score of the board while other root moves are
+// unsearched: in the first board Black's Qb2 is mated in 2 and Black is not
+// mated within 3; in the pawn ending Kc3 is mated in 2, Ka3 only in 3. Each
+// line's first move is the move played at the end.
+TEST_F(UciProtocolTest, MatedRootMoveWaitsForTheRestOfTheList)
+{
+    Start({"/book", "off"});
+    Uci();
+    const char* const boards[] = {"position fen 5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33",
+                                  "position fen 8/7p/p6P/P7/4k3/1K2p3/3p4/1q6 w - - 2 55"};
+    for (int lines : {1, 3})
+        for (const char* board : boards)
+            for (const char* go : {"go depth 2", "go depth 3"}) {
+                SCOPED_TRACE(std::string(board) + ", " + go + ", MultiPV " + std::to_string(lines));
+                // A change of MultiPV shows the last search's lines again: they
+                // come before the next board.
+                engine.send("setoption name MultiPV value " + std::to_string(lines));
+                engine.send("isready");
+                ASSERT_TRUE(engine.expect("readyok"));
+                engine.send(board);
+                engine.send(go);
+                const std::string best = BestMove();
+                for (const std::string& fault : enginetest::mateProofFaults(*enginetest::chess::fromUciPosition(board), infos))
+                    ADD_FAILURE() << fault;
+                std::string first;
+                std::smatch m;
+                for (const std::string& l : infos)
+                    if ((l.find(" multipv ") == std::string::npos || l.find(" multipv 1 ") != std::string::npos) &&
+                        std::regex_search(l, m, std::regex(" pv ([a-h1-8qrbn]+)")))
+                        first = m[1];
+                EXPECT_EQ(first, best);
+            }
 }
 
 // Each refutation line is the root move and the line found below it: legal in turn.

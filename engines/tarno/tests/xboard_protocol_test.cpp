@@ -463,6 +463,21 @@ TEST_F(XBoardTest, SearchEndedAtOnceShowsNoMateScore)
         }
 }
 
+// A thinking line shows no mate against the side to move while other root
+// moves are unsearched: Black's Qb2 is mated in 2, Black is not mated here.
+TEST_F(XBoardTest, MatedRootMoveShowsNoMateOfTheBoard)
+{
+    Ready();
+    for (const char* line : {"protover 2", "new", "force", "setboard 5Rrk/p5pp/8/1p4r1/8/4RQ2/PP4PP/2q1B1K1 b - - 4 33",
+                             "post", "sd 3", "go"})
+        engine.send(line);
+    Move(engine);
+    const auto thinking = Thinking(lines);
+    EXPECT_FALSE(thinking.empty());
+    for (const std::string& l : thinking)
+        EXPECT_GT(std::stoi(l.substr(4, 7)), -9000) << l;
+}
+
 TEST_F(XBoardTest, NewInAnalysisAnalysesTheStartBoard)
 {
     Ready();
