@@ -68,10 +68,25 @@ endfunction()
 
 # tests_use_programs(<test target> <program>...): the test program depends on the
 # listed programs and finds each one through testing::programPath("<program>").
+# The dependency is on the link step: the test sources compile while the
+# programs are still being built.
 function(tests_use_programs target)
   foreach(program IN LISTS ARGN)
-    add_dependencies(${target} ${program})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
   endforeach()
+endfunction()
+
+# solved_tables_cache(<var> <name>): the default cache folder of tables solved
+# at build time, <XDG_CACHE_HOME or ~/.cache>/chess-engines/<name>; empty when
+# neither is known.
+function(solved_tables_cache var name)
+  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(${var} "$ENV{XDG_CACHE_HOME}/chess-engines/${name}" PARENT_SCOPE)
+  elseif(DEFINED ENV{HOME})
+    set(${var} "$ENV{HOME}/.cache/chess-engines/${name}" PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # embed_resource(<target> FILE <path> SYMBOL <name>): links the bytes of <path>
