@@ -15,6 +15,7 @@ set(TEST_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
   <filesystem> <fstream> <functional> <map> <memory> <optional> <random> <set>
   <sstream> <string> <thread> <vector>)
+set(TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch (0: one batch per test program)")
 if(BUILD_TESTING)
   add_library(test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
   target_compile_options(test_pch PRIVATE ${TEST_COMPILE_OPTIONS})
@@ -40,6 +41,12 @@ function(component_tests target)
   cmake_parse_arguments(ARG "OWN_PCH" "" "THREADS" ${ARGN})
   target_link_libraries(${target} PRIVATE engine_test_driver GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
+  # Test sources compiled in batches: one parse of the shared headers and one
+  # copy of the templates they instantiate per batch instead of per source. A
+  # source whose file-local names clash with another's is marked
+  # SKIP_UNITY_BUILD_INCLUSION in its component; -DTEST_UNITY_BATCH=0 (one
+  # batch per program) shows every such clash at once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEST_UNITY_BATCH})
   if(ARG_OWN_PCH)
     target_precompile_headers(${target} PRIVATE ${TEST_PCH_HEADERS})
   else()
@@ -73,10 +80,25 @@ endfunction()
 
 # tests_use_programs(<test target> <program>...): the test program depends on the
 # listed programs and finds each one through testing::programPath("<program>").
+# The dependency is on the link step: the test sources compile while the
+# programs are still being built.
 function(tests_use_programs target)
   foreach(program IN LISTS ARGN)
-    add_dependencies(${target} ${program})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
   endforeach()
+endfunction()
+
+# solved_tables_cache(<var> <name>): the default cache folder of tables solved
+# at build time, <XDG_CACHE_HOME or ~/.cache>/chess-engines/<name>; empty when
+# neither is known.
+function(solved_tables_cache var name)
+  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(${var} "$ENV{XDG_CACHE_HOME}/chess-engines/${name}" PARENT_SCOPE)
+  elseif(DEFINED ENV{HOME})
+    set(${var} "$ENV{HOME}/.cache/chess-engines/${name}" PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # embed_resource(<target> FILE <path> SYMBOL <name>): links the bytes of <path>
