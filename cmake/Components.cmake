@@ -3,10 +3,13 @@
 # One precompiled header for every test program: GoogleTest, the process
 # driver, scratch folders and the standard headers tests use most. Test
 # programs reuse it, so each test source skips parsing them. Test sources are
-# compiled at -O1, which halves their cost; the code they test keeps its own
-# level in the component's libraries. g++ 12 reports false out-of-bounds copies
+# compiled without optimisation, which takes a sixth off the whole build's CPU
+# time against -O1; the code they test keeps its own level in the component's
+# libraries, and a test program whose own code computes much takes -O1
+# (component_tests OPTIMIZED). g++ 12 reports false out-of-bounds copies
 # inside std::string concatenation (in its own headers), which tests use a lot.
-set(TEST_COMPILE_OPTIONS -O1 -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+set(TEST_WARNING_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+set(TEST_COMPILE_OPTIONS -O0 ${TEST_WARNING_OPTIONS})
 set(TEST_PCH_HEADERS
   <gtest/gtest.h>
   <gmock/gmock.h>
@@ -29,6 +32,8 @@ endif()
 # header, GoogleTest and the test driver (process driver, scratch folders).
 # OWN_PCH: the same header compiled for this target alone, for one built with
 # other code-generation settings (a Qt program's position-independent code).
+# OPTIMIZED: the test sources at -O1 (with a header of their own), for a test
+# program whose own code does much of the work (tables walked in the tests).
 # THREADS: the tests the filter names (gtest syntax without "-", "Suite.*:Suite.Name")
 # run that many threads at once; CTest reserves as many processors for each (a
 # test belongs to the first group that names it), and scripts/run-tests-whole
@@ -38,9 +43,14 @@ endif()
 # interface checks, which mostly wait on an engine's clock, fill the gaps
 # while at most one test case a core computes. Plain `ctest` ignores it.
 function(component_tests target)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "THREADS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH;OPTIMIZED" "" "THREADS" ${ARGN})
   target_link_libraries(${target} PRIVATE engine_test_driver GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
+  if(ARG_OPTIMIZED)
+    target_compile_options(${target} PRIVATE -O1 ${TEST_WARNING_OPTIONS})
+    set(ARG_OWN_PCH TRUE)
+  else()
+    target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
+  endif()
   # Test sources compiled in batches: one parse of the shared headers and one
   # copy of the templates they instantiate per batch instead of per source. A
   # source whose file-local names clash with another's is marked

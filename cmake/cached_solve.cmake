@@ -2,7 +2,7 @@
 # the cache has no entry for these sources:
 #   cmake -DGENERATOR=<program> -DTHREADS=<n> -DOUTPUT=<folder> -DCACHE_ROOT=<folder>
 #         -DSOURCES=<file;file;...> -DWHAT=<text> [-DKEY_THREADS=ON]
-#         [-DFILES=<name;name;...>] -P cached_solve.cmake
+#         [-DFILES=<name;name;...>] [-DKEPT=<folder>] -P cached_solve.cmake
 # The entry is named after a hash of the sources that decide the tables' bytes
 # (and the thread count, with KEY_THREADS, where it changes them). It is solved
 # under a temporary name and renamed when complete, so a clone in another
@@ -10,6 +10,9 @@
 # With FILES, those files and the stamp are copied into OUTPUT (fresh times, so
 # the build sees them as new); without, OUTPUT becomes a link to the entry.
 # With no CACHE_ROOT the tables are solved straight into OUTPUT.
+# KEPT (with FILES) is a folder of the source tree that keeps the tables as
+# data, with the key of the sources they were solved from in its file "key":
+# while the key holds, the files are copied from there and nothing is solved.
 
 set(key "")
 if(KEY_THREADS)
@@ -35,6 +38,21 @@ endfunction()
 
 if(NOT FILES)
   file(REMOVE_RECURSE "${OUTPUT}")
+endif()
+set(kept_key "")
+if(KEPT AND FILES AND EXISTS "${KEPT}/key")
+  file(STRINGS "${KEPT}/key" kept_key LIMIT_COUNT 1)
+endif()
+if(kept_key STREQUAL key)
+  message(STATUS "${WHAT} kept in ${KEPT}")
+  file(MAKE_DIRECTORY "${OUTPUT}")
+  foreach(name IN LISTS FILES)
+    file(COPY_FILE "${KEPT}/${name}" "${OUTPUT}/${name}.partial")
+    file(RENAME "${OUTPUT}/${name}.partial" "${OUTPUT}/${name}")
+    file(TOUCH "${OUTPUT}/${name}")
+  endforeach()
+  file(TOUCH "${OUTPUT}/stamp")
+  return()
 endif()
 if(NOT CACHE_ROOT)
   solve("${OUTPUT}")

@@ -344,9 +344,10 @@ TEST(ChessRules, TheMateSolverProvesMatesOfUpToFiveMovesEitherWay)
         chess::MateSolver solver(1'000'000);
         EXPECT_EQ(solver.distance(*p, 5), std::optional<int>(c.distance)) << c.fen;
         const int n = std::abs(c.distance);
-        if (n > 1) // not sooner
+        if (n > 1) { // not sooner
             EXPECT_EQ(c.distance > 0 ? solver.mates(*p, n - 1) : solver.mated(*p, n - 1), std::optional<bool>(false))
                 << c.fen;
+        }
     }
     // The distance of a line, for the side that plays its move.
     const auto scid = chess::readFen("k7/8/8/3K4/8/8/8/7R w - - 0 1");

@@ -235,7 +235,9 @@ TEST(KeltuProgram, MatedBestSoFarWaitsForTheWholeList) {
     for (const std::string& line : p.process.before()) {
         std::smatch m;
         // A score below -11979 is the side to move being mated.
-        if (std::regex_match(line, m, mated)) EXPECT_GE(std::stoi(m[1]), -11979) << line;
+        if (std::regex_match(line, m, mated)) {
+            EXPECT_GE(std::stoi(m[1]), -11979) << line;
+        }
     }
 }
 

@@ -98,7 +98,9 @@ TEST(OskalXBoard, MatedBestSoFarWaitsForTheWholeList) {
   ASSERT_FALSE(lines.empty());
   for (const auto& l : lines) {
     std::smatch m;
-    if (std::regex_match(l, m, std::regex(R"(\d+ (-?\d+) .*)"))) EXPECT_GE(std::stoi(m[1]), -9995) << l;
+    if (std::regex_match(l, m, std::regex(R"(\d+ (-?\d+) .*)"))) {
+      EXPECT_GE(std::stoi(m[1]), -9995) << l;
+    }
   }
 }
 

@@ -572,8 +572,9 @@ TEST_F(ProtocolTest, MatedFirstRootMoveIsNoMateOfThePosition) {
     xboard.send({"post", "force", "setboard " + fen, "sd 6", "go"});
     for (const std::string& line : xboard.until("move ")) {
         std::smatch m;
-        if (std::regex_match(line, m, std::regex(R"((\d+) (-?\d+) \d+ \d+( \S+)*)")))
+        if (std::regex_match(line, m, std::regex(R"((\d+) (-?\d+) \d+ \d+( \S+)*)"))) {
             EXPECT_GE(std::stoi(m[2]), -32761) << line;
+        }
     }
 }
 
