@@ -166,6 +166,7 @@ void UciProtocol::sendInfo(uint8_t depth, int32_t score, int64_t time, int64_t n
         << " score " << scoreText(l.score) << boundText(l.bound) << " time " << l.time << " nodes " << l.nodes
         << " nps " << l.nodesPerSecond << " hashfull " << l.hashFull << " pv " << moves;
     io.writeLine(out.str());
+    if (k == 0) worker.shownFirstLine = l.moves;
   }
 }
 

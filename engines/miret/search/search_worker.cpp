@@ -76,6 +76,7 @@ void SearchWorker::think(Side& side) {
   checkInterval = 1000;
   nextCheck = 1000;
   multiPv.lineCount = 0;
+  shownFirstLine.count = 0;
   currentScore = previousScore;
   resetKillers();
   side.historyTable.clear();
@@ -129,6 +130,13 @@ void SearchWorker::think(Side& side) {
     if (iteration > MaxPly) break;
   }
   if (searchStatistics.bestMove == 0) searchStatistics.bestMove = rootPv.count ? rootPv.entries[0].move : root.entries[0].move;
+  // With several lines the table ranks a move that ties the best score, or a re-search
+  // that fell back to it, ahead of the move the search kept: the first row shown is the
+  // move played, with its reply.
+  if (multiPv.maxLines > 1 && shownFirstLine.count > 0) {
+    searchStatistics.bestMove = shownFirstLine.entries[0].move;
+    rootPv = shownFirstLine;
+  }
   // With several lines the last one reported need not start with the best move; the
   // ponder move must come from the best move's own line.
   Move best = searchStatistics.bestMove;

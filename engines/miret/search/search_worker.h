@@ -102,6 +102,8 @@ class SearchWorker {
   int32_t pvQuiescenceInCheck(Side& side, int ply, int32_t alpha, int32_t beta, int qply, PvBuffer& pv);
 
   MultiPvTable multiPv;
+  // With several lines, the last line shown as the first row: the move played.
+  MoveList shownFirstLine;
   PvBuffer rootPv;
   int threadIndex;
   std::atomic<uint64_t> startTime{0};  // the move's time counts from here ("ponderhit" resets it)

@@ -13,6 +13,7 @@
 #include "board/move_text.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
+#include "testing/last_line.h"
 #include "testing/scratch_dir.h"
 
 namespace miret {
@@ -378,6 +379,31 @@ TEST_F(Search, MultiPvGivesRankedLines) {
     firstMoves.insert(s.substr(s.find(" pv ") + 4, 4));
   }
   EXPECT_EQ(firstMoves.size(), 3u);
+}
+
+// With several lines the move played is the first move of the last first row shown.
+// From the start at depth 8 with 20 lines, moves tie at 0 and the table's first row
+// (g2g3) was not the move the search kept (g1f3).
+TEST_F(Search, TheMovePlayedIsTheFirstMoveOfTheLastFirstRow) {
+  const struct {
+    int lines;
+    const char* position;
+    const char* go;
+  } searches[] = {
+      {20, "position startpos", "go depth 8"},
+      {3, "position startpos moves e2e4 e7e5", "go depth 9"},
+      {20, "position startpos", "go wtime 500 btime 500 winc 10 binc 10 movestogo 1"},
+  };
+  for (const auto& s : searches) {
+    SCOPED_TRACE(std::string(s.position) + ", " + s.go);
+    engine.send("setoption name MultiPV value " + std::to_string(s.lines));
+    engine.send("ucinewgame");
+    engine.send(s.position);
+    engine.send(s.go);
+    auto answer = engine.expectPrefix("bestmove ");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(enginetest::uciLastLineFault(engine.before(), *answer), "");
+  }
 }
 
 TEST_F(Search, NoLegalMoveAnswersNullMove) {

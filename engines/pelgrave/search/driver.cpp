@@ -182,6 +182,7 @@ void Suche_t::HauptvarianteMelden(Zug_t m, int wert, int tiefe, bool unterdrueck
         ausgabe->Hauptvariante(kern.brett, zuege, n, wert, -Matt, Matt, tiefe, kern.selTiefe, Vergangen(),
                                std::int64_t(kern.knoten.load()), tabelle.Fuellung(), int(BitbaseTreffer()), unterdruecken);
     if (!unterdruecken) {
+        gezeigterZug = zuege[0];
         letzterWert = wert;
         letzterZug = zuege[0];
         letzterPonder = n > 1 ? zuege[1] : 0;
@@ -219,6 +220,8 @@ int Suche_t::MultiPvMelden(int d, bool ende, bool& offen)
         if (ausgabe)
             ausgabe->MultiPv(kern.brett, zuege, n, ++nummer, w.wert, w.tiefe / 2, Vergangen(),
                              std::int64_t(kern.knoten.load()), tabelle.Fuellung());
+        if (nummer == 1)
+            gezeigterZug = zuege[0];
     }
     return naechster;
 }
@@ -421,6 +424,7 @@ void Suche_t::Suche()
     double gewicht = 0.08, letzteAusgabe = 0.08;
     letzterWert = 0;
     letzterZug = letzterPonder = 0;
+    gezeigterZug = 0;
     weiter.store(1);
     kern.Wurzel()->besterZug = 0;
     wurzelZug.store(0, std::memory_order_relaxed);
@@ -534,7 +538,12 @@ void Suche_t::Suche()
     AufFreigabeWarten(*this);
     while (auftragB && auftragB->unendlich && !stop.load())
         platform::sleepMs(20);
-    const Zug_t bester = kern.Wurzel()->besterZug;
+    // With several lines the rows rank ties by their nodes and keep a move's last result while
+    // it is searched again, so row 1 may name another move than the best the iteration found
+    // first; the move played is the one of the last line 1 shown.
+    Zug_t bester = kern.Wurzel()->besterZug;
+    if (multiPv > 1 && gezeigterZug)
+        bester = gezeigterZug;
     if (ausgabe)
         ausgabe->BesterZug(kern.brett, bester, Ponderzug(bester));
 }

@@ -58,6 +58,8 @@ public:
     int multiPvRand = 0;
     int letzterWert = 0;
     Zug_t letzterZug = 0, letzterPonder = 0;
+    // The first move of the last line 1 shown (single line or row 1): with several lines, the move played.
+    Zug_t gezeigterZug = 0;
     std::atomic<std::uint8_t> weiter{0};  // the last iteration test said "go on"
     std::atomic<Zug_t> wurzelZug{0};      // the root's best move, for "ponderhit" on the protocol thread
     std::uint8_t eroeffnung = 1;

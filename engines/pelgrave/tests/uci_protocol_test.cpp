@@ -8,6 +8,7 @@
 #include "moves/legal.h"
 #include "test_util.h"
 #include "testing/engine_process.h"
+#include "testing/last_line.h"
 
 namespace pelgrave {
 namespace {
@@ -472,6 +473,32 @@ TEST_F(Uci, SeveralLinesWaitForAMoveThatEscapesAMate)
         EXPECT_EQ(z.find(" mate "), std::string::npos) << z;
     }
     EXPECT_GT(ersteZeilen, 0);
+}
+
+// With several lines the move played is the first move of the last row 1 shown. From the
+// start at depth 5 with 20 lines, d2d4 and b2b3 both score 20: row 1 showed b2b3 (more
+// nodes) and the answer was d2d4, the first found.
+TEST_F(Uci, SeveralLinesPlayTheMoveOfTheLastFirstRow)
+{
+    const struct {
+        int zeilen;
+        const char* stellung;
+        const char* go;
+    } suchen[] = {
+        {20, "position startpos", "go depth 5"},
+        {3, "position startpos moves e2e4 e7e5", "go depth 6"},
+        {3, "position startpos moves e2e4 e7e5", "go movetime 300"},
+    };
+    for (const auto& s : suchen) {
+        SCOPED_TRACE(std::string(s.stellung) + ", " + s.go);
+        p.send("setoption name MultiPV value " + std::to_string(s.zeilen));
+        p.send("ucinewgame");
+        p.send(s.stellung);
+        p.send(s.go);
+        auto antwort = p.expectPrefix("bestmove ");
+        ASSERT_TRUE(antwort);
+        EXPECT_EQ(enginetest::uciLastLineFault(p.before(), *antwort), "");
+    }
 }
 
 // With several lines, every depth that prints shows all of them: the two mates in 1 stood side

@@ -121,6 +121,7 @@ void SearchState::Think(Move& result, Position& game)
                 ++Stats.aspirationResearches;
                 rootFailLow = false;
                 Report(s, 0, 1, 0);
+                result = bestMove;
                 s = SearchRoot(-MateScore, MateScore, depth, 1);
             }
         } else if (s >= beta && !stop) {
@@ -129,6 +130,9 @@ void SearchState::Think(Move& result, Position& game)
             lastScore = s;
             p.UpdatePv(0, bestMove);
             Report(s, 0, 1, 0);
+            // The move that failed high is played if the re-search is stopped before
+            // its result: its lower bound is the last line shown.
+            result = bestMove;
             alpha = s - 1;
             s = SearchRoot(alpha, 32768, depth, 1);
             if (gameResult) break;

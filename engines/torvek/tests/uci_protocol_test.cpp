@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "testing/engine_process.h"
+#include "testing/fixed_time.h"
+#include "testing/last_line.h"
 #include "tests/board_fixture.h"
 #include "tests/scratch.h"
 
@@ -258,6 +260,22 @@ TEST_F(UciProgram, InfoLinesCarryOneHashfullAndAPvOfMoves)
             EXPECT_TRUE(std::regex_search(l, pv)) << l;
         }
         EXPECT_GT(scored, 0) << fen;
+    }
+}
+
+// A search stopped while the root's fail-high is searched again plays the move that
+// failed high, whose lower bound is the last line: on this board f1d3 fails high at
+// depth 4 (nodes 9686) and the answer was d1c2, the move of depth 3. At 10950 nodes the
+// re-search has also failed low (the line still f1d3); at 8000 no fail-high yet.
+TEST_F(UciProgram, AStoppedFailHighPlaysTheMoveOfItsLine)
+{
+    StartUci();
+    for (const char* nodes : {"8000", "10000", "10950"}) {
+        SCOPED_TRACE(nodes);
+        engine.send("ucinewgame");
+        engine.send(std::string("position fen ") + enginetest::kFixedTimeFen);
+        const std::string answer = Go(std::string("go nodes ") + nodes);
+        EXPECT_EQ(enginetest::uciLastLineFault(engine.before(), answer), "");
     }
 }
 
