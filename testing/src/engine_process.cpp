@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <locale>
 #include <poll.h>
 #include <regex>
 #include <set>
@@ -28,6 +29,17 @@ using Clock = std::chrono::steady_clock;
 // Writes to a child that has gone must fail, not kill the test program.
 const bool kIgnorePipe = [] {
     std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
+// std::regex narrows each character of a pattern through the locale's
+// ctype<char>, which caches a character on its first use. Filled here, before
+// a test starts sessions on several threads, the cache is only read while
+// they compile their patterns at once.
+const bool kNarrowCacheFilled = [] {
+    const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
+    for (int c = 0; c < 256; ++c)
+        ctype.narrow(static_cast<char>(c), ' ');
     return true;
 }();
 
