@@ -38,10 +38,6 @@ endif()
 # run that many threads at once; CTest reserves as many processors for each (a
 # test belongs to the first group that names it), and scripts/run-tests-whole
 # gives the whole program the largest count.
-# Every case also takes one slot of the resource "cores": scripts/run-tests runs
-# CTest with twice as many jobs as cores and one slot a core, so that the
-# interface checks, which mostly wait on an engine's clock, fill the gaps
-# while at most one test case a core computes. Plain `ctest` ignores it.
 function(component_tests target)
   cmake_parse_arguments(ARG "OWN_PCH;OPTIMIZED" "" "THREADS" ${ARGN})
   target_link_libraries(${target} PRIVATE engine_test_driver GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -72,7 +68,7 @@ function(component_tests target)
       string(APPEND own "-${earlier}") # a test belongs to its first group
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${own}"
-                         PROPERTIES TIMEOUT 600 PROCESSORS ${processors} RESOURCE_GROUPS "cores:1")
+                         PROPERTIES TIMEOUT 600 PROCESSORS ${processors})
     list(APPEND threaded ${filter})
     if(processors GREATER most)
       set(most ${processors})
@@ -80,11 +76,10 @@ function(component_tests target)
   endwhile()
   if(threaded)
     list(JOIN threaded ":" filters)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filters}"
-                         PROPERTIES TIMEOUT 600 RESOURCE_GROUPS "cores:1")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filters}" PROPERTIES TIMEOUT 600)
     set_property(GLOBAL APPEND PROPERTY THREADED_TEST_PROGRAMS "${target} ${most}")
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 RESOURCE_GROUPS "cores:1")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endif()
 endfunction()
 
