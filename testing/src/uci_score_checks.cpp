@@ -29,10 +29,9 @@ std::string distance(int truth, int most)
 }
 
 // What the line of `move` or, with none, the side to move holds: its exact
-// distance where the solver settles it, else what `moves` claimed and the
-// solver refuted.
-std::string truthOf(chess::MateSolver& solver, const chess::Position& position, const std::string& move, int moves,
-                    bool refuted)
+// distance where the solver settles it, else that the mate `moves` claimed
+// is not there.
+std::string truthOf(chess::MateSolver& solver, const chess::Position& position, const std::string& move, int moves)
 {
     const int most = std::min(kProvedMoves, std::abs(moves) + 2);
     const auto truth = move.empty() ? solver.distance(position, most) : solver.distanceAfter(position, move, most);
@@ -40,9 +39,7 @@ std::string truthOf(chess::MateSolver& solver, const chess::Position& position, 
         return distance(*truth, most) + (move.empty() && *truth != 0 ? " at best" : "");
     const int n = std::abs(moves);
     const std::string within = " within " + std::to_string(n) + (n == 1 ? " move" : " moves");
-    if (refuted)
-        return moves > 0 ? "does not mate" + within : "is not mated" + within;
-    return moves > 0 ? "mates" + within : "is mated" + within;
+    return moves > 0 ? "does not mate" + within : "is not mated" + within;
 }
 
 } // namespace
@@ -101,15 +98,15 @@ std::string mateProofFault(const chess::Position& position, const MateClaim& cla
     // "mate N" and "mate N lowerbound" claim a mate within N moves, "mate -N"
     // and "mate -N upperbound" one against the side that moves within N: for
     // the line's first move where it mates, for the position on the best line.
+    // "mate N upperbound" and "mate -N lowerbound" claim no mate: a mated best
+    // line that waits for root moves still unsearched goes out so.
     const bool mating = claim.moves > 0 ? claim.bound != "upperbound" : claim.bound != "lowerbound";
     if (n <= kProvedMoves && mating) {
         if (after && claim.moves > 0 && within(solver, *after, true, claim.moves) == false)
-            return claim.score() + line + truthOf(solver, position, claim.first, claim.moves, true);
+            return claim.score() + line + truthOf(solver, position, claim.first, claim.moves);
         if (claim.best && (claim.moves < 0 || !after) && within(solver, position, false, claim.moves) == false)
-            return claim.score() + best + truthOf(solver, position, "", claim.moves, true);
+            return claim.score() + best + truthOf(solver, position, "", claim.moves);
     }
-    // "mate N upperbound" and "mate -N lowerbound" claim no mate: the side to
-    // move's best line that waits for moves still unsearched goes out so.
     // An exact distance on the best line longer than the plies its search
     // reached (seldepth) comes from the hash; where the line (its first move,
     // or the position) has a mate that much shorter within the plies it
